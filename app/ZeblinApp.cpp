@@ -1,0 +1,74 @@
+#include "app/ZeblinApp.h"
+
+#include <mutex>
+
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+std::mutex& SinkMutex() {
+    static std::mutex m;
+    return m;
+}
+
+MessageSink& Sink() {
+    static MessageSink sink;
+    return sink;
+}
+
+void ShowModalBox(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption) {
+    long style = wxOK;
+    switch (kind) {
+        case MessageKind::Error: style |= wxICON_ERROR; break;
+        case MessageKind::Warning: style |= wxICON_WARNING; break;
+        case MessageKind::Info: style |= wxICON_INFORMATION; break;
+    }
+    if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+    wxMessageDialog dlg(parent, message, caption, style);
+    dlg.ShowModal();
+}
+
+}  // namespace
+
+bool ZeblinApp::OnInit() {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Zeblin", wxDefaultPosition, wxSize(1366, 768));
+    frame->Centre();
+    frame->Show();
+    SetTopWindow(frame);
+    return true;
+}
+
+int ZeblinApp::OnExit() { return wxApp::OnExit(); }
+
+MessageSink ZeblinApp::SetMessageSink(MessageSink sink) {
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    MessageSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+void ZeblinApp::Show(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption) {
+    MessageSink sink;
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        sink = Sink();
+    }
+    if (sink)
+        sink(kind, parent, message, caption);
+    else
+        ShowModalBox(kind, parent, message, caption);
+}
+
+void ZeblinApp::ShowError(wxWindow* parent, const wxString& message, const wxString& caption) {
+    Show(MessageKind::Error, parent, message, caption.empty() ? _("Error") : caption);
+}
+
+void ZeblinApp::ShowWarning(wxWindow* parent, const wxString& message, const wxString& caption) {
+    Show(MessageKind::Warning, parent, message, caption.empty() ? _("Warning") : caption);
+}
+
+void ZeblinApp::ShowInfo(wxWindow* parent, const wxString& message, const wxString& caption) {
+    Show(MessageKind::Info, parent, message, caption);
+}

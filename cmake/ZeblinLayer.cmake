@@ -1,0 +1,48 @@
+# Warnings and include paths every Zeblin target shares.
+function(zeblin_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE ZEBLIN_VERSION="${PROJECT_VERSION}")
+  # Every target gets VTK's module auto-initialisation: without it render windows come back null,
+  # and with the same definitions everywhere one precompiled header serves all targets.
+  vtk_module_autoinit(TARGETS ${target} MODULES ${ZEBLIN_VTK_MODULES})
+endfunction()
+
+# One precompiled header for every layer and test target (REUSE_FROM needs identical flags).
+# <wx/glcanvas.h> stays out: it pulls in Xlib, whose macros break VTK headers included later.
+function(zeblin_pch_target)
+  file(WRITE ${CMAKE_BINARY_DIR}/zeblin_pch.cpp "// precompiled header anchor\n")
+  add_library(zeblin_pch OBJECT ${CMAKE_BINARY_DIR}/zeblin_pch.cpp)
+  target_link_libraries(zeblin_pch PUBLIC zeblin_deps)
+  zeblin_target_defaults(zeblin_pch)
+  if(ZEBLIN_PCH)
+    target_precompile_headers(zeblin_pch PRIVATE
+      <algorithm> <atomic> <cmath> <cstdint> <cstdio> <cstring> <functional> <map> <memory> <mutex>
+      <set> <string> <thread> <unordered_map> <vector>
+      <wx/wx.h> <wx/aui/aui.h> <wx/config.h> <wx/fileconf.h> <wx/stdpaths.h> <wx/filename.h>
+      <vtkSmartPointer.h> <vtkNew.h> <vtkObject.h> <vtkCommand.h> <vtkDataArray.h> <vtkFloatArray.h>
+      <vtkDoubleArray.h> <vtkPoints.h> <vtkPolyData.h> <vtkPointData.h> <vtkCellData.h>
+      <vtkCellArray.h> <vtkLookupTable.h> <vtkActor.h> <vtkRenderer.h> <vtkRenderWindow.h>
+      <vtkPolyDataMapper.h> <vtkProperty.h> <vtkAlgorithm.h>
+      <Standard_Handle.hxx> <TopoDS_Shape.hxx> <TopoDS.hxx> <gp_Pnt.hxx> <TopExp.hxx>
+      <TopTools_IndexedMapOfShape.hxx> <BRep_Tool.hxx>)
+  endif()
+endfunction()
+
+function(zeblin_use_pch target)
+  if(ZEBLIN_PCH)
+    target_precompile_headers(${target} REUSE_FROM zeblin_pch)
+  endif()
+endfunction()
+
+# One object library per subsystem folder, made of every .cpp file in it.
+macro(zeblin_layer layer)
+  file(GLOB _zeblin_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
+  if(_zeblin_sources)
+    add_library(zeblin_${layer} OBJECT ${_zeblin_sources})
+    target_link_libraries(zeblin_${layer} PUBLIC zeblin_deps)
+    zeblin_target_defaults(zeblin_${layer})
+    zeblin_use_pch(zeblin_${layer})
+    list(APPEND ZEBLIN_CORE_OBJECTS $<TARGET_OBJECTS:zeblin_${layer}>)
+  endif()
+endmacro()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Zeblin needs to build, run and test; only what is missing.
+set -euo pipefail
+PKGS=(cmake ninja-build g++ pkg-config ccache
+  libwxgtk3.2-dev libvtk9-dev libvtk-dicom-dev
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libocct-ocaf-dev libocct-data-exchange-dev libocct-visualization-dev
+  librapidxml-dev libfast-float-dev libfontconfig-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 imagemagick xdotool x11-utils
+  fonts-dejavu-core locales xdg-utils)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

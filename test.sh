@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine (as root), builds Zeblin and runs every test under Xvfb.
+# Usage: ./test.sh [extra ctest arguments]
+set -euo pipefail
+cd "$(dirname "$0")"
+./deps.sh
+
+# Locales the number-formatting and file tests switch between.
+need_locales=()
+for l in en_US de_DE ja_JP; do
+  locale -a 2>/dev/null | grep -qi "^${l}\.utf-\?8$" || need_locales+=("$l")
+done
+if [ ${#need_locales[@]} -gt 0 ]; then
+  for l in "${need_locales[@]}"; do
+    sed -i "s/^# *\(${l}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^${l}.UTF-8 UTF-8" /etc/locale.gen || echo "${l}.UTF-8 UTF-8" >> /etc/locale.gen
+  done
+  locale-gen
+fi
+
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$PWD"
+BUILD=${ZEBLIN_BUILD_DIR:-build}
+JOBS=${ZEBLIN_JOBS:-$(nproc)}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
+start=$(date +%s)
+cmake --build "$BUILD" -j "$JOBS"
+echo "build took $(( $(date +%s) - start )) s"
+
+start=$(date +%s)
+cd "$BUILD"
+# One Xvfb for the whole run: several xvfb-run -a started in parallel can race for a display.
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@"
+echo "tests took $(( $(date +%s) - start )) s"

@@ -1,0 +1,55 @@
+// The main of every test executable: a wx app object when a display is there, wx log to stderr,
+// wx asserts as test failures, and message boxes that fail the test unless a test records them.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "app/ZeblinApp.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wx assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
+        << msg.utf8_str().data();
+}
+
+void FailOnUnexpectedBox(MessageKind, wxWindow*, const wxString& text, const wxString& caption) {
+    ADD_FAILURE() << "unexpected message box '" << caption.utf8_str().data() << "': " << text.utf8_str().data();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    setenv("GDK_BACKEND", "x11", 0);
+    std::setlocale(LC_ALL, "C.UTF-8");
+
+    ZeblinApp::SetMessageSink(FailOnUnexpectedBox);
+    wxSetAssertHandler(FailOnAssert);
+
+    bool wxStarted = false;
+    if (zeblin::test::HasDisplay()) {
+        // The app object exists so that wxGetApp() and the toolkit work, but its OnInit (the whole
+        // program) never runs; tests build the windows they need.
+        wxApp::SetInstance(new ZeblinApp);
+        wxStarted = wxEntryStart(argc, argv);
+        if (!wxStarted) {
+            fprintf(stderr, "wx could not start on DISPLAY=%s\n", std::getenv("DISPLAY"));
+            return 1;
+        }
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    int rc = RUN_ALL_TESTS();
+
+    if (wxStarted) wxEntryCleanup();
+    return rc;
+}

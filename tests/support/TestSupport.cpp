@@ -1,0 +1,115 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkPointData.h>
+#include <vtkWindowToImageFilter.h>
+
+namespace fs = std::filesystem;
+
+namespace zeblin::test {
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+MessageRecorder::MessageRecorder() {
+    previous_ = ZeblinApp::SetMessageSink(
+        [this](MessageKind kind, wxWindow*, const wxString& text, const wxString& caption) {
+            messages_.push_back({kind, caption, text});
+        });
+}
+
+MessageRecorder::~MessageRecorder() { ZeblinApp::SetMessageSink(previous_); }
+
+namespace {
+
+std::string MakeTempDir(const char* prefix) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path p = fs::temp_directory_path() / (std::string(prefix) + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(p, ec)) return p.string();
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+void SaveEnv(const char* name, std::string& value, bool& had) {
+    const char* v = std::getenv(name);
+    had = v != nullptr;
+    if (v) value = v;
+}
+
+void RestoreEnv(const char* name, const std::string& value, bool had) {
+    if (had)
+        setenv(name, value.c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+}  // namespace
+
+ScopedXdgDirs::ScopedXdgDirs() : root_(MakeTempDir("zeblin-xdg-")) {
+    SaveEnv("XDG_DATA_HOME", oldData_, hadData_);
+    SaveEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+    setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+}
+
+ScopedXdgDirs::~ScopedXdgDirs() {
+    RestoreEnv("XDG_DATA_HOME", oldData_, hadData_);
+    RestoreEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+TempDir::TempDir() : path_(MakeTempDir("zeblin-test-")) {}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+    std::string p = File(name);
+    fs::create_directories(fs::path(p).parent_path());
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window) {
+    window->Render();
+    vtkNew<vtkWindowToImageFilter> grab;
+    grab->SetInput(window);
+    grab->SetInputBufferTypeToRGB();
+    grab->ReadFrontBufferOff();
+    grab->Update();
+    vtkSmartPointer<vtkImageData> image = vtkSmartPointer<vtkImageData>::New();
+    image->DeepCopy(grab->GetOutput());
+    return image;
+}
+
+Rgb PixelAt(vtkImageData* image, int x, int y) {
+    auto* px = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+    return {px[0], px[1], px[2]};
+}
+
+}  // namespace zeblin::test

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+#include <wx/string.h>
+
+#include "app/ZeblinApp.h"
+
+class vtkImageData;
+class vtkRenderWindow;
+
+namespace zeblin::test {
+
+// True when an X display is there; everything that renders needs one.
+bool HasDisplay();
+
+#define ZEBLIN_REQUIRE_DISPLAY()                                       \
+    do {                                                               \
+        if (!::zeblin::test::HasDisplay()) GTEST_SKIP() << "no DISPLAY"; \
+    } while (0)
+
+struct RecordedMessage {
+    MessageKind kind;
+    wxString caption;
+    wxString text;
+};
+
+// Records every ShowError/ShowWarning/ShowInfo while it lives (the test main installs one that fails
+// the test on any unexpected box; this one collects them for assertions).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<RecordedMessage>& Messages() const { return messages_; }
+    void Clear() { messages_.clear(); }
+
+private:
+    std::vector<RecordedMessage> messages_;
+    MessageSink previous_;
+};
+
+// A fresh temporary folder that XDG_DATA_HOME and XDG_CONFIG_HOME point into while it lives.
+class ScopedXdgDirs {
+public:
+    ScopedXdgDirs();
+    ~ScopedXdgDirs();
+    ScopedXdgDirs(const ScopedXdgDirs&) = delete;
+    ScopedXdgDirs& operator=(const ScopedXdgDirs&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string DataHome() const { return root_ + "/data"; }
+    std::string ConfigHome() const { return root_ + "/config"; }
+
+private:
+    std::string root_;
+    std::string oldData_, oldConfig_;
+    bool hadData_ = false, hadConfig_ = false;
+};
+
+// A temporary folder removed with its content at the end of its life.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Writes bytes to a file in the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+
+// Renders the window (off screen when it is not shown) and returns its RGB pixels.
+vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window);
+
+struct Rgb {
+    int r, g, b;
+};
+// Pixel at (x, y) of a captured image, y counted from the bottom as VTK does.
+Rgb PixelAt(vtkImageData* image, int x, int y);
+
+}  // namespace zeblin::test
