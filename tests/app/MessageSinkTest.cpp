@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/ZeblinApp.h"
 #include "support/TestSupport.h"
 
@@ -32,4 +34,19 @@ TEST(MessageSink, RecordersNestAndRestoreThePreviousSink) {
     ZeblinApp::ShowError(nullptr, "outer");
     ASSERT_EQ(outer.Messages().size(), 1u);
     EXPECT_EQ(outer.Messages()[0].text, "outer");
+}
+
+TEST(LogSink, LinesFromAnotherThreadReachTheRecorderInOrder) {
+    zeblin::test::LogRecorder rec;
+    std::thread t([] {
+        PostLogMessage("first");
+        PostLogMessage("second", "YELLOW");
+    });
+    t.join();
+    auto lines = rec.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "first");
+    EXPECT_TRUE(lines[0].colour.empty());
+    EXPECT_EQ(lines[1].text, "second");
+    EXPECT_EQ(lines[1].colour, "YELLOW");
 }

@@ -32,6 +32,25 @@ MessageRecorder::MessageRecorder() {
 
 MessageRecorder::~MessageRecorder() { ZeblinApp::SetMessageSink(previous_); }
 
+LogRecorder::LogRecorder() {
+    previous_ = SetLogSink([this](const wxString& text, const wxString& colour) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back({text, colour});
+    });
+}
+
+LogRecorder::~LogRecorder() { SetLogSink(previous_); }
+
+std::vector<RecordedLogLine> LogRecorder::Lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+void LogRecorder::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+}
+
 namespace {
 
 std::string MakeTempDir(const char* prefix) {

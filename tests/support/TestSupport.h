@@ -1,11 +1,13 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <vtkSmartPointer.h>
 #include <wx/string.h>
 
+#include "app/LogMessages.h"
 #include "app/ZeblinApp.h"
 
 class vtkImageData;
@@ -42,6 +44,28 @@ public:
 private:
     std::vector<RecordedMessage> messages_;
     MessageSink previous_;
+};
+
+struct RecordedLogLine {
+    wxString text;
+    wxString colour;
+};
+
+// Records every message-log line (PostLogMessage, from any thread) while it lives.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    std::vector<RecordedLogLine> Lines() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<RecordedLogLine> lines_;
+    LogSink previous_;
 };
 
 // A fresh temporary folder that XDG_DATA_HOME and XDG_CONFIG_HOME point into while it lives.
