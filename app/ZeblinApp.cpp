@@ -42,6 +42,11 @@ bool ZeblinApp::OnInit() {
 
 int ZeblinApp::OnExit() { return wxApp::OnExit(); }
 
+std::recursive_mutex& ZeblinApp::AppLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 MessageSink ZeblinApp::SetMessageSink(MessageSink sink) {
     std::lock_guard<std::mutex> lock(SinkMutex());
     MessageSink previous = std::move(Sink());

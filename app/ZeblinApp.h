@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 
 #include <wx/app.h>
 #include <wx/string.h>
@@ -23,6 +24,10 @@ public:
     static void ShowError(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
     static void ShowWarning(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
     static void ShowInfo(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
+
+    // The one application-wide lock over the scenes' object and actor lists. Never hold it while
+    // waiting for a thread or showing a modal box.
+    static std::recursive_mutex& AppLock();
 
     // Replaces the message sink; an empty function restores the modal boxes. Returns the previous sink.
     static MessageSink SetMessageSink(MessageSink sink);
