@@ -1,0 +1,78 @@
+#include "app/Helpers.h"
+
+#include <ios>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+// Made on every call from the environment, as the user's regional settings say; cheap next to the
+// log lines it serves.
+std::locale UserLocale() {
+    try {
+        return std::locale("");
+    } catch (const std::runtime_error&) {
+        return std::locale::classic();
+    }
+}
+
+template <typename T>
+std::string FormatWithLocale(T value, const std::locale& locale) {
+    std::ostringstream out;
+    out.imbue(locale);
+    out << std::fixed << value;
+    return out.str();
+}
+
+// The name part of a path: after the last '/', before the last '.' of that.
+std::string NamePart(const std::string& path) {
+    std::string::size_type slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string::size_type dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
+std::string FormatCount(int value) {
+    return FormatWithLocale(value, UserLocale());
+}
+std::string FormatCount(long value) {
+    return FormatWithLocale(value, UserLocale());
+}
+std::string FormatCount(long long value) {
+    return FormatWithLocale(value, UserLocale());
+}
+std::string FormatCount(unsigned int value) {
+    return FormatWithLocale(value, UserLocale());
+}
+std::string FormatCount(unsigned long value) {
+    return FormatWithLocale(value, UserLocale());
+}
+std::string FormatCount(unsigned long long value) {
+    return FormatWithLocale(value, UserLocale());
+}
+
+std::string TrimChars(const std::string& text, const std::string& set) {
+    std::string::size_type end = text.find_last_not_of(set);
+    if (end == std::string::npos) return std::string();
+    std::string::size_type begin = text.find_first_not_of(set);
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string StripQuotes(const std::string& text) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+bool SameNameIgnoringDigits(const std::string& a, const std::string& b) {
+    auto cut = [](std::string name) {
+        std::string::size_type digit = name.find_first_of("0123456789");
+        if (digit != std::string::npos) name.erase(digit);
+        return name;
+    };
+    return cut(NamePart(a)) == cut(NamePart(b));
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/Helpers.h"
+
+namespace {
+
+// Points LC_ALL at a locale for the lifetime of the object; the process locale itself is never changed.
+class ScopedLcAll {
+  public:
+    explicit ScopedLcAll(const char* value) {
+        const char* old = std::getenv("LC_ALL");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        setenv("LC_ALL", value, 1);
+    }
+    ~ScopedLcAll() {
+        if (had_)
+            setenv("LC_ALL", old_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
+}  // namespace
+
+TEST(FormatCount, GroupsDigitsAsTheUserLocaleDoes) {
+    struct Case {
+        const char* locale;
+        long long value;
+        const char* expected;
+    } cases[] = {
+        {"en_US.UTF-8", 1234567, "1,234,567"},
+        {"en_US.UTF-8", 0, "0"},
+        {"en_US.UTF-8", -1234567, "-1,234,567"},
+        {"en_US.UTF-8", 999, "999"},
+        {"de_DE.UTF-8", 1234567, "1.234.567"},
+        {"de_DE.UTF-8", -1000, "-1.000"},
+        {"de_DE.UTF-8", 0, "0"},
+        {"C", 1234567, "1234567"},
+    };
+    for (const Case& c : cases) {
+        ScopedLcAll lc(c.locale);
+        EXPECT_EQ(FormatCount(c.value), c.expected) << c.locale << " " << c.value;
+    }
+}
+
+TEST(FormatCount, EveryIntegerWidthGroupsTheSameWay) {
+    ScopedLcAll lc("en_US.UTF-8");
+    EXPECT_EQ(FormatCount(1234567), "1,234,567");
+    EXPECT_EQ(FormatCount(1234567L), "1,234,567");
+    EXPECT_EQ(FormatCount(1234567u), "1,234,567");
+    EXPECT_EQ(FormatCount(static_cast<unsigned long>(1234567)), "1,234,567");
+    EXPECT_EQ(FormatCount(9223372036854775807LL), "9,223,372,036,854,775,807");
+    EXPECT_EQ(FormatCount(-2147483647 - 1), "-2,147,483,648");
+}
+
+TEST(FormatCount, UninstalledLocaleFallsBackToPlainDigits) {
+    ScopedLcAll lc("xx_NOPE.UTF-8");
+    EXPECT_EQ(FormatCount(1234567), "1234567");
+}
+
+TEST(TrimChars, RemovesTheSetFromBothEnds) {
+    struct Case {
+        const char* text;
+        const char* set;
+        const char* expected;
+    } cases[] = {
+        {"  abc  ", " ", "abc"}, {"\t\r x y \n", " \t\r\n", "x y"},
+        {"", " ", ""},           {"    ", " ", ""},
+        {"abc", "", "abc"},      {"xxaxx", "x", "a"},
+        {"a b", " ", "a b"},     {"\"q\"", "\"", "q"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrimChars(c.text, c.set), c.expected) << "[" << c.text << "]";
+}
+
+TEST(StripQuotes, RemovesOneMatchingPair) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"\"abc\"", "abc"},   {"'abc'", "abc"}, {"\"\"", ""},           {"\"", "\""}, {"'", "'"},
+        {"\"abc'", "\"abc'"}, {"abc", "abc"},   {"\"\"x\"\"", "\"x\""}, {"", ""},     {"x\"", "x\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StripQuotes(c.text), c.expected) << "[" << c.text << "]";
+}
+
+TEST(SameNameIgnoringDigits, ComparesNamesCutAtTheirFirstDigit) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"run12.csv", "run7.csv", true},      {"/data/a/run12.csv", "/other/run7.dat", true},
+        {"Run1.csv", "run1.csv", false},      {"1a.csv", "2b.csv", true},
+        {"run1.csv", "runs1.csv", false},     {"step_001.vtk", "step_999.vtk", true},
+        {"plain.csv", "plain.csv", true},     {"/dir1/name.csv", "/dir2/name.csv", true},
+        {"/dir.x/name", "/dir.y/name", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameNameIgnoringDigits(c.a, c.b), c.same) << c.a << " vs " << c.b;
+}
