@@ -1,0 +1,71 @@
+// Readers whose file types this build cannot read yet. Each refuses its file with a clear message; a
+// reader's real implementation replaces its entry here when it arrives.
+#include "import/Readers.h"
+
+#include <wx/intl.h>
+
+bool RefuseUnavailableReader(ReaderContext& context, const wxString& fileName, SceneDataList& objects) {
+    objects.clear();
+    context.reporter.Error(
+        wxString::Format(_("Unable to read '%s': %s."), fileName,
+                         _("this file type cannot be read by this version of the program")));
+    return false;
+}
+
+bool ReadNodalResultsFile(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o,
+                          const std::shared_ptr<SceneData>&) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadImageAsLithophane(ReaderContext& c, const wxString& f, const wxString&, bool, double,
+                           SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadImageAsImageStack(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadLsDynaD3plot(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadFeFileAsMesh(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadIgesFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadStepFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadStepFileWithNames(ReaderContext& c, bool, const wxString& f, const wxString&, bool,
+                           SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadObjFileAsMesh(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadPlyFile(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadStlFileAsMesh(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadStlFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadVtkFile(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadVtpFile(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadDicomFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}
+bool ReadDemFile(ReaderContext& c, const wxString& f, SceneDataList& o) {
+    return RefuseUnavailableReader(c, f, o);
+}

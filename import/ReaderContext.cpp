@@ -1,0 +1,50 @@
+#include "import/ReaderContext.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/progdlg.h>
+#include <wx/thread.h>
+
+#include "app/LogMessages.h"
+#include "app/ZeblinApp.h"
+#include "import/LoadEvents.h"
+
+StandardReaderReporter::StandardReaderReporter(bool inThread) : inThread_(inThread) {}
+
+StandardReaderReporter::~StandardReaderReporter() {
+    EndProgress();
+}
+
+void StandardReaderReporter::Error(const wxString& message) {
+    // No box may open off the GUI thread: the frame shows it when the event arrives.
+    if (inThread_ || !wxThread::IsMain())
+        PostLoadEvent(LoadEvent::ErrorMessage, nullptr, message);
+    else
+        ZeblinApp::ShowError(nullptr, message, _("Error"));
+}
+
+void StandardReaderReporter::Log(const wxString& text) {
+    PostLogMessage(text);
+}
+
+void StandardReaderReporter::StartProgress(const wxString& title, const wxString& message) {
+    if (inThread_ || dialog_ || !wxTheApp || !wxThread::IsMain() || !wxTheApp->GetTopWindow()) return;
+    dialog_ =
+        new wxProgressDialog(title, message, 100, nullptr, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+}
+
+bool StandardReaderReporter::UpdateProgress(int percent, const wxString& message) {
+    if (!dialog_) return true;
+    return dialog_->Update(percent, message);
+}
+
+void StandardReaderReporter::EndProgress() {
+    if (!dialog_) return;
+    dialog_->Destroy();
+    dialog_ = nullptr;
+}
+
+void StandardReaderReporter::Yield() {
+    if (inThread_ || !wxTheApp || !wxThread::IsMain()) return;
+    wxTheApp->SafeYield(nullptr, true);
+}
