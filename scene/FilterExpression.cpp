@@ -1,5 +1,6 @@
 #include "scene/FilterExpression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cmath>
@@ -250,102 +251,211 @@ bool Combine(const ParsedFilter& f, Pass pass) {
     return r;
 }
 
-void CopySelectedTuples(vtkFieldData* from, vtkFieldData* to, vtkIdList* ids) {
-    for (int a = 0; a < from->GetNumberOfArrays(); ++a) {
-        vtkAbstractArray* src = from->GetAbstractArray(a);
-        vtkSmartPointer<vtkAbstractArray> dst = vtkSmartPointer<vtkAbstractArray>::Take(src->NewInstance());
-        dst->SetName(src->GetName());
-        dst->SetNumberOfComponents(src->GetNumberOfComponents());
-        dst->SetNumberOfTuples(ids->GetNumberOfIds());
-        src->GetTuples(ids, dst);
-        to->AddArray(dst);
+// New arrays of the same types holding the tuples with the given ids, in order. Numeric arrays are
+// copied straight through their memory; other kinds go through the array's own tuple copy.
+template <class T>
+void GatherTyped(const T* src, T* dst, int comps, const std::vector<vtkIdType>& ids) {
+    const size_t n = ids.size();
+    if (comps == 1) {
+        for (size_t i = 0; i < n; ++i) dst[i] = src[ids[i]];
+    } else if (comps == 3) {
+        for (size_t i = 0; i < n; ++i) {
+            const T* s = src + 3 * ids[i];
+            dst[3 * i] = s[0];
+            dst[3 * i + 1] = s[1];
+            dst[3 * i + 2] = s[2];
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) std::copy_n(src + comps * ids[i], comps, dst + comps * i);
     }
 }
 
-void CopyAttributes(vtkDataSetAttributes* from, vtkDataSetAttributes* to, vtkIdList* ids) {
-    CopySelectedTuples(from, to, ids);
+void GatherArray(vtkAbstractArray* src, vtkAbstractArray* dst, const std::vector<vtkIdType>& ids) {
+    const int comps = src->GetNumberOfComponents();
+    dst->SetNumberOfComponents(comps);
+    dst->SetNumberOfTuples(static_cast<vtkIdType>(ids.size()));
+    if (ids.empty()) return;
+    auto* in = vtkDataArray::SafeDownCast(src);
+    if (in && in->HasStandardMemoryLayout() && in->GetDataType() != VTK_BIT) {
+        switch (in->GetDataType()) {
+            vtkTemplateMacro(GatherTyped(static_cast<const VTK_TT*>(src->GetVoidPointer(0)),
+                                         static_cast<VTK_TT*>(dst->GetVoidPointer(0)), comps, ids));
+        }
+        return;
+    }
+    vtkNew<vtkIdList> list;
+    list->SetNumberOfIds(static_cast<vtkIdType>(ids.size()));
+    std::copy(ids.begin(), ids.end(), list->GetPointer(0));
+    src->GetTuples(list, dst);
+}
+
+void GatherAttributes(vtkDataSetAttributes* from, vtkDataSetAttributes* to,
+                      const std::vector<vtkIdType>& ids) {
+    for (int a = 0; a < from->GetNumberOfArrays(); ++a) {
+        vtkAbstractArray* src = from->GetAbstractArray(a);
+        auto dst = vtkSmartPointer<vtkAbstractArray>::Take(src->NewInstance());
+        dst->SetName(src->GetName());
+        GatherArray(src, dst, ids);
+        to->AddArray(dst);
+    }
     for (int attr = 0; attr < vtkDataSetAttributes::NUM_ATTRIBUTES; ++attr) {
         vtkAbstractArray* active = from->GetAbstractAttribute(attr);
         if (active && active->GetName()) to->SetActiveAttribute(active->GetName(), attr);
     }
 }
 
+// The offsets and connectivity of one cell array as 64-bit ids, without copying when they already are.
+struct CellArrayView {
+    std::vector<vtkIdType> offsetsCopy, connCopy;
+    const vtkIdType* offsets = nullptr;
+    const vtkIdType* conn = nullptr;
+    vtkIdType cells = 0;
+};
+
+void ViewCells(vtkCellArray* cells, CellArrayView& v) {
+    v.cells = cells ? cells->GetNumberOfCells() : 0;
+    if (!v.cells) return;
+    if (cells->IsStorage64Bit() && sizeof(vtkIdType) == 8) {
+        v.offsets = reinterpret_cast<const vtkIdType*>(cells->GetOffsetsArray64()->GetPointer(0));
+        v.conn = reinterpret_cast<const vtkIdType*>(cells->GetConnectivityArray64()->GetPointer(0));
+        return;
+    }
+    vtkDataArray* off = cells->GetOffsetsArray();
+    vtkDataArray* con = cells->GetConnectivityArray();
+    v.offsetsCopy.resize(static_cast<size_t>(off->GetNumberOfTuples()));
+    v.connCopy.resize(static_cast<size_t>(con->GetNumberOfTuples()));
+    for (size_t i = 0; i < v.offsetsCopy.size(); ++i)
+        v.offsetsCopy[i] = static_cast<vtkIdType>(off->GetTuple1(i));
+    for (size_t i = 0; i < v.connCopy.size(); ++i) v.connCopy[i] = static_cast<vtkIdType>(con->GetTuple1(i));
+    v.offsets = v.offsetsCopy.data();
+    v.conn = v.connCopy.data();
+}
+
 vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilter& f,
                                             const std::vector<std::vector<unsigned char>>& masks) {
     const vtkIdType nPoints = poly->GetNumberOfPoints();
     const size_t nClauses = f.clauses.size();
-    std::vector<vtkIdType> pointMap(static_cast<size_t>(nPoints), -1);
-    vtkNew<vtkIdList> keptPoints;
-    vtkNew<vtkIdList> keptCells;
     auto out = vtkSmartPointer<vtkPolyData>::New();
-    const bool noCells = poly->GetNumberOfCells() == 0;
+    std::vector<unsigned char> used(static_cast<size_t>(nPoints), 0);
+    std::vector<vtkIdType> keptCells;
 
-    auto keepPoint = [&](vtkIdType id) {
-        vtkIdType& m = pointMap[static_cast<size_t>(id)];
-        if (m < 0) {
-            m = keptPoints->GetNumberOfIds();
-            keptPoints->InsertNextId(id);
-        }
-        return m;
+    // First pass: which cells pass, and which points they use. Sizes are known before anything is
+    // allocated, so large outputs are written once.
+    struct Kind {
+        CellArrayView view;
+        std::vector<unsigned char> pass;
+        vtkIdType keptCells = 0, keptConn = 0;
     };
-
-    if (noCells) {
-        vtkNew<vtkCellArray> verts;
+    Kind kinds[4];
+    const bool bare = poly->GetNumberOfCells() == 0;
+    if (bare) {
+        Kind& k0 = kinds[0];
+        k0.pass.resize(static_cast<size_t>(nPoints));
         for (vtkIdType p = 0; p < nPoints; ++p) {
-            if (!Combine(f, [&](size_t k) { return masks[k][p] != 0; })) continue;
-            vtkIdType id = keepPoint(p);
-            verts->InsertNextCell(1, &id);
+            const bool pass = Combine(f, [&](size_t k) { return masks[k][p] != 0; });
+            k0.pass[p] = pass;
+            used[p] = pass;
+            k0.keptCells += pass;
         }
-        out->SetVerts(verts);
+        k0.keptConn = k0.keptCells;
     } else {
         vtkCellArray* in[4] = {poly->GetVerts(), poly->GetLines(), poly->GetPolys(), poly->GetStrips()};
-        vtkIdType cellId = 0;
         std::vector<unsigned char> any(nClauses);
-        std::vector<vtkIdType> mapped;
+        vtkIdType cellId = 0;
         for (int kind = 0; kind < 4; ++kind) {
-            vtkNew<vtkCellArray> kept;
-            if (in[kind]) {
-                const vtkIdType nc = in[kind]->GetNumberOfCells();
-                vtkIdType npts;
-                const vtkIdType* pts;
-                for (vtkIdType c = 0; c < nc; ++c, ++cellId) {
-                    in[kind]->GetCellAtId(c, npts, pts);
+            Kind& K = kinds[kind];
+            ViewCells(in[kind], K.view);
+            K.pass.resize(static_cast<size_t>(K.view.cells));
+            for (vtkIdType c = 0; c < K.view.cells; ++c, ++cellId) {
+                const vtkIdType b = K.view.offsets[c], e = K.view.offsets[c + 1];
+                bool pass;
+                if (e - b == 1) {
+                    const vtkIdType pt = K.view.conn[b];
+                    pass = Combine(f, [&](size_t k) { return masks[k][pt] != 0; });
+                } else {
                     for (size_t k = 0; k < nClauses; ++k) {
                         unsigned char a = 0;
-                        for (vtkIdType j = 0; j < npts && !a; ++j) a = masks[k][pts[j]];
+                        for (vtkIdType j = b; j < e && !a; ++j) a = masks[k][K.view.conn[j]];
                         any[k] = a;
                     }
-                    if (!Combine(f, [&](size_t k) { return any[k] != 0; })) continue;
-                    mapped.resize(static_cast<size_t>(npts));
-                    for (vtkIdType j = 0; j < npts; ++j) mapped[j] = keepPoint(pts[j]);
-                    kept->InsertNextCell(npts, mapped.data());
-                    keptCells->InsertNextId(cellId);
+                    pass = Combine(f, [&](size_t k) { return any[k] != 0; });
                 }
-            }
-            switch (kind) {
-                case 0:
-                    out->SetVerts(kept);
-                    break;
-                case 1:
-                    out->SetLines(kept);
-                    break;
-                case 2:
-                    out->SetPolys(kept);
-                    break;
-                default:
-                    out->SetStrips(kept);
-                    break;
+                K.pass[c] = pass;
+                if (!pass) continue;
+                ++K.keptCells;
+                K.keptConn += e - b;
+                for (vtkIdType j = b; j < e; ++j) used[K.view.conn[j]] = 1;
+                keptCells.push_back(cellId);
             }
         }
-        CopyAttributes(poly->GetCellData(), out->GetCellData(), keptCells);
     }
+
+    // New point ids in the order of the old ones.
+    std::vector<vtkIdType> keptPoints;
+    std::vector<vtkIdType> newId(static_cast<size_t>(nPoints));
+    {
+        vtkIdType count = 0;
+        for (vtkIdType p = 0; p < nPoints; ++p) count += used[p];
+        keptPoints.resize(static_cast<size_t>(count));
+        vtkIdType next = 0;
+        for (vtkIdType p = 0; p < nPoints; ++p) {
+            if (!used[p]) continue;
+            newId[p] = next;
+            keptPoints[next++] = p;
+        }
+    }
+
+    // Second pass: the kept cells with their points renumbered.
+    for (int kind = 0; kind < 4; ++kind) {
+        Kind& K = kinds[kind];
+        if (!bare && !K.view.cells) continue;
+        if (bare && kind > 0) break;
+        vtkNew<vtkIdTypeArray> offsets, conn;
+        offsets->SetNumberOfTuples(K.keptCells + 1);
+        conn->SetNumberOfTuples(K.keptConn);
+        vtkIdType* o = offsets->GetPointer(0);
+        vtkIdType* cn = conn->GetPointer(0);
+        vtkIdType oc = 0, cc = 0;
+        o[0] = 0;
+        if (bare) {
+            for (vtkIdType p = 0; p < nPoints; ++p) {
+                if (!K.pass[p]) continue;
+                cn[cc++] = newId[p];
+                o[++oc] = cc;
+            }
+        } else {
+            for (vtkIdType c = 0; c < K.view.cells; ++c) {
+                if (!K.pass[c]) continue;
+                for (vtkIdType j = K.view.offsets[c]; j < K.view.offsets[c + 1]; ++j)
+                    cn[cc++] = newId[K.view.conn[j]];
+                o[++oc] = cc;
+            }
+        }
+        vtkNew<vtkCellArray> kept;
+        kept->SetData(offsets, conn);
+        switch (kind) {
+            case 0:
+                out->SetVerts(kept);
+                break;
+            case 1:
+                out->SetLines(kept);
+                break;
+            case 2:
+                out->SetPolys(kept);
+                break;
+            default:
+                out->SetStrips(kept);
+                break;
+        }
+    }
+    if (!bare) GatherAttributes(poly->GetCellData(), out->GetCellData(), keptCells);
 
     vtkNew<vtkPoints> points;
     points->SetDataType(poly->GetPoints() ? poly->GetPoints()->GetDataType() : VTK_FLOAT);
-    points->SetNumberOfPoints(keptPoints->GetNumberOfIds());
-    if (poly->GetPoints()) poly->GetPoints()->GetData()->GetTuples(keptPoints, points->GetData());
+    points->SetNumberOfPoints(static_cast<vtkIdType>(keptPoints.size()));
+    if (poly->GetPoints()) GatherArray(poly->GetPoints()->GetData(), points->GetData(), keptPoints);
     out->SetPoints(points);
-    CopyAttributes(poly->GetPointData(), out->GetPointData(), keptPoints);
+    GatherAttributes(poly->GetPointData(), out->GetPointData(), keptPoints);
     return out;
 }
 
