@@ -1,0 +1,132 @@
+#include "app/TextPage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <wx/fdrepdlg.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/stc/stc.h>
+
+namespace TextPage {
+
+bool LoadFile(wxStyledTextCtrl* editor, const wxString& path) {
+    editor->ClearAll();
+    bool ok = false;
+    {
+        // Raw bytes rather than the locale's converter: a file that is not valid in the current
+        // encoding would otherwise open empty, and saving it would wipe it.
+        wxFFile file(path, "rb");
+        if (file.IsOpened()) {
+            wxFileOffset length = file.Length();
+            if (length >= 0) {
+                std::vector<char> bytes(static_cast<size_t>(length));
+                ok = bytes.empty() || file.Read(bytes.data(), bytes.size()) == bytes.size();
+                if (ok && !bytes.empty()) editor->AddTextRaw(bytes.data(), static_cast<int>(bytes.size()));
+                // New lines typed into the page use the file's own line ends.
+                auto lf = std::find(bytes.begin(), bytes.end(), '\n');
+                if (lf != bytes.end())
+                    editor->SetEOLMode(lf != bytes.begin() && *(lf - 1) == '\r' ? wxSTC_EOL_CRLF
+                                                                                : wxSTC_EOL_LF);
+            }
+        }
+    }
+    if (!ok) {
+        editor->ClearAll();
+        wxLogError(_("Cannot read the file '%s'."), path);
+    }
+    editor->EmptyUndoBuffer();
+    editor->SetSavePoint();
+    editor->GotoPos(0);
+    return ok;
+}
+
+bool SaveFile(wxStyledTextCtrl* editor, const wxString& path) {
+    const int length = editor->GetLength();
+    wxCharBuffer bytes = editor->GetTextRaw();
+    wxFFile file(path, "wb");
+    if (!file.IsOpened()) return false;  // wxFFile has logged why
+    bool ok =
+        length == 0 || file.Write(bytes.data(), static_cast<size_t>(length)) == static_cast<size_t>(length);
+    ok = file.Close() && ok;
+    if (!ok) {
+        wxLogError(_("Cannot write the file '%s'."), path);
+        return false;
+    }
+    editor->SetSavePoint();
+    return true;
+}
+
+namespace {
+
+void SetSearchFlags(wxStyledTextCtrl* editor, int flags) {
+    int stcFlags = 0;
+    if (flags & wxFR_WHOLEWORD) stcFlags |= wxSTC_FIND_WHOLEWORD;
+    if (flags & wxFR_MATCHCASE) stcFlags |= wxSTC_FIND_MATCHCASE;
+    editor->SetSearchFlags(stcFlags);
+}
+
+}  // namespace
+
+bool FindStep(wxStyledTextCtrl* editor, const wxString& text, int flags) {
+    if (text.empty()) return false;
+    SetSearchFlags(editor, flags);
+    const int length = editor->GetLength();
+    if (flags & wxFR_DOWN) {
+        editor->SetTargetRange(std::min(editor->GetCurrentPos(), length), length);
+    } else {
+        // From the selection's start back to 0: the current match is not found again, but a match
+        // that ends right where the selection (or the caret) begins is.
+        editor->SetTargetRange(std::max(editor->GetSelectionStart(), 0), 0);
+    }
+    int start = editor->SearchInTarget(text);
+    if (start < 0) return false;
+    int end = editor->GetTargetEnd();
+    editor->GotoPos(start);
+    editor->SetSelection(start, end);
+    return true;
+}
+
+void ReplaceTarget(wxStyledTextCtrl* editor, const wxString& replacement) {
+    editor->ReplaceTarget(replacement);
+}
+
+int ReplaceAll(wxStyledTextCtrl* editor, const wxString& text, const wxString& replacement, int flags) {
+    // An empty search text matches everywhere without moving on: it would never end.
+    if (text.empty()) return 0;
+    SetSearchFlags(editor, flags);
+    int count = 0;
+    int start = 0;
+    int end = editor->GetLength();
+    editor->BeginUndoAction();
+    while (start < end) {
+        editor->SetTargetRange(start, end);
+        if (editor->SearchInTarget(text) < 0) break;
+        if (editor->ReplaceTarget(replacement) < 0) break;
+        ++count;
+        start = editor->GetTargetEnd();
+        end = editor->GetLength();
+    }
+    editor->EndUndoAction();
+    return count;
+}
+
+void GoToLine(wxStyledTextCtrl* editor, int line) {
+    if (line < 1) return;
+    editor->GotoLine(std::min(line, editor->GetLineCount()) - 1);
+}
+
+wxString CaretStatusText(wxStyledTextCtrl* editor) {
+    const int pos = editor->GetCurrentPos();
+    return wxString::Format(_("Line %d, Col %d"), editor->LineFromPosition(pos) + 1,
+                            editor->GetColumn(pos) + 1);
+}
+
+wxString PageTitle(const wxString& path) {
+    if (path.empty()) return _("Untitled");
+    return wxFileName(path).GetName();
+}
+
+}  // namespace TextPage

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <wx/string.h>
+
+class wxStyledTextCtrl;
+
+// The editing logic of a text page, over the page's styled text control. The frame's text commands
+// are thin over these, so that they can be driven without dialogs.
+namespace TextPage {
+
+// Loads a file into the editor byte for byte: line ends (LF or CRLF) and bytes that are not valid
+// UTF-8 are kept as they are, so a later save writes back exactly what was read plus the edits.
+// The editor's line-end mode follows the file's first line end. Clears undo history and the
+// modified state. False (reported through wx log) when the file cannot be read; the editor is then
+// left empty.
+bool LoadFile(wxStyledTextCtrl* editor, const wxString& path);
+
+// Writes the editor's bytes to the file. On success the text is marked saved; on failure (reported
+// through wx log) it stays modified and the result is false.
+bool SaveFile(wxStyledTextCtrl* editor, const wxString& path);
+
+// One search step with wxFR_DOWN, wxFR_WHOLEWORD and wxFR_MATCHCASE flags. Forwards from the caret
+// to the end, backwards from the start of the selection to the beginning; no wrap-around. A match
+// is selected (anchor at its start, caret at its end) and true is returned; otherwise the caret and
+// selection stay and the result is false.
+bool FindStep(wxStyledTextCtrl* editor, const wxString& text, int flags);
+
+// Replaces the editor's current search target (normally the match found last) without searching.
+void ReplaceTarget(wxStyledTextCtrl* editor, const wxString& replacement);
+
+// Replaces every match of text once, continuing after each replacement, so a replacement that
+// contains the search text ends. An empty search text does nothing. Returns the number replaced.
+int ReplaceAll(wxStyledTextCtrl* editor, const wxString& text, const wxString& replacement, int flags);
+
+// Moves the caret to the start of line (counted from 1); lines past the end go to the last line.
+// A line below 1 does nothing.
+void GoToLine(wxStyledTextCtrl* editor, int line);
+
+// "Line %d, Col %d" for the caret, both counted from 1.
+wxString CaretStatusText(wxStyledTextCtrl* editor);
+
+// Tab text of a page: the file's name without folder and extension, or "Untitled" for a page that
+// has no file yet.
+wxString PageTitle(const wxString& path);
+
+}  // namespace TextPage
