@@ -130,3 +130,17 @@ TEST_F(DesktopViewerTest, NoViewerShowsTheMessageOncePerCall) {
     EXPECT_FALSE(LaunchDesktopViewer("pdf", "/tmp/doc.pdf"));
     EXPECT_TRUE(rec.Messages().empty());
 }
+
+TEST(HelpDocuments, ProgramFolderHoldsTheGuidesAndTheReleaseNotes) {
+    const char* programDir = std::getenv("ZEBLIN_PROGRAM_DIR");
+    ASSERT_NE(programDir, nullptr);
+    for (const auto& [perLanguage, name] :
+         std::vector<std::pair<bool, const char*>>{{true, "Zeblin_User_Guide.pdf"},
+                                                   {true, "Zeblin_Quick_Reference.pdf"},
+                                                   {false, "ReleaseNotes.pdf"}}) {
+        SCOPED_TRACE(name);
+        const wxString path = HelpDocumentPath(programDir, "de_DE", perLanguage, name);
+        ASSERT_TRUE(wxFileName::FileExists(path)) << path;
+        EXPECT_EQ(ReadFileBytes(path.ToStdString()).substr(0, 5), "%PDF-");
+    }
+}
