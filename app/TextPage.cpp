@@ -5,8 +5,10 @@
 
 #include <wx/fdrepdlg.h>
 #include <wx/ffile.h>
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/utils.h>
 #include <wx/log.h>
 #include <wx/stc/stc.h>
 
@@ -127,6 +129,33 @@ wxString CaretStatusText(wxStyledTextCtrl* editor) {
 wxString PageTitle(const wxString& path) {
     if (path.empty()) return _("Untitled");
     return wxFileName(path).GetName();
+}
+
+bool SavePage(wxStyledTextCtrl* editor, wxFileName& file, bool saveAs, const wxString& recentFolder,
+              const SaveAsPrompt& prompt) {
+    if (saveAs || !file.IsOk() || file.GetFullPath().empty()) {
+        const wxString folder = file.GetPath().empty() ? recentFolder : file.GetPath(wxPATH_GET_VOLUME);
+        const wxString chosen = prompt ? prompt(folder, file.GetName()) : wxString();
+        if (chosen.empty()) return false;
+        file.Assign(chosen);
+    }
+    wxBusyCursor busy;
+    return SaveFile(editor, file.GetFullPath());
+}
+
+wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString& name) {
+    wxFileDialog dialog(parent, wxString::Format(_("Save %s As"), _("File")), folder, name,
+                        _("All Files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxString AskOpenPath(wxWindow* parent, const wxString& folder) {
+    wxFileDialog dialog(parent, _("Open File"), folder, wxString(), _("All Files (*.*)|*.*"),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.SetFilterIndex(0);
+    dialog.Centre(wxBOTH);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
 }  // namespace TextPage

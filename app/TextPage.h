@@ -1,8 +1,12 @@
 #pragma once
 
+#include <functional>
+
+#include <wx/filename.h>
 #include <wx/string.h>
 
 class wxStyledTextCtrl;
+class wxWindow;
 
 // The editing logic of a text page, over the page's styled text control. The frame's text commands
 // are thin over these, so that they can be driven without dialogs.
@@ -42,5 +46,21 @@ wxString CaretStatusText(wxStyledTextCtrl* editor);
 // Tab text of a page: the file's name without folder and extension, or "Untitled" for a page that
 // has no file yet.
 wxString PageTitle(const wxString& path);
+
+// Asks for the path to save a page under, proposing a folder and a file name; empty on Cancel.
+using SaveAsPrompt = std::function<wxString(const wxString& folder, const wxString& name)>;
+
+// Saves a page. With saveAs, or when the page has no file yet, prompt is asked first: in the folder
+// of the page's file, else in recentFolder, proposing the file's name without its extension. Cancel
+// writes nothing and gives false; OK makes the chosen path the page's file. Then the text is
+// written (SaveFile) and the result tells whether it was.
+bool SavePage(wxStyledTextCtrl* editor, wxFileName& file, bool saveAs, const wxString& recentFolder,
+              const SaveAsPrompt& prompt);
+
+// The save dialog of text pages: "Save File As", all files, asking before replacing a file.
+wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString& name);
+
+// The open dialog of text pages: "Open File" in folder, one existing file; empty on Cancel.
+wxString AskOpenPath(wxWindow* parent, const wxString& folder);
 
 }  // namespace TextPage

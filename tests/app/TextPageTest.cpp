@@ -301,3 +301,45 @@ TEST_F(FindReplaceTest, ReplaceEventsUseTheReplaceData) {
     Send(wxEVT_FIND_REPLACE_ALL, replaceDialog);
     EXPECT_EQ(Text(), "uno two one one");
 }
+
+TEST_F(TextPageTest, SavePageAsksForANameOnlyWhenItHasToAndCancelWritesNothing) {
+    TempDir dir;
+    struct Asked {
+        wxString folder, name;
+    };
+    std::vector<Asked> asked;
+    wxString answer;
+    auto prompt = [&](const wxString& folder, const wxString& name) {
+        asked.push_back({folder, name});
+        return answer;
+    };
+    wxFileName file;  // an "Untitled" page
+    SetText("draft");
+
+    answer.clear();  // Cancel
+    EXPECT_FALSE(TextPage::SavePage(editor, file, false, dir.Path(), prompt));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, dir.Path());
+    EXPECT_EQ(asked[0].name, "");
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_FALSE(file.IsOk() && !file.GetFullPath().empty());
+
+    answer = dir.File("notes.txt");
+    EXPECT_TRUE(TextPage::SavePage(editor, file, false, "/elsewhere", prompt));
+    EXPECT_EQ(file.GetFullPath(), answer);
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.txt")), "draft");
+    EXPECT_FALSE(editor->IsModified());
+
+    asked.clear();
+    editor->AddText("more ");
+    EXPECT_TRUE(TextPage::SavePage(editor, file, false, "/elsewhere", prompt));  // named: no question
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.txt")), "more draft");
+
+    answer.clear();
+    EXPECT_FALSE(TextPage::SavePage(editor, file, true, "/elsewhere", prompt));  // Save As always asks
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].folder, dir.Path());
+    EXPECT_EQ(asked[0].name, "notes");
+    EXPECT_EQ(file.GetFullPath(), dir.File("notes.txt"));
+}
