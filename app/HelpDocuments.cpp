@@ -78,3 +78,14 @@ void OpenWithViewer(wxWindow* parent, const wxString& path, const wxString& exte
     const bool opened = launcher ? launcher(extension, path) : LaunchDesktopViewer(extension, path);
     if (!opened) ZeblinApp::ShowError(parent, message, _("Error"));
 }
+
+void OpenPdfWithViewer(wxWindow* parent, const wxString& path) {
+    OpenWithViewer(parent, path, "pdf",
+                   _("Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader "
+                     "installed?"));
+}
+
+void OpenHtmlWithViewer(wxWindow* parent, const wxString& path) {
+    OpenWithViewer(parent, path, "html",
+                   _("Unable to identify file type '.html'.  Do you have a browser installed?"));
+}

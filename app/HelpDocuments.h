@@ -28,3 +28,8 @@ ViewerLauncher SetViewerLauncher(ViewerLauncher launcher);
 // error box captioned "Error" over parent.
 void OpenWithViewer(wxWindow* parent, const wxString& path, const wxString& extension,
                     const wxString& message);
+
+// The files of the Help menu and the report: PDF and HTML through the viewer route, each with its
+// own message when the desktop has no program for the type.
+void OpenPdfWithViewer(wxWindow* parent, const wxString& path);
+void OpenHtmlWithViewer(wxWindow* parent, const wxString& path);

@@ -108,15 +108,22 @@ TEST_F(DesktopViewerTest, NoViewerShowsTheMessageOncePerCall) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"pdf", "pdf", "Unable to identify file type '.pdf'."},
-        {"html", "html", "Unable to identify file type '.html'."},
+        {"pdf", "pdf",
+         "Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader installed?"},
+        {"html", "html", "Unable to identify file type '.html'.  Do you have a browser installed?"},
         {"a type of no known name", "xyz", "none"},
     };
     Viewer(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MessageRecorder rec;
-        OpenWithViewer(nullptr, "/tmp/doc", c.extension, c.message);
+        const wxString ext = c.extension;
+        if (ext == "pdf")
+            OpenPdfWithViewer(nullptr, "/tmp/doc.pdf");
+        else if (ext == "html")
+            OpenHtmlWithViewer(nullptr, "/tmp/doc.html");
+        else
+            OpenWithViewer(nullptr, "/tmp/doc", ext, c.message);
         ASSERT_EQ(rec.Messages().size(), 1u);
         EXPECT_EQ(rec.Messages()[0].kind, MessageKind::Error);
         EXPECT_EQ(rec.Messages()[0].caption, "Error");
