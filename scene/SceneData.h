@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
+#include <vtkSmartPointer.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+#include <wx/treebase.h>
+
+#include "scene/FieldInfo.h"
+
+class vtkAbstractArray;
+class vtkActor;
+class vtkDataArray;
+class vtkImageData;
+class vtkLookupTable;
+class vtkPointSet;
+class vtkPolyData;
+class vtkPolyDataAlgorithm;
+
+class CadShape;
+class EditPartPropertiesDialog;
+class Scene3D;
+
+// One object of a scene: a time step's point set, a mesh, an image stack or one CAD part, with its
+// data fields. Always held through a std::shared_ptr.
+class SceneData {
+  public:
+    explicit SceneData(Scene3D* owner);
+    // Shares the data set, pipeline, actor and shape with the original; the copy starts without a
+    // field table and its creator gives it one at once.
+    SceneData(const SceneData& other);
+    SceneData& operator=(const SceneData&) = delete;
+    virtual ~SceneData();
+
+    // Makes the set the object's data (shared). Bounds are not updated.
+    void SetDataSet(vtkPointSet* dataSet);
+    // Squeezes and takes the set, updates the bounds and starts a field table holding X, Y and Z. Any
+    // earlier table is dropped with its descriptors.
+    void InitFromPointSet(vtkPointSet* dataSet);
+    // bounds, center, isFlat and pointCount from dataSet; nothing without a data set.
+    void UpdateBounds();
+
+    // The object's descriptor of that field (case ignored), or null.
+    FieldInfo* FindField(const std::string& name) const;
+    // Range of component 0 of the field's array. For X, Y and Z the range comes from the bounds and the
+    // result is false. Unless quiet, posts the range to the message log.
+    bool GetFieldRange(FieldInfo* field, double range[2], bool makeActive, bool quiet);
+    // The field's array of the filtered copy (when there is one) or of the data set; X, Y and Z give a
+    // one-component array of the coordinates. Throws std::runtime_error for a null field or a missing
+    // array.
+    vtkSmartPointer<vtkAbstractArray> GetFilteredArray(FieldInfo* field);
+    // The same, always over dataSet.
+    vtkSmartPointer<vtkAbstractArray> GetUnfilteredArray(FieldInfo* field);
+    // A new, empty array of the class that suits the given array's element type; null after a log line
+    // for types without one.
+    static vtkSmartPointer<vtkDataArray> CreateArrayFromArray(vtkDataArray* array);
+
+    vtkSmartPointer<vtkActor> actor;
+    vtkSmartPointer<vtkPolyData> backgroundMesh;
+    int recordedFrameCount = 0;
+    int recordedFrameIndex = 0;
+    std::vector<wxString> recordedFrames;
+    double bounds[6] = {0, 0, 0, 0, 0, 0};
+    double center[3] = {0, 0, 0};
+    vtkSmartPointer<vtkLookupTable> selectionLookupTable;
+    double color[4] = {0, 0, 0, 0};  // alpha 0: no colour of its own
+    int thresholdAssociation = 0;
+    std::unique_ptr<FieldInfoMap> fieldTable;  // owns its descriptors
+    wxFileName sourceFile;
+    wxString fileType;
+    vtkSmartPointer<vtkPolyData> filteredDataSet;
+    bool glyphsBuilt = false;
+    vtkSmartPointer<vtkImageData> imageData;
+    bool isFlat = false;
+    bool isSelected = false;
+    bool isShape = false;
+    bool isModified = false;
+    // CAD parts: cadShape (shape and id) feeds shapeSource, whose output the display-mode filter turns
+    // into the object's data set.
+    vtkSmartPointer<vtkPolyDataAlgorithm> shapeSource;
+    vtkSmartPointer<vtkPolyDataAlgorithm> displayModeFilter;
+    TopoDS_Shape shape;
+    std::shared_ptr<CadShape> cadShape;
+    wxString groupName;
+    wxString partName;
+    wxString shapeKind;
+    EditPartPropertiesDialog* partPropertiesDialog = nullptr;  // not owned
+    int64_t pointCount = 0;
+    vtkSmartPointer<vtkPointSet> dataSet;
+    Scene3D* owner = nullptr;  // not owned
+    int index = 0;
+    int sliceCount = 0;
+    int subItemIndex = 0;
+    int selectionOrder = 0;
+    wxTreeItemId treeItem;
+    wxString units;
+
+  private:
+    vtkSmartPointer<vtkAbstractArray> GetArray(vtkPointSet* source, FieldInfo* field, const char* caller);
+};
