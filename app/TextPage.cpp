@@ -143,7 +143,23 @@ bool SavePage(wxStyledTextCtrl* editor, wxFileName& file, bool saveAs, const wxS
     return SaveFile(editor, file.GetFullPath());
 }
 
+namespace {
+
+PathPrompt& CurrentPathPrompt() {
+    static PathPrompt prompt;
+    return prompt;
+}
+
+}  // namespace
+
+PathPrompt SetPathPrompt(PathPrompt prompt) {
+    PathPrompt previous = CurrentPathPrompt();
+    CurrentPathPrompt() = std::move(prompt);
+    return previous;
+}
+
 wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString& name) {
+    if (CurrentPathPrompt()) return CurrentPathPrompt()(true, folder, name);
     wxFileDialog dialog(parent, wxString::Format(_("Save %s As"), _("File")), folder, name,
                         _("All Files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                         wxDefaultSize, "filedlg");
@@ -151,6 +167,7 @@ wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString&
 }
 
 wxString AskOpenPath(wxWindow* parent, const wxString& folder) {
+    if (CurrentPathPrompt()) return CurrentPathPrompt()(false, folder, wxString());
     wxFileDialog dialog(parent, _("Open File"), folder, wxString(), _("All Files (*.*)|*.*"),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.SetFilterIndex(0);

@@ -57,6 +57,12 @@ using SaveAsPrompt = std::function<wxString(const wxString& folder, const wxStri
 bool SavePage(wxStyledTextCtrl* editor, wxFileName& file, bool saveAs, const wxString& recentFolder,
               const SaveAsPrompt& prompt);
 
+// Where the open and save dialogs of text pages get their answer: the file dialogs, or a test's
+// function (save tells which dialog; the result is the chosen path, empty for Cancel). An empty
+// function restores the dialogs; the previous one is returned.
+using PathPrompt = std::function<wxString(bool save, const wxString& folder, const wxString& name)>;
+PathPrompt SetPathPrompt(PathPrompt prompt);
+
 // The save dialog of text pages: "Save File As", all files, asking before replacing a file.
 wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString& name);
 
