@@ -1,9 +1,18 @@
 #include "app/Helpers.h"
 
+#include <algorithm>
 #include <ios>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+
+#include <vtkAlgorithm.h>
+#include <wx/arrstr.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/progdlg.h>
+
+#include "platform/FontLookup.h"
 
 namespace {
 
@@ -75,4 +84,63 @@ bool SameNameIgnoringDigits(const std::string& a, const std::string& b) {
         return name;
     };
     return cut(NamePart(a)) == cut(NamePart(b));
+}
+
+namespace {
+
+struct FontMemory {
+    FontFileLookup lookup;
+    std::string face;
+    std::string path;
+};
+
+FontMemory& Fonts() {
+    static FontMemory memory;
+    return memory;
+}
+
+}  // namespace
+
+FontFileLookup SetFontFileLookup(FontFileLookup lookup) {
+    FontMemory& m = Fonts();
+    FontFileLookup previous = std::move(m.lookup);
+    m.lookup = std::move(lookup);
+    m.face.clear();
+    m.path.clear();
+    return previous;
+}
+
+bool FindFontFile(const std::string& face, std::string& path) {
+    FontMemory& m = Fonts();
+    if (!m.face.empty() && face == m.face) {
+        path = m.path;
+        return true;
+    }
+    std::string found;
+    bool ok = m.lookup ? m.lookup(face, found) : platform::LookUpFontFile(face, found);
+    if (!ok) return false;
+    m.face = face;
+    m.path = found;
+    path = found;
+    return true;
+}
+
+void VtkProgressCallback(vtkObject* caller, unsigned long, void* clientData, void*) {
+    auto* algorithm = vtkAlgorithm::SafeDownCast(caller);
+    auto* dialog = static_cast<wxProgressDialog*>(clientData);
+    if (!algorithm || !dialog) return;
+    int percent = static_cast<int>(algorithm->GetProgress() * 100.0);
+    percent = std::clamp(percent, 0, 99);
+    if (!dialog->Update(percent, wxString::Format(_("%d%% processed."), percent)))
+        algorithm->SetAbortExecute(1);
+}
+
+int RefillChoice(wxChoice* choice, wxArrayString& names, const wxString& name, bool caseSensitive) {
+    choice->Clear();
+    if (!name.empty() && names.Index(name, caseSensitive) == wxNOT_FOUND) {
+        names.Add(name);
+        names.Sort();
+    }
+    if (!names.empty()) choice->Append(names);
+    return name.empty() ? -1 : names.Index(name, caseSensitive);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Small helpers shared by the readers, writers and frame commands.
@@ -22,3 +23,26 @@ std::string StripQuotes(const std::string& text);
 // True when the name parts (no folder, no extension) of two file paths are equal once each is cut at its
 // first decimal digit: "run12.csv" and "run7.csv" are the same series.
 bool SameNameIgnoringDigits(const std::string& a, const std::string& b);
+
+// The font file of a face name, for VTK text in that face. Remembers its last successful lookup.
+// The path is written only on success. GUI thread only.
+bool FindFontFile(const std::string& face, std::string& path);
+
+// Where FindFontFile asks when its memory does not know the face; replacing it forgets the memory.
+// An empty function restores the fontconfig lookup. Returns the previous one.
+using FontFileLookup = std::function<bool(const std::string& face, std::string& path)>;
+FontFileLookup SetFontFileLookup(FontFileLookup lookup);
+
+class vtkObject;
+class wxChoice;
+class wxArrayString;
+class wxString;
+
+// The observer function of a VTK algorithm's progress event; client data is the caller's
+// wxProgressDialog. Shows the progress (at most 99) with "%d%% processed."; Cancel in the dialog
+// aborts the algorithm.
+void VtkProgressCallback(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
+
+// Refills a choice from names. A name not yet in names (compared with or without case) is added and
+// names sorted; returns the index of name in names, or -1 for an empty name.
+int RefillChoice(wxChoice* choice, wxArrayString& names, const wxString& name, bool caseSensitive);

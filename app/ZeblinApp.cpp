@@ -21,9 +21,15 @@ MessageSink& Sink() {
 void ShowModalBox(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption) {
     long style = wxOK;
     switch (kind) {
-        case MessageKind::Error: style |= wxICON_ERROR; break;
-        case MessageKind::Warning: style |= wxICON_WARNING; break;
-        case MessageKind::Info: style |= wxICON_INFORMATION; break;
+        case MessageKind::Error:
+            style |= wxICON_ERROR;
+            break;
+        case MessageKind::Warning:
+            style |= wxICON_WARNING;
+            break;
+        case MessageKind::Info:
+            style |= wxICON_INFORMATION;
+            break;
     }
     if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
     wxMessageDialog dlg(parent, message, caption, style);
@@ -40,7 +46,9 @@ bool ZeblinApp::OnInit() {
     return true;
 }
 
-int ZeblinApp::OnExit() { return wxApp::OnExit(); }
+int ZeblinApp::OnExit() {
+    return wxApp::OnExit();
+}
 
 std::recursive_mutex& ZeblinApp::AppLock() {
     static std::recursive_mutex lock;
@@ -54,7 +62,42 @@ MessageSink ZeblinApp::SetMessageSink(MessageSink sink) {
     return previous;
 }
 
+struct ZeblinApp::DeferredMessages::Box {
+    MessageKind kind;
+    wxWindow* parent;
+    wxString message;
+    wxString caption;
+};
+
+namespace {
+thread_local std::vector<ZeblinApp::DeferredMessages::Box>* deferredBoxes = nullptr;
+}
+
+ZeblinApp::DeferredMessages::DeferredMessages() : queue_(new std::vector<Box>), previous_(deferredBoxes) {
+    deferredBoxes = queue_;
+}
+
+ZeblinApp::DeferredMessages::~DeferredMessages() {
+    ShowNow();
+    deferredBoxes = previous_;
+    delete queue_;
+}
+
+void ZeblinApp::DeferredMessages::ShowNow() {
+    std::vector<Box> boxes;
+    boxes.swap(*queue_);
+    // Shown outside the deferral, so that they reach the sink (or an outer deferral) now.
+    std::vector<Box>* active = deferredBoxes;
+    deferredBoxes = previous_;
+    for (const Box& b : boxes) ZeblinApp::Show(b.kind, b.parent, b.message, b.caption);
+    deferredBoxes = active;
+}
+
 void ZeblinApp::Show(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption) {
+    if (deferredBoxes) {
+        deferredBoxes->push_back({kind, parent, message, caption});
+        return;
+    }
     MessageSink sink;
     {
         std::lock_guard<std::mutex> lock(SinkMutex());
