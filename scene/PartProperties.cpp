@@ -1,0 +1,13 @@
+#include "scene/PartProperties.h"
+
+#include <vtkPolyData.h>
+#include <wx/dialog.h>
+
+PartProperties::PartProperties(int kind, wxDialog* propertiesDialog,
+                               vtkSmartPointer<vtkPolyData> subShapeData)
+    : pickingKind(kind), dialog(propertiesDialog), data(std::move(subShapeData)) {}
+
+PartProperties::~PartProperties() {
+    if (dialog) dialog->Destroy();
+    data = nullptr;
+}

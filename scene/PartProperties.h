@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vtkSmartPointer.h>
+
+class vtkPolyData;
+class wxDialog;
+
+// The property entry of one picked sub-shape: the picking kind it was opened with, its own property
+// dialog (an EditPartPropertiesDialog) and a copy of the sub-shape's data.
+class PartProperties {
+  public:
+    PartProperties() = default;
+    PartProperties(int kind, wxDialog* propertiesDialog, vtkSmartPointer<vtkPolyData> subShapeData);
+    PartProperties(const PartProperties&) = delete;
+    PartProperties& operator=(const PartProperties&) = delete;
+    // Destroys the dialog through the toolkit (it may have pending events) and releases the data.
+    virtual ~PartProperties();
+
+    int pickingKind = 0;
+    wxDialog* dialog = nullptr;  // owned
+    vtkSmartPointer<vtkPolyData> data;
+};

@@ -1,0 +1,211 @@
+#include "scene/Scene3D.h"
+
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkContextView.h>
+#include <vtkInteractorStyleTrackballActor.h>
+#include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <wx/app.h>
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+#include "app/ZeblinApp.h"
+#include "scene/PartProperties.h"
+#include "scene/SceneHost.h"
+#include "scene/ScenePanel.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
+
+namespace {
+
+// The folder new objects of a scene start in: the most recent folder once the application keeps one.
+wxString RecentFolderForScenes() {
+    return wxString();
+}
+
+wxVTKRenderWindowInteractor* MakeViewWindow(wxWindow* parent, wxBoxSizer* sizer) {
+    auto* host = new wxVTKRenderWindowInteractor(parent, wxNewId(), wxDefaultPosition, wxDefaultSize,
+                                                 wxWANTS_CHARS, wxT("panel"));
+    if (sizer) sizer->Add(host, 1, wxEXPAND);
+    return host;
+}
+
+}  // namespace
+
+Scene3D::Scene3D(wxWindow* parent, wxBoxSizer* sizer, std::shared_ptr<Profile> sceneProfile)
+    : profile(std::move(sceneProfile)), liveness_(std::make_shared<Scene3D*>(this)) {
+    panel = dynamic_cast<ScenePanel*>(parent);
+    frame = FindSceneHost();
+    ResetState();
+
+    interactor = MakeViewWindow(parent, sizer);
+
+    actorStyle = vtkSmartPointer<vtkInteractorStyleTrackballActor>::New();
+    cameraStyle = vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New();
+    for (vtkInteractorStyle* style :
+         {static_cast<vtkInteractorStyle*>(actorStyle), static_cast<vtkInteractorStyle*>(cameraStyle)}) {
+        style->KeyPressActivationOff();
+        style->RemoveObservers(vtkCommand::CharEvent);
+        style->RemoveObservers(vtkCommand::KeyPressEvent);
+    }
+    if (interactor) {
+        interactor->SetInteractorStyle(cameraStyle);
+        // The styles' own keys ("e" quits, "w" wireframe, ...) would fight the scene's key commands.
+        interactor->RemoveObservers(vtkCommand::CharEvent);
+        CreateObservers();
+    }
+
+    ResetRenderer();
+}
+
+Scene3D::Scene3D(wxWindow* parent, std::shared_ptr<Profile> sceneProfile,
+                 vtkSmartPointer<vtkContextView> view)
+    : profile(std::move(sceneProfile)), liveness_(std::make_shared<Scene3D*>(this)) {
+    panel = dynamic_cast<ScenePanel*>(parent);
+    frame = FindSceneHost();
+    chartView = std::move(view);
+    ResetState();
+    sceneKind = ChartPage;
+    // The chart draws into a view window of the page, so its keys and mouse reach VTK through the
+    // toolkit like those of a 3-D page. The window goes with the page.
+    wxBoxSizer* sizer = parent ? dynamic_cast<wxBoxSizer*>(parent->GetSizer()) : nullptr;
+    wxVTKRenderWindowInteractor* host = MakeViewWindow(parent, sizer);
+    if (chartView) {
+        chartView->SetRenderWindow(host->GetRenderWindow());
+        chartView->SetInteractor(host);
+        interactor = chartView->GetInteractor();
+    }
+}
+
+Scene3D::~Scene3D() {
+    // Hand-overs still queued for this scene find it gone from here on.
+    liveness_.reset();
+    if (interactor) interactor->Disable();
+
+    if (sceneKind != ChartPage) {
+        // Ending an animation, a cut widget, measuring and picking is added with those features.
+        CancelFileLoad(loadGeneration);
+        // The loader must never touch a scene that is going.
+        JoinLoaderThreads();
+        ClearObjects();
+        ClearAnimationFrames(true);
+        for (auto& item : partPropertyItems) delete item.second;
+        partPropertyItems.clear();
+        if (interactor) interactor->Delete();  // destroys the view window with it
+        interactor = nullptr;
+    } else if (auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(interactor)) {
+        // The chart view keeps its render window; the view window of the page goes with the page.
+        if (vtkRenderWindow* window = host->GetRenderWindow()) window->SetInteractor(nullptr);
+        host->Delete();
+        interactor = nullptr;
+    }
+    // Members go in reverse order of declaration.
+}
+
+void Scene3D::ResetState() {
+    boxCounter = coneCounter = diskCounter = objectCounter = pipeCounter = plateCounter = sphereCounter =
+        torusCounter = wedgeCounter = 0;
+    shapeIdCounter = 0;
+    interactionState = NoInteraction;
+    boundsChanged = false;
+    selectedPart = 0;
+    currentObject.reset();
+    currentIndex = -1;
+    currentSlice = 0;
+    useAnimationRange[0] = true;
+    useAnimationRange[1] = false;
+    animationTimerId = 0;
+    animationTimerTag = 0;
+    lightingOn = true;
+    showScalarBar = true;
+    feModel.reset();
+    filterValid = true;
+    highlightActor = nullptr;
+    highlightMapper = nullptr;
+    highlightData = nullptr;
+    highlightedObject.reset();
+    pickingKind = PickOff;
+    viewChanged = false;
+    hasShapes = false;
+    selectionCounter = 0;
+    sceneKind = TimeSeries;
+    exportTemplate = nullptr;
+    sceneFolder = wxFileName::DirName(RecentFolderForScenes());
+}
+
+// ---- Input observers -----------------------------------------------------------------------------
+
+void Scene3D::CreateObservers() {
+    keyObserver_ = vtkSmartPointer<vtkCallbackCommand>::New();
+    keyObserver_->SetClientData(this);
+    keyObserver_->SetCallback([](vtkObject*, unsigned long, void* clientData, void*) {
+        static_cast<Scene3D*>(clientData)->OnChar();
+    });
+    interactor->AddObserver(vtkCommand::CharEvent, keyObserver_, 0.0f);
+
+    mouseObserver_ = vtkSmartPointer<vtkCallbackCommand>::New();
+    mouseObserver_->SetClientData(this);
+    mouseObserver_->SetCallback([](vtkObject*, unsigned long eventId, void* clientData, void*) {
+        static_cast<Scene3D*>(clientData)->OnMouse(eventId);
+    });
+    interactor->AddObserver(vtkCommand::MouseWheelBackwardEvent, mouseObserver_, 0.0f);
+    interactor->AddObserver(vtkCommand::MouseWheelForwardEvent, mouseObserver_, 0.0f);
+    interactor->AddObserver(vtkCommand::MiddleButtonPressEvent, mouseObserver_, 0.0f);
+    leftPressTag = interactor->AddObserver(vtkCommand::LeftButtonPressEvent, mouseObserver_, 1.0f);
+    rightPressTag = interactor->AddObserver(vtkCommand::RightButtonPressEvent, mouseObserver_, 1.0f);
+    interactor->AddObserver(vtkCommand::InteractionEvent, mouseObserver_, 1.0f);
+}
+
+// ---- Loader state ----------------------------------------------------------------------------------
+
+int Scene3D::NextLoadGeneration() {
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    ++loadGeneration;
+    if (loadGeneration == 0) ++loadGeneration;
+    return loadGeneration;
+}
+
+void Scene3D::StartLoaderThread(
+    std::function<void(std::shared_ptr<std::atomic<bool>> cancel, int generation)> body) {
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    if (loaderThread) {
+        // Never two loaders of one generation: the old one stops after its current file.
+        if (loadCancelFlag) loadCancelFlag->store(true);
+        forgottenLoaders_.push_back(std::move(*loaderThread));
+        loaderThread.reset();
+    }
+    loadCancelFlag = std::make_shared<std::atomic<bool>>(false);
+    loaderThread = std::make_unique<std::thread>(std::move(body), loadCancelFlag, loadGeneration);
+}
+
+void Scene3D::ForgetLoaderThread() {
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    if (!loaderThread) return;
+    forgottenLoaders_.push_back(std::move(*loaderThread));
+    loaderThread.reset();
+}
+
+void Scene3D::JoinLoaderThreads() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        threads.swap(forgottenLoaders_);
+        if (loaderThread) {
+            threads.push_back(std::move(*loaderThread));
+            loaderThread.reset();
+        }
+    }
+    // Outside the lock: the loader takes it to read the scene's state.
+    for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+    }
+}
+
+Scene3D* Scene3D::AcceptHandOver(const std::weak_ptr<Scene3D*>& token, int generation) {
+    std::shared_ptr<Scene3D*> alive = token.lock();
+    if (!alive) return nullptr;
+    Scene3D* scene = *alive;
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    return scene->loadGeneration == generation ? scene : nullptr;
+}

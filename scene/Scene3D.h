@@ -1,0 +1,249 @@
+#pragma once
+
+// The controller of one page: its objects, its VTK renderer and interactor, and the state of cuts,
+// picking, measuring, animation and background loading. The operations live in the folders of the
+// subsystems that define them; each group below says where. Members are read and written directly.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vtkActor.h>
+#include <vtkActor2D.h>
+#include <vtkAppendPolyData.h>
+#include <vtkAxesActor.h>
+#include <vtkBalloonRepresentation.h>
+#include <vtkBalloonWidget.h>
+#include <vtkBoxWidget2.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCellPicker.h>
+#include <vtkContextView.h>
+#include <vtkDistanceRepresentation2D.h>
+#include <vtkDistanceWidget.h>
+#include <vtkHedgeHog.h>
+#include <vtkImageMapper.h>
+#include <vtkImageViewer2.h>
+#include <vtkImplicitPlaneWidget.h>
+#include <vtkInteractorStyleTrackballActor.h>
+#include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkJPEGReader.h>
+#include <vtkLODActor.h>
+#include <vtkMultiThreshold.h>
+#include <vtkOrientationMarkerWidget.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkPropPicker.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+#include <vtkScalarBarWidget.h>
+#include <vtkSphereSource.h>
+#include <vtkTextActor.h>
+#include <vtkSmartPointer.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "scene/EditActionCutParams.h"
+
+class Profile;
+class SceneData;
+class SceneHost;
+class ScenePanel;
+class PartProperties;
+class ExportTemplate;
+class FieldInfo;
+class wxBoxSizer;
+class wxWindow;
+
+class Scene3D {
+  public:
+    // 3-D pages (time series, assembly, image stack): makes the view window in the parent page.
+    Scene3D(wxWindow* parent, wxBoxSizer* sizer, std::shared_ptr<Profile> profile);
+    // Chart pages: the chart view brings its own interactor; no renderer of the scene's own.
+    Scene3D(wxWindow* parent, std::shared_ptr<Profile> profile, vtkSmartPointer<vtkContextView> chartView);
+    Scene3D(const Scene3D&) = delete;
+    Scene3D& operator=(const Scene3D&) = delete;
+    virtual ~Scene3D();
+
+    void ResetState();
+
+    // ---- Kinds ---------------------------------------------------------------------------------
+    enum SceneKindValue { TimeSeries = 0, Assembly = 1, ChartPage = 2, ImageStack = 3 };
+    enum InteractionStateValue {
+        NoInteraction = 0,
+        Animating = 1,
+        CutWidgetActive = 2,
+        EditingGeometry = 3,
+        Measuring = 4
+    };
+    enum PickingKindValue {
+        PickOff = 0,
+        PickVertex,
+        PickEdge,
+        PickWire,
+        PickFace,
+        PickShell,
+        PickObject,
+        PickPoint
+    };
+
+    // ---- Links and settings --------------------------------------------------------------------
+    SceneHost* frame = nullptr;   // the main frame, not owned
+    ScenePanel* panel = nullptr;  // the page that owns this scene, not owned
+    std::shared_ptr<Profile> profile;
+    int sceneKind = TimeSeries;
+    std::string displayMode;  // a DisplayModes name; empty: the profile's ViewType applies
+    bool lightingOn = true;
+    bool showScalarBar = true;
+    wxFileName sceneFolder;
+
+    // ---- Objects and selection -----------------------------------------------------------------
+    std::vector<std::shared_ptr<SceneData>> objects;  // guarded by ZeblinApp::AppLock()
+    std::shared_ptr<SceneData> currentObject;
+    int currentIndex = -1;
+    int currentSlice = 0;
+    int selectedPart = 0;
+    int selectionCounter = 0;
+    double sceneBounds[6] = {0, 0, 0, 0, 0, 0};
+    double sceneCenter[3] = {0, 0, 0};
+    int64_t shapeIdCounter = 0;
+    int boxCounter = 0, coneCounter = 0, diskCounter = 0, objectCounter = 0, pipeCounter = 0,
+        plateCounter = 0, sphereCounter = 0, torusCounter = 0, wedgeCounter = 0;
+    bool hasShapes = false;
+    bool viewChanged = false;
+    bool boundsChanged = false;
+    std::string colorFieldName;  // UTF-8; empty: plain colouring
+    bool filterValid = true;
+    std::shared_ptr<SceneData> feModel;
+    ExportTemplate* exportTemplate = nullptr;
+    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries
+
+    // ---- Rendering objects ---------------------------------------------------------------------
+    vtkRenderWindowInteractor* interactor = nullptr;  // VTK side of the page's view window
+    vtkSmartPointer<vtkInteractorStyleTrackballActor> actorStyle;
+    vtkSmartPointer<vtkInteractorStyleTrackballCamera> cameraStyle;
+    vtkSmartPointer<vtkRenderer> renderer;
+    vtkSmartPointer<vtkRenderer> backgroundRenderer;
+    std::vector<vtkSmartPointer<vtkLODActor>> partActors;  // guarded by ZeblinApp::AppLock()
+    vtkSmartPointer<vtkPolyDataMapper> mainMapper;
+    vtkSmartPointer<vtkLODActor> mainActor;
+    vtkSmartPointer<vtkLODActor> backgroundMeshActor;
+    vtkSmartPointer<vtkImageViewer2> imageViewer;
+    vtkSmartPointer<vtkContextView> chartView;
+    vtkSmartPointer<vtkTextActor> captionActor;
+    vtkSmartPointer<vtkScalarBarActor> scalarBarActor;
+    vtkSmartPointer<vtkScalarBarWidget> scalarBarWidget;
+    vtkSmartPointer<vtkAxesActor> axesActor;
+    vtkSmartPointer<vtkOrientationMarkerWidget> axesWidget;
+    vtkSmartPointer<vtkActor> boundingBoxActor;
+    vtkSmartPointer<vtkHedgeHog> hedgeHog;
+    vtkSmartPointer<vtkSphereSource> sphereSource;
+    vtkSmartPointer<vtkMultiThreshold> multiThreshold;
+    vtkSmartPointer<vtkActor2D> frameImageActor;
+    vtkSmartPointer<vtkImageMapper> frameImageMapper;
+    vtkSmartPointer<vtkJPEGReader> frameReader;
+    std::vector<vtkSmartPointer<vtkBalloonRepresentation>> balloonRepresentations;
+    std::vector<vtkSmartPointer<vtkBalloonWidget>> balloonWidgets;
+    int activeBalloon = -1;
+
+    // ---- Interaction, cuts, picking and measuring ----------------------------------------------
+    int interactionState = NoInteraction;
+    char pendingKey = 0;
+    double zoomFactor = 1.0;
+    double viewDirection[3] = {0, 0, 1};
+    vtkSmartPointer<vtkImplicitPlaneWidget> planeWidget;
+    vtkSmartPointer<vtkBoxWidget2> boxWidget;
+    bool planeCutLive = false;
+    bool cutIsVolume = false;
+    bool keepOutside = false;
+    double volumeCutStartBounds[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<EditActionCutParams> cutParamsList;
+    vtkSmartPointer<vtkDistanceWidget> measureWidget;
+    vtkSmartPointer<vtkDistanceRepresentation2D> measureRepresentation;
+    int pickingKind = PickOff;
+    vtkSmartPointer<vtkPropPicker> propPicker;
+    vtkSmartPointer<vtkCellPicker> cellPicker;
+    vtkSmartPointer<vtkCellPicker> pointPicker;
+    vtkSmartPointer<vtkActor> highlightActor;
+    vtkSmartPointer<vtkPolyDataMapper> highlightMapper;
+    vtkSmartPointer<vtkAppendPolyData> highlightData;
+    std::shared_ptr<SceneData> highlightedObject;
+    std::map<std::string, vtkSmartPointer<vtkPolyData>> pickedCells;
+    std::string pickedName;
+    int subShapeChoice = 0;
+    double pickedPosition[3] = {0, 0, 0};
+    int64_t lastPickedPointId = -1;
+    std::vector<int64_t> pointHistory;
+    // The CAD shape picker and the two face picks are added with the CAD display and picking work.
+
+    // ---- Undo, vectors and animation -----------------------------------------------------------
+    // The undo list (EditAction records) is added with the undo work.
+    std::vector<FieldInfo*> vectorComponents;  // not owned
+    double vectorScale = 1.0;
+    vtkSmartPointer<vtkCallbackCommand> animationCallback;  // made by the animation work
+    int animationTimerId = 0;
+    unsigned long animationTimerTag = 0;
+    int frameInterval = 0;      // ms
+    int64_t lastFrameTime = 0;  // steady-clock ns
+    wxString frameFolder;
+    std::string animationStartDate, animationStartTime;
+    double animationColorRange[2] = {0, 0};
+    bool useAnimationRange[2] = {true, false};
+    int rotationMode = 0;
+    double rotationStep = 0, rotationTotal = 0, rotationDone = 0;
+    bool framesShown = false;
+    bool playbackActive = false;
+    int savedVisibility[5] = {0, 0, 0, 0, 0};
+    unsigned long leftPressTag = 0, rightPressTag = 0;
+
+    // ---- Loading -------------------------------------------------------------------------------
+    // A loader thread reads these only under ZeblinApp::AppLock(). Its hand-over of each object to the
+    // GUI thread carries LivenessToken() and the generation it was started with; AcceptHandOver drops
+    // hand-overs for a closed page or an older load.
+    int loadGeneration = 0;
+    std::unique_ptr<std::thread> loaderThread;          // the running loader, or null
+    std::shared_ptr<std::atomic<bool>> loadCancelFlag;  // shared with the running loader
+    int loadedFileCount = 0;
+
+    // Starts a new load generation (skipping 0) and returns it.
+    int NextLoadGeneration();
+    // Starts the loader thread of the current generation with a fresh cancel flag; a previous loader
+    // must have been cancelled or forgotten. The body gets the flag and the generation.
+    void StartLoaderThread(
+        std::function<void(std::shared_ptr<std::atomic<bool>> cancel, int generation)> body);
+    // Forgets the running loader without waiting (it is joined before a reset or the destructor).
+    void ForgetLoaderThread();
+    // Waits for every loader this scene started. Never with the application lock held.
+    void JoinLoaderThreads();
+    std::weak_ptr<Scene3D*> LivenessToken() const { return liveness_; }
+    // The scene a hand-over may still reach, or null (page closed, or a newer load started). GUI thread.
+    static Scene3D* AcceptHandOver(const std::weak_ptr<Scene3D*>& token, int generation);
+
+    // ---- Import (import/) ----------------------------------------------------------------------
+    void CancelFileLoad(int generation);
+
+    // ---- Objects, steps and rendering (scene/) -------------------------------------------------
+    void ResetRenderer();
+    void ClearObjects();
+
+    // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
+    // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.
+    void OnChar();
+    void OnMouse(unsigned long eventId);
+
+    // ---- Analysis views (views/) ---------------------------------------------------------------
+    void ClearAnimationFrames(bool removeFolder);
+
+  private:
+    void CreateObservers();
+
+    std::shared_ptr<Scene3D*> liveness_;
+    std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined
+    vtkSmartPointer<vtkCallbackCommand> keyObserver_;
+    vtkSmartPointer<vtkCallbackCommand> mouseObserver_;
+};

@@ -1,0 +1,73 @@
+#include <vtkActor2D.h>
+#include <vtkLODActor.h>
+#include <vtkOrientationMarkerWidget.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+#include <vtkScalarBarWidget.h>
+#include <vtkJPEGReader.h>
+
+#include "app/ZeblinApp.h"
+#include "scene/Scene3D.h"
+#if __has_include("scene/Profile.h")
+#include "scene/Profile.h"
+#define ZEBLIN_HAS_PROFILE 1
+#endif
+
+void Scene3D::ResetRenderer() {
+    // Ending a running interaction is added with the view-input work.
+    framesShown = false;
+    rotationDone = 0;
+    frameReader = nullptr;
+    playbackActive = false;
+    animationTimerId = 0;
+    animationTimerTag = 0;
+    pendingKey = 0;
+    viewChanged = false;
+    // Only runs with no load running (construction, or after a new open cancelled the last load).
+    ForgetLoaderThread();
+    viewDirection[0] = 0;
+    viewDirection[1] = 0;
+    viewDirection[2] = 1;
+    ClearObjects();
+    loadedFileCount = 0;
+
+    vtkRenderWindow* window = interactor ? interactor->GetRenderWindow() : nullptr;
+    if (renderer) {
+        if (axesWidget) {
+            axesWidget->InteractiveOff();
+            axesWidget->EnabledOff();
+        }
+        if (frameImageActor) renderer->RemoveActor(frameImageActor);
+        if (mainActor) renderer->RemoveActor(mainActor);
+        for (auto& actor : partActors) renderer->RemoveActor(actor);
+        if (scalarBarActor) {
+            renderer->RemoveActor(scalarBarActor);
+            scalarBarActor->VisibilityOff();
+        }
+        if (scalarBarWidget) scalarBarWidget->EnabledOff();
+        if (window) window->RemoveRenderer(renderer);
+    }
+
+    colorFieldName.clear();
+    currentIndex = -1;
+    currentObject.reset();
+    planeCutLive = false;
+
+    renderer = vtkSmartPointer<vtkRenderer>::New();
+#ifdef ZEBLIN_HAS_PROFILE
+    if (profile) {
+        const auto& c = profile->BackgroundColor;
+        renderer->SetBackground(c[0], c[1], c[2]);
+    }
+#endif
+    if (window) window->AddRenderer(renderer);
+}
+
+void Scene3D::ClearObjects() {
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    cutParamsList.clear();
+    // The undo list is emptied here too once the scene keeps one.
+    objects.clear();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <wx/string.h>
+
+class ScenePanel;
+class wxWindow;
+
+// What pages and scenes need of the main frame. The frame implements it; pages and scenes find it as
+// the application's top window (FindSceneHost) or their parent, so this folder needs no frame header.
+class SceneHost {
+  public:
+    virtual ~SceneHost() = default;
+
+    // Any thread: posts the text for status-bar field 1 of the page.
+    virtual void PostPageStatus(ScenePanel* page, const wxString& text) = 0;
+    // GUI thread: shows the text in the given status-bar field while the page is current.
+    virtual void SetPageStatusText(ScenePanel* page, const wxString& text, int field) = 0;
+    // Any thread: posts the UI synchronisation of the current page.
+    virtual void PostSyncUI() = 0;
+};
+
+// The host behind a window (the window itself when it is one), else null.
+SceneHost* AsSceneHost(wxWindow* window);
+// The host of the application's top window, else null.
+SceneHost* FindSceneHost();
