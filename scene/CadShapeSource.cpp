@@ -3,6 +3,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
@@ -102,8 +103,12 @@ CadMeshReport CadShapeSource::Mesh(const TopoDS_Shape& shape, double linearDefle
     CadMeshReport report;
     if (shape.IsNull()) return report;
     try {
-        BRepMesh_IncrementalMesh mesher(shape, Resolve(linearDeflection, shape), Standard_False,
-                                        angularDeflection, Standard_True);
+        // A shape whose faces and edges all carry a mesh at least this fine is shown as it is; the
+        // mesher's own check of such a shape costs several times the conversion.
+        const double deflection = Resolve(linearDeflection, shape);
+        if (!BRepTools::Triangulation(shape, deflection, Standard_True))
+            BRepMesh_IncrementalMesh mesher(shape, deflection, Standard_False, angularDeflection,
+                                            Standard_True);
     } catch (const Standard_Failure& failure) {
         report.error = failure.GetMessageString() ? failure.GetMessageString() : "";
         if (report.error.empty()) report.error = failure.DynamicType()->Name();
