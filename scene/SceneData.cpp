@@ -37,25 +37,31 @@ void YieldForLog() {
     if (wxTheApp && wxThread::IsMain()) wxYieldIfNeeded();
 }
 
-// One coordinate of every point, read straight from the point array when it is float or double.
-vtkSmartPointer<vtkDataArray> CoordinateArray(vtkPointSet* source, int axis) {
-    auto out = vtkSmartPointer<vtkDoubleArray>::New();
+// One coordinate of every point in one pass over the point array. Float points give a float array
+// (every value converts exactly to the same double) at half the memory of doubles.
+template <typename ArrayT>
+vtkSmartPointer<vtkDataArray> CopyAxis(ArrayT* points, vtkIdType n, int axis) {
+    auto out = vtkSmartPointer<ArrayT>::New();
     out->SetNumberOfComponents(1);
+    out->SetNumberOfTuples(n);
+    auto* dst = out->GetPointer(0);
+    const auto* src = points->GetPointer(0) + axis;
+    for (vtkIdType i = 0; i < n; ++i) dst[i] = src[3 * i];
+    return out;
+}
+
+vtkSmartPointer<vtkDataArray> CoordinateArray(vtkPointSet* source, int axis) {
     vtkPoints* points = source ? source->GetPoints() : nullptr;
     const vtkIdType n = points ? points->GetNumberOfPoints() : 0;
+    vtkDataArray* data = points ? points->GetData() : nullptr;
+    if (auto* f = vtkFloatArray::FastDownCast(data); f && f->GetNumberOfComponents() == 3)
+        return CopyAxis(f, n, axis);
+    if (auto* d = vtkDoubleArray::FastDownCast(data); d && d->GetNumberOfComponents() == 3)
+        return CopyAxis(d, n, axis);
+    auto out = vtkSmartPointer<vtkDoubleArray>::New();
+    out->SetNumberOfComponents(1);
     out->SetNumberOfTuples(n);
-    if (n == 0) return out;
-    double* dst = out->GetPointer(0);
-    vtkDataArray* data = points->GetData();
-    if (auto* f = vtkFloatArray::FastDownCast(data); f && f->GetNumberOfComponents() == 3) {
-        const float* src = f->GetPointer(0) + axis;
-        for (vtkIdType i = 0; i < n; ++i) dst[i] = src[3 * i];
-    } else if (auto* d = vtkDoubleArray::FastDownCast(data); d && d->GetNumberOfComponents() == 3) {
-        const double* src = d->GetPointer(0) + axis;
-        for (vtkIdType i = 0; i < n; ++i) dst[i] = src[3 * i];
-    } else {
-        for (vtkIdType i = 0; i < n; ++i) dst[i] = data->GetComponent(i, axis);
-    }
+    for (vtkIdType i = 0; i < n; ++i) out->SetValue(i, data->GetComponent(i, axis));
     return out;
 }
 
