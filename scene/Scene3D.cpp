@@ -19,11 +19,6 @@
 
 namespace {
 
-// The folder new objects of a scene start in: the most recent folder once the application keeps one.
-wxString RecentFolderForScenes() {
-    return wxString();
-}
-
 wxVTKRenderWindowInteractor* MakeViewWindow(wxWindow* parent, wxBoxSizer* sizer) {
     auto* host = new wxVTKRenderWindowInteractor(parent, wxNewId(), wxDefaultPosition, wxDefaultSize,
                                                  wxWANTS_CHARS, wxT("panel"));
@@ -131,7 +126,7 @@ void Scene3D::ResetState() {
     selectionCounter = 0;
     sceneKind = TimeSeries;
     exportTemplate = nullptr;
-    sceneFolder = wxFileName::DirName(RecentFolderForScenes());
+    sceneFolder = wxFileName::DirName(ZeblinApp::GetMostRecentFolder());
 }
 
 // ---- Input observers -----------------------------------------------------------------------------

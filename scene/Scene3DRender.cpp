@@ -10,10 +10,7 @@
 
 #include "app/ZeblinApp.h"
 #include "scene/Scene3D.h"
-#if __has_include("scene/Profile.h")
 #include "scene/Profile.h"
-#define ZEBLIN_HAS_PROFILE 1
-#endif
 
 void Scene3D::ResetRenderer() {
     // Ending a running interaction is added with the view-input work.
@@ -56,12 +53,10 @@ void Scene3D::ResetRenderer() {
     planeCutLive = false;
 
     renderer = vtkSmartPointer<vtkRenderer>::New();
-#ifdef ZEBLIN_HAS_PROFILE
     if (profile) {
         const auto& c = profile->BackgroundColor;
         renderer->SetBackground(c[0], c[1], c[2]);
     }
-#endif
     if (window) window->AddRenderer(renderer);
 }
 

@@ -20,6 +20,7 @@
 #include <wx/sizer.h>
 #include <wx/stc/stc.h>
 
+#include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneHost.h"
 #include "scene/ScenePanel.h"
@@ -95,11 +96,11 @@ class ScenePageTest : public ::testing::Test {
     }
 
     // A scene page as the frame makes one: page, vertical sizer, scene.
-    ScenePanel* AddScenePage() {
-        auto* page = new ScenePanel(frame, 0, nullptr);
+    ScenePanel* AddScenePage(std::shared_ptr<Profile> profile = nullptr) {
+        auto* page = new ScenePanel(frame, 0, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, nullptr);
+        page->scene = new Scene3D(page, sizer, profile);
         frameSizer->Add(page, 1, wxEXPAND);
         frame->Layout();
         return page;
@@ -182,6 +183,28 @@ TEST_F(ScenePageTest, NewSceneIsEmptyWithItsStyleAndObservers) {
     int charObservers = 0;
     for (const auto& o : observers) charObservers += o.event == "CharEvent";
     EXPECT_EQ(charObservers, 1);
+}
+
+TEST_F(ScenePageTest, FirstPaintShowsTheProfileBackground) {
+    const std::vector<wxString> saved = ZeblinApp::GetRecentFolders();
+    ZeblinApp::LoadRecentFolders({"/tmp/zeblin-recent"});
+    auto profile = std::make_shared<Profile>();
+    profile->BackgroundColor = {0.2, 0.4, 0.6, 1.0};
+    ScenePanel* page = AddScenePage(profile);
+    ZeblinApp::LoadRecentFolders(saved);
+    Scene3D* scene = page->scene;
+    EXPECT_EQ(scene->profile, profile);
+    EXPECT_EQ(scene->sceneFolder.GetPath(), "/tmp/zeblin-recent");
+    const double* bg = scene->renderer->GetBackground();
+    EXPECT_DOUBLE_EQ(bg[0], 0.2);
+    EXPECT_DOUBLE_EQ(bg[1], 0.4);
+    EXPECT_DOUBLE_EQ(bg[2], 0.6);
+    ShowAndWait(page);
+    auto image = CaptureWindow(scene->interactor->GetRenderWindow());
+    const Rgb px = PixelAt(image, 4, 4);
+    EXPECT_NEAR(px.r, 51, 1);
+    EXPECT_NEAR(px.g, 102, 1);
+    EXPECT_NEAR(px.b, 153, 1);
 }
 
 TEST_F(ScenePageTest, ViewKeysOfTheCameraStyleAreSwitchedOff) {
