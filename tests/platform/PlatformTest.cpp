@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <locale>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/FontLookup.h"
+#include "platform/KnownFolders.h"
+#include "platform/MountWatch.h"
+#include "platform/Processes.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what would run; answers the xdg-mime queries from a table.
+class FakeRunner : public platform::CommandRunner {
+  public:
+    bool startable = true;
+    bool xdgUtilsPresent = true;
+    std::string defaultApp = "viewer.desktop\n";
+    std::string fileType = "application/pdf\n";
+    std::vector<std::vector<std::string>> ran, started;
+
+    bool Run(const std::vector<std::string>& argv, std::string& output, int& exitCode) override {
+        ran.push_back(argv);
+        if (!xdgUtilsPresent) return false;
+        exitCode = 0;
+        output = argv.size() > 2 && argv[2] == "default" ? defaultApp : fileType;
+        return true;
+    }
+    bool Start(const std::vector<std::string>& argv) override {
+        started.push_back(argv);
+        return startable;
+    }
+};
+
+class ScopedRunner {
+  public:
+    explicit ScopedRunner(platform::CommandRunner* r) { platform::SetCommandRunner(r); }
+    ~ScopedRunner() { platform::SetCommandRunner(nullptr); }
+};
+
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+}  // namespace
+
+TEST(KnownFolders, FollowTheXdgVariablesAndAreCreatedWithTheirParents) {
+    zeblin::test::TempDir root;
+    std::string data = root.Path() + "/deep/er/data";
+    std::string config = root.Path() + "/deep/config";
+    ScopedEnv d("XDG_DATA_HOME", data.c_str());
+    ScopedEnv c("XDG_CONFIG_HOME", config.c_str());
+    EXPECT_EQ(platform::DataFolder(), data + "/Zeblin");
+    EXPECT_TRUE(fs::is_directory(data + "/Zeblin"));
+    EXPECT_EQ(platform::SettingsFilePath(), config + "/Zeblin/Zeblin.config");
+    EXPECT_TRUE(fs::is_directory(config + "/Zeblin"));
+    EXPECT_FALSE(fs::exists(config + "/Zeblin/Zeblin.config")) << "only the folder is made";
+}
+
+TEST(KnownFolders, UnsetOrRelativeXdgVariablesFallBackUnderHome) {
+    zeblin::test::TempDir home;
+    ScopedEnv h("HOME", home.Path().c_str());
+    for (const char* value : {static_cast<const char*>(nullptr), "relative/path", ""}) {
+        ScopedEnv d("XDG_DATA_HOME", value);
+        ScopedEnv c("XDG_CONFIG_HOME", value);
+        EXPECT_EQ(platform::DataFolder(), home.Path() + "/.local/share/Zeblin");
+        EXPECT_EQ(platform::SettingsFilePath(), home.Path() + "/.config/Zeblin/Zeblin.config");
+    }
+    EXPECT_TRUE(fs::is_directory(home.Path() + "/.local/share/Zeblin"));
+}
+
+TEST(KnownFolders, ProgramFolderHoldsThisExecutableAndDocumentsExist) {
+    std::string program = platform::ProgramFolder();
+    EXPECT_TRUE(fs::exists(program + "/zeblin_platform_tests")) << program;
+    EXPECT_TRUE(fs::is_directory(platform::DocumentsFolder()));
+}
+
+TEST(FontLookup, FindsDejaVuAndRefusesUnknownFaces) {
+    std::string path = "untouched";
+    ASSERT_TRUE(platform::LookUpFontFile("DejaVu Sans", path));
+    EXPECT_NE(path.find("DejaVuSans"), std::string::npos) << path;
+    EXPECT_TRUE(fs::exists(path));
+    std::string lower;
+    EXPECT_TRUE(platform::LookUpFontFile("dejavu sans", lower)) << "family compared without case";
+
+    for (const char* face : {"No Such Face Zq", "", "DejaVu"}) {
+        std::string p = "untouched";
+        EXPECT_FALSE(platform::LookUpFontFile(face, p)) << face;
+        EXPECT_EQ(p, "untouched");
+    }
+}
+
+TEST(MountWatch, ReportsEachChangeOfTheTableOnce) {
+    zeblin::test::TempDir dir;
+    std::string table = dir.Write("mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    platform::MountWatch watch(table);
+    EXPECT_FALSE(watch.Changed());
+    dir.Write("mountinfo",
+              "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n30 22 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n");
+    EXPECT_TRUE(watch.Changed());
+    EXPECT_FALSE(watch.Changed());
+    dir.Write("mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    EXPECT_TRUE(watch.Changed());
+
+    platform::MountWatch real;
+    EXPECT_FALSE(real.Changed()) << "the live table does not change by looking at it";
+}
+
+TEST(SystemViewer, HandsThePathToXdgOpenAsOneArgument) {
+    FakeRunner runner;
+    ScopedRunner scope(&runner);
+    for (std::string path : {"/tmp/my file.pdf", "/tmp/it's \"quoted\" $(rm -rf x).pdf", "/tmp/a;b|c.pdf"}) {
+        runner.started.clear();
+        runner.ran.clear();
+        EXPECT_EQ(platform::OpenWithSystemViewer(path, "application/pdf"), platform::ViewerResult::Started);
+        ASSERT_EQ(runner.ran.size(), 1u);
+        EXPECT_EQ(runner.ran[0],
+                  (std::vector<std::string>{"xdg-mime", "query", "default", "application/pdf"}));
+        ASSERT_EQ(runner.started.size(), 1u);
+        EXPECT_EQ(runner.started[0], (std::vector<std::string>{"xdg-open", path}));
+    }
+}
+
+TEST(SystemViewer, NoProgramWhenTheDesktopNamesNoneOrXdgUtilsAreMissing) {
+    FakeRunner none;
+    none.defaultApp = "\n";
+    FakeRunner missing;
+    missing.xdgUtilsPresent = false;
+    for (FakeRunner* runner : {&none, &missing}) {
+        ScopedRunner scope(runner);
+        EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/x.html", "text/html"),
+                  platform::ViewerResult::NoProgram);
+        EXPECT_TRUE(runner->started.empty());
+    }
+    FakeRunner unstartable;
+    unstartable.startable = false;
+    ScopedRunner scope(&unstartable);
+    EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/x.html", "text/html"),
+              platform::ViewerResult::FailedToStart);
+}
+
+TEST(SystemViewer, AsksTheFileTypeWhenNoneIsGiven) {
+    FakeRunner runner;
+    ScopedRunner scope(&runner);
+    EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/doc", ""), platform::ViewerResult::Started);
+    ASSERT_EQ(runner.ran.size(), 2u);
+    EXPECT_EQ(runner.ran[0], (std::vector<std::string>{"xdg-mime", "query", "filetype", "/tmp/doc"}));
+    EXPECT_EQ(runner.ran[1][3], "application/pdf");
+    EXPECT_EQ(platform::MimeTypeOfExtension("PDF"), "application/pdf");
+    EXPECT_EQ(platform::MimeTypeOfExtension("html"), "text/html");
+    EXPECT_EQ(platform::MimeTypeOfExtension("xyz"), "");
+}
+
+TEST(SystemRunner, RunsWithoutAShellAndReportsMissingPrograms) {
+    std::string out;
+    int code = -1;
+    auto& runner = platform::SystemCommandRunner();
+    ASSERT_TRUE(runner.Run({"printf", "%s|", "a b", "$(echo no)"}, out, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "a b|$(echo no)|");
+    EXPECT_FALSE(runner.Run({"zeblin-no-such-program-here"}, out, code));
+    EXPECT_FALSE(runner.Start({"zeblin-no-such-program-here"}));
+}
+
+TEST(MovieScript, StartsTheDataFolderScriptWithAnArgumentVector) {
+    zeblin::test::ScopedXdgDirs xdg;
+    FakeRunner runner;
+    ScopedRunner scope(&runner);
+    std::string script = platform::DataFolder() + "/CreateMovie.sh";
+    EXPECT_EQ(platform::MovieScriptPath(), script);
+
+    EXPECT_FALSE(platform::StartMovieScript("/frames", 5.0, "/out/case.mp4")) << "no script";
+    { std::ofstream(script) << "#!/bin/sh\nexit 0\n"; }
+    chmod(script.c_str(), 0644);
+    EXPECT_FALSE(platform::StartMovieScript("/frames", 5.0, "/out/case.mp4")) << "not executable";
+    EXPECT_TRUE(runner.started.empty());
+
+    chmod(script.c_str(), 0755);
+    EXPECT_TRUE(
+        platform::StartMovieScript("/my frames/Zeblin_Animation_1", 12.345, "/out/it's a \"movie\".mp4"));
+    ASSERT_EQ(runner.started.size(), 1u);
+    EXPECT_EQ(runner.started[0], (std::vector<std::string>{script, "/my frames/Zeblin_Animation_1", "12.3",
+                                                           "/out/it's a \"movie\".mp4"}));
+    runner.startable = false;
+    EXPECT_FALSE(platform::StartMovieScript("/frames", 5.0, "/out/case.mp4"));
+}
+
+TEST(MovieScript, FrameRateIsPrintedWithAPointUnderAnyLocale) {
+    std::string savedC = std::setlocale(LC_ALL, nullptr);
+    std::locale old = std::locale::global(std::locale("de_DE.UTF-8"));
+    auto args = platform::MovieScriptArguments("s", "f", 2.5, "m");
+    std::locale::global(old);
+    std::setlocale(LC_ALL, savedC.c_str());
+    EXPECT_EQ(args, (std::vector<std::string>{"s", "f", "2.5", "m"}));
+}
