@@ -29,6 +29,8 @@
 #include <wx/thread.h>
 
 #include "app/LogMessages.h"
+#include "scene/PartProperties.h"
+#include "scene/Scene3D.h"
 
 namespace {
 
@@ -113,6 +115,11 @@ SceneData::~SceneData() {
 }
 
 void SceneData::SetDataSet(vtkPointSet* set) {
+    // Sub-shape property entries describe the old geometry; deleting an entry destroys its dialog.
+    if (partPropertiesDialog && owner) {
+        for (auto& item : owner->partPropertyItems) delete item.second;
+        owner->partPropertyItems.clear();
+    }
     dataSet = set;
 }
 

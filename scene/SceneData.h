@@ -37,7 +37,8 @@ class SceneData {
     SceneData& operator=(const SceneData&) = delete;
     virtual ~SceneData();
 
-    // Makes the set the object's data (shared). Bounds are not updated.
+    // Makes the set the object's data (shared). When the part has a property dialog, the owner's
+    // sub-shape property entries are deleted. Bounds are not updated.
     void SetDataSet(vtkPointSet* dataSet);
     // Squeezes and takes the set, updates the bounds and starts a field table holding X, Y and Z. Any
     // earlier table is dropped with its descriptors.

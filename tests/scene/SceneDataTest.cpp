@@ -246,3 +246,33 @@ TEST(SceneDataTest, CopySharesDataButNotTheFieldTable) {
 }
 
 }  // namespace
+
+#include <vtkContextView.h>
+#include <wx/dialog.h>
+#include <wx/frame.h>
+
+#include "scene/PartProperties.h"
+#include "scene/Scene3D.h"
+
+namespace {
+
+TEST(SceneDataTest, NewDataDropsTheOwnersSubShapePropertiesOnlyWithADialog) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "scene");
+    {
+        vtkNew<vtkContextView> view;
+        Scene3D scene(frame, nullptr, view.Get());
+        scene.partPropertyItems["a"] = new PartProperties(4, new wxDialog(frame, wxID_ANY, "a"), nullptr);
+        SceneData object(&scene);
+        object.SetDataSet(MakePoints(2));
+        EXPECT_EQ(scene.partPropertyItems.size(), 1u);  // no dialog of its own: entries stay
+        object.partPropertiesDialog =
+            reinterpret_cast<EditPartPropertiesDialog*>(frame);  // only tested for null
+        object.SetDataSet(MakePoints(3));
+        EXPECT_TRUE(scene.partPropertyItems.empty());
+        EXPECT_EQ(object.dataSet->GetNumberOfPoints(), 3);
+    }
+    frame->Destroy();
+}
+
+}  // namespace
