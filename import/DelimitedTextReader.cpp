@@ -15,7 +15,11 @@
 #include <thread>
 
 #include <fast_float/fast_float.h>
+#include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
+#include <vtkIdTypeArray.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
 #include <vtkFloatArray.h>
 #include <vtkIntArray.h>
 #include <vtkLongArray.h>
@@ -29,6 +33,10 @@
 #include <wx/intl.h>
 
 #include "app/Helpers.h"
+#include "import/Readers.h"
+#include "scene/FieldInfo.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
 
 namespace {
 
@@ -173,26 +181,6 @@ Kind KindOfType(const wxString& type) {
     return Kind::Float;
 }
 
-size_t ElementSize(Kind k) {
-    switch (k) {
-        case Kind::Byte:
-            return 1;
-        case Kind::Short:
-            return 2;
-        case Kind::Int:
-        case Kind::UInt:
-        case Kind::Float:
-        case Kind::Id:
-            return 4;
-        case Kind::Long:
-        case Kind::ULong:
-        case Kind::Double:
-            return 8;
-        default:
-            return 0;
-    }
-}
-
 vtkSmartPointer<vtkAbstractArray> NewArray(Kind k) {
     switch (k) {
         case Kind::Byte:
@@ -235,13 +223,13 @@ struct KeptLine {
     uint64_t number;
 };
 
-// What one thread made of its share of a block's lines.
-struct PartOut {
-    std::vector<std::vector<unsigned char>> raw;  // per parse column with a fixed element size
-    std::vector<std::vector<std::string>> text;   // per string column
-    std::vector<float> xyz;
-    std::vector<unsigned char> status;  // per line: 0 point, 1 point with an error, 2 error without point
-    size_t points = 0;
+// Where the values of one block go: the final arrays, each kept line at its own index (base + its
+// position in the block). Lines without a point leave a hole that the caller closes afterwards.
+struct Destination {
+    std::vector<void*> values;             // per parse column; null for coordinates and ids
+    std::vector<vtkStringArray*> strings;  // per parse column; null unless a string column
+    float* floatPoints = nullptr;
+    double* doublePoints = nullptr;
 };
 
 class Parser {
@@ -249,45 +237,43 @@ class Parser {
     Parser(const std::vector<ParseColumn>& columns, int fileFields, char delimiter)
         : columns_(columns), fileFields_(fileFields), delimiter_(delimiter) {}
 
-    void Run(const KeptLine* lines, size_t count, const std::atomic<bool>& abort, PartOut& out) const {
-        out.raw.assign(columns_.size(), {});
-        out.text.assign(columns_.size(), {});
-        for (size_t c = 0; c < columns_.size(); ++c) {
-            size_t es = ElementSize(columns_[c].kind);
-            if (es && columns_[c].kind != Kind::Id) out.raw[c].resize(count * es);
-            if (columns_[c].kind == Kind::String) out.text[c].resize(count);
-        }
-        out.xyz.resize(count * 3);
-        out.status.resize(count);
+    // Parses lines [0, count) into destination slots first..first+count; status per line: 0 point,
+    // 1 point with an error, 2 error line without a point.
+    void Run(const KeptLine* lines, size_t count, size_t first, const Destination& to, unsigned char* status,
+             const std::atomic<bool>& abort) const {
         std::vector<Range> fields(fileFields_);
-        size_t points = 0;
         for (size_t i = 0; i < count; ++i) {
             if ((i & 4095) == 4095 && abort.load(std::memory_order_relaxed)) break;
             const KeptLine& line = lines[i];
             int n = SplitRanges(line.b, line.e, delimiter_, fields.data(), fileFields_);
             if (n < fileFields_) {
-                out.status[i] = 2;
+                status[i] = 2;
                 continue;
             }
+            const size_t index = first + i;
             bool error = false;
-            float* xyz = &out.xyz[points * 3];
-            xyz[0] = xyz[1] = xyz[2] = 0.0f;
-            for (int c = 0; c < fileFields_; ++c) error |= ParseValue(c, fields[c], points, xyz, out);
-            out.status[i] = error ? 1 : 0;
-            ++points;
+            float xyz[3] = {0.0f, 0.0f, 0.0f};
+            for (int c = 0; c < fileFields_; ++c) error |= ParseValue(c, fields[c], index, xyz, to);
+            if (to.floatPoints) {
+                std::memcpy(to.floatPoints + index * 3, xyz, sizeof xyz);
+            } else {
+                double* d = to.doublePoints + index * 3;
+                d[0] = xyz[0], d[1] = xyz[1], d[2] = xyz[2];
+            }
+            status[i] = error ? 1 : 0;
         }
-        out.points = points;
     }
 
   private:
     template <class T>
-    static void Put(std::vector<unsigned char>& raw, size_t index, T v) {
-        std::memcpy(raw.data() + index * sizeof(T), &v, sizeof(T));
+    static void Put(void* base, size_t index, T v) {
+        static_cast<T*>(base)[index] = v;
     }
 
     // Stores one value; true when it counts as an error.
-    bool ParseValue(int c, const Range& f, size_t index, float* xyz, PartOut& out) const {
+    bool ParseValue(int c, const Range& f, size_t index, float* xyz, const Destination& to) const {
         const ParseColumn& col = columns_[c];
+        void* out = to.values[c];
         switch (col.kind) {
             case Kind::X:
             case Kind::Y:
@@ -302,14 +288,14 @@ class Parser {
                 float v = 0;
                 bool read = ParseReal(f.b, f.e, v);
                 if (!read) v = 0;
-                Put(out.raw[c], index, v);
+                Put(out, index, v);
                 return !read || v == std::numeric_limits<float>::infinity();
             }
             case Kind::Double: {
                 double v = 0;
                 bool read = ParseReal(f.b, f.e, v);
                 if (!read) v = 0;
-                Put(out.raw[c], index, v);
+                Put(out, index, v);
                 return !read || v == std::numeric_limits<double>::infinity();
             }
             case Kind::Byte:
@@ -319,17 +305,17 @@ class Parser {
                 ParseSigned(f.b, f.e, v);
                 int32_t i = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
                 if (col.kind == Kind::Byte)
-                    Put(out.raw[c], index, static_cast<int8_t>(i));
+                    Put(out, index, static_cast<signed char>(i));
                 else if (col.kind == Kind::Short)
-                    Put(out.raw[c], index, static_cast<int16_t>(i));
+                    Put(out, index, static_cast<short>(i));
                 else
-                    Put(out.raw[c], index, i);
+                    Put(out, index, static_cast<int>(i));
                 return false;
             }
             case Kind::Long: {
                 int64_t v = 0;
                 ParseSigned(f.b, f.e, v);
-                Put(out.raw[c], index, static_cast<long>(v));
+                Put(out, index, static_cast<long>(v));
                 return false;
             }
             case Kind::UInt: {
@@ -338,21 +324,21 @@ class Parser {
                 bool read = ParseUnsigned(f.b, f.e, v, negative);
                 // "uint" stays 32-bit: anything outside its range is an error, as is its largest value
                 // (the overflow mark of a 32-bit conversion).
-                bool error = !read || (!negative && v >= 0xFFFFFFFFull) || negative;
-                uint32_t stored = (!negative && v > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
-                Put(out.raw[c], index, stored);
+                bool error = !read || negative || v >= 0xFFFFFFFFull;
+                unsigned int stored =
+                    (!negative && v > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<unsigned int>(v);
+                Put(out, index, stored);
                 return error;
             }
             case Kind::ULong: {
                 uint64_t v = 0;
                 bool negative = false;
                 bool read = ParseUnsigned(f.b, f.e, v, negative);
-                Put(out.raw[c], index, static_cast<unsigned long>(v));
+                Put(out, index, static_cast<unsigned long>(v));
                 return !read || v == std::numeric_limits<uint64_t>::max();
             }
             case Kind::String: {
-                std::string s = StripQuotes(TrimChars(std::string(f.b, f.e), kTrimSet));
-                out.text[c][index] = std::move(s);
+                *to.strings[c]->GetPointer(index) = StripQuotes(TrimChars(std::string(f.b, f.e), kTrimSet));
                 return false;
             }
             case Kind::Id:
@@ -649,7 +635,17 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     std::unique_ptr<Parser> parserOwner;
     char delimiter = 0;
     std::vector<KeptLine> kept;
-    std::vector<PartOut> parts(maxThreads);
+    std::vector<unsigned char> status;
+    auto movePoint = [&](int64_t from, int64_t to) {
+        for (auto& col : columns) {
+            if (!col.array || col.generatedId) continue;
+            if (auto* strings = vtkStringArray::SafeDownCast(col.array))
+                *strings->GetPointer(to) = std::move(*strings->GetPointer(from));
+            else
+                col.array->SetTuple(to, from, col.array);
+        }
+        result.points->GetData()->SetTuple(to, from, result.points->GetData());
+    };
     int64_t count = 0;
     int64_t errors = 0;
     int64_t lastShown = 0;
@@ -669,79 +665,69 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             parser = parserOwner.get();
         }
         if (!kept.empty()) {
-            size_t threads = std::min(maxThreads, std::max<size_t>(1, kept.size() / kLinesPerThreadMin));
-            size_t per = (kept.size() + threads - 1) / threads;
-            std::vector<std::thread> workers;
-            for (size_t t = 1; t < threads; ++t) {
-                size_t from = std::min(kept.size(), t * per), to = std::min(kept.size(), from + per);
-                workers.emplace_back([&, from, to, t] {
-                    parser->Run(kept.data() + from, to - from, context.abortFlag, parts[t]);
-                });
-            }
-            parser->Run(kept.data(), std::min(per, kept.size()), context.abortFlag, parts[0]);
-            for (auto& w : workers) w.join();
-            if (context.Aborted()) return false;
-
-            // Errors in file order: the 100th error line ends the load.
-            size_t lineIndex = 0;
-            size_t blockPoints = 0;
-            for (size_t t = 0; t < threads; ++t) {
-                for (unsigned char s : parts[t].status) {
-                    if (s != 0 && ++errors >= kErrorLimit) {
-                        reporter.Error(wxString::Format(
-                            _("Too many errors using profile '%s'.  %llu lines read.  "
-                              "Check your profile selection or profile field settings."),
-                            profile.name, static_cast<unsigned long long>(kept[lineIndex].number)));
-                        return false;
-                    }
-                    ++lineIndex;
-                }
-                blockPoints += parts[t].points;
-            }
-
-            if (count + static_cast<int64_t>(blockPoints) > capacity) {
-                const uint64_t position = reader.Position();
-                int64_t needed = count + static_cast<int64_t>(blockPoints);
+            const int64_t needed = count + static_cast<int64_t>(kept.size());
+            if (needed > capacity) {
+                // Estimate the file's points from the bytes per point so far; grow once to that.
                 int64_t bytesPerPoint =
-                    std::max<int64_t>(1, static_cast<int64_t>(position) / std::max<int64_t>(1, needed));
+                    std::max<int64_t>(1, static_cast<int64_t>(reader.Position()) / needed);
                 int64_t estimate = static_cast<int64_t>(fileSize) / bytesPerPoint + kEstimateSlack;
                 DelimitedTextCapacityEstimate().store(estimate);
                 resizeAll(std::max(estimate, needed + needed / 8 + 1));
                 reporter.Yield();
             }
-
-            // Move the parts into the arrays.
-            for (size_t t = 0; t < threads; ++t) {
-                PartOut& part = parts[t];
-                if (!part.points) continue;
-                for (size_t c = 0; c < parseColumns.size(); ++c) {
-                    auto& col = columns[parseColumns[c].result];
-                    if (!col.array) continue;
-                    Kind kind = parseColumns[c].kind;
-                    if (kind == Kind::Id) {
-                        auto* ids = static_cast<uint32_t*>(col.array->GetVoidPointer(0)) + count;
-                        for (size_t i = 0; i < part.points; ++i)
-                            ids[i] = static_cast<uint32_t>(count + i + 1);
-                    } else if (kind == Kind::String) {
-                        auto* strings = static_cast<vtkStringArray*>(col.array.Get());
-                        for (size_t i = 0; i < part.points; ++i)
-                            *strings->GetPointer(count + i) = std::move(part.text[c][i]);
-                    } else {
-                        size_t es = ElementSize(kind);
-                        std::memcpy(static_cast<unsigned char*>(col.array->GetVoidPointer(0)) + count * es,
-                                    part.raw[c].data(), part.points * es);
-                    }
-                }
-                vtkDataArray* pd = result.points->GetData();
-                if (doublePoints) {
-                    double* dst = static_cast<double*>(pd->GetVoidPointer(0)) + count * 3;
-                    for (size_t i = 0; i < part.points * 3; ++i) dst[i] = part.xyz[i];
-                } else {
-                    std::memcpy(static_cast<float*>(pd->GetVoidPointer(0)) + count * 3, part.xyz.data(),
-                                part.points * 3 * sizeof(float));
-                }
-                count += part.points;
+            Destination to;
+            for (const auto& pc : parseColumns) {
+                auto& col = columns[pc.result];
+                to.values.push_back(col.array && pc.kind != Kind::String ? col.array->GetVoidPointer(0)
+                                                                         : nullptr);
+                to.strings.push_back(pc.kind == Kind::String ? static_cast<vtkStringArray*>(col.array.Get())
+                                                             : nullptr);
             }
+            void* pointData = result.points->GetData()->GetVoidPointer(0);
+            if (doublePoints)
+                to.doublePoints = static_cast<double*>(pointData);
+            else
+                to.floatPoints = static_cast<float*>(pointData);
+
+            status.resize(kept.size());
+            size_t threads = std::min(maxThreads, std::max<size_t>(1, kept.size() / kLinesPerThreadMin));
+            size_t per = (kept.size() + threads - 1) / threads;
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t) {
+                size_t from = std::min(kept.size(), t * per), to_ = std::min(kept.size(), from + per);
+                workers.emplace_back([&, from, to_] {
+                    parser->Run(kept.data() + from, to_ - from, count + from, to, status.data() + from,
+                                context.abortFlag);
+                });
+            }
+            parser->Run(kept.data(), std::min(per, kept.size()), count, to, status.data(), context.abortFlag);
+            for (auto& w : workers) w.join();
+            if (context.Aborted()) return false;
+
+            // Errors in file order: the 100th error line ends the load. Close the holes of lines
+            // without a point.
+            int64_t dst = count;
+            for (size_t i = 0; i < kept.size(); ++i) {
+                unsigned char st = status[i];
+                if (st != 0 && ++errors >= kErrorLimit) {
+                    reporter.Error(
+                        wxString::Format(_("Too many errors using profile '%s'.  %llu lines read.  "
+                                           "Check your profile selection or profile field settings."),
+                                         profile.name, static_cast<unsigned long long>(kept[i].number)));
+                    return false;
+                }
+                if (st == 2) continue;
+                const int64_t src = count + static_cast<int64_t>(i);
+                if (src != dst) movePoint(src, dst);
+                ++dst;
+            }
+            for (size_t c = 0; c < parseColumns.size(); ++c)
+                if (parseColumns[c].kind == Kind::Id) {
+                    auto* ids =
+                        static_cast<unsigned int*>(columns[parseColumns[c].result].array->GetVoidPointer(0));
+                    for (int64_t i = count; i < dst; ++i) ids[i] = static_cast<unsigned int>(i + 1);
+                }
+            count = dst;
 
             if (!context.inThread && count / progressStep > lastShown / progressStep) {
                 lastShown = count / progressStep * progressStep;
@@ -773,5 +759,61 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     result.errorLines = errors;
     reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(count),
                                   FormatCount(errors)));
+    return true;
+}
+
+bool ReadDelimitedTextFile(ReaderContext& context, bool csvMode, const wxString& fileName,
+                           const wxString& groupName, bool generatePointIds, int everyNth,
+                           SceneDataList& objects) {
+    objects.clear();
+    auto object = std::make_shared<SceneData>(context.scene);
+    object->sourceFile = wxFileName(fileName);
+    object->groupName = groupName;
+    object->fieldTable = std::make_unique<FieldInfoMap>();
+
+    std::shared_ptr<Profile> profile = context.profile ? context.profile : std::make_shared<Profile>();
+    DelimitedTextProfile textProfile;
+    textProfile.name = wxString::FromUTF8(profile->name);
+    textProfile.defaultFieldList = wxString::FromUTF8(profile->GetDefaultFieldList());
+    textProfile.fieldType = [&profile](const wxString& name) {
+        const FieldInfo* known = profile->FindField(name.utf8_string());
+        return known ? wxString::FromUTF8(known->dataType) : wxString();
+    };
+
+    DelimitedTextResult result;
+    if (!ParseDelimitedText(context, fileName, csvMode, textProfile, generatePointIds, everyNth, result))
+        return false;
+
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    poly->SetPoints(result.points);
+    // One vertex cell per point, in point order.
+    auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+    auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+    offsets->SetNumberOfValues(result.pointCount + 1);
+    connectivity->SetNumberOfValues(result.pointCount);
+    vtkIdType* off = offsets->GetPointer(0);
+    vtkIdType* con = connectivity->GetPointer(0);
+    for (vtkIdType i = 0; i < result.pointCount; ++i) off[i] = con[i] = i;
+    off[result.pointCount] = result.pointCount;
+    auto verts = vtkSmartPointer<vtkCellArray>::New();
+    verts->SetData(offsets, connectivity);
+    poly->SetVerts(verts);
+
+    for (const auto& column : result.columns) {
+        const std::string name = column.name.utf8_string();
+        FieldInfo* info = nullptr;
+        if (column.generatedId) {
+            const FieldInfo* known = profile->FindField("ID");
+            info = known ? new FieldInfo(*known)
+                         : new FieldInfo("ID", "uint", false, "_defaultScalarColors", "Other");
+        } else {
+            info = profile->CreateFieldInfo(name, "float");
+        }
+        (*object->fieldTable)[name] = info;
+        if (column.array) poly->GetPointData()->AddArray(column.array);
+    }
+    object->SetDataSet(poly);
+    object->UpdateBounds();
+    objects.push_back(object);
     return true;
 }

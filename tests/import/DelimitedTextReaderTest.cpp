@@ -9,6 +9,12 @@
 #include <vtkStringArray.h>
 
 #include "import/DelimitedTextReader.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
+
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
@@ -515,4 +521,45 @@ TEST(DelimitedText, LargeFilesSplitAcrossBlocksAndThreadsKeepTheLineRules) {
         fail.errors[0],
         "Too many errors using profile 'Test'.  300041 lines read.  Check your profile selection or profile "
         "field settings.");
+}
+
+TEST(ReadDelimitedTextFile, OneFlatPointCloudTypedByTheProfile) {
+    auto profile = std::make_shared<Profile>();
+    profile->name = "Lab";
+    profile->DefaultFieldList = "X,Y,Temp";
+    profile->AddField("Temp", "int", true, "_defaultScalarColors", "Other");
+    profile->AddField("ID", "long", false, "_defaultScalarColors", "Other");
+    TempDir dir;
+    std::string path = dir.Write("scan.txt", "1 2 30\n3 4 40\n5 6 x\n");
+    FakeReaderReporter fake;
+    std::atomic<bool> abort{false};
+    ReaderContext ctx(nullptr, true, abort, profile, fake);
+    SceneDataList objects(3);
+    ASSERT_TRUE(ReadDelimitedTextFile(ctx, false, path, "G1", true, 1, objects));
+    ASSERT_EQ(objects.size(), 1u);
+    const auto& o = *objects[0];
+    EXPECT_EQ(o.groupName, "G1");
+    EXPECT_EQ(o.sourceFile.GetFullPath(), path);
+    EXPECT_EQ(o.pointCount, 3);
+    EXPECT_TRUE(o.isFlat);  // no Z column
+    EXPECT_DOUBLE_EQ(o.bounds[1], 5.0);
+    std::vector<std::string> names;
+    for (const auto& [name, info] : *o.fieldTable) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "Temp", "X", "Y"}));
+    EXPECT_EQ(o.fieldTable->at("Temp")->dataType, "int");
+    EXPECT_TRUE(o.fieldTable->at("Temp")->isDiscrete);
+    EXPECT_EQ(o.fieldTable->at("ID")->dataType, "long");  // the profile's definition, yet 32-bit ids
+    auto* poly = vtkPolyData::SafeDownCast(o.dataSet);
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->GetNumberOfVerts(), 3);
+    EXPECT_STREQ(poly->GetPointData()->GetArray("Temp")->GetClassName(), "vtkIntArray");
+    EXPECT_STREQ(poly->GetPointData()->GetArray("ID")->GetClassName(), "vtkUnsignedIntArray");
+    EXPECT_EQ(poly->GetPointData()->GetArray("ID")->GetTuple1(2), 3);
+    ASSERT_EQ(fake.LogLines().size(), 2u);
+    EXPECT_EQ(fake.LogLines()[0], "Loading " + path + ".");
+    EXPECT_EQ(fake.LogLines()[1], "Loaded 3 points, 0 errors detected.");
+
+    // A failure leaves the list empty.
+    EXPECT_FALSE(ReadDelimitedTextFile(ctx, true, dir.Write("bad.csv", "X,Q\n1,2\n"), "", false, 1, objects));
+    EXPECT_TRUE(objects.empty());
 }
