@@ -60,6 +60,10 @@ class SceneData {
     // A new, empty array of the class that suits the given array's element type; null after a log line
     // for types without one.
     static vtkSmartPointer<vtkDataArray> CreateArrayFromArray(vtkDataArray* array);
+    // Adds an empty field shaped like the other object's point array of that name (same class and
+    // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
+    // the field table. False, changing nothing, when the other object has no such point array.
+    bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name, const FieldInfo* field);
 
     vtkSmartPointer<vtkActor> actor;
     vtkSmartPointer<vtkPolyData> backgroundMesh;

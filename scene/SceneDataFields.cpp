@@ -1,0 +1,36 @@
+#include <vtkAbstractArray.h>
+#include <vtkDataArray.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkStringArray.h>
+
+#include "scene/SceneData.h"
+
+bool SceneData::AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name,
+                                 const FieldInfo* field) {
+    if (!other || !other->dataSet || !dataSet) return false;
+    vtkAbstractArray* source = other->dataSet->GetPointData()->GetAbstractArray(name.c_str());
+    if (!source) return false;
+    vtkSmartPointer<vtkAbstractArray> array;
+    array.TakeReference(source->NewInstance());
+    array->SetName(name.c_str());
+    array->SetNumberOfComponents(source->GetNumberOfComponents());
+    array->SetNumberOfTuples(dataSet->GetNumberOfPoints());
+    if (auto* numbers = vtkDataArray::SafeDownCast(array)) {
+        numbers->Fill(0.0);
+    } else if (auto* strings = vtkStringArray::SafeDownCast(array)) {
+        for (vtkIdType i = 0; i < strings->GetNumberOfValues(); ++i) strings->SetValue(i, "");
+    }
+    dataSet->GetPointData()->AddArray(array);
+    if (!fieldTable) fieldTable = std::make_unique<FieldInfoMap>();
+    auto found = fieldTable->find(name);
+    FieldInfo* copy =
+        field ? new FieldInfo(*field) : new FieldInfo(name, "float", false, "_defaultScalarColors", "Other");
+    if (found != fieldTable->end()) {
+        delete found->second;
+        found->second = copy;
+    } else {
+        (*fieldTable)[name] = copy;
+    }
+    return true;
+}
