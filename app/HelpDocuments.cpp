@@ -3,10 +3,9 @@
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
-#include <wx/utils.h>
 
 #include "app/ZeblinApp.h"
+#include "platform/Processes.h"
 
 wxString HelpDocumentPath(const wxString& programFolder, const wxString& languageName, bool perLanguage,
                           const wxString& name) {
@@ -36,34 +35,13 @@ ViewerLauncher& CurrentLauncher() {
     return launcher;
 }
 
-wxString MimeTypeOf(const wxString& extension) {
-    if (extension.CmpNoCase("pdf") == 0) return "application/pdf";
-    if (extension.CmpNoCase("html") == 0 || extension.CmpNoCase("htm") == 0) return "text/html";
-    return wxString();
-}
-
 }  // namespace
 
 bool LaunchDesktopViewer(const wxString& extension, const wxString& path) {
-    const wxString type = MimeTypeOf(extension);
+    const std::string type = platform::MimeTypeOfExtension(extension.utf8_string());
     if (type.empty()) return false;
-    // The query holds only our own type name; the path goes to xdg-open as one element of an
-    // argument vector, so nothing in it is read by a shell.
-    wxArrayString output, errors;
-    long rc;
-    {
-        wxLogNull quiet;  // a missing xdg-utils means no viewer, reported as such below
-        rc = wxExecute("xdg-mime query default " + type, output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE);
-    }
-    bool known = false;
-    if (rc == 0)
-        for (const wxString& line : output)
-            if (!line.Strip(wxString::both).empty()) known = true;
-    if (!known) return false;
-    wxScopedCharBuffer pathBytes = path.utf8_str();
-    const char* open[] = {"xdg-open", pathBytes.data(), nullptr};
-    wxExecute(const_cast<char**>(open), wxEXEC_ASYNC | wxEXEC_NODISABLE);
-    return true;
+    // A program that is named but fails to start is not reported: the desktop has a viewer.
+    return platform::OpenWithSystemViewer(path.utf8_string(), type) != platform::ViewerResult::NoProgram;
 }
 
 ViewerLauncher SetViewerLauncher(ViewerLauncher launcher) {
