@@ -23,6 +23,7 @@ class vtkPolyData;
 class vtkPolyDataAlgorithm;
 
 class CadShape;
+class gp_Trsf;
 class EditPartPropertiesDialog;
 class Scene3D;
 
@@ -64,6 +65,18 @@ class SceneData {
     // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
     // the field table. False, changing nothing, when the other object has no such point array.
     bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name, const FieldInfo* field);
+
+    // Moves the object by the vector; marks it modified. CAD parts get a new shape id.
+    void Translate(double dx, double dy, double dz);
+    // Turns the object by angle degrees about the direction (x, y, z), through its centre when
+    // aboutCenter is set, else through the origin; marks it modified. CAD parts get a new shape id.
+    void Rotate(double x, double y, double z, bool aboutCenter, double angle);
+    // Transforms the CAD shape and rebuilds its display data; the bounds are left to the caller.
+    void ApplyTransform(const gp_Trsf& transformation);
+    // A vector field of two to four scalar fields, scaled so that the longest vector has length 1, made
+    // the point data's active vectors (not entered in the field table). Null for a wrong number of
+    // fields, or after an error box when a field of that name exists.
+    vtkDataArray* DefineVector(const std::vector<FieldInfo*>& components, const std::string& name);
 
     vtkSmartPointer<vtkActor> actor;
     vtkSmartPointer<vtkPolyData> backgroundMesh;
