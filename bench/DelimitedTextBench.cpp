@@ -116,7 +116,7 @@ void Floor(benchmark::State& state) {
 void Pandas(benchmark::State& state) {
     std::string path = BenchFile(state.range(0));
     std::string cmd =
-        "python3 -c \"import sys,time,pandas; t=time.perf_counter(); pandas.read_csv(sys.argv[1]); "
+        "/usr/bin/python3 -c \"import sys,time,pandas; t=time.perf_counter(); pandas.read_csv(sys.argv[1]); "
         "print(time.perf_counter()-t)\" " +
         path;
     for (auto _ : state) {
