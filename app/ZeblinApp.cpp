@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
@@ -37,18 +36,6 @@ void ShowModalBox(MessageKind kind, wxWindow* parent, const wxString& message, c
 }
 
 }  // namespace
-
-bool ZeblinApp::OnInit() {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Zeblin", wxDefaultPosition, wxSize(1366, 768));
-    frame->Centre();
-    frame->Show();
-    SetTopWindow(frame);
-    return true;
-}
-
-int ZeblinApp::OnExit() {
-    return wxApp::OnExit();
-}
 
 std::recursive_mutex& ZeblinApp::AppLock() {
     static std::recursive_mutex lock;

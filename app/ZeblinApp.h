@@ -9,10 +9,16 @@
 #include "app/ProfileRules.h"
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
-class wxWindow;
+class wxBitmap;
 class wxChoice;
+class wxFileConfig;
+class wxIcon;
+class wxLocale;
+class wxTimer;
+class wxWindow;
 class Profile;
 
 // The rotation modes of an animation, by index: "None", "X-axis Rotation", "Y-axis Rotation".
@@ -30,8 +36,55 @@ using MessageSink =
 
 class ZeblinApp : public wxApp {
   public:
+    ZeblinApp();
+    ~ZeblinApp() override;
+
     bool OnInit() override;
     int OnExit() override;
+
+    // Start-up and shut-down steps, callable one by one (tests run them without the main loop).
+    // Application and vendor names.
+    void SetNames();
+    // Image handlers, program folder, icon and bitmap; a missing image never shows a box.
+    void LoadImages();
+    // The interface language chosen by the command line, starting from the given language; bad
+    // arguments are reported and end the reading.
+    static int ParseLanguageArguments(const wxArrayString& args, int startLanguage);
+    // Sets up the locale for the language; a language this machine lacks leaves the interface in
+    // English and is noted for the message log.
+    void InitLocale(int language);
+    // Data, documents and user configuration folders (created when missing) and VTK's log file.
+    void InitFolders();
+    // Opens the settings file in the user configuration folder.
+    void OpenSettings();
+    // Reads every application key from the settings object.
+    void ReadSettings();
+    // Writes the changed filter history, export folder and recent folders.
+    void WriteSettings();
+    // The first line of the message log: "<name> <version>, built <date>."
+    static wxString StartupLogLine();
+
+    wxString GetExeFolder() const { return exeFolder; }
+    bool IsFileBrowserShown() const { return showFileBrowser; }
+
+    wxArrayString supportedExtensions;
+    wxBitmap* appBitmap = nullptr;
+    wxString dataFolder;
+    wxString exeFolder;
+    wxIcon* appIcon = nullptr;
+    wxFileConfig* settings = nullptr;
+    wxString userConfigFolder;
+    wxString defaultTextFont;
+    std::unique_ptr<wxLocale> locale;
+    int openFileFilterIndex = -1;
+    int fileBrowserWidth = 240;
+    bool showFileBrowser = true;
+    wxString documentsFolder;
+    wxString currentFolder;
+    // Notices of start-up (a missing language or icon) shown in the message log once it exists.
+    wxArrayString startupNotices;
+    // Closes the main frame when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).
+    std::unique_ptr<wxTimer> terminationWatch;
 
     static void ShowError(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
     static void ShowWarning(wxWindow* parent, const wxString& message, const wxString& caption = wxString());

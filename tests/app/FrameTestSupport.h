@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "app/ZeblinApp.h"
+#include "app/ZeblinFrame.h"
+#include "support/TestSupport.h"
+
+namespace zeblin::test {
+
+// The built program's folder (Images beside the binaries).
+inline std::string ProgramDir() {
+    if (const char* dir = std::getenv("ZEBLIN_PROGRAM_DIR")) return dir;
+    return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().utf8_string();
+}
+
+// The application's names, program folder and a settings file under temporary XDG folders, as
+// start-up leaves them; the settings object goes with the fixture.
+class AppSettingsFixture {
+  public:
+    AppSettingsFixture() {
+        ZeblinApp& app = wxGetApp();
+        app.exeFolder = wxString::FromUTF8(ProgramDir());
+        app.SetNames();
+        app.userConfigFolder = wxString::FromUTF8(xdg.ConfigHome()) + "/Zeblin";
+        wxFileName::Mkdir(app.userConfigFolder, 0777, wxPATH_MKDIR_FULL);
+        app.OpenSettings();
+    }
+    ~AppSettingsFixture() {
+        ZeblinApp& app = wxGetApp();
+        delete app.settings;
+        app.settings = nullptr;
+        ZeblinApp::ResetServiceState();
+    }
+    wxFileConfig& Settings() { return *wxGetApp().settings; }
+    std::string SettingsPath() const { return xdg.ConfigHome() + "/Zeblin/Zeblin.config"; }
+
+    ScopedXdgDirs xdg;
+};
+
+// A created and shown main frame.
+inline ZeblinFrame* MakeFrame() {
+    auto* frame = new ZeblinFrame;
+    frame->Create("Zeblin", wxSize(1366, 768));
+    frame->Show();
+    return frame;
+}
+
+// Runs the queued events and deletes windows whose destruction was requested.
+inline void RunPending() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+}  // namespace zeblin::test

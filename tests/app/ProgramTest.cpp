@@ -1,0 +1,116 @@
+// Starts the built program as a user would, under the test's display, and checks that its window
+// comes up with the full layout and that closing it writes the settings file.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
+
+#include "FrameTestSupport.h"
+
+extern char** environ;
+
+using namespace zeblin::test;
+
+namespace {
+
+bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Polls a condition every 100 ms for at most the given number of tries.
+template <typename F>
+bool Eventually(F condition, int tries) {
+    for (int i = 0; i < tries; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
+    std::vector<std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            if (v.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) replaced = true;
+        if (!replaced) vars.push_back(v);
+    }
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+}  // namespace
+
+TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
+    const std::string program = ProgramDir() + "/zeblin";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+
+    TempDir home;
+    const std::string config = home.Path() + "/config";
+    const pid_t pid = Spawn(program, {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + home.Path() + "/data",
+                                      "HOME=" + home.Path()});
+    ASSERT_GT(pid, 0);
+
+    const bool shown = Eventually(
+        [] { return std::system("xdotool search --onlyvisible --name '^Zeblin$' >/dev/null 2>&1") == 0; },
+        300);
+    EXPECT_TRUE(shown) << "no window named Zeblin";
+
+    // The screen shows the layout once it is painted: many colours, not one blank field.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const std::string shot = home.File("screen.png");
+    int colours = 0;
+    wxImage image;
+    Eventually(
+        [&] {
+            if (std::system(("import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0) return false;
+            if (!image.LoadFile(shot, wxBITMAP_TYPE_PNG)) return false;
+            std::set<unsigned> seen;
+            const unsigned char* p = image.GetData();
+            for (long i = 0; i < long(image.GetWidth()) * image.GetHeight(); i += 7)
+                seen.insert(unsigned(p[3 * i]) << 16 | unsigned(p[3 * i + 1]) << 8 | p[3 * i + 2]);
+            colours = int(seen.size());
+            return colours > 20;
+        },
+        100);
+    EXPECT_GT(colours, 20) << "the screenshot looks blank";
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(shot, keep);
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 300);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not close on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string settings = ReadFileBytes(config + "/Zeblin/Zeblin.config");
+    EXPECT_NE(settings.find("WindowPosition="), std::string::npos) << settings;
+    EXPECT_NE(settings.find("ShowFileBrowser=1 240"), std::string::npos) << settings;
+    EXPECT_TRUE(wxDirExists(home.Path() + "/data/Zeblin"));
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <langinfo.h>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/regex.h>
+
+#include "FrameTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+wxArrayString Args(std::initializer_list<const char*> items) {
+    wxArrayString a;
+    for (const char* s : items) a.Add(s);
+    return a;
+}
+
+}  // namespace
+
+TEST(StartupTest, CommandLineChoosesLanguageAndReportsBadArguments) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    const int start = wxLANGUAGE_GERMAN;
+    struct Case {
+        std::initializer_list<const char*> args;
+        int language;
+        const char* message;  // null: no box
+    };
+    const Case cases[] = {
+        {{}, start, nullptr},
+        {{"-lang", "en"}, wxLANGUAGE_ENGLISH, nullptr},
+        {{"-lang", "EN"}, wxLANGUAGE_ENGLISH, nullptr},
+        {{"-lang", "xx"}, start, nullptr},
+        {{"-lang", "ja", "-lang", "fr"}, wxLANGUAGE_FRENCH, nullptr},
+        {{"-lang"}, start, "Invalid command line syntax for '-lang'."},
+        {{"-x"}, start, "Invalid command line option '-x'."},
+        {{"-x", "-lang", "en"}, start, "Invalid command line option '-x'."},
+        {{"-lang", "en", "-lang"}, wxLANGUAGE_ENGLISH, "Invalid command line syntax for '-lang'."},
+    };
+    for (const Case& c : cases) {
+        MessageRecorder boxes;
+        const wxArrayString args = Args(c.args);
+        SCOPED_TRACE(wxJoin(args, ' ').utf8_string());
+        EXPECT_EQ(ZeblinApp::ParseLanguageArguments(args, start), c.language);
+        if (!c.message) {
+            EXPECT_TRUE(boxes.Messages().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.Messages().size(), 1u);
+        EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Error);
+        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+        EXPECT_EQ(boxes.Messages()[0].text, c.message);
+    }
+}
+
+TEST(StartupTest, FirstLogLineNamesVersionAndBuildDate) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    wxGetApp().SetNames();
+    const wxString line = ZeblinApp::StartupLogLine();
+    EXPECT_EQ(line, wxString("Zeblin 3.0.0.0, built ") + __DATE__ + ".");
+    // Month abbreviation, day padded with a blank to two places, year.
+    EXPECT_TRUE(wxRegEx("^Zeblin 3\\.0\\.0\\.0, built [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\\.$").Matches(line))
+        << line.utf8_string();
+}
+
+TEST(StartupTest, StartupLogLineIsTheFrameFirstLine) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    ZeblinFrame* frame = MakeFrame();
+    frame->AddLogLine(ZeblinApp::StartupLogLine());
+    EXPECT_EQ(frame->messageLog->GetItemText(0, 1), wxString("Zeblin 3.0.0.0, built ") + __DATE__ + ".");
+    frame->Close(true);
+    RunPending();
+}
+
+TEST(StartupTest, ShowFileBrowserKeyIsClamped) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    struct Case {
+        const char* stored;  // null: key absent
+        bool shown;
+        int width;
+    };
+    const Case cases[] = {
+        {nullptr, true, 240}, {"0 500", false, 500}, {"1 50", true, 240}, {"1 64", true, 240},
+        {"1 65", true, 65},   {"abc", true, 240},    {"0", true, 240},    {"7 300", true, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+        AppSettingsFixture fixture;
+        if (c.stored) fixture.Settings().Write("/General/ShowFileBrowser", c.stored);
+        wxGetApp().ReadSettings();
+        EXPECT_EQ(wxGetApp().showFileBrowser, c.shown);
+        EXPECT_EQ(wxGetApp().fileBrowserWidth, c.width);
+    }
+}
+
+TEST(StartupTest, ListsStopAtTheFirstGapAndAreRewrittenWithout) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    TempDir a, b;
+    const wxString pathA = wxString::FromUTF8(a.Path()), pathB = wxString::FromUTF8(b.Path());
+    wxFileConfig& config = fixture.Settings();
+    config.Write("/Filters/0", "x > 1");
+    config.Write("/Filters/2", "y < 2");
+    config.Write("/RecentFolders/0", pathA);
+    config.Write("/RecentFolders/1", "/no/such/folder/anywhere");
+    config.Write("/RecentFolders/2", pathB);
+    config.Write("/RecentFolders/4", "/tmp");
+    config.Write("/Activity/ExportFolder", "/exports");
+    config.Write("/Activity/OpenFileFilterIndex", 3);
+
+    ZeblinApp& app = wxGetApp();
+    app.ReadSettings();
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), std::vector<wxString>{"x > 1"});
+    EXPECT_EQ(ZeblinApp::GetRecentFolders(), (std::vector<wxString>{pathA, pathB}));
+    EXPECT_EQ(app.currentFolder, pathA);
+    EXPECT_EQ(ZeblinApp::GetExportFolder(), "/exports");
+    EXPECT_EQ(app.openFileFilterIndex, 3);
+    EXPECT_FALSE(ZeblinApp::FilterHistoryChanged() || ZeblinApp::RecentFoldersChanged() ||
+                 ZeblinApp::ExportFolderChanged());
+
+    // Nothing marked changed: nothing rewritten.
+    app.WriteSettings();
+    EXPECT_TRUE(config.HasEntry("/Filters/2"));
+    EXPECT_TRUE(config.HasEntry("/RecentFolders/4"));
+
+    ZeblinApp::SetFilterHistory({"z == 3", "x > 1"});
+    ZeblinApp::AddRecentFolder(pathB);
+    ZeblinApp::SetExportFolder("/elsewhere");
+    app.WriteSettings();
+
+    app.ReadSettings();
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), (std::vector<wxString>{"z == 3", "x > 1"}));
+    EXPECT_FALSE(config.HasEntry("/Filters/2"));
+    EXPECT_EQ(ZeblinApp::GetRecentFolders(), (std::vector<wxString>{pathB, pathA}));
+    EXPECT_FALSE(config.HasEntry("/RecentFolders/4"));
+    EXPECT_EQ(ZeblinApp::GetExportFolder(), "/elsewhere");
+    ZeblinApp::ResetServiceState();
+}
+
+TEST(StartupTest, VanishedRecentFoldersGiveTheWorkingFolder) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    fixture.Settings().Write("/RecentFolders/0", "/no/such/folder/anywhere");
+    wxGetApp().ReadSettings();
+    EXPECT_EQ(ZeblinApp::GetRecentFolders(), std::vector<wxString>{wxGetCwd()});
+    EXPECT_EQ(wxGetApp().currentFolder, wxGetCwd());
+    ZeblinApp::ResetServiceState();
+}
+
+TEST(StartupTest, SettingsFileLandsInTheUserConfigFolder) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    fixture.Settings().Write("/Activity/Profile", "Mine");
+    ZeblinApp::SetExportFolder("/out");
+    wxGetApp().WriteSettings();
+    delete wxGetApp().settings;  // deleting the settings object writes the file
+    wxGetApp().settings = nullptr;
+    const std::string text = ReadFileBytes(fixture.SettingsPath());
+    EXPECT_NE(text.find("Profile=Mine"), std::string::npos) << text;
+    EXPECT_NE(text.find("ExportFolder=/out"), std::string::npos) << text;
+    ZeblinApp::ResetServiceState();
+}
+
+TEST(StartupTest, MissingImagesAndLanguagesRaiseNoBox) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    ZeblinApp& app = wxGetApp();
+    const wxString savedExe = app.exeFolder;
+    const std::string dir = ProgramDir();
+
+    struct Case {
+        const char* name;
+        bool withIco, withPng;
+        bool iconOk;
+    };
+    const Case cases[] = {
+        {"both", true, true, true}, {"png only", false, true, true}, {"none", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        wxFileName::Mkdir(wxString::FromUTF8(folder.Path()) + "/Images");
+        const std::string images = dir + "/Images/";
+        if (c.withIco) folder.Write("Images/Zeblin2.ico", ReadFileBytes(images + "Zeblin2.ico"));
+        if (c.withPng) folder.Write("Images/Zeblin32x32.png", ReadFileBytes(images + "Zeblin32x32.png"));
+        app.exeFolder = wxString::FromUTF8(folder.Path());
+        app.startupNotices.clear();
+        app.LoadImages();
+        ASSERT_NE(app.appIcon, nullptr);
+        EXPECT_EQ(app.appIcon->IsOk(), c.iconOk);
+        EXPECT_EQ(app.startupNotices.empty(), c.iconOk);
+    }
+
+    // A language with no locale on this machine: a notice, no box, and a UTF-8 codeset.
+    const int missing = wxLocale::IsAvailable(wxLANGUAGE_ZULU) ? wxLANGUAGE_WELSH : wxLANGUAGE_ZULU;
+    if (!wxLocale::IsAvailable(missing)) {
+        app.startupNotices.clear();
+        app.InitLocale(missing);
+        EXPECT_EQ(app.startupNotices.size(), 1u);
+        EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+        EXPECT_TRUE(app.defaultTextFont.empty());
+    }
+    app.startupNotices.clear();
+    app.exeFolder = savedExe;
+    std::setlocale(LC_ALL, "C.UTF-8");
+}
