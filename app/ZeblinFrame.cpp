@@ -23,48 +23,58 @@
 #include "app/ScenePanelStandIn.h"
 #include "app/ZeblinApp.h"
 
-wxBEGIN_EVENT_TABLE(ZeblinFrame, wxFrame) EVT_CLOSE(ZeblinFrame::OnClose)
-    EVT_MENU(wxID_EXIT, ZeblinFrame::OnMenuExit) EVT_MENU(wxID_ABOUT, ZeblinFrame::OnAbout)
-        EVT_COMMAND(wxID_ANY, EVT_LOG_MESSAGE, ZeblinFrame::OnLogMessage)
-            EVT_COMMAND(wxID_ANY, EVT_ERROR_MESSAGE, ZeblinFrame::OnErrorMessage)
-                EVT_COMMAND(wxID_ANY, EVT_LOAD_FINISHED, ZeblinFrame::OnLoadFinished)
-                    EVT_COMMAND(wxID_ANY, EVT_OPEN_DROPPED_FILES, ZeblinFrame::OnOpenDroppedFiles)
-                        EVT_COMMAND(wxID_ANY, EVT_REDRAW_SCENE, ZeblinFrame::OnRedrawScene)
-                            EVT_COMMAND(wxID_ANY, EVT_PAGE_STATUS, ZeblinFrame::OnPageStatus)
-                                EVT_COMMAND(wxID_ANY, EVT_SYNC_UI, ZeblinFrame::OnSyncUI) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(ZeblinFrame, wxFrame)
+    EVT_CLOSE(ZeblinFrame::OnClose)
+    EVT_MENU(wxID_EXIT, ZeblinFrame::OnMenuExit)
+    EVT_MENU(wxID_ABOUT, ZeblinFrame::OnAbout)
+    EVT_COMMAND(wxID_ANY, EVT_LOG_MESSAGE, ZeblinFrame::OnLogMessage)
+    EVT_COMMAND(wxID_ANY, EVT_ERROR_MESSAGE, ZeblinFrame::OnErrorMessage)
+    EVT_COMMAND(wxID_ANY, EVT_LOAD_FINISHED, ZeblinFrame::OnLoadFinished)
+    EVT_COMMAND(wxID_ANY, EVT_OPEN_DROPPED_FILES, ZeblinFrame::OnOpenDroppedFiles)
+    EVT_COMMAND(wxID_ANY, EVT_REDRAW_SCENE, ZeblinFrame::OnRedrawScene)
+    EVT_COMMAND(wxID_ANY, EVT_PAGE_STATUS, ZeblinFrame::OnPageStatus)
+    EVT_COMMAND(wxID_ANY, EVT_SYNC_UI, ZeblinFrame::OnSyncUI)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-                                    namespace {
-    std::mutex& PromptMutex() {
-        static std::mutex m;
-        return m;
-    }
+namespace {
+std::mutex& PromptMutex() {
+    static std::mutex m;
+    return m;
+}
 
-    ZeblinFrame::SavePrompt& CurrentPrompt() {
-        static ZeblinFrame::SavePrompt prompt;
-        return prompt;
-    }
+ZeblinFrame::SavePrompt& CurrentPrompt() {
+    static ZeblinFrame::SavePrompt prompt;
+    return prompt;
+}
 
-    int AskSave(const wxString& message, const wxString& caption) {
-        ZeblinFrame::SavePrompt prompt;
-        {
-            std::lock_guard<std::mutex> lock(PromptMutex());
-            prompt = CurrentPrompt();
-        }
-        if (prompt) return prompt(message, caption);
-        return wxMessageBox(message, caption, wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING,
-                            nullptr);
+int AskSave(const wxString& message, const wxString& caption) {
+    ZeblinFrame::SavePrompt prompt;
+    {
+        std::lock_guard<std::mutex> lock(PromptMutex());
+        prompt = CurrentPrompt();
     }
+    if (prompt) return prompt(message, caption);
+    return wxMessageBox(message, caption, wxYES_NO | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING, nullptr);
+}
 
-    template <typename T>
-    void DeleteOwned(T * &p) {
-        delete p;
-        p = nullptr;
-    }
+wxArrayString FilterHistoryItems() {
+    wxArrayString items;
+    for (const wxString& f : ZeblinApp::GetFilterHistory()) items.Add(f);
+    return items;
+}
 
-    void DestroyDialog(wxDialog * &dialog) {
-        if (dialog) dialog->Destroy();
-        dialog = nullptr;
-    }
+template <typename T>
+void DeleteOwned(T*& p) {
+    delete p;
+    p = nullptr;
+}
+
+void DestroyDialog(wxDialog*& dialog) {
+    if (dialog) dialog->Destroy();
+    dialog = nullptr;
+}
 
 }  // namespace
 
@@ -266,8 +276,8 @@ void ZeblinFrame::CreateToolBar() {
     toolBar->AddControl(fieldChoice, wxString());
     label(_("Filter:"));
     filterBox = new wxComboBox(toolBar, ID_FILTER_BOX, wxString(), wxDefaultPosition, wxSize(220, -1),
-                               FilterHistoryItems(), wxCB_DROPDOWN | wxTE_PROCESS_ENTER,
-                               wxDefaultValidator, "comboBox");
+                               FilterHistoryItems(), wxCB_DROPDOWN | wxTE_PROCESS_ENTER, wxDefaultValidator,
+                               "comboBox");
     filterBox->SetToolTip(_("Press ENTER to activate a new expression."));
     toolBar->AddControl(filterBox, wxString());
     auto* clear = new wxBitmapButton(
