@@ -20,7 +20,7 @@
 #include "app/FrameEvents.h"
 #include "app/TextPage.h"
 #include "app/LogMessages.h"
-#include "app/ScenePanelStandIn.h"
+#include "scene/ScenePanel.h"
 #include "app/ZeblinApp.h"
 
 // clang-format off

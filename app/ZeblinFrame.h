@@ -10,6 +10,7 @@
 #include <wx/treectrl.h>
 
 #include "app/LogMessages.h"
+#include "scene/SceneHost.h"
 
 class CutPlaneDialog;
 class CutVolumeDialog;
@@ -61,7 +62,7 @@ WindowRect ParseWindowPosition(const wxString& text);
 bool WindowPositionToWrite(const WindowRect& atStart, const WindowRect& current, bool iconized,
                            bool maximized, wxString* text);
 
-class ZeblinFrame : public wxFrame {
+class ZeblinFrame : public wxFrame, public SceneHost {
   public:
     ZeblinFrame();
     ~ZeblinFrame() override;
@@ -70,8 +71,9 @@ class ZeblinFrame : public wxFrame {
 
     // Message log, page status and UI synchronisation (GUI thread unless noted).
     void AddLogLine(const wxString& text, const wxString& colour = wxString());
-    void PostPageStatus(ScenePanel* page, const wxString& text);  // any thread
-    void SetPageStatusText(ScenePanel* page, const wxString& text, int field);
+    void PostPageStatus(ScenePanel* page, const wxString& text) override;  // any thread
+    void SetPageStatusText(ScenePanel* page, const wxString& text, int field) override;
+    void PostSyncUI() override;  // any thread
 
     void SetCameraView(int menuId, double dx, double dy, double dz);
     void ResetFieldControls();

@@ -7,7 +7,7 @@
 #include <wx/statusbr.h>
 
 #include "app/FrameEvents.h"
-#include "app/ScenePanelStandIn.h"
+#include "scene/ScenePanel.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 
@@ -127,4 +127,8 @@ void ZeblinFrame::SetPageStatusText(ScenePanel* page, const wxString& text, int 
     }
     if (page == current && statusBar) statusBar->SetStatusText(text, field);
     if (field == 1) page->statusText = text;
+}
+
+void ZeblinFrame::PostSyncUI() {
+    ::PostSyncUI(this);
 }

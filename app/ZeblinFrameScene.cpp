@@ -3,7 +3,7 @@
 #include <wx/statusbr.h>
 
 #include "app/FrameEvents.h"
-#include "app/ScenePanelStandIn.h"
+#include "scene/ScenePanel.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 

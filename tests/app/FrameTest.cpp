@@ -16,7 +16,7 @@
 #include "FrameTestSupport.h"
 #include "app/FrameEvents.h"
 #include "app/TextPage.h"
-#include "app/ScenePanelStandIn.h"
+#include "scene/ScenePanel.h"
 #include "app/ZeblinAboutBox.h"
 
 using namespace zeblin::test;
@@ -49,7 +49,7 @@ class PromptScript {
 
 ScenePanel* AddTextPage(ZeblinFrame* frame, const wxString& path, const wxString& text) {
     auto* page = new ScenePanel(frame, 4, nullptr);
-    page->textEditor = new wxStyledTextCtrl(page, wxID_ANY);
+    page->CreateTextEditor();
     page->file = wxFileName(path);
     page->textEditor->SetText(text);
     frame->notebook->AddPage(page, path.empty() ? wxString("Untitled") : page->file.GetFullName(), true);
