@@ -42,25 +42,10 @@ bool ReadStepFileWithNames(ReaderContext& c, bool, const wxString& f, const wxSt
                            SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
-bool ReadObjFileAsMesh(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
-bool ReadPlyFile(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadStlFileAsMesh(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadStlFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadVtkFile(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadVtpFile(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
 bool ReadDicomFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {

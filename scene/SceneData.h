@@ -16,6 +16,7 @@
 class vtkAbstractArray;
 class vtkActor;
 class vtkDataArray;
+class vtkFieldData;
 class vtkImageData;
 class vtkLookupTable;
 class vtkPointSet;
@@ -24,6 +25,7 @@ class vtkPolyDataAlgorithm;
 
 class CadShape;
 class gp_Trsf;
+class Profile;
 class EditPartPropertiesDialog;
 class Scene3D;
 
@@ -65,6 +67,13 @@ class SceneData {
     // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
     // the field table. False, changing nothing, when the other object has no such point array.
     bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name, const FieldInfo* field);
+    // Replaces the multi-component array arrayName of attributes (point or cell data of the object's
+    // data set) by one double array and field per component, named prefix + "X", "Y", "Z", "XY",
+    // "YZ", "XZ" with the first character upper case; components past the sixth are dropped. True at
+    // once for a componentCount up to 1; false, changing nothing, without a numeric array of that name.
+    static bool SplitAttributes(SceneData* object, const std::shared_ptr<Profile>& profile,
+                                vtkFieldData* attributes, const std::string& arrayName,
+                                const std::string& prefix, int componentCount);
 
     // Moves the object by the vector; marks it modified. CAD parts get a new shape id.
     void Translate(double dx, double dy, double dz);

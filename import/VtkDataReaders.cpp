@@ -1,0 +1,130 @@
+#include "import/VtkDataReaders.h"
+
+#include <exception>
+#include <string>
+#include <type_traits>
+
+#include <vtkCellData.h>
+#include <vtkDataArray.h>
+#include <vtkFieldData.h>
+#include <vtkGenericDataObjectReader.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+#include <vtkXMLGenericDataObjectReader.h>
+#include <wx/intl.h>
+
+#include "app/Helpers.h"
+#include "import/MeshReaders.h"
+#include "import/Readers.h"
+#include "import/VtkDataConversion.h"
+#include "import/VtkReaderProgress.h"
+#include "scene/FieldInfo.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
+
+void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, vtkFieldData* attributes) {
+    if (!attributes) return;
+    if (!object.fieldTable) object.fieldTable = std::make_unique<FieldInfoMap>();
+    // The names are listed first: splitting and renaming change the array list while it is walked.
+    for (const std::string& name : NamedArrays(attributes)) {
+        vtkAbstractArray* array = attributes->GetAbstractArray(name.c_str());
+        if (!array || !vtkDataArray::SafeDownCast(array) || !GetVtkTypeName(array->GetDataType())) continue;
+        if (array->GetNumberOfComponents() > 1) {
+            SceneData::SplitAttributes(&object, profile, attributes, name, name,
+                                       array->GetNumberOfComponents());
+            continue;
+        }
+        const std::string fieldName = CapitalizeFirst(name);
+        FieldInfo* field = profile
+                               ? profile->CreateFieldInfo(fieldName, "float")
+                               : new FieldInfo(fieldName, "float", false, "_defaultScalarColors", "Other");
+        if (field->isX || field->isY || field->isZ) {
+            delete field;
+            continue;
+        }
+        // A second array of the same field name (case ignored) keeps the first one's descriptor.
+        if (!object.fieldTable->emplace(fieldName, field).second) delete field;
+        array->SetName(fieldName.c_str());
+    }
+}
+
+namespace {
+
+template <class Reader>
+bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxString& groupName,
+                 SceneDataList& objects, bool legacy) {
+    objects.clear();
+    ReaderReporter& reporter = context.reporter;
+    wxString reason;
+    bool succeeded = false;
+    try {
+        auto object = std::make_shared<SceneData>(context.scene);
+        object->sourceFile = wxFileName(fileName);
+        object->groupName = groupName;
+        reporter.Log(wxString::Format(_("Loading %s."), fileName));
+        reporter.Yield();
+
+        vtkNew<Reader> reader;
+        reader->SetFileName(VtkPath(fileName).c_str());
+        if constexpr (std::is_same_v<Reader, vtkGenericDataObjectReader>) {
+            reader->ReadAllScalarsOn();
+            reader->ReadAllFieldsOn();
+        }
+        vtkSmartPointer<vtkPolyData> polyData;
+        {
+            VtkReaderProgress progress(reporter, !context.inThread, fileName, reader);
+            VtkErrorWatch watch(reader);
+            reader->Update();
+            const unsigned long code = reader->GetErrorCode();
+            if (code != 0) {
+                reason = wxString::Format("%lu", code);
+            } else if (legacy ? watch.HasReadFailure() : watch.HasError()) {
+                // The generic readers leave the error code clear when the reader they create inside
+                // fails on damaged data; what that reader reported is the reason.
+                reason = wxString::FromUTF8(watch.ReadFailure());
+            } else {
+                polyData = ToPolyData(reader->GetOutputDataObject(0));
+                if (!polyData) {
+                    reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                                    "Unsupported VTK structure."));
+                    return false;
+                }
+            }
+        }
+        if (polyData) {
+            object->InitFromPointSet(polyData);
+            object->isShape = HasPolygons(polyData);
+            AddArrayFields(*object, context.profile, polyData->GetPointData());
+            AddArrayFields(*object, context.profile, polyData->GetCellData());
+            object->shapeKind = "Object";
+            objects.push_back(object);
+            succeeded = true;
+            reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),
+                                          FormatCount(object->pointCount), FormatCount(0)));
+            reporter.Yield();
+        }
+    } catch (const std::exception& e) {
+        reason = wxString::FromUTF8(e.what());
+    } catch (...) {
+        reason = "Exception";
+    }
+    if (!succeeded) {
+        // Only a complete object is handed over.
+        objects.clear();
+        reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
+    }
+    return succeeded;
+}
+
+}  // namespace
+
+bool ReadVtkFile(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                 SceneDataList& objects) {
+    return ReadVtkData<vtkGenericDataObjectReader>(context, fileName, groupName, objects, true);
+}
+
+bool ReadVtpFile(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                 SceneDataList& objects) {
+    return ReadVtkData<vtkXMLGenericDataObjectReader>(context, fileName, groupName, objects, false);
+}

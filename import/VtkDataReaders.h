@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+// ReadVtkFile and ReadVtpFile are declared with every other reader in import/Readers.h.
+
+class Profile;
+class SceneData;
+class vtkFieldData;
+
+// Turns the usable arrays of attributes (point or cell data of the object's poly data) into fields of
+// the object: one-component arrays are renamed to their field name (first character upper case),
+// multi-component arrays split into one field per component (SceneData::SplitAttributes). Arrays
+// without a name, non-numeric arrays and one-component arrays named X, Y or Z (either case) stay as
+// they are without a field.
+void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, vtkFieldData* attributes);
