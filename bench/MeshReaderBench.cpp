@@ -1,0 +1,151 @@
+// Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone
+// against our whole reader, whose extra time is what our code adds after VTK's reader returns.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <vtkCellArray.h>
+#include <vtkFloatArray.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+#include <vtkXMLGenericDataObjectReader.h>
+#include <vtkXMLPolyDataWriter.h>
+
+#include "import/ReaderContext.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
+
+namespace {
+
+class QuietReporter : public ReaderReporter {
+  public:
+    void Error(const wxString&) override {}
+    void Log(const wxString&) override {}
+    void StartProgress(const wxString&, const wxString&) override {}
+    bool UpdateProgress(int, const wxString&) override { return true; }
+    void EndProgress() override {}
+    void Yield() override {}
+};
+
+// A strip of triangles over a grid: binary STL written directly (84-byte header, 50 bytes each).
+const std::string& StlFile() {
+    static const std::string path = [] {
+        std::string p = "/tmp/zeblin-bench-5m.stl";
+        const uint32_t triangles = 5000000;
+        std::ofstream out(p, std::ios::binary);
+        std::string header(80, ' ');
+        out.write(header.data(), 80);
+        out.write(reinterpret_cast<const char*>(&triangles), 4);
+        std::vector<char> record(50, 0);
+        const uint32_t width = 2000;
+        for (uint32_t t = 0; t < triangles; ++t) {
+            float v[12] = {0, 0, 1};
+            float x = static_cast<float>((t / 2) % width), y = static_cast<float>((t / 2) / width);
+            float corners[2][9] = {{x, y, 0, x + 1, y, 0, x + 1, y + 1, 0},
+                                   {x, y, 0, x + 1, y + 1, 0, x, y + 1, 0}};
+            for (int k = 0; k < 9; ++k) v[3 + k] = corners[t % 2][k];
+            std::memcpy(record.data(), v, 48);
+            out.write(record.data(), 50);
+        }
+        return p;
+    }();
+    return path;
+}
+
+// 10 million vertices with a three-component velocity and a pressure, appended and compressed.
+const std::string& VtpFile() {
+    static const std::string path = [] {
+        std::string p = "/tmp/zeblin-bench-10m.vtp";
+        const vtkIdType n = 10000000;
+        vtkNew<vtkPolyData> cloud;
+        vtkNew<vtkPoints> points;
+        points->SetDataTypeToFloat();
+        points->SetNumberOfPoints(n);
+        vtkNew<vtkFloatArray> velocity, pressure;
+        velocity->SetName("velocity");
+        velocity->SetNumberOfComponents(3);
+        velocity->SetNumberOfTuples(n);
+        pressure->SetName("pressure");
+        pressure->SetNumberOfTuples(n);
+        for (vtkIdType i = 0; i < n; ++i) {
+            float x = static_cast<float>(i % 1000), y = static_cast<float>((i / 1000) % 1000),
+                  z = static_cast<float>(i / 1000000);
+            points->SetPoint(i, x, y, z);
+            velocity->SetTuple3(i, x, y, z);
+            pressure->SetValue(i, x + y);
+        }
+        cloud->SetPoints(points);
+        cloud->GetPointData()->AddArray(velocity);
+        cloud->GetPointData()->AddArray(pressure);
+        vtkNew<vtkXMLPolyDataWriter> writer;
+        writer->SetInputData(cloud);
+        writer->SetFileName(p.c_str());
+        writer->SetDataModeToAppended();
+        writer->Write();
+        return p;
+    }();
+    return path;
+}
+
+void BM_StlVtkReaderAlone(benchmark::State& state) {
+    const std::string& path = StlFile();
+    for (auto _ : state) {
+        vtkNew<vtkSTLReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        benchmark::DoNotOptimize(reader->GetOutput()->GetNumberOfPoints());
+    }
+}
+
+void BM_StlOurReader(benchmark::State& state) {
+    const std::string& path = StlFile();
+    QuietReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+    for (auto _ : state) {
+        SceneDataList objects;
+        if (!ReadStlFileAsMesh(context, wxString::FromUTF8(path), "", objects))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(objects.size());
+    }
+}
+
+void BM_VtpVtkReaderAlone(benchmark::State& state) {
+    const std::string& path = VtpFile();
+    for (auto _ : state) {
+        vtkNew<vtkXMLGenericDataObjectReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        benchmark::DoNotOptimize(reader->GetOutputDataObject(0));
+    }
+}
+
+void BM_VtpOurReader(benchmark::State& state) {
+    const std::string& path = VtpFile();
+    QuietReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+    for (auto _ : state) {
+        SceneDataList objects;
+        if (!ReadVtpFile(context, wxString::FromUTF8(path), "", false, objects))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(objects.size());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_StlVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StlOurReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();
