@@ -3,6 +3,8 @@
 
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
+#include <vtkFloatArray.h>
+#include <vtkIntArray.h>
 #include <vtkFieldData.h>
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -11,6 +13,27 @@
 #include "app/LogMessages.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+
+namespace {
+
+template <class T>
+void CopyStrided(const T* in, int component, int stride, vtkIdType tuples, double* out) {
+    for (vtkIdType i = 0; i < tuples; ++i) out[i] = static_cast<double>(in[i * stride + component]);
+}
+
+// Component j of every tuple; a straight loop over the values for the common element types, because
+// the generic per-value copy of VTK costs more than the reader on large files.
+void CopyComponentToDouble(vtkDataArray* source, int component, int stride, vtkIdType tuples, double* out) {
+    if (auto* f = vtkFloatArray::FastDownCast(source))
+        return CopyStrided(f->GetPointer(0), component, stride, tuples, out);
+    if (auto* d = vtkDoubleArray::FastDownCast(source))
+        return CopyStrided(d->GetPointer(0), component, stride, tuples, out);
+    if (auto* n = vtkIntArray::FastDownCast(source))
+        return CopyStrided(n->GetPointer(0), component, stride, tuples, out);
+    for (vtkIdType i = 0; i < tuples; ++i) out[i] = source->GetComponent(i, component);
+}
+
+}  // namespace
 
 bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile>& profile,
                                 vtkFieldData* attributes, const std::string& arrayName,
@@ -45,7 +68,7 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
         component->SetName(name.c_str());
         component->SetNumberOfComponents(1);
         component->SetNumberOfTuples(tuples);
-        component->CopyComponent(0, source, j);
+        CopyComponentToDouble(source, j, sourceComponents, tuples, component->GetPointer(0));
         attributes->AddArray(component);
     }
     attributes->RemoveArray(arrayName.c_str());
