@@ -119,6 +119,28 @@ class Scene3D {
     bool boundsChanged = false;
     std::string colorFieldName;  // UTF-8; empty: plain colouring
     bool filterValid = true;
+    // The page's text of the frame's "Filter:" box; the range of a field comes from the filtered copy
+    // only while it is not empty.
+    std::string filterText;
+
+    // ---- Filters -------------------------------------------------------------------------------
+    // Leaves the object's filtered copy for the expression (an empty one drops it). False after a
+    // parse error box, or at once while filterValid is false.
+    bool ApplyFilterExpression(std::shared_ptr<SceneData> object, std::string expression);
+    // Range of the field in the object's filtered copy (or its full data without one).
+    bool ApplyRangeFilter(std::shared_ptr<SceneData> object, FieldInfo* field, double range[2], bool quiet);
+    // Drops the filtered copy of every object.
+    void ResetFilters();
+    // Filtered copies by object, kept across step changes so that going back to a step or changing
+    // the colour field does not filter again while the expression and the data stay the same.
+    struct FilterCacheEntry {
+        std::weak_ptr<SceneData> object;
+        vtkPointSet* data = nullptr;
+        vtkMTimeType dataTime = 0;
+        std::string expression;
+        vtkSmartPointer<vtkPolyData> result;
+    };
+    std::map<const SceneData*, FilterCacheEntry> filterCache;
     std::shared_ptr<SceneData> feModel;
     ExportTemplate* exportTemplate = nullptr;
     std::map<std::string, PartProperties*> partPropertyItems;  // owned entries
