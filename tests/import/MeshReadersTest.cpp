@@ -60,11 +60,6 @@ const char* const kObjText =
 
 using MeshReader = bool (*)(ReaderContext&, const wxString&, const wxString&, SceneDataList&);
 
-std::string Cut(const TempDir& dir, const std::string& path, const std::string& name) {
-    std::string bytes = ReadFileBytes(path);
-    return dir.Write(name, bytes.substr(0, bytes.size() / 2));
-}
-
 }  // namespace
 
 TEST(MeshReaders, EveryFormatGivesOneSurfaceWithOnlyCoordinateFields) {
@@ -159,14 +154,14 @@ TEST(MeshReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
         std::string message;  // the start of the one error box
     } cases[] = {
         {"missing STL", ReadStlFileAsMesh, dir.File("none.stl"), "Unable to read '%s': 20002."},
-        {"cut binary STL", ReadStlFileAsMesh, Cut(dir, stl, "cut.stl"),
+        {"cut binary STL", ReadStlFileAsMesh, zeblin::test::WriteFirstHalf(dir, stl, "cut.stl"),
          "Unable to read '%s': the file holds"},
-        {"cut ASCII STL", ReadStlFileAsMesh, Cut(dir, textStl, "cut-a.stl"), "Unable to read '%s': "},
+        {"cut ASCII STL", ReadStlFileAsMesh, zeblin::test::WriteFirstHalf(dir, textStl, "cut-a.stl"), "Unable to read '%s': "},
         {"PLY content as STL", ReadStlFileAsMesh, dir.Write("ply.stl", ReadFileBytes(textPly)),
          "Unable to read '%s': "},
         {"missing PLY", ReadPlyFile, dir.File("none.ply"), "Unable to read '%s': the file cannot be opened."},
-        {"cut binary PLY", ReadPlyFile, Cut(dir, ply, "cut.ply"), "Unable to read '%s': the file holds less"},
-        {"cut ASCII PLY", ReadPlyFile, Cut(dir, textPly, "cut-a.ply"),
+        {"cut binary PLY", ReadPlyFile, zeblin::test::WriteFirstHalf(dir, ply, "cut.ply"), "Unable to read '%s': the file holds less"},
+        {"cut ASCII PLY", ReadPlyFile, zeblin::test::WriteFirstHalf(dir, textPly, "cut-a.ply"),
          "Unable to read '%s': the file holds less"},
         {"STL content as PLY", ReadPlyFile, dir.Write("stl.ply", ReadFileBytes(stl)),
          "Unable to read '%s': this is not a PLY file."},

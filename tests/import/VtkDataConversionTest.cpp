@@ -56,11 +56,6 @@ vtkSmartPointer<vtkPolyData> Sphere() {
     return sphere->GetOutput();
 }
 
-std::string Truncated(const TempDir& dir, const std::string& path, const std::string& name) {
-    std::string bytes = ReadFileBytes(path);
-    return dir.Write(name, bytes.substr(0, bytes.size() / 2));
-}
-
 }  // namespace
 
 TEST(VtkDataConversion, EveryDataSetKindBecomesItsOuterSurface) {
@@ -160,10 +155,10 @@ TEST(VtkDataConversion, ErrorWatchSeesErrorsOfInnerReaders) {
         bool error;
     } cases[] = {
         {legacy, true, false},
-        {Truncated(dir, legacy, "cut.vtk"), true, true},
-        {Truncated(dir, binaryLegacy, "cut-binary.vtk"), true, true},
+        {zeblin::test::WriteFirstHalf(dir, legacy, "cut.vtk"), true, true},
+        {zeblin::test::WriteFirstHalf(dir, binaryLegacy, "cut-binary.vtk"), true, true},
         {xml, false, false},
-        {Truncated(dir, xml, "cut.vtp"), false, true},
+        {zeblin::test::WriteFirstHalf(dir, xml, "cut.vtp"), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -209,8 +204,8 @@ TEST(VtkDataConversion, PlyCheckRefusesFilesVtkWouldCrashOn) {
     } cases[] = {
         {binary, true},
         {text, true},
-        {Truncated(dir, binary, "cut-binary.ply"), false},
-        {Truncated(dir, text, "cut-text.ply"), false},
+        {zeblin::test::WriteFirstHalf(dir, binary, "cut-binary.ply"), false},
+        {zeblin::test::WriteFirstHalf(dir, text, "cut-text.ply"), false},
         {dir.Write("header-only.ply", header), false},
         {dir.Write("no-end.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"), false},
         {dir.Write("empty.ply", "ply\nformat ascii 1.0\nelement vertex 0\nend_header\n"), true},
@@ -245,8 +240,8 @@ TEST(VtkDataConversion, StlCheckFindsCutBinaryFiles) {
     } cases[] = {
         {binary, true},
         {text, true},
-        {Truncated(dir, binary, "cut.stl"), false},
-        {Truncated(dir, text, "cut-text.stl"), true},  // VTK's parser reports these itself
+        {zeblin::test::WriteFirstHalf(dir, binary, "cut.stl"), false},
+        {zeblin::test::WriteFirstHalf(dir, text, "cut-text.stl"), true},  // VTK's parser reports these itself
         {dir.Write("short.stl", std::string(40, '\x01')), false},
         {dir.File("missing.stl"), true},  // VTK reports a missing file with its error code
     };

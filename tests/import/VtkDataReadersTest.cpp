@@ -81,11 +81,6 @@ vtkSmartPointer<vtkPolyData> Sphere() {
     return sphere->GetOutput();
 }
 
-std::string Cut(const TempDir& dir, const std::string& path, const std::string& name) {
-    std::string bytes = ReadFileBytes(path);
-    return dir.Write(name, bytes.substr(0, bytes.size() / 2));
-}
-
 }  // namespace
 
 TEST(VtkDataReaders, UnstructuredGridGivesItsSurfaceAndFieldsFromItsArrays) {
@@ -212,12 +207,12 @@ TEST(VtkDataReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
         std::string message;
     } cases[] = {
         {"missing legacy", ReadVtkFile, dir.File("none.vtk"), "Loading of '%s' failed: 20002."},
-        {"cut legacy", ReadVtkFile, Cut(dir, legacy, "cut.vtk"), "Loading of '%s' failed: "},
-        {"cut binary legacy", ReadVtkFile, Cut(dir, binary, "cut-b.vtk"), "Loading of '%s' failed: "},
+        {"cut legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, legacy, "cut.vtk"), "Loading of '%s' failed: "},
+        {"cut binary legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, binary, "cut-b.vtk"), "Loading of '%s' failed: "},
         {"XML as legacy", ReadVtkFile, dir.Write("xml.vtk", ReadFileBytes(xml)),
          "Loading of '%s' failed: 20003."},
         {"missing XML", ReadVtpFile, dir.File("none.vtp"), "Loading of '%s' failed: "},
-        {"cut XML", ReadVtpFile, Cut(dir, xml, "cut.vtp"), "Loading of '%s' failed: "},
+        {"cut XML", ReadVtpFile, zeblin::test::WriteFirstHalf(dir, xml, "cut.vtp"), "Loading of '%s' failed: "},
         {"legacy as XML", ReadVtpFile, dir.Write("legacy.vtp", ReadFileBytes(legacy)),
          "Loading of '%s' failed: "},
     };

@@ -30,7 +30,9 @@ MessageRecorder::MessageRecorder() {
         });
 }
 
-MessageRecorder::~MessageRecorder() { ZeblinApp::SetMessageSink(previous_); }
+MessageRecorder::~MessageRecorder() {
+    ZeblinApp::SetMessageSink(previous_);
+}
 
 LogRecorder::LogRecorder() {
     previous_ = SetLogSink([this](const wxString& text, const wxString& colour) {
@@ -39,7 +41,9 @@ LogRecorder::LogRecorder() {
     });
 }
 
-LogRecorder::~LogRecorder() { SetLogSink(previous_); }
+LogRecorder::~LogRecorder() {
+    SetLogSink(previous_);
+}
 
 std::vector<RecordedLogLine> LogRecorder::Lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -112,6 +116,11 @@ std::string ReadFileBytes(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string WriteFirstHalf(const TempDir& dir, const std::string& path, const std::string& name) {
+    const std::string bytes = ReadFileBytes(path);
+    return dir.Write(name, bytes.substr(0, bytes.size() / 2));
 }
 
 vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window) {

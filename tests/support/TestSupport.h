@@ -18,8 +18,8 @@ namespace zeblin::test {
 // True when an X display is there; everything that renders needs one.
 bool HasDisplay();
 
-#define ZEBLIN_REQUIRE_DISPLAY()                                       \
-    do {                                                               \
+#define ZEBLIN_REQUIRE_DISPLAY()                                         \
+    do {                                                                 \
         if (!::zeblin::test::HasDisplay()) GTEST_SKIP() << "no DISPLAY"; \
     } while (0)
 
@@ -32,7 +32,7 @@ struct RecordedMessage {
 // Records every ShowError/ShowWarning/ShowInfo while it lives (the test main installs one that fails
 // the test on any unexpected box; this one collects them for assertions).
 class MessageRecorder {
-public:
+  public:
     MessageRecorder();
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
@@ -41,7 +41,7 @@ public:
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     void Clear() { messages_.clear(); }
 
-private:
+  private:
     std::vector<RecordedMessage> messages_;
     MessageSink previous_;
 };
@@ -53,7 +53,7 @@ struct RecordedLogLine {
 
 // Records every message-log line (PostLogMessage, from any thread) while it lives.
 class LogRecorder {
-public:
+  public:
     LogRecorder();
     ~LogRecorder();
     LogRecorder(const LogRecorder&) = delete;
@@ -62,7 +62,7 @@ public:
     std::vector<RecordedLogLine> Lines() const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<RecordedLogLine> lines_;
     LogSink previous_;
@@ -70,7 +70,7 @@ private:
 
 // A fresh temporary folder that XDG_DATA_HOME and XDG_CONFIG_HOME point into while it lives.
 class ScopedXdgDirs {
-public:
+  public:
     ScopedXdgDirs();
     ~ScopedXdgDirs();
     ScopedXdgDirs(const ScopedXdgDirs&) = delete;
@@ -80,7 +80,7 @@ public:
     std::string DataHome() const { return root_ + "/data"; }
     std::string ConfigHome() const { return root_ + "/config"; }
 
-private:
+  private:
     std::string root_;
     std::string oldData_, oldConfig_;
     bool hadData_ = false, hadConfig_ = false;
@@ -88,7 +88,7 @@ private:
 
 // A temporary folder removed with its content at the end of its life.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -98,11 +98,15 @@ public:
     // Writes bytes to a file in the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string path_;
 };
 
 std::string ReadFileBytes(const std::string& path);
+
+// Writes the first half of the file at path into the folder under name (a cut file for reader tests)
+// and returns its path.
+std::string WriteFirstHalf(const TempDir& dir, const std::string& path, const std::string& name);
 
 // Renders the window (off screen when it is not shown) and returns its RGB pixels.
 vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window);
