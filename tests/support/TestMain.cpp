@@ -4,6 +4,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <vector>
+
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -16,18 +19,21 @@ namespace {
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg) {
-    ADD_FAILURE_AT(file.utf8_str().data(), line)
-        << "wx assert in " << func.utf8_str().data() << ": " << cond.utf8_str().data() << " "
-        << msg.utf8_str().data();
+    ADD_FAILURE_AT(file.utf8_str().data(), line) << "wx assert in " << func.utf8_str().data() << ": "
+                                                 << cond.utf8_str().data() << " " << msg.utf8_str().data();
 }
 
 void FailOnUnexpectedBox(MessageKind, wxWindow*, const wxString& text, const wxString& caption) {
-    ADD_FAILURE() << "unexpected message box '" << caption.utf8_str().data() << "': " << text.utf8_str().data();
+    ADD_FAILURE() << "unexpected message box '" << caption.utf8_str().data()
+                  << "': " << text.utf8_str().data();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Kept before gtest takes its flags out, for the one restart below.
+    std::vector<char*> originalArgv(argv, argv + argc);
+    originalArgv.push_back(nullptr);
     ::testing::InitGoogleTest(&argc, argv);
     setenv("GDK_BACKEND", "x11", 0);
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -42,7 +48,14 @@ int main(int argc, char** argv) {
         wxApp::SetInstance(new ZeblinApp);
         wxStarted = wxEntryStart(argc, argv);
         if (!wxStarted) {
+            // Under a heavily loaded X server GTK now and then fails to connect; one restart of the
+            // test process tells that apart from a display that is really unusable.
             fprintf(stderr, "wx could not start on DISPLAY=%s\n", std::getenv("DISPLAY"));
+            if (!std::getenv("ZEBLIN_TEST_WX_RESTARTED")) {
+                setenv("ZEBLIN_TEST_WX_RESTARTED", "1", 1);
+                usleep(500 * 1000);
+                execv("/proc/self/exe", originalArgv.data());
+            }
             return 1;
         }
     }
