@@ -10,6 +10,7 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 #include <wx/log.h>
+#include <wx/numdlg.h>
 #include <wx/stc/stc.h>
 
 namespace TextPage {
@@ -173,6 +174,29 @@ wxString AskOpenPath(wxWindow* parent, const wxString& folder) {
     dialog.SetFilterIndex(0);
     dialog.Centre(wxBOTH);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+namespace {
+
+LinePrompt& CurrentLinePrompt() {
+    static LinePrompt prompt;
+    return prompt;
+}
+
+}  // namespace
+
+LinePrompt SetLinePrompt(LinePrompt prompt) {
+    LinePrompt previous = CurrentLinePrompt();
+    CurrentLinePrompt() = std::move(prompt);
+    return previous;
+}
+
+long AskLineNumber(wxWindow* parent, int lineCount, int caretLine) {
+    const wxString message = wxString::Format(_("Line number range is 1 to %d."), lineCount);
+    const wxString prompt = _("&Line number:");
+    const wxString caption = _("Go To Line");
+    if (CurrentLinePrompt()) return CurrentLinePrompt()(message, prompt, caption, caretLine, 1, lineCount);
+    return wxGetNumberFromUser(message, prompt, caption, caretLine, 1, lineCount, parent);
 }
 
 }  // namespace TextPage

@@ -69,4 +69,14 @@ wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString&
 // The open dialog of text pages: "Open File" in folder, one existing file; empty on Cancel.
 wxString AskOpenPath(wxWindow* parent, const wxString& folder);
 
+// Where Go To Line gets its answer: the number dialog, or a test's function given the dialog's
+// texts and range. An empty function restores the dialog; the previous one is returned.
+using LinePrompt = std::function<long(const wxString& message, const wxString& prompt, const wxString& caption,
+                                      long value, long min, long max)>;
+LinePrompt SetLinePrompt(LinePrompt prompt);
+
+// The Go To Line dialog: "Line number range is 1 to %d.", proposing the caret's line (from 1);
+// the chosen line, or -1 on Cancel.
+long AskLineNumber(wxWindow* parent, int lineCount, int caretLine);
+
 }  // namespace TextPage

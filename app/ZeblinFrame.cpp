@@ -395,9 +395,3 @@ wxString ZeblinFrame::GetActiveProfileName() const {
     if (wxGetApp().settings) wxGetApp().settings->Read("/Activity/Profile", &name, "Default");
     return name;
 }
-
-void ZeblinFrame::ResetFieldControls() {
-    fieldChoice->Clear();
-    fieldChoice->Append(_("(Default)"));
-    filterBox->SetSelection(wxNOT_FOUND);
-}

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/fdrepdlg.h>
@@ -10,11 +11,13 @@
 #include <wx/treectrl.h>
 
 #include "app/LogMessages.h"
+#include "scene/FieldInfo.h"
 #include "scene/SceneHost.h"
 
 class CutPlaneDialog;
 class CutVolumeDialog;
 class Profile;
+class SceneData;
 class ScenePanel;
 class wxAuiToolBar;
 class wxAuiToolBarItem;
@@ -108,6 +111,35 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnPageStatus(wxCommandEvent& event);
     void OnSyncUI(wxCommandEvent& event);
 
+    // ---- framewire: text pages, help documents, field choice and filter box -------------------
+    // Text pages (app/ZeblinFrameText.cpp).
+    void OnNewTextFile(wxCommandEvent& event);
+    void OnOpenTextFile(wxCommandEvent& event);
+    void OnSaveFile(wxCommandEvent& event);
+    void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
+    void OnFindPrevious(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnGoToLine(wxCommandEvent& event);
+    void OnFindDialogEvent(wxFindDialogEvent& event);
+    // The tab text of a text page: its file's name, marked while the text has unsaved changes.
+    void UpdateTextPageTitle(ScenePanel* page);
+    // Help documents and viewers (app/ZeblinFrameHelp.cpp).
+    void OnDocumentation(wxCommandEvent& event);
+    void OnQuickReference(wxCommandEvent& event);
+    void OnReleaseNotes(wxCommandEvent& event);
+    void OpenHelpDocument(bool perLanguage, const wxString& name);
+    void OpenPdfFile(const wxString& path);
+    void OpenHtmlFile(const wxString& path);
+    // Field choice and filter box (app/ZeblinFrameFilter.cpp).
+    void FillFieldChoice(const FieldInfoMap& fields);
+    void SelectField(const wxString& name);
+    void OnFilterEnter(wxCommandEvent& event);
+    void OnFilterSelected(wxCommandEvent& event);
+    void OnClearFilter(wxCommandEvent& event);
+    // Shows the play tool as playing (stop image) or not.
+    void SetAnimationButton(bool playing);
+
     int assemblyCounter = 0;
     wxListView* messageLog = nullptr;
     wxChoice* recentFolderChoice = nullptr;
@@ -154,6 +186,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
   private:
     void CreateLayout();
     void CreateToolBar();
+    // The mirror of one page for OnSyncUI (framewire).
+    void SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<SceneData>>& objects);
     // An image of the program's "Images" folder; a missing file gives a stock image, never a box.
     wxBitmap LoadImage(const wxString& name, const wxSize& size) const;
     bool DestroyPages();

@@ -80,6 +80,7 @@ Scene3D::~Scene3D() {
 
     if (sceneKind != ChartPage) {
         // Ending an animation, a cut widget, measuring and picking is added with those features.
+        if (interactionState == Animating) Animate(false, 0, 0, 0);
         CancelFileLoad(loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();

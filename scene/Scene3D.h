@@ -258,11 +258,29 @@ class Scene3D {
     void OnChar();
     void OnMouse(unsigned long eventId);
 
+    // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
+    // their own groups land) -----------------------------------------------------------------------
+    void Render();
+    void SelectStep(int index, bool keepFilters, int slice);
+    void ColorByField(const std::string& fieldName, bool storeOnly);
+    void SetBackgroundImage(const wxString& path);
+    // Ends whatever interaction runs and turns picking off.
+    void CancelInteraction();
+    // Looks at the scene from the direction (dx, dy, dz) off its centre.
+    void SetViewDirection(double dx, double dy, double dz, bool render);
+
+    // ---- framewire: playing a time series (views/Scene3DAnimation.cpp) ------------------------
+    // Starts (at least two steps, a valid filter) or stops the animation; a stop while idle does nothing.
+    void Animate(bool start, int rotationMode, double degreesPerFrame, double totalDegrees);
+    // One tick of the animation timer: the next step (or a showcase turn) once the frame interval passed.
+    void AnimationTick();
+
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
 
   private:
     void CreateObservers();
+    void StopAnimation();  // framewire
 
     std::shared_ptr<Scene3D*> liveness_;
     std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined

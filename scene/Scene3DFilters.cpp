@@ -61,6 +61,8 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
     FilterParseResult parsed = ParseFilterTokens(
         tokens, [&](const std::string& name) { return object->FindField(name) != nullptr; });
     if (parsed.error != FilterError::None) {
+        // The animation would meet the same expression on its next step.
+        if (interactionState == Animating) Animate(false, 0, 0, 0);
         ZeblinApp::ShowError(
             ParentOf(frame),
             wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),

@@ -8,8 +8,15 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <atomic>
+#include <vector>
+
+#include "import/ReaderContext.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using zeblin::test::LogRecorder;
@@ -73,6 +80,29 @@ TEST_F(Scene3DFilterTest, CoordinatesAndFieldsFilterThePoints) {
 
     ASSERT_TRUE(scene->ApplyFilterExpression(cloud, ""));
     EXPECT_FALSE(cloud->filteredDataSet);
+}
+
+TEST_F(Scene3DFilterTest, CoordinatesFilterACloudReadFromCsv) {
+    // Readers keep the coordinates as points only, with no arrays named X, Y or Z.
+    auto profile = std::make_shared<Profile>();
+    profile->AddField("T", "float", false, "_defaultScalarColors", "Other");
+    zeblin::test::TempDir dir;
+    const std::string path = dir.Write("cloud.csv", "X,Y,Z,T\n-1.5,0,0,1\n0,1,0,2\n2,0,1,3\n0.25,1,1,4\n");
+    zeblin::test::FakeReaderReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, false, abort, profile, reporter);
+    SceneDataList objects;
+    ASSERT_TRUE(ReadDelimitedTextFile(context, true, path, "", false, 1, objects));
+    ASSERT_EQ(objects.size(), 1u);
+    std::shared_ptr<SceneData> read = objects[0];
+    ASSERT_TRUE(scene->ApplyFilterExpression(read, "X > 0"));
+    ASSERT_TRUE(read->filteredDataSet);
+    std::vector<double> xs;
+    for (vtkIdType i = 0; i < read->filteredDataSet->GetNumberOfPoints(); ++i)
+        xs.push_back(read->filteredDataSet->GetPoint(i)[0]);
+    EXPECT_EQ(xs, (std::vector<double>{2, 0.25}));
+    ASSERT_TRUE(scene->ApplyFilterExpression(read, "T >= 2 and Z < 1"));
+    EXPECT_EQ(read->filteredDataSet->GetNumberOfPoints(), 1);
 }
 
 TEST_F(Scene3DFilterTest, ParseErrorsShowTheirBoxAndKeepTheFilteredCopy) {

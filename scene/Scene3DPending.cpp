@@ -1,0 +1,42 @@
+// Minimal forms of scene operations that the frame calls before their own groups land. Each goes
+// when the real one lands.
+#include <vtkRenderWindowInteractor.h>
+
+#include "app/ZeblinApp.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+
+// stand-in until steps and rendering land
+void Scene3D::Render() {
+    if (interactor) interactor->Render();
+}
+
+// stand-in until steps and rendering land
+void Scene3D::SelectStep(int index, bool, int slice) {
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    if (index < 0 || size_t(index) >= objects.size()) return;
+    currentIndex = index;
+    currentObject = objects[index];
+    currentSlice = slice;
+}
+
+// stand-in until colour mapping lands: only the name is kept
+void Scene3D::ColorByField(const std::string& fieldName, bool) {
+    colorFieldName = fieldName;
+}
+
+// stand-in until the scene display lands
+void Scene3D::SetBackgroundImage(const wxString&) {}
+
+// stand-in until view input lands
+void Scene3D::CancelInteraction() {
+    if (interactionState != Animating) interactionState = NoInteraction;
+}
+
+// stand-in until view input lands: the direction is kept, the camera is not moved
+void Scene3D::SetViewDirection(double dx, double dy, double dz, bool render) {
+    viewDirection[0] = dx;
+    viewDirection[1] = dy;
+    viewDirection[2] = dz;
+    if (render) Render();
+}

@@ -1,0 +1,461 @@
+// The frame's text-page, help, field-choice and filter-box commands and its page synchronisation.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <vtkCellArray.h>
+#include <vtkFloatArray.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <wx/aui/auibook.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/fdrepdlg.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/stc/stc.h>
+
+#include "FrameTestSupport.h"
+#include "app/FilterHistory.h"
+#include "app/FrameEvents.h"
+#include "app/HelpDocuments.h"
+#include "app/TextPage.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// A shown frame under temporary settings, closed at the end.
+class FrameCommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        settings = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+    }
+    void TearDown() override {
+        TextPage::SetPathPrompt(TextPage::PathPrompt());
+        TextPage::SetLinePrompt(TextPage::LinePrompt());
+        SetViewerLauncher(ViewerLauncher());
+        if (frame) {
+            for (size_t i = 0; i < frame->notebook->GetPageCount(); ++i) {
+                auto* page = dynamic_cast<ScenePanel*>(frame->notebook->GetPage(i));
+                if (page && page->textEditor) page->textEditor->SetSavePoint();  // no close prompt
+            }
+            frame->Close(true);
+            RunPending();
+        }
+        settings.reset();
+    }
+
+    wxCommandEvent Command(int id = wxID_ANY) { return wxCommandEvent(wxEVT_MENU, id); }
+    wxString TabText() const { return frame->notebook->GetPageText(frame->notebook->GetSelection()); }
+
+    // A time-series page with one cloud of three points at x = -1, 0, 1 with the field "Temperature".
+    ScenePanel* AddScenePage(int kind, std::shared_ptr<Profile> profile, bool withObject = true) {
+        auto* page = new ScenePanel(frame, kind, profile);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, profile);
+        page->scene->sceneKind = kind;
+        if (withObject) {
+            auto poly = vtkSmartPointer<vtkPolyData>::New();
+            vtkNew<vtkPoints> points;
+            vtkNew<vtkCellArray> verts;
+            vtkNew<vtkFloatArray> t;
+            t->SetName("Temperature");
+            for (int i = 0; i < 3; ++i) {
+                vtkIdType id = points->InsertNextPoint(i - 1, 0, 0);
+                verts->InsertNextCell(1, &id);
+                t->InsertNextValue(10.f * i);
+            }
+            poly->SetPoints(points);
+            poly->SetVerts(verts);
+            poly->GetPointData()->AddArray(t);
+            auto object = std::make_shared<SceneData>(page->scene);
+            object->InitFromPointSet(poly);
+            (*object->fieldTable)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+            page->scene->objects.push_back(object);
+        }
+        frame->notebook->AddPage(page, "scene", true);
+        return page;
+    }
+
+    std::unique_ptr<AppSettingsFixture> settings;
+    ZeblinFrame* frame = nullptr;
+};
+
+std::vector<wxString> Items(const wxItemContainerImmutable& control) {
+    std::vector<wxString> items;
+    for (unsigned i = 0; i < control.GetCount(); ++i) items.push_back(control.GetString(i));
+    return items;
+}
+
+}  // namespace
+
+// ---- Help documents ------------------------------------------------------------------------------
+
+TEST_F(FrameCommandsTest, HelpCommandsHandTheirDocumentToThePdfViewer) {
+    TempDir program;
+    wxGetApp().exeFolder = wxString::FromUTF8(program.Path());
+    std::vector<std::pair<wxString, wxString>> opened;
+    SetViewerLauncher([&](const wxString& extension, const wxString& path) {
+        opened.emplace_back(extension, path);
+        return true;
+    });
+    MessageRecorder boxes;
+    const wxString docs = wxString::FromUTF8(program.Path()) + "/Docs/";
+    const struct {
+        void (ZeblinFrame::*command)(wxCommandEvent&);
+        wxString path;
+    } cases[] = {
+        {&ZeblinFrame::OnDocumentation, docs + "en/Zeblin_User_Guide.pdf"},
+        {&ZeblinFrame::OnQuickReference, docs + "en/Zeblin_Quick_Reference.pdf"},
+        {&ZeblinFrame::OnReleaseNotes, docs + "ReleaseNotes.pdf"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        wxCommandEvent event = Command();
+        (frame->*c.command)(event);
+        ASSERT_EQ(opened.size(), 1u) << c.path;
+        EXPECT_EQ(opened[0].first, "pdf");
+        EXPECT_EQ(opened[0].second, c.path);
+    }
+    opened.clear();
+    frame->OpenHtmlFile("/tmp/report.html");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(wxString("html"), wxString("/tmp/report.html")));
+    EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST_F(FrameCommandsTest, WithoutAViewerEachCommandShowsItsMessageOnce) {
+    SetViewerLauncher([](const wxString&, const wxString&) { return false; });
+    MessageRecorder boxes;
+    const wxString pdf =
+        "Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader installed?";
+    wxCommandEvent event = Command();
+    frame->OnDocumentation(event);
+    frame->OnQuickReference(event);
+    frame->OnReleaseNotes(event);
+    frame->OpenHtmlFile("/tmp/report.html");
+    ASSERT_EQ(boxes.Messages().size(), 4u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes.Messages()[i].text, pdf);
+    EXPECT_EQ(boxes.Messages()[3].text,
+              "Unable to identify file type '.html'.  Do you have a browser installed?");
+    for (const RecordedMessage& m : boxes.Messages()) EXPECT_EQ(m.caption, "Error");
+}
+
+// ---- Text pages ----------------------------------------------------------------------------------
+
+TEST_F(FrameCommandsTest, NewTextPageIsUntitledMarkedWhileModifiedAndShowsTheCaret) {
+    wxCommandEvent event = Command(10035);
+    frame->OnNewTextFile(event);
+    ScenePanel* page = frame->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageKind, 4);
+    EXPECT_FALSE(page->profile);
+    EXPECT_TRUE(page->file.GetFullPath().empty());
+    ASSERT_NE(page->textEditor, nullptr);
+    EXPECT_EQ(TabText(), "Untitled");
+
+    page->textEditor->AddText("hello");
+    EXPECT_EQ(TabText(), "*Untitled");
+    page->textEditor->Undo();
+    EXPECT_EQ(TabText(), "Untitled");  // back at the saved state
+
+    page->textEditor->GotoPos(0);
+    wxStyledTextEvent update(wxEVT_STC_UPDATEUI, page->textEditor->GetId());
+    update.SetEventObject(page->textEditor);
+    page->textEditor->GetEventHandler()->ProcessEvent(update);
+    EXPECT_EQ(frame->statusBar->GetStatusText(1), "Line 1, Col 1");
+}
+
+TEST_F(FrameCommandsTest, OpenEditAndSaveTextFiles) {
+    TempDir dir;
+    const std::string path = dir.Write("notes.txt", "one\r\ntwo\r\n");
+    const std::string other = dir.File("renamed.log");
+    wxGetApp().openFileFilterIndex = 5;
+    std::vector<std::pair<bool, wxString>> asked;  // (save, proposed name)
+    std::vector<wxString> answers = {"", wxString::FromUTF8(path), wxString::FromUTF8(other)};
+    TextPage::SetPathPrompt([&](bool save, const wxString&, const wxString& name) {
+        asked.emplace_back(save, name);
+        wxString answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+
+    wxCommandEvent open = Command(10047);
+    frame->OnOpenTextFile(open);  // Cancel: no page
+    EXPECT_EQ(frame->notebook->GetPageCount(), 0u);
+    EXPECT_EQ(wxGetApp().openFileFilterIndex, 0);
+
+    frame->OnOpenTextFile(open);
+    ScenePanel* page = frame->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TabText(), "notes");
+    EXPECT_EQ(page->file.GetFullPath(), wxString::FromUTF8(path));
+    EXPECT_TRUE(page->profile);  // the frame's current profile when it opened
+    EXPECT_FALSE(page->textEditor->IsModified());
+
+    page->textEditor->DocumentEnd();
+    page->textEditor->NewLine();
+    page->textEditor->AddText("three");
+    EXPECT_EQ(TabText(), "*notes");
+    wxCommandEvent save = Command(10011);
+    frame->OnSaveFile(save);  // a named page is written without asking
+    EXPECT_EQ(ReadFileBytes(path), "one\r\ntwo\r\n\r\nthree");
+    EXPECT_EQ(TabText(), "notes");
+
+    wxCommandEvent saveAs = Command(10012);
+    frame->OnSaveFile(saveAs);  // always asks, proposing the name without its extension
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2], std::make_pair(true, wxString("notes")));
+    EXPECT_EQ(ReadFileBytes(other), "one\r\ntwo\r\n\r\nthree");
+    EXPECT_EQ(TabText(), "renamed");
+}
+
+TEST_F(FrameCommandsTest, FindCommandsWorkOnTheCurrentTextPageOnly) {
+    wxCommandEvent event = Command();
+    frame->OnNewTextFile(event);
+    wxStyledTextCtrl* editor = frame->GetCurrentPage()->textEditor;
+    editor->SetText("alpha beta alpha");
+    editor->GotoPos(0);
+
+    frame->OnFindNext(event);  // no dialog yet: it is shown
+    ASSERT_NE(frame->findDialog, nullptr);
+    frame->findData.SetFindString("alpha");
+    frame->OnFindNext(event);
+    EXPECT_EQ(editor->GetSelectionStart(), 0);
+    frame->OnFindNext(event);
+    EXPECT_EQ(editor->GetSelectionStart(), 11);
+    frame->OnFindPrevious(event);
+    EXPECT_EQ(editor->GetSelectionStart(), 0);
+
+    frame->OnReplace(event);  // the Find dialog goes, the Replace dialog comes
+    EXPECT_EQ(frame->findDialog, nullptr);
+    ASSERT_NE(frame->replaceDialog, nullptr);
+    frame->replaceData.SetFindString("alpha");
+    frame->replaceData.SetReplaceString("alpha alpha");
+    wxFindDialogEvent all(wxEVT_FIND_REPLACE_ALL, frame->replaceDialog->GetId());
+    all.SetEventObject(frame->replaceDialog);
+    frame->OnFindDialogEvent(all);
+    EXPECT_EQ(editor->GetText(), "alpha alpha beta alpha alpha");
+
+    // With a scene page current the same event leaves every editor alone.
+    AddScenePage(0, nullptr, false);
+    frame->OnFindDialogEvent(all);
+    EXPECT_EQ(editor->GetText(), "alpha alpha beta alpha alpha");
+    wxFindDialogEvent close(wxEVT_FIND_CLOSE, frame->replaceDialog->GetId());
+    close.SetEventObject(frame->replaceDialog);
+    frame->OnFindDialogEvent(close);
+    EXPECT_EQ(frame->replaceDialog, nullptr);
+}
+
+TEST_F(FrameCommandsTest, GoToLineOffersTheLinesAndMovesTheCaret) {
+    wxCommandEvent event = Command(10017);
+    frame->OnGoToLine(event);  // no text page: nothing asked
+    frame->OnNewTextFile(event);
+    wxStyledTextCtrl* editor = frame->GetCurrentPage()->textEditor;
+    editor->SetText("1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
+    editor->GotoLine(2);
+    struct Asked {
+        wxString message, prompt, caption;
+        long value, min, max;
+    };
+    std::vector<Asked> asked;
+    long answer = 0;
+    TextPage::SetLinePrompt([&](const wxString& message, const wxString& prompt, const wxString& caption,
+                                long value, long min, long max) {
+        asked.push_back({message, prompt, caption, value, min, max});
+        return answer;
+    });
+    const struct {
+        long answer;
+        int line;  // the caret's line afterwards, from 0
+    } cases[] = {{10, 9}, {1, 0}, {-1, 0}, {4, 3}};
+    for (const auto& c : cases) {
+        answer = c.answer;
+        frame->OnGoToLine(event);
+        EXPECT_EQ(editor->GetCurrentLine(), c.line) << c.answer;
+        EXPECT_EQ(editor->GetCurrentPos(), editor->PositionFromLine(c.line));
+    }
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].message, "Line number range is 1 to 10.");
+    EXPECT_EQ(asked[0].prompt, "&Line number:");
+    EXPECT_EQ(asked[0].caption, "Go To Line");
+    EXPECT_EQ(asked[0].value, 3);
+    EXPECT_EQ(asked[0].min, 1);
+    EXPECT_EQ(asked[0].max, 10);
+    EXPECT_EQ(asked[1].value, 10);
+}
+
+// ---- Field choice and filter box -----------------------------------------------------------------
+
+TEST(FilterHistoryModel, FindMoveAndAddKeepTheMostRecentTwentyFirst) {
+    wxArrayString list;
+    for (const char* e : {"a > 1", "B < 2", "c = 3"}) list.Add(e);
+    EXPECT_EQ(FilterHistory::Find(list, "b < 2"), 1);
+    EXPECT_EQ(FilterHistory::Find(list, "d"), wxNOT_FOUND);
+
+    FilterHistory::MoveFirst(list, 2, "C = 3");
+    EXPECT_EQ(std::vector<wxString>(list.begin(), list.end()),
+              (std::vector<wxString>{"C = 3", "a > 1", "B < 2"}));
+
+    wxArrayString full;
+    for (int i = 0; i < 20; ++i) full.Add(wxString::Format("X > %d", i));
+    FilterHistory::AddFirst(full, "new");
+    ASSERT_EQ(full.size(), 20u);
+    EXPECT_EQ(full[0], "new");
+    EXPECT_EQ(full[19], "X > 18");  // the oldest went
+}
+
+TEST_F(FrameCommandsTest, FieldChoiceListsColourFieldsAndSelectFieldPostsTheChoice) {
+    auto table = std::make_unique<FieldInfoMap>();
+    FieldInfo* x = new FieldInfo("X", "float", false, "", "Geometry");
+    x->isX = true;
+    (*table)["X"] = x;
+    (*table)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+    (*table)["Id"] = new FieldInfo("Id", "int", false, "", "Other");
+    frame->FillFieldChoice(*table);
+    EXPECT_EQ(Items(*frame->fieldChoice), (std::vector<wxString>{"(Default)", "Id", "Temperature"}));
+    DeleteFieldInfoMap(*table);
+
+    std::vector<long> posted;
+    frame->Bind(EVT_FIELD_SELECTED, [&](wxCommandEvent& e) {
+        posted.push_back(e.GetExtraLong());
+        e.Skip();
+    });
+    frame->SelectField("temperature");
+    frame->SelectField("Pressure");  // not there: the default
+    frame->SelectField("");
+    RunPending();
+    EXPECT_EQ(posted, (std::vector<long>{2, 0, 0}));
+
+    frame->filterBox->SetValue("Id > 1");
+    frame->ResetFieldControls();
+    EXPECT_EQ(Items(*frame->fieldChoice), std::vector<wxString>{"(Default)"});
+    EXPECT_EQ(frame->fieldChoice->GetSelection(), 0);
+    EXPECT_TRUE(frame->filterBox->GetValue().empty());
+}
+
+TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
+    ScenePanel* page = AddScenePage(0, nullptr);
+    wxComboBox& box = *frame->filterBox;
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);
+    auto type = [&](const wxString& text) {
+        box.ChangeValue(text);
+        frame->OnFilterEnter(enter);
+    };
+    type("Temperature > 5");
+    type("X > 0");
+    EXPECT_EQ(Items(box), (std::vector<wxString>{"X > 0", "Temperature > 5"}));
+    EXPECT_EQ(page->scene->filterText, "X > 0");
+    EXPECT_TRUE(ZeblinApp::FilterHistoryChanged());
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), (std::vector<wxString>{"X > 0", "Temperature > 5"}));
+
+    type("TEMPERATURE > 5");  // the same in other case: moves first in its new spelling
+    EXPECT_EQ(Items(box), (std::vector<wxString>{"TEMPERATURE > 5", "X > 0"}));
+    EXPECT_EQ(box.GetSelection(), 0);
+    type("X > 0");  // known and identical: chosen, and so first
+    EXPECT_EQ(Items(box), (std::vector<wxString>{"X > 0", "TEMPERATURE > 5"}));
+
+    for (int i = 0; i < 20; ++i) type(wxString::Format("Temperature > %d", -100 - i));
+    EXPECT_EQ(box.GetCount(), 20u);
+    EXPECT_EQ(box.GetString(0), "Temperature > -119");
+    EXPECT_EQ(ZeblinApp::GetFilterHistory().size(), 20u);
+
+    type("");  // an empty box drops the filter and keeps the history
+    EXPECT_EQ(box.GetCount(), 20u);
+    EXPECT_TRUE(page->scene->filterText.empty());
+
+    box.ChangeValue("X > 0");
+    wxCommandEvent clear(wxEVT_BUTTON, 10001);
+    frame->OnClearFilter(clear);
+    EXPECT_TRUE(box.GetValue().empty());
+    EXPECT_TRUE(page->scene->filterText.empty());
+}
+
+TEST_F(FrameCommandsTest, FilterCommandsWithoutASceneOnlyEmptyTheBox) {
+    frame->filterBox->ChangeValue("X > 0");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);
+    frame->OnFilterEnter(enter);
+    EXPECT_EQ(frame->filterBox->GetCount(), 0u);  // nothing to filter: not remembered
+    wxCommandEvent clear(wxEVT_BUTTON, 10001);
+    frame->OnClearFilter(clear);
+    EXPECT_TRUE(frame->filterBox->GetValue().empty());
+    EXPECT_FALSE(ZeblinApp::FilterHistoryChanged());
+}
+
+// ---- Page synchronisation and profile ----------------------------------------------------------
+
+TEST_F(FrameCommandsTest, FirstSyncAppliesTheProfileDefaultsAndLaterOnesThePageState) {
+    auto profile = std::make_shared<Profile>();
+    profile->DefaultField = "temperature";
+    profile->ViewType = "Points";
+    profile->PointSize = 7.9f;
+    ScenePanel* page = AddScenePage(0, profile);
+    page->scene->zoomFactor = 3;
+    frame->filterBox->Append("X > 0");
+    frame->filterBox->SetSelection(0);
+
+    PostSyncUI(frame);
+    RunPending();
+    EXPECT_FALSE(page->firstSyncPending);
+    EXPECT_EQ(page->fieldName, "temperature");
+    EXPECT_EQ(page->pointSize, 7);
+    EXPECT_EQ(page->displayModeIndex, 0);  // "Points"
+    EXPECT_EQ(page->cameraView, 0);
+    EXPECT_EQ(frame->pointSizeControl->GetValue(), 7);
+    EXPECT_EQ(Items(*frame->fieldChoice), (std::vector<wxString>{"(Default)", "Temperature"}));
+    EXPECT_EQ(frame->fieldChoice->GetSelection(), 1);
+    EXPECT_TRUE(frame->filterBox->GetValue().empty());
+    EXPECT_EQ(page->scene->zoomFactor, 1.0);
+    EXPECT_EQ(page->scene->colorFieldName, "temperature");
+    EXPECT_EQ(page->scene->currentIndex, 0);
+    EXPECT_EQ(frame->GetMenuBar(), frame->sceneMenuBar);
+
+    // Coming back to the page: what it remembered, not the profile's defaults.
+    page->fieldName = "";
+    page->pointSize = 12;
+    page->filterExpression = "x > 0";
+    page->statusText = "File 2 / 2";
+    PostSyncUI(frame);
+    RunPending();
+    EXPECT_EQ(frame->pointSizeControl->GetValue(), 12);
+    EXPECT_EQ(frame->fieldChoice->GetSelection(), 0);
+    EXPECT_EQ(frame->filterBox->GetValue(), "X > 0");
+    EXPECT_EQ(page->scene->filterText, "X > 0");
+    EXPECT_EQ(frame->statusBar->GetStatusText(1), "File 2 / 2");
+}
+
+TEST_F(FrameCommandsTest, EmptyAssemblyOnlySwitchesTheMenuBar) {
+    ScenePanel* page = AddScenePage(1, std::make_shared<Profile>(), false);
+    frame->pointSizeControl->SetValue(33);
+    PostSyncUI(frame);
+    RunPending();
+    EXPECT_EQ(frame->GetMenuBar(), frame->assemblyMenuBar);
+    EXPECT_TRUE(page->firstSyncPending);  // kept for the first part
+    EXPECT_EQ(frame->pointSizeControl->GetValue(), 33);
+}
+
+TEST_F(FrameCommandsTest, CurrentProfileIsThePagesElseTheActiveOne) {
+    settings->Settings().Write("/Activity/Profile", "Default");
+    std::shared_ptr<Profile> active = frame->GetCurrentProfile();  // no page
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->name, "Default");
+
+    auto own = std::make_shared<Profile>();
+    own->name = "Lab";
+    AddScenePage(0, own, false);
+    EXPECT_EQ(frame->GetCurrentProfile(), own);
+
+    wxCommandEvent event = Command();
+    frame->OnNewTextFile(event);
+    EXPECT_FALSE(frame->GetCurrentProfile());  // a new text page has none, and no fallback
+}
