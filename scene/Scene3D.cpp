@@ -79,8 +79,9 @@ Scene3D::~Scene3D() {
     if (interactor) interactor->Disable();
 
     if (sceneKind != ChartPage) {
-        // Ending an animation, a cut widget, measuring and picking is added with those features.
+        // Ending measuring and picking is added with those features.
         if (interactionState == Animating) Animate(false, 0, 0, 0);
+        if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
         CancelFileLoad(loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();

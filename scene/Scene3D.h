@@ -48,6 +48,7 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "scene/EditAction.h"
 #include "scene/EditActionCutParams.h"
 
 class Profile;
@@ -204,7 +205,7 @@ class Scene3D {
     // The CAD shape picker and the two face picks are added with the CAD display and picking work.
 
     // ---- Undo, vectors and animation -----------------------------------------------------------
-    // The undo list (EditAction records) is added with the undo work.
+    std::vector<EditAction> undoList;  // oldest first; guarded by ZeblinApp::AppLock()
     std::vector<FieldInfo*> vectorComponents;  // not owned
     double vectorScale = 1.0;
     vtkSmartPointer<vtkCallbackCommand> animationCallback;  // made by the animation work
@@ -274,6 +275,49 @@ class Scene3D {
     void Animate(bool start, int rotationMode, double degreesPerFrame, double totalDegrees);
     // One tick of the animation timer: the next step (or a showcase turn) once the frame interval passed.
     void AnimationTick();
+
+    // ---- Cuts and bounding box (scene/Scene3DCuts.cpp) ------------------------------------------
+    // Plane cut through the current time step along the normal; at most six planes stack up.
+    void StartPlaneCut(double nx, double ny, double nz);
+    // Moves the plane's origin to position on the axis (0-2).
+    void SetCutPlanePosition(double position, int axis);
+    // Copies the widget's plane into the live clipping plane; with writeBack the plane-cut tool shows
+    // its position. No render.
+    void UpdateCutPlane(bool writeBack);
+    // Keeps the live plane and records "Cut Plane". The caller renders.
+    void ApplyPlaneCut();
+    // Volume cut: a box around the current object (the selected part in an assembly).
+    void StartVolumeCut();
+    // Cuts the target with the box, unless the box was never changed, and records "Cut Volume".
+    void ApplyVolumeCut();
+    // Turns the cut widget on or off; off ends a plane cut that was not accepted. The interaction
+    // state is left to the caller.
+    void EnableCutWidget(bool on, bool volume);
+    // Volume cut: swaps inside and outside; plane cut: reverses the plane's normal.
+    void ToggleCutSide();
+    // Time series: applies every recorded volume cut that has not reached the current step yet.
+    void ApplyPendingVolumeCuts();
+    // Shows or hides the outline of the scene bounds (time series only).
+    void ShowBoundingBox(bool show);
+    // The widget observers (StartInteraction 41, Interaction 44, EndInteraction 45 of the widgets).
+    void OnBoxWidgetEvent(unsigned long eventId);
+    void OnPlaneWidgetEvent(unsigned long eventId);
+    // The plane widget's diagonal ratio for a cut along the normal through an object with these
+    // bounds; axis gets the cut axis (the last non-zero component of the normal, 0 when none is).
+    static double PlaneCutDiagonalRatio(const double normal[3], const double bounds[6], int* axis);
+
+    // ---- Undo (scene/Scene3DUndo.cpp) -------------------------------------------------------------
+    // Undoes the last record and the records of the same operation; renders at the end when asked.
+    void Undo(bool render);
+    // Undoes every record and resets selection and view.
+    void RevertAll();
+
+    // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
+    // until theirs land)
+    bool AddSceneData(std::shared_ptr<SceneData> object, bool select);
+    void RefreshPart(std::shared_ptr<SceneData> object);
+    void UpdatePartMapper(int index, vtkPointSet* dataSet);
+    void SetPickingMode(int kind, bool render, bool quiet);
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);

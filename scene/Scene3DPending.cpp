@@ -40,3 +40,23 @@ void Scene3D::SetViewDirection(double dx, double dy, double dz, bool render) {
     viewDirection[2] = dz;
     if (render) Render();
 }
+
+// stand-in until the objects work lands: the object joins the list, nothing is shown
+bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool) {
+    if (!object) return false;
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    object->index = static_cast<int>(objects.size());
+    objects.push_back(object);
+    return true;
+}
+
+// stand-in until the objects work lands
+void Scene3D::RefreshPart(std::shared_ptr<SceneData>) {}
+
+// stand-in until the objects work lands
+void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
+
+// stand-in until the picking work lands: the kind is kept
+void Scene3D::SetPickingMode(int kind, bool, bool) {
+    pickingKind = kind;
+}

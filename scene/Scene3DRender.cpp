@@ -63,6 +63,6 @@ void Scene3D::ResetRenderer() {
 void Scene3D::ClearObjects() {
     std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
     cutParamsList.clear();
-    // The undo list is emptied here too once the scene keeps one.
+    undoList.clear();
     objects.clear();
 }

@@ -87,6 +87,13 @@ class SceneData {
     // fields, or after an error box when a field of that name exists.
     vtkDataArray* DefineVector(const std::vector<FieldInfo*>& components, const std::string& name);
 
+    // ---- Trimming to a box (modelling/SceneDataIntersect.cpp)
+    // Keeps what lies inside the box (x min, x max, y min, y max, z min, z max), or outside it when
+    // outside is set: a CAD shape through a Boolean with a box solid (new shape id), a mesh or point
+    // set by its cells (cells the box surface crosses stay whole). False after an error box, the
+    // object unchanged.
+    bool IntersectWithBoundingBox(const double box[6], bool outside);
+
     vtkSmartPointer<vtkActor> actor;
     vtkSmartPointer<vtkPolyData> backgroundMesh;
     int recordedFrameCount = 0;

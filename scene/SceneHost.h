@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+class CutPlaneTool;
+class CutVolumeTool;
 class ScenePanel;
 class wxWindow;
 
@@ -17,6 +19,17 @@ class SceneHost {
     virtual void SetPageStatusText(ScenePanel* page, const wxString& text, int field) = 0;
     // Any thread: posts the UI synchronisation of the current page.
     virtual void PostSyncUI() = 0;
+
+    // ---- Cuts: the frame's cut tool dialogs as the scene uses them, made on the first call when
+    // create is set, then the same ones; null where the frame has none.
+    virtual CutPlaneTool* GetPlaneCutTool(bool create = true) {
+        (void)create;
+        return nullptr;
+    }
+    virtual CutVolumeTool* GetVolumeCutTool(bool create = true) {
+        (void)create;
+        return nullptr;
+    }
 };
 
 // The host behind a window (the window itself when it is one), else null.

@@ -1,0 +1,115 @@
+// Trimming an object to the inside or the outside of an axis-aligned box.
+#include <stdexcept>
+#include <string>
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Pnt.hxx>
+#include <vtkBox.h>
+#include <vtkExtractGeometry.h>
+#include <vtkExtractPolyDataGeometry.h>
+#include <vtkPointSet.h>
+#include <vtkPolyData.h>
+#include <vtkUnstructuredGrid.h>
+#include <wx/intl.h>
+
+#include "app/ZeblinApp.h"
+#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadShape.h"
+#include "scene/CadShapeSource.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+// Cells that the box surface crosses stay on either side; nothing is clipped.
+vtkSmartPointer<vtkPointSet> ExtractCells(vtkPointSet* data, const double box[6], bool outside) {
+    vtkNew<vtkBox> region;
+    region->SetBounds(box);
+    if (auto* poly = vtkPolyData::SafeDownCast(data)) {
+        vtkNew<vtkExtractPolyDataGeometry> extract;
+        extract->SetImplicitFunction(region);
+        extract->SetInputData(poly);
+        extract->ExtractBoundaryCellsOn();
+        extract->SetExtractInside(!outside);
+        extract->Update();
+        auto result = vtkSmartPointer<vtkPolyData>::New();
+        result->ShallowCopy(extract->GetOutput());
+        return result;
+    }
+    // Other point sets (unstructured grids) would not pass the poly-data filter at all and come back
+    // empty; the general extraction keeps their cells the same way.
+    vtkNew<vtkExtractGeometry> extract;
+    extract->SetImplicitFunction(region);
+    extract->SetInputData(data);
+    extract->ExtractBoundaryCellsOn();
+    extract->SetExtractInside(!outside);
+    extract->Update();
+    vtkSmartPointer<vtkPointSet> result =
+        vtkSmartPointer<vtkPointSet>::Take(extract->GetOutput()->NewInstance());
+    result->ShallowCopy(extract->GetOutput());
+    return result;
+}
+
+}  // namespace
+
+bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
+    std::string failure;
+    bool done = false;
+    try {
+        if (shape.IsNull()) {
+            if (!dataSet) throw std::runtime_error("No data");
+            SetDataSet(ExtractCells(dataSet, box, outside));
+            done = true;
+        } else {
+            TopoDS_Shape solid =
+                BRepPrimAPI_MakeBox(gp_Pnt(box[0], box[2], box[4]), gp_Pnt(box[1], box[3], box[5])).Shape();
+            TopoDS_Shape result;
+            if (outside)
+                result = BRepAlgoAPI_Cut(shape, solid).Shape();
+            else
+                result = BRepAlgoAPI_Common(shape, solid).Shape();
+            if (!result.IsNull()) {
+                auto newShape = std::make_shared<CadShape>(result);
+                vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
+                source->SetShape(newShape);
+                source->Update();
+                // The new filter shows the shape the way the scene showed the old one.
+                vtkSmartPointer<CadDisplayModeFilter> filter = vtkSmartPointer<CadDisplayModeFilter>::New();
+                if (auto* old = CadDisplayModeFilter::SafeDownCast(displayModeFilter))
+                    filter->SetDisplayMode(old->GetDisplayMode());
+                filter->SetInputConnection(source->GetOutputPort());
+                filter->Update();
+                vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
+                data->ShallowCopy(filter->GetOutput());
+
+                shapeSource = source;
+                cadShape = newShape;
+                shape = result;
+                displayModeFilter = filter;
+                SetDataSet(data);
+                dataSet->Modified();
+                if (owner) cadShape->SetId(++owner->shapeIdCounter);
+                done = true;
+            }
+        }
+    } catch (const Standard_Failure& e) {
+        failure = e.GetMessageString() ? e.GetMessageString() : "";
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "Exception";
+    }
+
+    if (!done) {
+        ZeblinApp::ShowError(
+            nullptr, wxString::Format(_("IntersectWithBoundingBox failed: %s."), wxString::FromUTF8(failure)),
+            _("Error"));
+        return false;
+    }
+    UpdateBounds();
+    isModified = true;
+    return true;
+}

@@ -1,0 +1,76 @@
+#include "scene/EditAction.h"
+
+#include <BRepBuilderAPI_Copy.hxx>
+#include <vtkPolyData.h>
+
+#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadShape.h"
+#include "scene/CadShapeSource.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+
+void EditActionSceneData::TakeCopies() {
+    if (!object || HasCopies()) return;
+    if (object->dataSet) {
+        polyDataCopy = vtkSmartPointer<vtkPointSet>::Take(object->dataSet->NewInstance());
+        polyDataCopy->DeepCopy(object->dataSet);
+    }
+    if (!object->shape.IsNull()) {
+        // Geometry copied, the triangulation is not: the display data is meshed again on restore.
+        BRepBuilderAPI_Copy copier(object->shape, true, false);
+        shapeCopy = std::make_shared<CadShape>(copier.Shape());
+    }
+}
+
+EditAction::EditAction(const wxString& actionName, const std::shared_ptr<SceneData>& current,
+                       const std::vector<std::shared_ptr<SceneData>>* objects)
+    : name(actionName) {
+    if (objects) {
+        snapshots.reserve(objects->size());
+        for (const auto& object : *objects) {
+            EditActionSceneData snapshot;
+            snapshot.object = object;
+            snapshot.isCurrent = object && object == current;
+            if (snapshot.isCurrent) snapshot.TakeCopies();
+            snapshots.push_back(std::move(snapshot));
+        }
+        return;
+    }
+    EditActionSceneData snapshot;
+    if (current) {
+        snapshot.object = current;
+        snapshot.isCurrent = true;
+        snapshot.TakeCopies();
+    }
+    snapshots.push_back(std::move(snapshot));
+}
+
+EditAction::~EditAction() = default;
+
+void EditAction::Restore() {
+    for (EditActionSceneData& snapshot : snapshots) {
+        SceneData* object = snapshot.object.get();
+        if (!object || !snapshot.HasCopies()) continue;
+        if (snapshot.shapeCopy) {
+            object->cadShape = snapshot.shapeCopy;
+            object->shape = snapshot.shapeCopy->GetShape();
+            if (object->owner) snapshot.shapeCopy->SetId(++object->owner->shapeIdCounter);
+            vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
+            source->SetShape(snapshot.shapeCopy);
+            source->Update();
+            object->shapeSource = source;
+            // A filter the object already has keeps the display mode the scene gave its CAD parts.
+            if (!object->displayModeFilter)
+                object->displayModeFilter = vtkSmartPointer<CadDisplayModeFilter>::New();
+            object->displayModeFilter->SetInputData(source->GetOutput());
+            object->displayModeFilter->Update();
+            vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
+            data->ShallowCopy(object->displayModeFilter->GetOutput());
+            object->SetDataSet(data);
+        } else {
+            object->SetDataSet(snapshot.polyDataCopy);
+        }
+        object->UpdateBounds();
+        if (object->dataSet) object->dataSet->Modified();
+    }
+}
