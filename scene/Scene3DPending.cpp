@@ -30,7 +30,8 @@ void Scene3D::SetBackgroundImage(const wxString&) {}
 
 // stand-in until view input lands
 void Scene3D::CancelInteraction() {
-    if (interactionState != Animating) interactionState = NoInteraction;
+    Animate(false, 0, 0, 0);
+    interactionState = NoInteraction;
 }
 
 // stand-in until view input lands: the direction is kept, the camera is not moved

@@ -11,7 +11,9 @@
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/fdrepdlg.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
@@ -37,6 +39,10 @@ class FrameCommandsTest : public ::testing::Test {
     void SetUp() override {
         ZEBLIN_REQUIRE_DISPLAY();
         settings = std::make_unique<AppSettingsFixture>();
+        ZeblinApp& app = wxGetApp();
+        savedFilterIndex = app.openFileFilterIndex;
+        savedShowBrowser = app.showFileBrowser;
+        savedExeFolder = app.exeFolder;
         frame = MakeFrame();
     }
     void TearDown() override {
@@ -51,6 +57,10 @@ class FrameCommandsTest : public ::testing::Test {
             frame->Close(true);
             RunPending();
         }
+        ZeblinApp& app = wxGetApp();
+        app.openFileFilterIndex = savedFilterIndex;
+        app.showFileBrowser = savedShowBrowser;
+        app.exeFolder = savedExeFolder;
         settings.reset();
     }
 
@@ -89,6 +99,9 @@ class FrameCommandsTest : public ::testing::Test {
 
     std::unique_ptr<AppSettingsFixture> settings;
     ZeblinFrame* frame = nullptr;
+    int savedFilterIndex = -1;
+    bool savedShowBrowser = false;
+    wxString savedExeFolder;
 };
 
 std::vector<wxString> Items(const wxItemContainerImmutable& control) {
@@ -458,4 +471,78 @@ TEST_F(FrameCommandsTest, CurrentProfileIsThePagesElseTheActiveOne) {
     wxCommandEvent event = Command();
     frame->OnNewTextFile(event);
     EXPECT_FALSE(frame->GetCurrentProfile());  // a new text page has none, and no fallback
+}
+
+namespace {
+
+// A bar laid out like the frame's: View third (10069..10073), Camera fourth (10074..10079), and the
+// check items of the bounding box, the file browser and the lighting.
+wxMenuBar* MakeCheckBar() {
+    auto* bar = new wxMenuBar;
+    auto* file = new wxMenu;
+    file->AppendCheckItem(10056, "Show &File Browser");
+    bar->Append(file, "&File");
+    bar->Append(new wxMenu, "&Edit");
+    auto* view = new wxMenu;
+    for (int id = 10069; id <= 10073; ++id) view->AppendCheckItem(id, wxString::Format("mode %d", id));
+    view->AppendCheckItem(10080, "&Bounding Box");
+    view->AppendCheckItem(10081, "&Lighting");
+    bar->Append(view, "&View");
+    auto* camera = new wxMenu;
+    for (int id = 10074; id <= 10079; ++id) camera->AppendCheckItem(id, wxString::Format("camera %d", id));
+    bar->Append(camera, "&Camera");
+    return bar;
+}
+
+std::vector<int> Checked(wxMenuBar* bar, int first, int last) {
+    std::vector<int> ids;
+    for (int id = first; id <= last; ++id)
+        if (bar->FindItem(id)->IsChecked()) ids.push_back(id);
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(FrameCommandsTest, SyncAndCameraCommandsSetTheCheckMarks) {
+    wxMenuBar* bar = MakeCheckBar();
+    wxMenuBar* old = frame->sceneMenuBar;
+    frame->SetMenuBar(bar);
+    frame->sceneMenuBar = bar;
+    delete old;
+    auto profile = std::make_shared<Profile>();
+    profile->ViewType = "Wireframe";
+    ScenePanel* page = AddScenePage(0, profile);
+    page->boundingBoxShown = true;
+    page->scene->lightingOn = false;
+    wxGetApp().showFileBrowser = true;
+    bar->FindItem(10076)->Check(true);
+
+    PostSyncUI(frame);
+    RunPending();
+    EXPECT_EQ(Checked(bar, 10069, 10073), std::vector<int>{10073});
+    EXPECT_EQ(Checked(bar, 10074, 10079), std::vector<int>{10074});
+    EXPECT_TRUE(bar->FindItem(10080)->IsChecked());
+    EXPECT_FALSE(bar->FindItem(10081)->IsChecked());
+    EXPECT_TRUE(bar->FindItem(10056)->IsChecked());
+
+    frame->SetCameraView(10077, 0, 1, 0);
+    EXPECT_EQ(Checked(bar, 10074, 10079), std::vector<int>{10077});
+    EXPECT_EQ(std::vector<double>(page->scene->viewDirection, page->scene->viewDirection + 3),
+              (std::vector<double>{0, 1, 0}));
+
+    wxCommandEvent event = Command();
+    frame->OnNewTextFile(event);  // no scene: the camera command does nothing
+    frame->SetMenuBar(bar);
+    frame->SetCameraView(10079, 0, 0, -1);
+    EXPECT_EQ(Checked(bar, 10074, 10079), std::vector<int>{10077});
+}
+
+TEST_F(FrameCommandsTest, EndSceneInteractionHidesTheEditDialog) {
+    ScenePanel* page = AddScenePage(1, std::make_shared<Profile>(), false);
+    frame->editGeometryDialog = new wxDialog(frame, wxID_ANY, "Edit Geometry");
+    frame->editGeometryDialog->Show();
+    page->scene->interactionState = Scene3D::EditingGeometry;
+    frame->EndSceneInteraction();
+    EXPECT_FALSE(frame->editGeometryDialog->IsShown());
+    EXPECT_EQ(page->scene->interactionState, Scene3D::NoInteraction);
 }
