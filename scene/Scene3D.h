@@ -297,6 +297,9 @@ class Scene3D {
     void ToggleCutSide();
     // Time series: applies every recorded volume cut that has not reached the current step yet.
     void ApplyPendingVolumeCuts();
+    // Time series: a step that joins the scene after volume cuts were recorded gets a snapshot
+    // without copies in every "Cut Volume" record, so that the cuts reach it when it is shown.
+    void AddStepToVolumeCuts(const std::shared_ptr<SceneData>& step);
     // Shows or hides the outline of the scene bounds (time series only).
     void ShowBoundingBox(bool show);
     // The widget observers (StartInteraction 41, Interaction 44, EndInteraction 45 of the widgets).

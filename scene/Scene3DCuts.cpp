@@ -285,6 +285,17 @@ void Scene3D::ApplyPendingVolumeCuts() {
     }
 }
 
+void Scene3D::AddStepToVolumeCuts(const std::shared_ptr<SceneData>& step) {
+    if (sceneKind != TimeSeries || !step) return;
+    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    for (EditAction& record : undoList) {
+        if (record.name != "Cut Volume") continue;
+        EditActionSceneData snapshot;
+        snapshot.object = step;
+        record.snapshots.push_back(std::move(snapshot));
+    }
+}
+
 // ---- Turning the widgets on and off ---------------------------------------------------------------
 
 void Scene3D::EnableCutWidget(bool on, bool volume) {

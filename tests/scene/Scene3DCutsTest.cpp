@@ -239,9 +239,11 @@ TEST_F(CutSceneTest, VolumeCutReachesEachOtherStepOnceWhenShown) {
 
     // A step added after the cut carries a snapshot without copies; showing it applies the cut.
     auto late = AddObject(MakeLine(11, 8));
-    EditActionSceneData pending;
-    pending.object = late;
-    scene->undoList[0].snapshots.push_back(pending);
+    scene->AddStepToVolumeCuts(late);
+    ASSERT_EQ(scene->undoList[0].snapshots.size(), 9u);
+    EXPECT_EQ(scene->undoList[0].snapshots[8].object, late);
+    EXPECT_FALSE(scene->undoList[0].snapshots[8].isCurrent);
+    EXPECT_FALSE(scene->undoList[0].snapshots[8].HasCopies());
     Show(8);
     EXPECT_EQ(late->pointCount, 5);
 
@@ -263,9 +265,7 @@ TEST_F(CutSceneTest, AStepTheCutNeverReachedKeepsItsDataOnUndo) {
     PlaceBox(-1, 4.5, -1, 1, -1, 1);
     scene->ApplyVolumeCut();
     auto late = AddObject(MakeLine(11, 1));
-    EditActionSceneData pending;
-    pending.object = late;
-    scene->undoList[0].snapshots.push_back(pending);
+    scene->AddStepToVolumeCuts(late);
     vtkPointSet* lateData = late->dataSet;
 
     scene->Undo(false);
