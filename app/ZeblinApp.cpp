@@ -5,6 +5,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "app/ZeblinFrame.h"
+#include "scene/ScenePanel.h"
+
 namespace {
 
 std::mutex& SinkMutex() {
@@ -94,6 +97,9 @@ void ZeblinApp::Show(MessageKind kind, wxWindow* parent, const wxString& message
         sink(kind, parent, message, caption);
     else
         ShowModalBox(kind, parent, message, caption);
+    // The keys of the 3-D view work again at once, whatever window the box had as parent.
+    auto* frame = wxTheApp ? dynamic_cast<ZeblinFrame*>(wxTheApp->GetTopWindow()) : nullptr;
+    if (ScenePanel* page = frame ? frame->GetCurrentPage() : nullptr) page->SetFocus();
 }
 
 void ZeblinApp::ShowError(wxWindow* parent, const wxString& message, const wxString& caption) {

@@ -23,20 +23,7 @@
 #include "scene/ScenePanel.h"
 #include "app/ZeblinApp.h"
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(ZeblinFrame, wxFrame)
-    EVT_CLOSE(ZeblinFrame::OnClose)
-    EVT_MENU(wxID_EXIT, ZeblinFrame::OnMenuExit)
-    EVT_MENU(wxID_ABOUT, ZeblinFrame::OnAbout)
-    EVT_COMMAND(wxID_ANY, EVT_LOG_MESSAGE, ZeblinFrame::OnLogMessage)
-    EVT_COMMAND(wxID_ANY, EVT_ERROR_MESSAGE, ZeblinFrame::OnErrorMessage)
-    EVT_COMMAND(wxID_ANY, EVT_LOAD_FINISHED, ZeblinFrame::OnLoadFinished)
-    EVT_COMMAND(wxID_ANY, EVT_OPEN_DROPPED_FILES, ZeblinFrame::OnOpenDroppedFiles)
-    EVT_COMMAND(wxID_ANY, EVT_REDRAW_SCENE, ZeblinFrame::OnRedrawScene)
-    EVT_COMMAND(wxID_ANY, EVT_PAGE_STATUS, ZeblinFrame::OnPageStatus)
-    EVT_COMMAND(wxID_ANY, EVT_SYNC_UI, ZeblinFrame::OnSyncUI)
-wxEND_EVENT_TABLE();
-// clang-format on
+// The static event table is with the command bindings, in app/ZeblinFrameMenus.cpp.
 
 namespace {
 std::mutex& PromptMutex() {
@@ -109,6 +96,10 @@ ZeblinFrame::SavePrompt ZeblinFrame::SetSavePrompt(SavePrompt prompt) {
     return previous;
 }
 
+int ZeblinFrame::AskSaveChanges(const wxString& message, const wxString& caption) {
+    return AskSave(message, caption);
+}
+
 ZeblinFrame::ZeblinFrame() : auiManager(nullptr, wxAUI_MGR_DEFAULT), browserTimer(this, ID_FRAME) {}
 
 bool ZeblinFrame::Create(const wxString& title, const wxSize& defaultSize) {
@@ -147,17 +138,6 @@ wxBitmap ZeblinFrame::LoadImage(const wxString& name, const wxSize& size) const 
     return bitmap;
 }
 
-wxMenuBar* ZeblinFrame::CreateMenuBar(int /*mode*/) {
-    auto* bar = new wxMenuBar;
-    auto* file = new wxMenu;
-    file->Append(wxID_EXIT, _("E&xit"));
-    bar->Append(file, _("&File"));
-    auto* help = new wxMenu;
-    help->Append(wxID_ABOUT, _("&About"));
-    bar->Append(help, _("&Help"));
-    return bar;
-}
-
 void ZeblinFrame::CreateLayout() {
     ZeblinApp& app = wxGetApp();
     if (app.appIcon && app.appIcon->IsOk()) SetIcon(*app.appIcon);
@@ -172,6 +152,7 @@ void ZeblinFrame::CreateLayout() {
     statusBar->SetStatusWidths(2, widths);
 
     CreateToolBar();
+    BindToolbarCommands();
 
     auiManager.SetManagedWindow(this);
     auiManager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);

@@ -10,6 +10,9 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <vtkSmartPointer.h>
+
+#include "app/CommandRules.h"
 #include "app/LogMessages.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneHost.h"
@@ -17,6 +20,7 @@
 class CutPlaneDialog;
 class CutVolumeDialog;
 class Profile;
+class Scene3D;
 class SceneData;
 class ScenePanel;
 class wxAuiToolBar;
@@ -28,25 +32,92 @@ class wxImageList;
 class wxListView;
 class wxSpinCtrl;
 class wxStatusBar;
+class wxFileSystemWatcherEvent;
+class vtkContextView;
 
 // Fixed identifiers of the frame's own windows and tools.
 enum ZeblinFrameId {
     ID_FRAME = 10000,  // the frame and its browser timer
     ID_CLEAR_FILTER = 10001,
     ID_MESSAGE_LOG = 10002,
+    ID_COPY_SCREENSHOT = 10003,
+    ID_SAVE_MOVIE = 10004,
+    ID_CREATE_REPORT = 10005,
+    ID_HOLLOW_SOLID = 10006,
     ID_CUT_X = 10007,
     ID_CUT_Y = 10008,
     ID_CUT_Z = 10009,
+    ID_SAVE_FILE = 10011,
+    ID_SAVE_FILE_AS = 10012,
+    ID_FIND = 10013,
+    ID_FIND_NEXT = 10014,
+    ID_FIND_PREVIOUS = 10015,
+    ID_EDIT_GEOMETRY = 10016,
+    ID_GO_TO_LINE = 10017,
+    ID_EDIT_PART_PROPERTIES = 10018,
+    ID_REPLACE = 10019,
     ID_SETTINGS = 10020,
     ID_FILTER_BOX = 10022,
+    ID_INSERT_BOX = 10023,
+    ID_INSERT_CONE = 10024,
+    ID_INSERT_EXTRUSION = 10025,
+    ID_INSERT_PIPE = 10026,
+    ID_INSERT_REVOLUTION = 10027,
+    ID_INSERT_SOLID_PLATE = 10028,
+    ID_INSERT_SOLID_DISK = 10029,
+    ID_INSERT_SPHERE = 10030,
+    ID_INSERT_TORUS = 10031,
+    ID_INSERT_WEDGE = 10032,
     ID_SYNCHRONIZE = 10033,
+    ID_NEW_ASSEMBLY = 10034,
+    ID_NEW_TEXT_FILE = 10035,
     ID_NEXT_FRAME = 10036,
+    ID_DELETE = 10037,
+    ID_DIFFERENCE = 10038,
+    ID_DIFFERENCE_CUT_ONLY = 10039,
+    ID_DUPLICATE = 10040,
+    ID_INTERSECT = 10041,
+    ID_RESET_PART_PROPERTIES = 10042,
+    ID_UNION = 10043,
+    ID_SELECT_BY_GROUP_NAME = 10044,
+    ID_SET_OBJECT_COLOR = 10045,
     ID_OPEN_FILE = 10046,
+    ID_OPEN_TEXT_FILE = 10047,
     ID_POINT_SIZE = 10048,
     ID_PLAY = 10049,
     ID_PREV_FRAME = 10050,
+    ID_REPAIR_SHAPE = 10051,
     ID_RESET_VIEW = 10052,
+    ID_RESET_WINDOW_LAYOUT = 10053,
+    ID_SAVE_SELECTED_POINT_DATA = 10054,
     ID_SCENE_TREE = 10055,
+    ID_SHOW_FILE_BROWSER = 10056,
+    ID_SPLIT_COMPOUNDS = 10057,
+    ID_SUBDIVIDE_FACES = 10058,
+    ID_SUBDIVIDE_SURFACES = 10059,
+    ID_BACKGROUND_MESH_ADD = 10060,
+    ID_MESH_INFO = 10061,
+    ID_POINT_DENSITY = 10062,
+    ID_POINTS_TO_SURFACE = 10063,
+    ID_REMOVE_OUTLIERS = 10064,
+    ID_REMOVE_BACKGROUND_MESH = 10065,
+    ID_BACKGROUND_MESH_REPLACE = 10066,
+    ID_SUBDIVIDE_TRIANGLES = 10067,
+    ID_UNDO = 10068,
+    ID_VIEW_POINTS = 10069,
+    ID_VIEW_SPHERES = 10070,
+    ID_VIEW_SOLID = 10071,
+    ID_VIEW_VECTORS = 10072,
+    ID_VIEW_WIREFRAME = 10073,
+    ID_CAMERA_FRONT = 10074,
+    ID_CAMERA_LEFT = 10075,
+    ID_CAMERA_RIGHT = 10076,
+    ID_CAMERA_TOP = 10077,
+    ID_CAMERA_BOTTOM = 10078,
+    ID_CAMERA_BACK = 10079,
+    ID_BOUNDING_BOX = 10080,
+    ID_LIGHTING = 10081,
+    ID_SCALAR_BAR = 10082,
     ID_ZOOM_IN = 10083,
     ID_ZOOM_OUT = 10084,
 };
@@ -98,6 +169,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // Replaceable so that tests answer instead of a modal box; an empty function restores the box.
     using SavePrompt = std::function<int(const wxString& message, const wxString& caption)>;
     static SavePrompt SetSavePrompt(SavePrompt prompt);
+    // Asks through the save prompt (or its box); wxYES, wxNO or wxCANCEL.
+    static int AskSaveChanges(const wxString& message, const wxString& caption);
 
     void OnClose(wxCloseEvent& event);
     void OnMenuExit(wxCommandEvent& event);
@@ -110,6 +183,34 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnRedrawScene(wxCommandEvent& event);
     void OnPageStatus(wxCommandEvent& event);
     void OnSyncUI(wxCommandEvent& event);
+
+    // ---- Menus, toolbar commands and their enabling (app/ZeblinFrameMenus.cpp) ------------------
+    // Binds the toolbar's tools and controls on the frame; CreateLayout calls it once.
+    void BindToolbarCommands();
+    // The description of the current page's scene that the enabling rules read.
+    SceneState CurrentSceneState();
+    void OnUpdateUndo(wxUpdateUIEvent& event);
+    void OnUpdateEditPartProperties(wxUpdateUIEvent& event);
+    void OnUpdateAnalysisData(wxUpdateUIEvent& event);
+    void OnUpdateSaveMovie(wxUpdateUIEvent& event);
+    void OnUpdateSynchronizeScenes(wxUpdateUIEvent& event);
+    void OnUpdateFrameStep(wxUpdateUIEvent& event);
+    void OnUpdateParticleHistory(wxUpdateUIEvent& event);
+    void OnUpdateTimelineChart(wxUpdateUIEvent& event);
+    void OnUpdateViewCommand(wxUpdateUIEvent& event);
+    void OnUpdateInsertObject(wxUpdateUIEvent& event);
+    void OnUpdateBooleanOperation(wxUpdateUIEvent& event);
+    void OnUpdateAssemblyCommand(wxUpdateUIEvent& event);
+    void OnUpdateShapeRepair(wxUpdateUIEvent& event);
+    void OnUpdateHollowSolid(wxUpdateUIEvent& event);
+    void OnUpdateSelectionCommand(wxUpdateUIEvent& event);
+    void OnUpdateCameraView(wxUpdateUIEvent& event);
+    void OnUpdateDataCommand(wxUpdateUIEvent& event);
+    void OnUpdateRemoveBackgroundMesh(wxUpdateUIEvent& event);
+    void OnUpdateChartCommand(wxUpdateUIEvent& event);
+    void OnUpdateWhenIdle(wxUpdateUIEvent& event);
+    void OnUpdateResetView(wxUpdateUIEvent& event);
+    void OnUpdateScreenshot(wxUpdateUIEvent& event);
 
     // ---- framewire: text pages, help documents, field choice and filter box -------------------
     // Text pages (app/ZeblinFrameText.cpp).
@@ -139,6 +240,115 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnClearFilter(wxCommandEvent& event);
     // Shows the play tool as playing (stop image) or not.
     void SetAnimationButton(bool playing);
+
+    // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
+    // Opening data files and the file browser pane (stand-in declarations until their group lands).
+    void OnOpenDataFile(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnBrowserFileActivated(wxTreeEvent& event);
+    void OnFileSystemChanged(wxFileSystemWatcherEvent& event);
+    void OnRecentFolderChoice(wxCommandEvent& event);
+    // Save, export and tools.
+    void OnExportAnalysisData(wxCommandEvent& event);
+    void OnModelAsPointCloud(wxCommandEvent& event);
+    void OnSaveSelectedPointData(wxCommandEvent& event);
+    void OnSaveScreenshot(wxCommandEvent& event);
+    void OnSaveAssemblyAs(wxCommandEvent& event);
+    void OnSaveProfile(wxCommandEvent& event);
+    void OnSaveMovie(wxCommandEvent& event);
+    void OnCreateReport(wxCommandEvent& event);
+    void OnCopyScreenshot(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnRemoveBackgroundMesh(wxCommandEvent& event);
+    void OnPointsToSurface(wxCommandEvent& event);
+    void OnRemoveOutliers(wxCommandEvent& event);
+    // Scene information.
+    void OnMeshInfo(wxCommandEvent& event);
+    void OnPointDensity(wxCommandEvent& event);
+    void OnBackgroundMeshAdd(wxCommandEvent& event);
+    void OnAboutScene(wxCommandEvent& event);
+    // Modelling.
+    void OnUndo(wxCommandEvent& event);
+    void OnInsertBox(wxCommandEvent& event);
+    void OnInsertCone(wxCommandEvent& event);
+    void OnInsertExtrusion(wxCommandEvent& event);
+    void OnInsertPipe(wxCommandEvent& event);
+    void OnInsertRevolution(wxCommandEvent& event);
+    void OnInsertSolidPlate(wxCommandEvent& event);
+    void OnInsertSolidDisk(wxCommandEvent& event);
+    void OnInsertSphere(wxCommandEvent& event);
+    void OnInsertTorus(wxCommandEvent& event);
+    void OnInsertWedge(wxCommandEvent& event);
+    void OnDuplicate(wxCommandEvent& event);
+    void OnEditPartProperties(wxCommandEvent& event);
+    void OnResetPartProperties(wxCommandEvent& event);
+    void OnSelectByGroupName(wxCommandEvent& event);
+    void OnSetObjectColor(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnEditGeometry(wxCommandEvent& event);
+    void OnDifference(wxCommandEvent& event);
+    void OnDifferenceCutOnly(wxCommandEvent& event);
+    void OnIntersect(wxCommandEvent& event);
+    void OnUnion(wxCommandEvent& event);
+    void OnSplitCompounds(wxCommandEvent& event);
+    void OnHollowSolid(wxCommandEvent& event);
+    void OnRepairShape(wxCommandEvent& event);
+    void OnSubdivideTriangles(wxCommandEvent& event);
+    void OnSubdivideFaces(wxCommandEvent& event);
+    void OnSubdivideSurfaces(wxCommandEvent& event);
+    void OnCutX(wxCommandEvent& event);
+    void OnCutY(wxCommandEvent& event);
+    void OnCutZ(wxCommandEvent& event);
+    // View and animation.
+    void OnFieldChoice(wxCommandEvent& event);
+    void OnFieldSelected(wxCommandEvent& event);
+    void OnViewPoints(wxCommandEvent& event);
+    void OnViewSpheres(wxCommandEvent& event);
+    void OnViewSolid(wxCommandEvent& event);
+    void OnViewVectors(wxCommandEvent& event);
+    void OnViewWireframe(wxCommandEvent& event);
+    void OnCameraFront(wxCommandEvent& event);
+    void OnCameraLeft(wxCommandEvent& event);
+    void OnCameraRight(wxCommandEvent& event);
+    void OnCameraTop(wxCommandEvent& event);
+    void OnCameraBottom(wxCommandEvent& event);
+    void OnCameraBack(wxCommandEvent& event);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnNextFrame(wxCommandEvent& event);
+    void OnPreviousFrame(wxCommandEvent& event);
+    void OnPlayAnimation(wxCommandEvent& event);
+    void OnSynchronizeScenes(wxCommandEvent& event);
+    void OnPointSize(wxCommandEvent& event);
+    void OnBoundingBox(wxCommandEvent& event);
+    void OnLighting(wxCommandEvent& event);
+    void OnScalarBar(wxCommandEvent& event);
+    void OnResetView(wxCommandEvent& event);
+    void OnResetWindowLayout(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnShowFileBrowser(wxCommandEvent& event);
+    void OnLineChart(wxCommandEvent& event);
+    void OnScatterDiagram(wxCommandEvent& event);
+    void OnDistributionChart(wxCommandEvent& event);
+    void OnParticleHistory(wxCommandEvent& event);
+    void OnTimelineChart(wxCommandEvent& event);
+
+    // ---- Pages and the scene tree (app/ZeblinFramePages.cpp) ------------------------------------
+    void OnNewAssembly(wxCommandEvent& event);
+    // Makes and selects a chart page showing the view, with its tree item.
+    ScenePanel* CreateChartPage(vtkSmartPointer<vtkContextView> chartView, std::shared_ptr<Profile> profile,
+                                const wxString& title, int width, int height);
+    // The tab text of a page (empty for none and for text pages).
+    wxString GetPageTitle(ScenePanel* page);
+    void UpdatePageTitle(ScenePanel* page);
+    void OnPageClose(wxAuiNotebookEvent& event);
+    void OnPageChanging(wxAuiNotebookEvent& event);
+    void OnPageChanged(wxAuiNotebookEvent& event);
+    void OnTreeEndLabelEdit(wxTreeEvent& event);
+    void OnTreeSelChanged(wxTreeEvent& event);
+    // A click on a part's tree item: the part becomes the scene's selected part and toggles; without
+    // keepOthers (Shift not held) every other part is deselected first.
+    static void SelectPartFromTree(Scene3D* scene, int index, bool keepOthers);
 
     int assemblyCounter = 0;
     wxListView* messageLog = nullptr;

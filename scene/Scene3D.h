@@ -51,8 +51,10 @@
 #include "scene/EditAction.h"
 #include "scene/EditActionCutParams.h"
 
+class FileOptionsData;
 class Profile;
 class SceneData;
+class wxArrayString;
 class SceneHost;
 class ScenePanel;
 class PartProperties;
@@ -324,6 +326,16 @@ class Scene3D {
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
+
+    // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
+    // their own groups land --------------------------------------------------------------------------
+    bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
+    // mode 0 deselects, 1 selects, any other value toggles.
+    void SetPartSelected(int index, int mode, bool render);
+    void EndEditGeometry(bool cancelled);
+    std::shared_ptr<SceneData> GetActiveSceneData();
+    void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
+    int GetFirstSelectedIndex();
 
   private:
     void CreateObservers();

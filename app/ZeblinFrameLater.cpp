@@ -1,0 +1,88 @@
+// Commands whose work belongs to later parts of the program (modelling, analysis views, export,
+// settings, scene information, view and animation commands). They are in their menus with their
+// enabling rules already; until their own files replace these definitions they do nothing.
+#include "app/ZeblinFrame.h"
+
+// Save, export and tools.
+void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
+void ZeblinFrame::OnModelAsPointCloud(wxCommandEvent&) {}
+void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {}
+void ZeblinFrame::OnSaveScreenshot(wxCommandEvent&) {}
+void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
+void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
+void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {}
+void ZeblinFrame::OnCreateReport(wxCommandEvent&) {}
+void ZeblinFrame::OnCopyScreenshot(wxCommandEvent&) {}
+void ZeblinFrame::OnSettings(wxCommandEvent&) {}
+void ZeblinFrame::OnRemoveBackgroundMesh(wxCommandEvent&) {}
+void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
+void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
+
+// Scene information.
+void ZeblinFrame::OnMeshInfo(wxCommandEvent&) {}
+void ZeblinFrame::OnPointDensity(wxCommandEvent&) {}
+void ZeblinFrame::OnBackgroundMeshAdd(wxCommandEvent&) {}
+void ZeblinFrame::OnAboutScene(wxCommandEvent&) {}
+
+// Modelling.
+void ZeblinFrame::OnUndo(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertBox(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertCone(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertPipe(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertRevolution(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertSolidPlate(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertSolidDisk(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertSphere(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertTorus(wxCommandEvent&) {}
+void ZeblinFrame::OnInsertWedge(wxCommandEvent&) {}
+void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
+void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
+void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
+void ZeblinFrame::OnSelectByGroupName(wxCommandEvent&) {}
+void ZeblinFrame::OnSetObjectColor(wxCommandEvent&) {}
+void ZeblinFrame::OnDelete(wxCommandEvent&) {}
+void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {}
+void ZeblinFrame::OnDifference(wxCommandEvent&) {}
+void ZeblinFrame::OnDifferenceCutOnly(wxCommandEvent&) {}
+void ZeblinFrame::OnIntersect(wxCommandEvent&) {}
+void ZeblinFrame::OnUnion(wxCommandEvent&) {}
+void ZeblinFrame::OnSplitCompounds(wxCommandEvent&) {}
+void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
+void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
+void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}
+void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
+void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
+void ZeblinFrame::OnCutX(wxCommandEvent&) {}
+void ZeblinFrame::OnCutY(wxCommandEvent&) {}
+void ZeblinFrame::OnCutZ(wxCommandEvent&) {}
+
+// View and animation.
+void ZeblinFrame::OnFieldSelected(wxCommandEvent&) {}
+void ZeblinFrame::OnViewPoints(wxCommandEvent&) {}
+void ZeblinFrame::OnViewSpheres(wxCommandEvent&) {}
+void ZeblinFrame::OnViewSolid(wxCommandEvent&) {}
+void ZeblinFrame::OnViewVectors(wxCommandEvent&) {}
+void ZeblinFrame::OnViewWireframe(wxCommandEvent&) {}
+void ZeblinFrame::OnZoomIn(wxCommandEvent&) {}
+void ZeblinFrame::OnZoomOut(wxCommandEvent&) {}
+void ZeblinFrame::OnNextFrame(wxCommandEvent&) {}
+void ZeblinFrame::OnPreviousFrame(wxCommandEvent&) {}
+void ZeblinFrame::OnPlayAnimation(wxCommandEvent&) {}
+void ZeblinFrame::OnSynchronizeScenes(wxCommandEvent&) {}
+void ZeblinFrame::OnPointSize(wxCommandEvent&) {}
+void ZeblinFrame::OnBoundingBox(wxCommandEvent&) {}
+void ZeblinFrame::OnLighting(wxCommandEvent&) {}
+void ZeblinFrame::OnScalarBar(wxCommandEvent&) {}
+void ZeblinFrame::OnResetView(wxCommandEvent&) {}
+void ZeblinFrame::OnResetWindowLayout(wxCommandEvent&) {}
+// The size event goes on to the docking layout.
+void ZeblinFrame::OnSize(wxSizeEvent& event) {
+    event.Skip();
+}
+void ZeblinFrame::OnShowFileBrowser(wxCommandEvent&) {}
+void ZeblinFrame::OnLineChart(wxCommandEvent&) {}
+void ZeblinFrame::OnScatterDiagram(wxCommandEvent&) {}
+void ZeblinFrame::OnDistributionChart(wxCommandEvent&) {}
+void ZeblinFrame::OnParticleHistory(wxCommandEvent&) {}
+void ZeblinFrame::OnTimelineChart(wxCommandEvent&) {}

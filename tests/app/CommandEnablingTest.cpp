@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include "FrameTestSupport.h"
+#include "app/FrameEvents.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// Every item id of a bar, submenus included.
+void CollectIds(wxMenu* menu, std::vector<int>& ids) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) continue;
+        if (item->GetSubMenu())
+            CollectIds(item->GetSubMenu(), ids);
+        else
+            ids.push_back(item->GetId());
+    }
+}
+
+std::vector<int> BarIds(wxMenuBar* bar) {
+    std::vector<int> ids;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectIds(bar->GetMenu(i), ids);
+    return ids;
+}
+
+class CommandEnablingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        fixture = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Close(true);
+            RunPending();
+        }
+        fixture.reset();
+    }
+    ScenePanel* AddScenePage(int kind) {
+        auto* page = new ScenePanel(frame, kind, nullptr);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, nullptr);
+        page->scene->sceneKind = kind;
+        frame->notebook->AddPage(page, "page", true);
+        return page;
+    }
+    std::shared_ptr<SceneData> AddObject(Scene3D* scene) {
+        auto object = std::make_shared<SceneData>(scene);
+        object->index = int(scene->objects.size());
+        scene->objects.push_back(object);
+        return object;
+    }
+    // Asks the frame whether the command is enabled: 1 enabled, 0 disabled, -1 no rule bound.
+    int Enabled(int id) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+        if (!event.GetSetEnabled()) return -1;
+        return event.GetEnabled() ? 1 : 0;
+    }
+    std::unique_ptr<AppSettingsFixture> fixture;
+    ZeblinFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CommandEnablingTest, WithoutAPageOnlyIdleCommandsAndCommandsWithoutARuleAreOn) {
+    const std::set<int> whenIdle = {ID_NEW_TEXT_FILE, ID_OPEN_FILE, ID_OPEN_TEXT_FILE, ID_SETTINGS};
+    std::vector<int> ids = BarIds(frame->assemblyMenuBar);
+    const std::vector<int> tools = {ID_RESET_VIEW,   ID_CUT_X,
+                                    ID_CUT_Y,        ID_CUT_Z,
+                                    ID_ZOOM_IN,      ID_ZOOM_OUT,
+                                    ID_POINT_SIZE,   ID_PREV_FRAME,
+                                    ID_PLAY,         ID_NEXT_FRAME,
+                                    ID_SYNCHRONIZE,  ID_FILTER_BOX,
+                                    ID_CLEAR_FILTER, frame->fieldChoice->GetId()};
+    ids.insert(ids.end(), tools.begin(), tools.end());
+    for (int id : ids) {
+        const int state = Enabled(id);
+        EXPECT_EQ(state == 1, whenIdle.count(id) == 1) << id;
+    }
+    EXPECT_EQ(Enabled(wxID_EXIT), -1);
+    EXPECT_EQ(Enabled(ID_NEW_ASSEMBLY), -1);
+}
+
+TEST_F(CommandEnablingTest, RulesReadTheCurrentScene) {
+    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
+    Scene3D* scene = assembly->scene;
+    EXPECT_EQ(Enabled(ID_INSERT_BOX), 1);  // an empty assembly takes new objects
+    EXPECT_EQ(Enabled(ID_DELETE), 0);
+    for (int i = 0; i < 2; ++i) AddObject(scene)->shape = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+    auto mesh = AddObject(scene);  // no CAD shape
+    EXPECT_EQ(Enabled(ID_DELETE), 1);
+    EXPECT_EQ(Enabled(ID_DUPLICATE), 0);
+
+    scene->SetPartSelected(0, 1, false);
+    EXPECT_EQ(Enabled(ID_DUPLICATE), 1);
+    EXPECT_EQ(Enabled(ID_REPAIR_SHAPE), 1);
+    EXPECT_EQ(Enabled(ID_UNION), 0);  // Booleans need two parts
+    scene->SetPartSelected(2, 1, false);
+    EXPECT_EQ(Enabled(ID_UNION), 1);
+    EXPECT_EQ(Enabled(ID_REPAIR_SHAPE), 0);  // the mesh has no shape to repair
+    EXPECT_EQ(Enabled(ID_SUBDIVIDE_FACES), 0);
+
+    scene->interactionState = Scene3D::EditingGeometry;  // camera stays, the rest waits
+    EXPECT_EQ(Enabled(ID_CAMERA_FRONT), 1);
+    EXPECT_EQ(Enabled(ID_UNION), 0);
+    EXPECT_EQ(Enabled(ID_OPEN_FILE), 0);
+    EXPECT_EQ(Enabled(ID_SETTINGS), 0);
+
+    ScenePanel* series = AddScenePage(Scene3D::TimeSeries);
+    for (int i = 0; i < 2; ++i) AddObject(series->scene);
+    series->scene->SelectStep(0, true, 0);
+    series->scene->interactionState = Scene3D::Animating;  // the step tools stop or step it
+    for (int id : {ID_PREV_FRAME, ID_PLAY, ID_NEXT_FRAME}) EXPECT_EQ(Enabled(id), 1) << id;
+    for (int id : {ID_CUT_X, ID_ZOOM_IN, ID_OPEN_FILE, ID_CAMERA_FRONT}) EXPECT_EQ(Enabled(id), 0) << id;
+    series->scene->interactionState = Scene3D::NoInteraction;
+    EXPECT_EQ(Enabled(ID_CUT_X), 1);
+    EXPECT_EQ(Enabled(frame->fieldChoice->GetId()), 1);
+
+    // One time series among the pages cannot be synchronised with anything.
+    EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 0);
+    ScenePanel* other = AddScenePage(Scene3D::TimeSeries);
+    AddObject(other->scene);
+    EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 1);
+}
+
+TEST_F(CommandEnablingTest, UndoLabelWithoutRecords) {
+    frame->sceneMenuBar->SetLabel(ID_UNDO, "&Undo\tCtrl+Z");
+    wxUpdateUIEvent event(ID_UNDO);
+    frame->ProcessWindowEvent(event);
+    EXPECT_TRUE(event.GetSetText());
+    EXPECT_EQ(event.GetText(), "Undo\tCtrl+Z");
+    EXPECT_FALSE(event.GetEnabled());
+}
+
+TEST_F(CommandEnablingTest, FieldChoicePostsItsSelectionAndOtherChoicesDoNot) {
+    frame->fieldChoice->Append("(Default)");
+    frame->fieldChoice->Append("Temperature");
+    frame->fieldChoice->SetSelection(1);
+    std::vector<long> posted;
+    frame->Bind(EVT_FIELD_SELECTED, [&posted](wxCommandEvent& e) {
+        posted.push_back(e.GetExtraLong());
+        e.Skip();
+    });
+
+    wxCommandEvent choice(wxEVT_CHOICE, frame->fieldChoice->GetId());
+    choice.SetEventObject(frame->fieldChoice);
+    choice.SetInt(1);
+    frame->fieldChoice->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_FALSE(choice.GetSkipped());  // taken by its own binding: the table's entry is not reached
+    RunPending();
+    EXPECT_EQ(posted, std::vector<long>{1});
+
+    posted.clear();
+    auto* folders = new wxChoice(frame, wxID_ANY);  // as the file browser's folder choice
+    folders->Append("/tmp");
+    wxCommandEvent other(wxEVT_CHOICE, folders->GetId());
+    other.SetEventObject(folders);
+    folders->GetEventHandler()->ProcessEvent(other);
+    RunPending();
+    EXPECT_TRUE(posted.empty());
+}
