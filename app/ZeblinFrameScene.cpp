@@ -4,6 +4,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -41,6 +42,8 @@ void CheckOneOf(wxMenuBar* bar, int menuIndex, int first, int last, int checked)
 }  // namespace
 
 void ZeblinFrame::OnSyncUI(wxCommandEvent&) {
+    // A frame that is closing (its deletion pending) has nothing to mirror any more.
+    if (closing) return;
     ScenePanel* page = GetCurrentPage();
     std::vector<std::shared_ptr<SceneData>> objects;
     {
@@ -52,7 +55,10 @@ void ZeblinFrame::OnSyncUI(wxCommandEvent&) {
     if (page) SyncPage(page, objects);
 
     // Events queued meanwhile run once; the page may be gone afterwards.
+    wxWeakRef<wxFrame> self(this);
     wxSafeYield(nullptr, true);
+    // The yield may have closed the frame, and the toolkit's idle work may have deleted it.
+    if (!self || closing) return;
     Raise();
     if (ScenePanel* current = GetCurrentPage()) current->SetFocus();
 }

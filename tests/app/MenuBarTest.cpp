@@ -341,9 +341,10 @@ TEST_F(MenuBarTest, CtrlFFindsOnTextPagesAndLooksFromTheFrontOnScenePages) {
 }
 
 TEST_F(MenuBarTest, ShowFileBrowserIsCheckedByTheApplicationFlag) {
-    EXPECT_TRUE(frame->sceneMenuBar->FindItem(ID_SHOW_FILE_BROWSER)->IsChecked());
-    wxGetApp().showFileBrowser = false;
-    std::unique_ptr<wxMenuBar> bar(frame->CreateMenuBar(0));
+    for (bool shown : {true, false}) {
+        wxGetApp().showFileBrowser = shown;
+        std::unique_ptr<wxMenuBar> bar(frame->CreateMenuBar(0));
+        EXPECT_EQ(bar->FindItem(ID_SHOW_FILE_BROWSER)->IsChecked(), shown);
+    }
     wxGetApp().showFileBrowser = true;
-    EXPECT_FALSE(bar->FindItem(ID_SHOW_FILE_BROWSER)->IsChecked());
 }
