@@ -4,7 +4,9 @@
 
 #include <wx/app.h>
 
+#include "app/FrameEvents.h"
 #include "app/ZeblinApp.h"
+#include "scene/SceneHost.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ LoadEventSink& Sink() {
 
 }  // namespace
 
-void PostLoadEvent(LoadEvent event, const void* page, const wxString& text) {
+void PostLoadEvent(LoadEvent event, const void* page, const wxString& text, SceneHost* host) {
     LoadEventSink sink;
     {
         std::lock_guard<std::mutex> lock(SinkMutex());
@@ -29,6 +31,32 @@ void PostLoadEvent(LoadEvent event, const void* page, const wxString& text) {
     if (sink) {
         sink(event, page, text);
         return;
+    }
+    if (host) {
+        // Every route below only queues: safe from any thread. The string is copied deeply because
+        // the event crosses threads.
+        auto* frame = dynamic_cast<wxEvtHandler*>(host);
+        auto queue = [frame](wxEventType type, const wxString& s) {
+            if (!frame) return false;
+            auto* e = new wxCommandEvent(type, 0);
+            e->SetString(wxString(s.wc_str()));
+            frame->QueueEvent(e);
+            return true;
+        };
+        switch (event) {
+            case LoadEvent::PageStatus:
+                host->PostPageStatus(static_cast<ScenePanel*>(const_cast<void*>(page)), text);
+                return;
+            case LoadEvent::SyncUI:
+                host->PostSyncUI();
+                return;
+            case LoadEvent::LoadFinished:
+                queue(EVT_LOAD_FINISHED, wxString());
+                return;
+            case LoadEvent::ErrorMessage:
+                if (queue(EVT_ERROR_MESSAGE, text)) return;
+                break;
+        }
     }
     // Without a frame an error still reaches the user, from the GUI thread.
     if (event == LoadEvent::ErrorMessage && wxTheApp) {

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+class SceneHost;
+
 // What a load tells the main frame. All of these are safe from any thread.
 enum class LoadEvent {
     PageStatus,    // text for the page's status field
@@ -15,8 +17,12 @@ enum class LoadEvent {
 // page is the page (or scene) the event is about; null for frame-wide events.
 using LoadEventSink = std::function<void(LoadEvent event, const void* page, const wxString& text)>;
 
-void PostLoadEvent(LoadEvent event, const void* page, const wxString& text = wxString());
+// With a host (the main frame of the page), the standard route posts the frame's own events to it.
+void PostLoadEvent(LoadEvent event, const void* page, const wxString& text = wxString(),
+                   SceneHost* host = nullptr);
 
-// Replaces the route of load events (the frame installs its event posting; tests a recorder). With no
-// route, error texts are shown as boxes on the GUI thread and other events are dropped.
+// Replaces the route of load events (tests install a recorder). With no route, events go to the host
+// given with them as the frame's events (page status, EVT_ERROR_MESSAGE, EVT_LOAD_FINISHED,
+// EVT_SYNC_UI); without a host, error texts are shown as boxes on the GUI thread and other events
+// are dropped.
 LoadEventSink SetLoadEventSink(LoadEventSink sink);

@@ -9,7 +9,8 @@
 #include "app/ZeblinApp.h"
 #include "import/LoadEvents.h"
 
-StandardReaderReporter::StandardReaderReporter(bool inThread) : inThread_(inThread) {}
+StandardReaderReporter::StandardReaderReporter(bool inThread, SceneHost* host)
+    : inThread_(inThread), host_(host) {}
 
 StandardReaderReporter::~StandardReaderReporter() {
     EndProgress();
@@ -18,7 +19,7 @@ StandardReaderReporter::~StandardReaderReporter() {
 void StandardReaderReporter::Error(const wxString& message) {
     // No box may open off the GUI thread: the frame shows it when the event arrives.
     if (inThread_ || !wxThread::IsMain())
-        PostLoadEvent(LoadEvent::ErrorMessage, nullptr, message);
+        PostLoadEvent(LoadEvent::ErrorMessage, nullptr, message, host_);
     else
         ZeblinApp::ShowError(nullptr, message, _("Error"));
 }

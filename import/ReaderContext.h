@@ -10,6 +10,7 @@ class Scene3D;
 class SceneData;
 class Profile;
 class FileOptionsData;
+class SceneHost;
 
 using SceneDataList = std::vector<std::shared_ptr<SceneData>>;
 
@@ -36,7 +37,9 @@ class ReaderReporter {
 // from the loader thread, a wxProgressDialog and a safe yield on the GUI thread only.
 class StandardReaderReporter : public ReaderReporter {
   public:
-    explicit StandardReaderReporter(bool inThread);
+    // host: the main frame that EVT_ERROR_MESSAGE goes to from the loader thread (null: the
+    // application's default route).
+    explicit StandardReaderReporter(bool inThread, SceneHost* host = nullptr);
     ~StandardReaderReporter() override;
     StandardReaderReporter(const StandardReaderReporter&) = delete;
     StandardReaderReporter& operator=(const StandardReaderReporter&) = delete;
@@ -50,6 +53,7 @@ class StandardReaderReporter : public ReaderReporter {
 
   private:
     bool inThread_;
+    SceneHost* host_;
     class wxProgressDialog* dialog_ = nullptr;
 };
 

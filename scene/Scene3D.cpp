@@ -1,5 +1,7 @@
 #include "scene/Scene3D.h"
 
+#include <limits>
+
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkContextView.h>
@@ -158,8 +160,9 @@ void Scene3D::CreateObservers() {
 
 int Scene3D::NextLoadGeneration() {
     std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
-    ++loadGeneration;
-    if (loadGeneration == 0) ++loadGeneration;
+    // Wraps from the largest value to 1 without overflowing; 0 never names a load.
+    loadGeneration =
+        loadGeneration >= std::numeric_limits<int>::max() || loadGeneration < 0 ? 1 : loadGeneration + 1;
     return loadGeneration;
 }
 

@@ -60,6 +60,8 @@ class ScenePanel;
 class PartProperties;
 class ExportTemplate;
 class FieldInfo;
+class FileOptionsData;
+class wxArrayString;
 class wxBoxSizer;
 class wxWindow;
 
@@ -251,10 +253,28 @@ class Scene3D {
 
     // ---- Import (import/) ----------------------------------------------------------------------
     void CancelFileLoad(int generation);
+    // The options' copies that the scene keeps: point ids of new objects, the extended OBJ/STL/STEP readers.
+    bool generatePointIds = false;
+    bool useExtendedReader = false;
+    // Resets the scene to the kind and loads the files (owned from here on; null or empty: an empty
+    // scene, true): the first on this (GUI) thread, the rest on the loader thread. False when the
+    // first file could not be read (its reader told the user) or one of its objects was refused.
+    bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
+    // Loads further files into this scene on the loader thread, typed by profile (null: the scene's).
+    // False for no files, or after a box while a load still runs.
+    bool AppendFiles(std::unique_ptr<wxArrayString> files, const FileOptionsData& options,
+                     std::shared_ptr<Profile> profile);
+    // Reads one file through the reader its extension chooses into objects. True when the reader
+    // succeeded and abortFlag is still clear; then the file is counted and its objects carry their kind
+    // text. Never clears abortFlag. On the loader thread (inThread) it shows no window.
+    bool LoadFile(bool inThread, const wxString& fileName, const FileOptionsData& options,
+                  std::atomic<bool>& abortFlag, std::shared_ptr<Profile> profile,
+                  std::vector<std::shared_ptr<SceneData>>& objects);
 
     // ---- Objects, steps and rendering (scene/) -------------------------------------------------
     void ResetRenderer();
     void ClearObjects();
+    void CreateWidgets();
 
     // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
     // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.

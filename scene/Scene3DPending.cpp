@@ -1,7 +1,11 @@
 // Minimal forms of scene operations that the frame calls before their own groups land. Each goes
 // when the real one lands.
-#include <vtkRenderWindowInteractor.h>
+#include <mutex>
 
+#include <vtkRenderWindowInteractor.h>
+#include <wx/intl.h>
+
+#include "app/LogMessages.h"
 #include "app/ZeblinApp.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -61,3 +65,6 @@ void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
 void Scene3D::SetPickingMode(int kind, bool, bool) {
     pickingKind = kind;
 }
+
+// stand-in until the scene's widgets (CreateWidgets) land
+void Scene3D::CreateWidgets() {}

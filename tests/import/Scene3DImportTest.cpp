@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <thread>
+
+#include <vtkDataArray.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "import/FileOptionsData.h"
+#include "import/LoadEvents.h"
+#include "import/ReaderContext.h"
+#include "import/Scene3DImport.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ViewTestSupport.h"
+#include "support/TestSupport.h"
+
+using zeblin::test::LogRecorder;
+using zeblin::test::MessageRecorder;
+using zeblin::test::PumpFor;
+using zeblin::test::PumpUntil;
+using zeblin::test::TempDir;
+
+namespace {
+
+// Collects load events (from any thread) while it lives.
+class LoadEventRecorder {
+  public:
+    LoadEventRecorder() {
+        previous_ = SetLoadEventSink([this](LoadEvent e, const void*, const wxString& t) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.push_back({e, t});
+        });
+    }
+    ~LoadEventRecorder() { SetLoadEventSink(previous_); }
+    std::vector<wxString> Texts(LoadEvent kind) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<wxString> texts;
+        for (const auto& e : events_)
+            if (e.first == kind) texts.push_back(e.second);
+        return texts;
+    }
+    int Count(LoadEvent kind) const { return int(Texts(kind).size()); }
+    wxString LastStatus() const {
+        std::vector<wxString> s = Texts(LoadEvent::PageStatus);
+        return s.empty() ? wxString("<none>") : s.back();
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.clear();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<LoadEvent, wxString>> events_;
+    LoadEventSink previous_;
+};
+
+std::unique_ptr<wxArrayString> Files(const std::vector<std::string>& paths) {
+    auto list = std::make_unique<wxArrayString>();
+    for (const auto& p : paths) list->Add(wxString::FromUTF8(p));
+    return list;
+}
+
+std::vector<wxString> ObjectNames(const Scene3D& scene) {
+    std::vector<wxString> names;
+    for (const auto& o : scene.objects) names.push_back(o->sourceFile.GetFullName());
+    return names;
+}
+
+// Waits, without running the GUI's events, until the loader has queued something for the GUI thread.
+bool WaitForQueuedHandOver() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return wxTheApp->HasPendingEvents();
+}
+
+class Scene3DImportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        frame = new wxFrame(nullptr, wxID_ANY, "import");
+        sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        profile = std::make_shared<Profile>();
+        scene = NewScene();
+    }
+    void TearDown() override {
+        scene.reset();
+        if (frame) frame->Destroy();
+        PumpFor(0);
+    }
+
+    std::unique_ptr<Scene3D> NewScene() { return std::make_unique<Scene3D>(frame, sizer, profile); }
+
+    // A small cloud: header then three rows; each field's value is its column number plus the row.
+    std::string Cloud(const std::string& name, const std::string& header) {
+        int columns = 1 + int(std::count(header.begin(), header.end(), ','));
+        std::string text = header + "\n";
+        for (int row = 0; row < 3; ++row) {
+            for (int c = 0; c < columns; ++c) text += (c ? "," : "") + std::to_string(c + row + 1);
+            text += "\n";
+        }
+        return dir.Write(name, text);
+    }
+
+    std::vector<std::string> Series(const std::string& stem, int count) {
+        std::vector<std::string> paths;
+        char name[64];
+        for (int i = 1; i <= count; ++i) {
+            snprintf(name, sizeof name, "%s%02d.csv", stem.c_str(), i);
+            paths.push_back(Cloud(name, "X,Y,Z,P"));
+        }
+        return paths;
+    }
+
+    bool WaitForEnd() {
+        return PumpUntil([this] { return events.Count(LoadEvent::LoadFinished) > 0; }, 60000);
+    }
+
+    // After the end of a load: its thread is gone and nothing more arrives.
+    void Settle(Scene3D& s) {
+        s.JoinLoaderThreads();
+        PumpFor(30);
+    }
+
+    TempDir dir;
+    LoadEventRecorder events;
+    LogRecorder log;
+    wxFrame* frame = nullptr;
+    wxBoxSizer* sizer = nullptr;
+    std::shared_ptr<Profile> profile;
+    std::unique_ptr<Scene3D> scene;
+};
+
+}  // namespace
+
+TEST(SameNameIgnoringDigits, CutsAtTheFirstDigit) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"/d/run12.csv", "/e/run7.csv", true},
+        {"/d/Run1.csv", "/d/run1.csv", false},
+        {"/d/1a.csv", "/d/2b.txt", true},
+        {"/d/step1.csv", "/d/step3.csv", true},
+        {"/d/pressure01.csv", "/d/velocity01.csv", false},
+        {"/d/run.csv", "/d/run.csv", true},
+        {"/d/run.csv", "/d/runs1.csv", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SameNameIgnoringDigits(wxFileName(c.a), wxFileName(c.b)), c.same) << c.a << " " << c.b;
+}
+
+TEST_F(Scene3DImportTest, NoListEmptyListAndOneFileStartNoThread) {
+    FileOptionsData options;
+    EXPECT_TRUE(scene->OpenFiles(nullptr, Scene3D::Assembly, options));
+    EXPECT_EQ(scene->sceneKind, Scene3D::Assembly);
+    EXPECT_TRUE(scene->objects.empty());
+    const int generation = scene->loadGeneration;
+    EXPECT_NE(generation, 0);
+
+    EXPECT_TRUE(scene->OpenFiles(std::make_unique<wxArrayString>(), Scene3D::TimeSeries, options));
+    EXPECT_EQ(scene->loadGeneration, generation + 1);
+
+    options.generatePointIds = true;
+    options.useExtendedReader = true;
+    scene->filterText = "X > 0";
+    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("one.CSV", "X,Y,Z,P")}), Scene3D::TimeSeries, options));
+    ASSERT_EQ(scene->objects.size(), 1u);
+    EXPECT_EQ(scene->objects[0]->fileType, "csv");
+    EXPECT_EQ(scene->objects[0]->pointCount, 3);
+    EXPECT_TRUE(scene->generatePointIds);
+    EXPECT_TRUE(scene->useExtendedReader);
+    EXPECT_TRUE(scene->filterText.empty());
+    EXPECT_EQ(scene->loadedFileCount, 1);
+    EXPECT_FALSE(scene->loaderThread);
+    EXPECT_EQ(events.Texts(LoadEvent::PageStatus), (std::vector<wxString>{"", "", "", "File 1 / 1"}));
+    PumpFor(20);
+    EXPECT_EQ(events.Count(LoadEvent::LoadFinished), 0);
+}
+
+TEST_F(Scene3DImportTest, GenerationSkipsZeroAfterTheLargestValue) {
+    scene->loadGeneration = INT_MAX;
+    EXPECT_EQ(scene->NextLoadGeneration(), 1);
+    scene->loadGeneration = -1;
+    EXPECT_EQ(scene->NextLoadGeneration(), 1);
+}
+
+TEST_F(Scene3DImportTest, FirstFileThatCannotBeReadFailsTheOpen) {
+    MessageRecorder boxes;
+    EXPECT_FALSE(
+        scene->OpenFiles(Files({dir.File("missing.csv"), Cloud("b.csv", "X,Y,Z")}), 0, FileOptionsData()));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+    EXPECT_TRUE(scene->objects.empty());
+    EXPECT_EQ(scene->loadedFileCount, 0);
+    EXPECT_FALSE(scene->loaderThread);
+}
+
+TEST_F(Scene3DImportTest, LoadFileCountsStampsTypesAndNeverClearsTheFlag) {
+    const std::string path = Cloud("typed.txt", "X,Y,Z,P");
+    auto request = std::make_shared<Profile>();
+    request->DefaultFieldList = "X,Y,Z,P";
+    request->AddField("P", "int", false, "", "");
+    FileOptionsData options;
+    std::atomic<bool> flag{false};
+    SceneDataList objects;
+    scene->filterValid = false;
+    ASSERT_TRUE(scene->LoadFile(false, wxString::FromUTF8(path), options, flag, request, objects));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->fileType, "txt");
+    ASSERT_NE(objects[0]->FindField("P"), nullptr);
+    EXPECT_EQ(objects[0]->FindField("P")->dataType, "int");  // the request's profile, not the scene's
+    EXPECT_EQ(scene->loadedFileCount, 1);
+    EXPECT_TRUE(scene->filterValid);
+
+    flag = true;  // a cancel that came just before the file
+    EXPECT_FALSE(scene->LoadFile(true, wxString::FromUTF8(path), options, flag, request, objects));
+    EXPECT_TRUE(flag.load());
+    EXPECT_EQ(scene->loadedFileCount, 1);
+}
+
+TEST_F(Scene3DImportTest, FiveFilesWhoseThirdIsBroken) {
+    std::vector<std::string> files = Series("a", 5);
+    files[2] = dir.File("a03-missing.csv");
+    ASSERT_TRUE(scene->OpenFiles(Files(files), Scene3D::TimeSeries, FileOptionsData()));
+    ASSERT_TRUE(WaitForEnd());
+    Settle(*scene);
+
+    EXPECT_EQ(ObjectNames(*scene), (std::vector<wxString>{"a01.csv", "a02.csv"}));
+    EXPECT_EQ(scene->loadedFileCount, 2);
+    EXPECT_EQ(events.Count(LoadEvent::LoadFinished), 1);
+    EXPECT_EQ(events.LastStatus(), "File 2 / 2");
+    // The reader's failure went to the frame as an event; no box was raised off the GUI thread.
+    std::vector<wxString> errors = events.Texts(LoadEvent::ErrorMessage);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].Find("a03-missing.csv"), wxNOT_FOUND);
+    EXPECT_FALSE(scene->loaderThread);  // idle again: another append is accepted
+}
+
+TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> files;  // name, header
+        std::vector<wxString> kept;
+        bool firstGetsT;
+        const char* error;   // the error box's text, or empty
+        const char* logged;  // the log line, or empty
+        const char* status;
+    };
+    const char* series = "Different fields in 'step1.csv' and 'step3.csv'.  Stopping file load.";
+    const Case cases[] = {
+        {"extra field merged, missing field stops",
+         {{"step1.csv", "X,Y,Z,P"}, {"step2.csv", "X,Y,Z,P,T"}, {"step3.csv", "X,Y,Z,P"}},
+         {"step1.csv", "step2.csv"},
+         true,
+         series,
+         "",
+         "File 2 / 2"},
+        {"merge only while one step is held",
+         {{"step1.csv", "X,Y,Z,P"}, {"step2.csv", "X,Y,Z,P"}, {"step3.csv", "X,Y,Z,P,T"}},
+         {"step1.csv", "step2.csv"},
+         false,
+         series,
+         "",
+         "File 2 / 2"},
+        {"unrelated names only log",
+         {{"pressure01.csv", "X,Y,Z,P"}, {"velocity01.csv", "X,Y,Z,V"}},
+         {"pressure01.csv"},
+         false,
+         "",
+         "Different fields in 'pressure01.csv' and 'velocity01.csv'.  Stopping file load.",
+         "File 1 / 1"},
+        {"case of names ignored",
+         {{"c1.csv", "x,y,z,P"}, {"c2.csv", "X,Y,Z,p"}},
+         {"c1.csv", "c2.csv"},
+         false,
+         "",
+         "",
+         "File 2 / 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.Clear();
+        log.Clear();
+        std::vector<std::string> paths;
+        for (const auto& f : c.files) paths.push_back(Cloud(f.first, f.second));
+        ASSERT_TRUE(scene->OpenFiles(Files(paths), Scene3D::TimeSeries, FileOptionsData()));
+        ASSERT_TRUE(WaitForEnd());
+        Settle(*scene);
+
+        EXPECT_EQ(ObjectNames(*scene), c.kept);
+        EXPECT_EQ(events.LastStatus(), c.status);
+        std::vector<wxString> errors = events.Texts(LoadEvent::ErrorMessage);
+        EXPECT_EQ(errors.size(), std::string(c.error).empty() ? 0u : 1u);
+        if (!errors.empty()) {
+            EXPECT_EQ(errors[0], c.error);
+        }
+        bool logged = false;
+        for (const auto& line : log.Lines()) logged = logged || line.text == c.logged;
+        EXPECT_EQ(logged, !std::string(c.logged).empty());
+
+        const SceneData& first = *scene->objects.front();
+        vtkDataArray* t = first.dataSet->GetPointData()->GetArray("T");
+        EXPECT_EQ(t != nullptr, c.firstGetsT);
+        EXPECT_EQ(first.FindField("T") != nullptr, c.firstGetsT);
+        if (t) {
+            ASSERT_EQ(t->GetNumberOfTuples(), first.pointCount);
+            for (vtkIdType i = 0; i < t->GetNumberOfTuples(); ++i) EXPECT_EQ(t->GetTuple1(i), 0.0);
+        }
+    }
+}
+
+TEST_F(Scene3DImportTest, AppendAddsToTheSceneWithItsProfileAndIsRefusedWhileLoading) {
+    FileOptionsData options;
+    EXPECT_FALSE(scene->AppendFiles(nullptr, options, nullptr));  // no box either
+    EXPECT_FALSE(scene->AppendFiles(std::make_unique<wxArrayString>(), options, nullptr));
+
+    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("b1.csv", "X,Y,Z,P")}), Scene3D::TimeSeries, options));
+    auto appendProfile = std::make_shared<Profile>();
+    appendProfile->AddField("P", "double", false, "", "");
+    events.Clear();
+    ASSERT_TRUE(scene->AppendFiles(Files({Cloud("b2.csv", "X,Y,Z,P"), Cloud("b3.csv", "X,Y,Z,P")}), options,
+                                   appendProfile));
+    ASSERT_TRUE(WaitForEnd());
+    Settle(*scene);
+    EXPECT_EQ(ObjectNames(*scene), (std::vector<wxString>{"b1.csv", "b2.csv", "b3.csv"}));
+    EXPECT_EQ(events.Texts(LoadEvent::PageStatus),
+              (std::vector<wxString>{"File 1 / 3", "File 2 / 3", "File 3 / 3"}));
+    EXPECT_EQ(scene->objects[0]->FindField("P")->dataType, "float");
+    EXPECT_EQ(scene->objects[2]->FindField("P")->dataType, "double");
+
+    // While a series still loads (its hand-over waits for the GUI), a further append is refused.
+    ASSERT_TRUE(scene->OpenFiles(Files(Series("s", 5)), Scene3D::TimeSeries, options));
+    MessageRecorder boxes;
+    EXPECT_FALSE(scene->AppendFiles(Files({Cloud("late.csv", "X,Y,Z,P")}), options, nullptr));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Files are still loading.  Please wait.");
+    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+}
+
+// A 50-file series is loading, its next hand-over already queued for the GUI thread, when the load
+// is cancelled, replaced or its page closed; some of these happen while the GUI thread holds the
+// application lock (a command run from a reader's yield). Nothing of the old load may reach a scene,
+// the loader must end (no deadlock), and the load ends exactly once.
+TEST_F(Scene3DImportTest, CancelReopenOrCloseWhileASeriesLoads) {
+    enum Action { Cancel, Reopen, ReopenHoldingLock, Close, CloseHoldingLock };
+    const std::vector<std::string> series = Series("long", 50);
+    const std::string other = Cloud("other.csv", "X,Y,Z,P");
+    for (Action action : {Cancel, Reopen, ReopenHoldingLock, Close, CloseHoldingLock}) {
+        SCOPED_TRACE(int(action));
+        std::unique_ptr<Scene3D> s = NewScene();
+        PumpFor(5);  // so that what is queued next is the loader's
+        events.Clear();
+        ASSERT_TRUE(s->OpenFiles(Files(series), Scene3D::TimeSeries, FileOptionsData()));
+        ASSERT_TRUE(WaitForQueuedHandOver());
+
+        switch (action) {
+            case Cancel:
+                s->CancelFileLoad(s->loadGeneration);
+                EXPECT_FALSE(s->loaderThread);
+                break;
+            case Reopen:
+                ASSERT_TRUE(s->OpenFiles(Files({other}), Scene3D::TimeSeries, FileOptionsData()));
+                break;
+            case ReopenHoldingLock: {
+                std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+                ASSERT_TRUE(s->OpenFiles(Files({other}), Scene3D::TimeSeries, FileOptionsData()));
+                break;
+            }
+            case Close:
+                s.reset();
+                break;
+            case CloseHoldingLock: {
+                std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+                s.reset();
+                break;
+            }
+        }
+        ASSERT_TRUE(WaitForEnd());
+        if (s) Settle(*s);
+        PumpFor(30);  // the queued hand-over runs now and must be dropped
+
+        EXPECT_EQ(events.Count(LoadEvent::LoadFinished), 1);
+        if (action == Cancel) {
+            EXPECT_EQ(ObjectNames(*s), (std::vector<wxString>{"long01.csv"}));
+        } else if (action == Reopen || action == ReopenHoldingLock) {
+            EXPECT_EQ(ObjectNames(*s), (std::vector<wxString>{"other.csv"}));
+        }
+    }
+}
