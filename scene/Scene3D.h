@@ -349,7 +349,6 @@ class Scene3D {
 
     // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
     // their own groups land --------------------------------------------------------------------------
-    bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
     // mode 0 deselects, 1 selects, any other value toggles.
     void SetPartSelected(int index, int mode, bool render);
     void EndEditGeometry(bool cancelled);
