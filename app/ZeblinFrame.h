@@ -148,6 +148,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void PostPageStatus(ScenePanel* page, const wxString& text) override;  // any thread
     void SetPageStatusText(ScenePanel* page, const wxString& text, int field) override;
     void PostSyncUI() override;  // any thread
+    // The scene tree as the scenes see it.
+    wxTreeCtrl* GetSceneTree() override { return sceneTree; }
+    wxTreeItemId GetSceneTreeRoot() override { return sceneTreeRoot; }
 
     void SetCameraView(int menuId, double dx, double dy, double dz);
     void ResetFieldControls();

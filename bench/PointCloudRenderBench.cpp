@@ -18,6 +18,9 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <vtkLODActor.h>
+
+#include "scene/ScenePolyDataMapper.h"
 
 namespace {
 
@@ -79,7 +82,49 @@ void RotatingCloudFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same cloud through the actor and mapper a time-series page uses (a level-of-detail actor with
+// the scene's mapper and fixed bounds), drawn as points (argument 1: 0) or as points shaded like
+// spheres, the "Spheres" display mode (1).
+void SceneActorFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const vtkIdType count = state.range(0) * 1000000;
+    vtkSmartPointer<vtkPolyData> cloud = MakeCloud(count);
+    vtkNew<ScenePolyDataMapper> mapper;
+    mapper->SetInputData(cloud);
+    mapper->SetScalarRange(-3.0, 3.0);
+    double bounds[6];
+    cloud->GetBounds(bounds);
+    mapper->SetFixedBounds(bounds);
+    vtkNew<vtkLODActor> actor;
+    actor->SetMapper(mapper);
+    actor->GetProperty()->SetPointSize(5);
+    actor->GetProperty()->SetRepresentationToPoints();
+    actor->GetProperty()->SetRenderPointsAsSpheres(state.range(1) != 0);
+    vtkNew<vtkRenderer> renderer;
+    renderer->AddActor(actor);
+    renderer->SetBackground(0.9, 0.9, 0.9);
+    vtkNew<vtkRenderWindow> window;
+    window->SetOffScreenRendering(1);
+    window->SetSize(1024, 768);
+    window->AddRenderer(renderer);
+    renderer->ResetCamera();
+    window->Render();  // the first frame uploads the cloud and builds the actor's lower levels; not counted
+
+    for (auto _ : state) {
+        renderer->GetActiveCamera()->Azimuth(2.0);
+        window->Render();
+        window->WaitForCompletion();
+    }
+    state.counters["points"] = static_cast<double>(count);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 BENCHMARK(RotatingCloudFrame)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SceneActorFrame)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

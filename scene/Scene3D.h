@@ -25,6 +25,7 @@
 #include <vtkContextView.h>
 #include <vtkDistanceRepresentation2D.h>
 #include <vtkDistanceWidget.h>
+#include <vtkGlyph3DMapper.h>
 #include <vtkHedgeHog.h>
 #include <vtkImageMapper.h>
 #include <vtkImageViewer2.h>
@@ -44,6 +45,7 @@
 #include <vtkScalarBarWidget.h>
 #include <vtkSphereSource.h>
 #include <vtkTextActor.h>
+#include <vtkTextProperty.h>
 #include <vtkSmartPointer.h>
 #include <wx/filename.h>
 #include <wx/string.h>
@@ -271,10 +273,58 @@ class Scene3D {
                   std::atomic<bool>& abortFlag, std::shared_ptr<Profile> profile,
                   std::vector<std::shared_ptr<SceneData>>& objects);
 
-    // ---- Objects, steps and rendering (scene/) -------------------------------------------------
+    // ---- Objects, steps and rendering (scene/Scene3DObjects.cpp, scene/Scene3DRender.cpp) --------
     void ResetRenderer();
     void ClearObjects();
+    // Takes the object into the scene: list, log line, tree item, actor. False (the scene unchanged)
+    // for an object without points outside image stacks. GUI thread.
+    bool AddSceneData(std::shared_ptr<SceneData> object, bool select);
+    void AddPartActor(std::shared_ptr<SceneData> object, bool select);
+    void AddStepActor(std::shared_ptr<SceneData> object);
+    void AddImageActor(std::shared_ptr<SceneData> object);
+    // Shows the time step (or image object and slice) at index; keepFilters keeps the filtered copies.
+    void SelectStep(int index, bool keepFilters, int slice);
+    // Steps, slices or assembly parts, wrapping at both ends; nothing while an interaction runs.
+    void NextStep();
+    void PreviousStep();
+    void Render();
+    // Selection colours and part colour of the object again.
+    void RefreshPart(std::shared_ptr<SceneData> object);
+    // Feeds the part's mapper (time series: the shared actor's) with the data set.
+    void UpdatePartMapper(int index, vtkPointSet* dataSet);
+    // Filters every object without a filtered copy with the page's filter text.
+    void ReapplyFilter();
+    // The mapper that shows sized spheres of the current step (made on first use).
+    vtkSmartPointer<vtkGlyph3DMapper> glyphMapper;
+
+    // ---- Scene display (scene/Scene3DDisplay.cpp) ----------------------------------------------
+    // The widgets, overlays and pickers of the scene's kind; called once the kind is known.
     void CreateWidgets();
+    // A DisplayModes name for one part, or for all parts with a negative index.
+    void SetDisplayMode(int index, const std::string& mode, bool updateMenu, bool render);
+    // mode 0 deselects, 1 selects, any other value toggles.
+    void SetPartSelected(int index, int mode, bool render);
+    void SelectPart(int index, bool select, bool keepOthers, bool render);
+    // Field names separated by ","; false after an error box, leaving no definition.
+    bool DefineVectors(const std::string& definition, double scale);
+    // Makes the object show as spheres sized by the field (times scale). The points stay the object's
+    // own: the spheres are one unit sphere drawn at every point by glyphMapper, never per-point
+    // geometry. Returns the data set to show (the object's own).
+    vtkSmartPointer<vtkPointSet> CreateSphereGlyphs(std::shared_ptr<SceneData> object,
+                                                    const std::string& sizeField, double scale,
+                                                    int resolution);
+    void SetLighting(bool on, bool updateMenu);
+    // An empty path, or one that does not read, shows no background image.
+    void SetBackgroundImage(const wxString& path);
+
+    // ---- Colour mapping (scene/Scene3DColor.cpp) -----------------------------------------------
+    void SetPartColor(int index, bool selected);
+    void ApplyTextStyle(vtkTextProperty* property, const double color[3], int fontSize);
+
+    // ---- Widget observers made by CreateWidgets; they forward to OnBoxWidgetEvent and
+    // OnPlaneWidgetEvent ----
+    vtkSmartPointer<vtkCallbackCommand> boxObserver;
+    vtkSmartPointer<vtkCallbackCommand> planeObserver;
 
     // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
     // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.
@@ -283,10 +333,7 @@ class Scene3D {
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
-    void Render();
-    void SelectStep(int index, bool keepFilters, int slice);
     void ColorByField(const std::string& fieldName, bool storeOnly);
-    void SetBackgroundImage(const wxString& path);
     // Ends whatever interaction runs and turns picking off.
     void CancelInteraction();
     // Looks at the scene from the direction (dx, dy, dz) off its centre.
@@ -339,13 +386,12 @@ class Scene3D {
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)
-    bool AddSceneData(std::shared_ptr<SceneData> object, bool select);
-    void RefreshPart(std::shared_ptr<SceneData> object);
-    void UpdatePartMapper(int index, vtkPointSet* dataSet);
     void SetPickingMode(int kind, bool render, bool quiet);
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
+    // Shows the recorded frame in place of the 3-D overlays (true) or puts them back (false).
+    void ShowRecordedFrames(bool show);
 
     // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
     // their own groups land --------------------------------------------------------------------------
@@ -365,3 +411,9 @@ class Scene3D {
     vtkSmartPointer<vtkCallbackCommand> keyObserver_;
     vtkSmartPointer<vtkCallbackCommand> mouseObserver_;
 };
+
+// ---- Objects, steps and rendering -----------------------------------------------------------------
+// Bounds of the objects' data sets (only the selected ones with onlySelected) and their centre. An
+// empty list gives zeros; with onlySelected and none selected the bounds keep their entry values.
+void ComputeSceneBounds(const std::vector<std::shared_ptr<SceneData>>& list, bool onlySelected,
+                        double bounds[6], double center[3]);

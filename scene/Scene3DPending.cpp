@@ -10,27 +10,10 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-// stand-in until steps and rendering land
-void Scene3D::Render() {
-    if (interactor) interactor->Render();
-}
-
-// stand-in until steps and rendering land
-void Scene3D::SelectStep(int index, bool, int slice) {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
-    if (index < 0 || size_t(index) >= objects.size()) return;
-    currentIndex = index;
-    currentObject = objects[index];
-    currentSlice = slice;
-}
-
 // stand-in until colour mapping lands: only the name is kept
 void Scene3D::ColorByField(const std::string& fieldName, bool) {
     colorFieldName = fieldName;
 }
-
-// stand-in until the scene display lands
-void Scene3D::SetBackgroundImage(const wxString&) {}
 
 // stand-in until view input lands
 void Scene3D::CancelInteraction() {
@@ -46,25 +29,16 @@ void Scene3D::SetViewDirection(double dx, double dy, double dz, bool render) {
     if (render) Render();
 }
 
-// stand-in until the objects work lands: the object joins the list, nothing is shown
-bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool) {
-    if (!object) return false;
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
-    object->index = static_cast<int>(objects.size());
-    objects.push_back(object);
-    return true;
-}
-
-// stand-in until the objects work lands
-void Scene3D::RefreshPart(std::shared_ptr<SceneData>) {}
-
-// stand-in until the objects work lands
-void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
-
 // stand-in until the picking work lands: the kind is kept
 void Scene3D::SetPickingMode(int kind, bool, bool) {
     pickingKind = kind;
 }
 
-// stand-in until the scene's widgets (CreateWidgets) land
-void Scene3D::CreateWidgets() {}
+// stand-in until the colour mapping lands
+void Scene3D::SetPartColor(int /*index*/, bool /*selected*/) {}
+
+// stand-in until the colour mapping lands
+void Scene3D::ApplyTextStyle(vtkTextProperty* /*property*/, const double* /*color*/, int /*fontSize*/) {}
+
+// stand-in until the selection colours land
+void SceneData::UpdateSelectionColors() {}

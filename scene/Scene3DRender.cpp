@@ -6,14 +6,17 @@
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 #include <vtkScalarBarWidget.h>
+#include <vtkImageMapper.h>
+#include <vtkImageViewer2.h>
 #include <vtkJPEGReader.h>
 
 #include "app/ZeblinApp.h"
 #include "scene/Scene3D.h"
 #include "scene/Profile.h"
+#include "scene/SceneData.h"
 
 void Scene3D::ResetRenderer() {
-    // Ending a running interaction is added with the view-input work.
+    CancelInteraction();
     framesShown = false;
     rotationDone = 0;
     frameReader = nullptr;
@@ -46,6 +49,16 @@ void Scene3D::ResetRenderer() {
         if (scalarBarWidget) scalarBarWidget->EnabledOff();
         if (window) window->RemoveRenderer(renderer);
     }
+    {
+        // The actors and balloons of the old content go with their renderer: a new series must get a
+        // new shared actor in the new renderer, not the old one left outside it.
+        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        for (auto& widget : balloonWidgets) widget->EnabledOff();
+        balloonWidgets.clear();
+        balloonRepresentations.clear();
+        activeBalloon = -1;
+        partActors.clear();
+    }
 
     colorFieldName.clear();
     currentIndex = -1;
@@ -65,4 +78,35 @@ void Scene3D::ClearObjects() {
     cutParamsList.clear();
     undoList.clear();
     objects.clear();
+}
+
+void Scene3D::Render() {
+    if (sceneKind == ImageStack) {
+        if (imageViewer) imageViewer->Render();
+        return;
+    }
+    const bool playback = interactionState == Animating && currentObject &&
+                          static_cast<int>(currentObject->recordedFrames.size()) > currentObject->recordedFrameIndex;
+    if (playback != playbackActive) {
+        if (playback) {
+            ShowRecordedFrames(true);
+        } else {
+            ShowRecordedFrames(false);
+            frameReader = nullptr;
+        }
+        playbackActive = playback;
+    }
+    if (playback) {
+        if (!frameReader) {
+            frameReader = vtkSmartPointer<vtkJPEGReader>::New();
+            if (frameImageMapper) frameImageMapper->SetInputConnection(frameReader->GetOutputPort());
+        }
+        const std::string path = currentObject->recordedFrames[currentObject->recordedFrameIndex].utf8_string();
+        const char* current = frameReader->GetFileName();
+        if (!current || path != current) {
+            frameReader->SetFileName(path.c_str());
+            frameReader->Update();
+        }
+    }
+    if (interactor) interactor->Render();
 }

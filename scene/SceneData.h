@@ -86,6 +86,8 @@ class SceneData {
     // the point data's active vectors (not entered in the field table). Null for a wrong number of
     // fields, or after an error box when a field of that name exists.
     vtkDataArray* DefineVector(const std::vector<FieldInfo*>& components, const std::string& name);
+    // Rebuilds selectionLookupTable and the "_ColorIndex" cell array.
+    void UpdateSelectionColors();
 
     // ---- Trimming to a box (modelling/SceneDataIntersect.cpp)
     // Keeps what lies inside the box (x min, x max, y min, y max, z min, z max), or outside it when
@@ -108,7 +110,10 @@ class SceneData {
     wxFileName sourceFile;
     wxString fileType;
     vtkSmartPointer<vtkPolyData> filteredDataSet;
-    bool glyphsBuilt = false;
+    bool glyphsBuilt = false;  // shown as spheres sized by glyphSizeField
+    std::string glyphSizeField;
+    double glyphScale = 1.0;
+    int glyphResolution = 30;
     vtkSmartPointer<vtkImageData> imageData;
     bool isFlat = false;
     bool isSelected = false;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <wx/string.h>
+#include <wx/treebase.h>
 
 class CutPlaneTool;
 class CutVolumeTool;
+class Scene3D;
 class ScenePanel;
+class wxTreeCtrl;
 class wxWindow;
 
 // What pages and scenes need of the main frame. The frame implements it; pages and scenes find it as
@@ -30,6 +33,17 @@ class SceneHost {
         (void)create;
         return nullptr;
     }
+
+    // ---- Objects and steps ----
+    // GUI thread: the scene tree and its hidden root item; null when the host shows no tree.
+    virtual wxTreeCtrl* GetSceneTree() { return nullptr; }
+    virtual wxTreeItemId GetSceneTreeRoot() { return wxTreeItemId(); }
+    // GUI thread: the page's tab text after its step or slice changed. The frame's own
+    // UpdatePageTitle overrides this.
+    virtual void UpdatePageTitle(ScenePanel* /*page*/) {}
+    // GUI thread: brings the other pages to the source's step while they are synchronised. The
+    // frame's own SynchronizeScenes overrides this.
+    virtual void SynchronizeScenes(Scene3D* /*source*/) {}
 };
 
 // The host behind a window (the window itself when it is one), else null.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include <vtkOpenGLPolyDataMapper.h>
+#include <vtkSmartPointer.h>
+
+class vtkGlyph3DMapper;
+class vtkPolyDataAlgorithm;
+
+// The mapper of a scene's part actors. Two things beyond a plain poly-data mapper:
+// - fixed bounds, so that a time series keeps the bounds of all its steps while single steps differ;
+// - sphere display: every input point is drawn as one shared sphere scaled by a point array, through
+//   an instanced glyph mapper that follows this mapper's colouring. The input points stay as they are:
+//   picks, filters and writers still see the user's points, and no per-point sphere geometry is made.
+class ScenePolyDataMapper : public vtkOpenGLPolyDataMapper {
+  public:
+    static ScenePolyDataMapper* New();
+    vtkTypeMacro(ScenePolyDataMapper, vtkOpenGLPolyDataMapper);
+
+    void SetFixedBounds(const double bounds[6]);
+    void ClearFixedBounds();
+    bool HasFixedBounds() const { return useFixedBounds_; }
+    const double* GetFixedBounds() const { return fixedBounds_; }
+
+    // Draws spheres of radius (value of sizeArray) x scale from the source (a unit sphere).
+    void SetSphereGlyphs(vtkPolyDataAlgorithm* sphere, const std::string& sizeArray, double scale);
+    void ClearSphereGlyphs();
+    bool ShowsSphereGlyphs() const { return glyphMapper_ != nullptr; }
+    vtkGlyph3DMapper* GetGlyphMapper() const { return glyphMapper_; }
+
+    double* GetBounds() VTK_SIZEHINT(6) override;
+    void GetBounds(double bounds[6]) override { Superclass::GetBounds(bounds); }
+    void RenderPiece(vtkRenderer* renderer, vtkActor* actor) override;
+    void ReleaseGraphicsResources(vtkWindow* window) override;
+
+  protected:
+    ScenePolyDataMapper();
+    ~ScenePolyDataMapper() override;
+    void ComputeBounds() override;
+
+  private:
+    void CopyColoringTo(vtkGlyph3DMapper* glyphs);
+
+    bool useFixedBounds_ = false;
+    double fixedBounds_[6] = {0, 0, 0, 0, 0, 0};
+    vtkSmartPointer<vtkGlyph3DMapper> glyphMapper_;
+
+    ScenePolyDataMapper(const ScenePolyDataMapper&) = delete;
+    void operator=(const ScenePolyDataMapper&) = delete;
+};

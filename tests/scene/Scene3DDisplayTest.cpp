@@ -1,0 +1,392 @@
+#include <vtkBalloonRepresentation.h>
+#include <vtkBalloonWidget.h>
+#include <vtkCamera.h>
+#include <vtkDoubleArray.h>
+#include <vtkGlyph3DMapper.h>
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkProperty2D.h>
+#include <vtkRenderWindow.h>
+#include <vtkScalarBarActor.h>
+#include <vtkSphereSource.h>
+
+#include "SceneObjectsTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+class SceneDisplayTest : public SceneObjectsFixture {
+  protected:
+    // An assembly of n parts along x.
+    Scene3D* MakeAssembly(int n) {
+        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(scene->AddSceneData(MakeObject(scene, "p.stl", MakeLine(2, 3 * i)), false));
+        return scene;
+    }
+    // A time step with the fields VX, VY, VZ (1, 0, 0 at every point) besides T.
+    std::shared_ptr<SceneData> MakeVectorStep(Scene3D* scene, int n) {
+        vtkSmartPointer<vtkPolyData> data = MakeLine(n);
+        for (int i = 0; i < n; ++i) data->GetPoints()->SetPoint(i, i, i, i);  // not flat
+        for (const char* name : {"VX", "VY", "VZ"}) {
+            vtkNew<vtkDoubleArray> values;
+            values->SetName(name);
+            for (int i = 0; i < n; ++i) values->InsertNextValue(name[1] == 'X' ? 1.0 : 0.0);
+            data->GetPointData()->AddArray(values);
+        }
+        auto step = MakeObject(scene, "v.csv", data);
+        for (const char* name : {"VX", "VY", "VZ"})
+            (*step->fieldTable)[name] = new FieldInfo(name, "double", false, "", "Other");
+        return step;
+    }
+    static std::vector<double> Opacities(Scene3D* scene) {
+        std::vector<double> values;
+        for (auto& actor : scene->partActors) values.push_back(actor->GetProperty()->GetOpacity());
+        return values;
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneDisplayTest, WidgetsFollowTheSceneKind) {
+    Scene3D* series = MakeScene(Scene3D::TimeSeries);
+    EXPECT_TRUE(series->boxWidget && series->axesWidget && series->propPicker);
+    ASSERT_TRUE(series->mainActor && series->mainMapper && series->planeWidget && series->hedgeHog);
+    EXPECT_FALSE(series->mainActor->GetVisibility());
+    EXPECT_FALSE(series->mainActor->GetPickable());
+    ASSERT_TRUE(series->scalarBarActor && series->scalarBarWidget);
+    EXPECT_FALSE(series->scalarBarActor->GetVisibility());
+    EXPECT_EQ(series->scalarBarActor->GetMaximumWidthInPixels(), 60);
+    EXPECT_STREQ(series->scalarBarActor->GetAboveRangeAnnotation(), "Over");
+    EXPECT_STREQ(series->scalarBarActor->GetBelowRangeAnnotation(), "Under");
+    EXPECT_STREQ(series->scalarBarActor->GetNanAnnotation(), "NaN");
+    EXPECT_TRUE(series->renderer->HasViewProp(series->scalarBarActor));
+    ASSERT_TRUE(series->captionActor && series->frameImageActor);
+    EXPECT_FALSE(series->captionActor->GetVisibility());
+    EXPECT_FALSE(series->imageViewer);
+
+    Scene3D* assembly = MakeScene(Scene3D::Assembly);
+    EXPECT_TRUE(assembly->boxWidget && assembly->axesWidget && assembly->propPicker);
+    EXPECT_FALSE(assembly->mainActor || assembly->planeWidget || assembly->scalarBarActor ||
+                 assembly->captionActor || assembly->hedgeHog || assembly->frameImageActor);
+
+    Scene3D* images = MakeScene(Scene3D::ImageStack);
+    EXPECT_TRUE(images->imageViewer);
+    EXPECT_FALSE(images->boxWidget || images->axesWidget || images->propPicker);
+}
+
+TEST_F(SceneDisplayTest, DisplayModesSetRepresentationSpheresAndLineWidth) {
+    struct Case {
+        const char* mode;
+        int representation;
+        int spheres;  // -1: left as it was
+        float lineWidth;
+    };
+    const Case cases[] = {
+        {"Solid", VTK_SURFACE, -1, 4},     {"Spheres", VTK_POINTS, 1, 4},       {"Points", VTK_POINTS, 0, 4},
+        {"Vectors", VTK_WIREFRAME, -1, 1}, {"Wireframe", VTK_WIREFRAME, -1, 4}, {"Other", VTK_POINTS, -1, 4},
+    };
+    Scene3D* scene = MakeAssembly(2);
+    scene->backgroundMeshActor = vtkSmartPointer<vtkLODActor>::New();
+    for (const Case& c : cases) {
+        for (auto& actor : scene->partActors) {
+            actor->GetProperty()->SetLineWidth(4);
+            actor->GetProperty()->SetRenderPointsAsSpheres(c.spheres == 1 ? false : true);
+        }
+        scene->viewChanged = false;
+        scene->SetDisplayMode(-1, c.mode, false, false);
+        EXPECT_EQ(scene->displayMode, c.mode);
+        EXPECT_TRUE(scene->viewChanged);
+        for (auto& actor : scene->partActors) {
+            vtkProperty* p = actor->GetProperty();
+            EXPECT_EQ(p->GetRepresentation(), c.representation) << c.mode;
+            if (c.spheres >= 0) {
+                EXPECT_EQ(p->GetRenderPointsAsSpheres(), c.spheres == 1) << c.mode;
+            }
+            EXPECT_FLOAT_EQ(p->GetLineWidth(), c.lineWidth) << c.mode;
+        }
+        const bool wire = c.representation == VTK_WIREFRAME;
+        EXPECT_EQ(scene->backgroundMeshActor->GetProperty()->GetRepresentation(),
+                  wire ? VTK_WIREFRAME : VTK_SURFACE)
+            << c.mode;
+    }
+}
+
+TEST_F(SceneDisplayTest, TheCurrentModeAgainChangesOnlyOnePartAsked) {
+    Scene3D* scene = MakeAssembly(2);
+    scene->SetDisplayMode(-1, "Solid", false, false);
+    for (auto& actor : scene->partActors) actor->GetProperty()->SetRepresentationToPoints();
+    scene->SetDisplayMode(-1, "Solid", false, false);
+    EXPECT_EQ(scene->partActors[0]->GetProperty()->GetRepresentation(), VTK_POINTS);
+    scene->SetDisplayMode(1, "Solid", false, false);
+    EXPECT_EQ(scene->partActors[0]->GetProperty()->GetRepresentation(), VTK_POINTS);
+    EXPECT_EQ(scene->partActors[1]->GetProperty()->GetRepresentation(), VTK_SURFACE);
+
+    Scene3D* empty = MakeScene(Scene3D::Assembly);
+    empty->SetDisplayMode(-1, "Wireframe", false, false);
+    EXPECT_EQ(empty->displayMode, "");
+}
+
+TEST_F(SceneDisplayTest, VectorsShowLinesAndLeavingThemShowsThePointsAgain) {
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 4), false));
+    scene->SelectStep(0, true, 0);
+    ASSERT_TRUE(scene->DefineVectors("VX,VY,VZ", 2.0));
+    scene->SetDisplayMode(-1, "Vectors", false, true);
+    auto* mapper = vtkPolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    ASSERT_TRUE(mapper->GetInput());
+    EXPECT_EQ(mapper->GetInput()->GetNumberOfPoints(), 8);  // one line of two points per point
+    EXPECT_EQ(mapper->GetInput()->GetNumberOfLines(), 4);
+    vtkDataSet* step = scene->objects[0]->dataSet;
+    ASSERT_TRUE(step->GetPointData()->GetVectors());
+
+    scene->SetDisplayMode(-1, "Points", false, true);
+    EXPECT_FALSE(step->GetPointData()->GetVectors());
+    EXPECT_EQ(mapper->GetInput(), step);
+}
+
+TEST_F(SceneDisplayTest, VectorLinesCarryTheColouringFieldAtBothEnds) {
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 3), false));
+    scene->SelectStep(0, true, 0);
+    ASSERT_TRUE(scene->DefineVectors("VX,VY,VZ", 1.0));
+    scene->colorFieldName = "X";  // a coordinate: no array of the data to copy
+    scene->SetDisplayMode(-1, "Vectors", false, true);
+    vtkPolyData* lines = vtkPolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper())->GetInput();
+    ASSERT_TRUE(lines);
+    vtkDataArray* x = lines->GetPointData()->GetArray("X");
+    ASSERT_TRUE(x);
+    ASSERT_EQ(x->GetNumberOfTuples(), lines->GetNumberOfPoints());
+    EXPECT_EQ(lines->GetPointData()->GetScalars(), x);
+    for (vtkIdType i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(x->GetTuple1(2 * i), i);
+        EXPECT_DOUBLE_EQ(x->GetTuple1(2 * i + 1), i);
+    }
+}
+
+TEST_F(SceneDisplayTest, SelectingPartsDimsTheOthersAndTheLastDeselectRestoresThem) {
+    auto table = vtkSmartPointer<vtkLookupTable>::New();
+    table->SetNumberOfTableValues(2);
+    table->SetTableValue(0, 1, 0, 0, 1);
+    table->SetTableValue(1, 0, 1, 0, 0.5);
+    profile->AddColorTable("Assembly", table);
+    profile->UnselectedOpacity = 0.2;
+    Scene3D* scene = MakeAssembly(3);
+
+    struct Step {
+        int index, mode;
+        std::vector<double> opacities;
+    };
+    const Step steps[] = {
+        {0, 1, {1, 0.1, 0.2}},    // part 1 has the table's alpha 0.5
+        {1, -1, {1, 0.5, 0.2}},   // toggles on
+        {0, 0, {0.2, 0.5, 0.2}},  // one still selected
+        {0, 0, {0.2, 0.5, 0.2}},  // already off: nothing changes
+        {1, 0, {1, 1, 1}},        // the last one off: all opaque
+    };
+    for (const Step& s : steps) {
+        scene->SetPartSelected(s.index, s.mode, false);
+        const std::vector<double> got = Opacities(scene);
+        ASSERT_EQ(got.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], s.opacities[i], 0.005) << s.index << " " << s.mode << " " << i;
+    }
+    EXPECT_EQ(scene->objects[1]->selectionOrder, 0);
+    scene->SetPartSelected(2, 1, false);
+    scene->SetPartSelected(0, 1, false);
+    EXPECT_GT(scene->objects[0]->selectionOrder, scene->objects[2]->selectionOrder);
+}
+
+TEST_F(SceneDisplayTest, SelectionWithoutColourTablesUsesThePointColourAlpha) {
+    profile->colorTables.clear();
+    profile->PointColor = {0, 0.5, 0, 0.8};
+    Scene3D* scene = MakeAssembly(2);
+    scene->SetPartSelected(1, 1, false);
+    const std::vector<double> got = Opacities(scene);
+    EXPECT_NEAR(got[0], 0.8 * 0.2, 1e-9);
+    EXPECT_NEAR(got[1], 0.8, 1e-9);
+}
+
+TEST_F(SceneDisplayTest, SelectPartKeepsOrDropsTheOthers) {
+    Scene3D* scene = MakeAssembly(3);
+    scene->SelectPart(0, true, false, false);
+    scene->SelectPart(2, true, true, false);
+    EXPECT_TRUE(scene->objects[0]->isSelected);
+    EXPECT_TRUE(scene->objects[2]->isSelected);
+    EXPECT_EQ(scene->selectedPart, 2);
+    scene->SelectPart(1, true, false, false);
+    EXPECT_FALSE(scene->objects[0]->isSelected);
+    EXPECT_TRUE(scene->objects[1]->isSelected);
+    EXPECT_FALSE(scene->objects[2]->isSelected);
+    scene->SelectPart(1, false, false, false);  // only makes it the current part
+    EXPECT_TRUE(scene->objects[1]->isSelected);
+}
+
+TEST_F(SceneDisplayTest, VectorDefinitionsNeedKnownFieldsOfTheRightCount) {
+    struct Case {
+        const char* definition;
+        bool flat;
+        const char* error;  // null: accepted
+    };
+    const Case cases[] = {
+        {"VX,VY,VZ", false, nullptr},
+        {"VX, VY ,,VZ", false, nullptr},
+        {"VX,VY", true, nullptr},
+        {"VX,VY,VZ", true, "Vector definition is not 2-dimensional."},
+        {"VX,VY", false, "Vector definition is not 3-dimensional."},
+        {"", false, "Vector definition is not 3-dimensional."},
+        {"VX,Speed,VZ", false, "Unknown field 'Speed' in vector definition."},
+    };
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 2), false));
+    scene->SelectStep(0, true, 0);
+    for (const Case& c : cases) {
+        MessageRecorder boxes;
+        scene->currentObject->isFlat = c.flat;
+        scene->vectorScale = 1;
+        const bool ok = scene->DefineVectors(c.definition, 3.5);
+        EXPECT_EQ(ok, c.error == nullptr) << c.definition;
+        if (c.error) {
+            ASSERT_EQ(boxes.Messages().size(), 1u) << c.definition;
+            EXPECT_EQ(boxes.Messages()[0].text, c.error);
+            EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+            EXPECT_TRUE(scene->vectorComponents.empty());
+            EXPECT_EQ(scene->vectorScale, 1);
+        } else {
+            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_EQ(scene->vectorComponents.size(), c.flat ? 2u : 3u);
+            EXPECT_EQ(scene->vectorScale, 3.5);
+        }
+    }
+    Scene3D* assembly = MakeAssembly(1);
+    MessageRecorder boxes;
+    EXPECT_FALSE(assembly->DefineVectors("VX,VY,VZ", 1));
+    EXPECT_TRUE(boxes.Messages().empty());
+}
+
+TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
+    profile->PointQuality = 12;
+    profile->SizeField = "D";
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    vtkSmartPointer<vtkPolyData> data = MakeLine(3);
+    vtkNew<vtkFloatArray> d;
+    d->SetName("D");
+    for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
+    data->GetPointData()->AddArray(d);
+    auto step = MakeObject(scene, "s.csv", data);
+    FieldInfo* size = new FieldInfo("D", "float", false, "", "Geometry");
+    size->contentDetail = "Diameter";
+    (*step->fieldTable)["D"] = size;
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+
+    EXPECT_EQ(step->dataSet.GetPointer(), data.GetPointer());
+    EXPECT_EQ(step->dataSet->GetNumberOfPoints(), 3);
+    EXPECT_EQ(step->pointCount, 3);
+    EXPECT_TRUE(step->glyphsBuilt);
+    ASSERT_TRUE(scene->sphereSource);
+    EXPECT_EQ(scene->sphereSource->GetThetaResolution(), 12);
+    EXPECT_DOUBLE_EQ(scene->sphereSource->GetRadius(), 1.0);
+
+    auto* mapper = ScenePolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    ASSERT_TRUE(mapper && mapper->ShowsSphereGlyphs());
+    EXPECT_EQ(mapper->GetInput(), data.GetPointer());
+    vtkGlyph3DMapper* glyphs = mapper->GetGlyphMapper();
+    EXPECT_DOUBLE_EQ(glyphs->GetScaleFactor(), 0.5);  // diameters
+    EXPECT_STREQ(glyphs->GetInputArrayInformation(vtkGlyph3DMapper::SCALE)->Get(vtkDataObject::FIELD_NAME()),
+                 "D");
+    // The bounds take in the spheres (radius 1, 2, 3 at x 0, 1, 2), fixed bounds or not.
+    for (bool fixed : {true, false}) {
+        if (!fixed) mapper->ClearFixedBounds();
+        double b[6];
+        mapper->GetBounds(b);
+        EXPECT_LE(b[0], -1 + 0.05) << fixed;  // the sphere is a polygon mesh
+        EXPECT_GE(b[1], 5 - 0.05) << fixed;
+        EXPECT_GE(b[5], 3 - 0.05) << fixed;
+    }
+
+    // Built once: a second call leaves everything as it is.
+    EXPECT_EQ(scene->CreateSphereGlyphs(step, "D", 7, 5).GetPointer(), data.GetPointer());
+    EXPECT_EQ(step->glyphScale, 0.5);
+}
+
+TEST_F(SceneDisplayTest, SpheresNeedAPointArrayOfTheSizeField) {
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    auto step = MakeObject(scene, "s.csv", MakeLine(3));
+    EXPECT_EQ(scene->CreateSphereGlyphs(step, "Missing", 1, 0).GetPointer(), step->dataSet.GetPointer());
+    EXPECT_FALSE(step->glyphsBuilt);
+    EXPECT_FALSE(scene->sphereSource);
+
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+    auto* mapper = ScenePolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    EXPECT_FALSE(mapper->ShowsSphereGlyphs());
+}
+
+TEST_F(SceneDisplayTest, LightingOnlyForSeriesAndAssemblies) {
+    Scene3D* series = MakeScene(Scene3D::TimeSeries);
+    ASSERT_TRUE(series->AddSceneData(MakeObject(series, "s.csv", MakeLine(2)), false));
+    series->viewChanged = false;
+    series->SetLighting(false, false);
+    EXPECT_FALSE(series->lightingOn);
+    EXPECT_FALSE(series->partActors[0]->GetProperty()->GetLighting());
+    EXPECT_TRUE(series->viewChanged);
+
+    Scene3D* images = MakeScene(Scene3D::ImageStack);
+    images->SetLighting(false, true);
+    EXPECT_TRUE(images->lightingOn);
+}
+
+TEST_F(SceneDisplayTest, BackgroundImageGetsAParallelCameraOnItsOwnLayer) {
+    TempDir dir;
+    vtkNew<vtkImageData> pixels;
+    pixels->SetDimensions(40, 20, 1);
+    pixels->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputData(pixels);
+    writer->SetFileName(dir.File("back.png").c_str());
+    writer->Write();
+
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    vtkRenderWindow* window = scene->interactor->GetRenderWindow();
+    scene->SetBackgroundImage(wxString::FromUTF8(dir.File("back.png")));
+    ASSERT_TRUE(scene->backgroundRenderer);
+    EXPECT_EQ(window->GetNumberOfLayers(), 2);
+    EXPECT_EQ(scene->backgroundRenderer->GetLayer(), 0);
+    EXPECT_FALSE(scene->backgroundRenderer->GetInteractive());
+    EXPECT_EQ(scene->renderer->GetLayer(), 1);
+    EXPECT_TRUE(window->HasRenderer(scene->backgroundRenderer));
+    vtkCamera* camera = scene->backgroundRenderer->GetActiveCamera();
+    EXPECT_TRUE(camera->GetParallelProjection());
+    // Centre (19.5, 9.5), half height 10.
+    EXPECT_DOUBLE_EQ(camera->GetParallelScale(), 10);
+    EXPECT_DOUBLE_EQ(camera->GetFocalPoint()[0], 19.5);
+    EXPECT_DOUBLE_EQ(camera->GetFocalPoint()[1], 9.5);
+    EXPECT_DOUBLE_EQ(camera->GetPosition()[0], 19.5);
+    EXPECT_DOUBLE_EQ(camera->GetPosition()[1], 9.5);
+
+    vtkRenderer* previous = scene->backgroundRenderer;
+    for (const std::string& path :
+         {std::string(), dir.File("missing.png"), dir.Write("bad.png", "not a png")}) {
+        scene->SetBackgroundImage(wxString::FromUTF8(path));
+        EXPECT_FALSE(scene->backgroundRenderer) << path;
+        EXPECT_FALSE(window->HasRenderer(previous));
+        EXPECT_EQ(scene->renderer->GetLayer(), 0);
+    }
+}
+
+TEST_F(SceneDisplayTest, HoverBalloonsHideWhenTheInteractionEnds) {
+    Scene3D* scene = MakeAssembly(1);
+    ASSERT_EQ(scene->balloonWidgets.size(), 1u);
+    vtkBalloonWidget* widget = scene->balloonWidgets[0];
+    vtkBalloonRepresentation* representation = scene->balloonRepresentations[0];
+    EXPECT_EQ(widget->GetRepresentation(), representation);
+    EXPECT_FALSE(widget->GetEnabled());
+    EXPECT_DOUBLE_EQ(representation->GetFrameProperty()->GetColor()[0], 0.2);
+    widget->EnabledOn();
+    representation->VisibilityOn();
+    widget->InvokeEvent(vtkCommand::EndInteractionEvent);
+    EXPECT_FALSE(widget->GetEnabled());
+    EXPECT_FALSE(representation->GetVisibility());
+}
