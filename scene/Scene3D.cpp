@@ -91,6 +91,8 @@ Scene3D::~Scene3D() {
         ClearAnimationFrames(true);
         for (auto& item : partPropertyItems) delete item.second;
         partPropertyItems.clear();
+        // Widgets and the image viewer hold the interactor; they let go of it while it still lives.
+        ReleaseWidgets();
         if (interactor) interactor->Delete();  // destroys the view window with it
         interactor = nullptr;
     } else if (auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(interactor)) {

@@ -300,6 +300,8 @@ class Scene3D {
     // ---- Scene display (scene/Scene3DDisplay.cpp) ----------------------------------------------
     // The widgets, overlays and pickers of the scene's kind; called once the kind is known.
     void CreateWidgets();
+    // Disables and drops the widgets and the image viewer (before the interactor goes).
+    void ReleaseWidgets();
     // A DisplayModes name for one part, or for all parts with a negative index.
     void SetDisplayMode(int index, const std::string& mode, bool updateMenu, bool render);
     // mode 0 deselects, 1 selects, any other value toggles.

@@ -17,6 +17,7 @@
 #include <vtkImageViewer2.h>
 #include <vtkImplicitPlaneWidget.h>
 #include <vtkInteractorStyle.h>
+#include <vtkInteractorStyleImage.h>
 #include <vtkLODActor.h>
 #include <vtkLookupTable.h>
 #include <vtkOrientationMarkerWidget.h>
@@ -84,9 +85,11 @@ void Scene3D::CreateWidgets() {
         imageViewer = vtkSmartPointer<vtkImageViewer2>::New();
         if (window) imageViewer->SetRenderWindow(window);
         if (interactor) {
-            imageViewer->SetupInteractor(interactor);
-            if (auto* style = vtkInteractorStyle::SafeDownCast(interactor->GetInteractorStyle()))
-                style->AutoAdjustCameraClippingRangeOn();
+            // The viewer's own interactor set-up would take and later drop the view window's render
+            // window; the image style is installed here instead.
+            vtkNew<vtkInteractorStyleImage> style;
+            style->AutoAdjustCameraClippingRangeOn();
+            interactor->SetInteractorStyle(style);
         }
         return;
     }
@@ -202,6 +205,29 @@ void Scene3D::CreateWidgets() {
         hedgeHog = vtkSmartPointer<vtkHedgeHog>::New();
         hedgeHog->SetVectorModeToUseVector();
     }
+}
+
+void Scene3D::ReleaseWidgets() {
+    for (auto& widget : balloonWidgets) {
+        widget->EnabledOff();
+        widget->SetInteractor(nullptr);
+    }
+    balloonWidgets.clear();
+    balloonRepresentations.clear();
+    activeBalloon = -1;
+    for (vtkInteractorObserver* widget :
+         {static_cast<vtkInteractorObserver*>(axesWidget),
+          static_cast<vtkInteractorObserver*>(scalarBarWidget),
+          static_cast<vtkInteractorObserver*>(boxWidget), static_cast<vtkInteractorObserver*>(planeWidget)}) {
+        if (!widget) continue;
+        widget->EnabledOff();
+        widget->SetInteractor(nullptr);
+    }
+    axesWidget = nullptr;
+    scalarBarWidget = nullptr;
+    boxWidget = nullptr;
+    planeWidget = nullptr;
+    imageViewer = nullptr;
 }
 
 void Scene3D::SetDisplayMode(int index, const std::string& mode, bool updateMenu, bool render) {

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include <vtkGlyph3DMapper.h>
 #include <vtkOpenGLPolyDataMapper.h>
 #include <vtkSmartPointer.h>
 
-class vtkGlyph3DMapper;
 class vtkPolyDataAlgorithm;
 
 // The mapper of a scene's part actors. Two things beyond a plain poly-data mapper:

@@ -11,8 +11,10 @@
 #include <vtkSphereSource.h>
 
 #include "SceneObjectsTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 
 using namespace zeblin::test;
+using namespace zeblin::test::objects;
 
 namespace {
 
@@ -389,4 +391,43 @@ TEST_F(SceneDisplayTest, HoverBalloonsHideWhenTheInteractionEnds) {
     widget->InvokeEvent(vtkCommand::EndInteractionEvent);
     EXPECT_FALSE(widget->GetEnabled());
     EXPECT_FALSE(representation->GetVisibility());
+}
+
+TEST_F(SceneDisplayTest, SizedSpheresCoverTheViewAroundTheirPoint) {
+    profile->PointQuality = 16;
+    profile->SizeField = "D";
+    profile->BackgroundColor = {0, 0, 1, 1};
+    profile->ViewType = "Solid";  // the spheres' surfaces; "Points" would draw their vertices
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    vtkSmartPointer<vtkPolyData> data = MakeLine(1);
+    vtkNew<vtkFloatArray> d;
+    d->SetName("D");
+    d->InsertNextValue(1.0f);
+    data->GetPointData()->AddArray(d);
+    auto step = MakeObject(scene, "s.csv", data);
+    (*step->fieldTable)["D"] = new FieldInfo("D", "float", false, "", "Other");
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+    scene->partActors[0]->GetProperty()->SetColor(1, 0, 0);
+    scene->partActors[0]->GetProperty()->SetPointSize(1);
+    scene->partActors[0]->GetProperty()->LightingOff();
+
+    frame->Show();
+    frame->Layout();
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
+    // The view spans the sphere of radius 1 (bounds of the shown spheres) rather than one point.
+    scene->renderer->ResetCamera();
+    auto image = CaptureWindow(scene->interactor->GetRenderWindow());
+    int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+    for (auto [x, y] :
+         {std::pair{w / 2, h / 2}, std::pair{w / 2 + h / 8, h / 2}, std::pair{w / 2, h / 2 - h / 8}}) {
+        const Rgb px = PixelAt(image, x, y);
+        EXPECT_GT(px.r, 200) << x << "," << y;
+        EXPECT_LT(px.b, 50) << x << "," << y;
+    }
+    const Rgb corner = PixelAt(image, 2, 2);
+    EXPECT_LT(corner.r, 50);
+    EXPECT_GT(corner.b, 200);
 }

@@ -6,6 +6,7 @@
 #include "SceneObjectsTestSupport.h"
 
 using namespace zeblin::test;
+using namespace zeblin::test::objects;
 
 namespace {
 

@@ -33,7 +33,8 @@
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
 
-namespace zeblin::test {
+// Names of their own: other scene fixtures have helpers of the same names.
+namespace zeblin::test::objects {
 
 // A main window with a scene tree that records what scenes ask of it.
 class TreeFrame : public wxFrame, public SceneHost {
@@ -134,4 +135,4 @@ class SceneObjectsFixture : public ::testing::Test {
     std::shared_ptr<Profile> profile;
 };
 
-}  // namespace zeblin::test
+}  // namespace zeblin::test::objects
