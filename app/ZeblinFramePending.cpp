@@ -19,16 +19,6 @@ void ZeblinFrame::OnFileSystemChanged(wxFileSystemWatcherEvent&) {}
 void ZeblinFrame::OnRecentFolderChoice(wxCommandEvent&) {}
 
 // ---- Scene operations ----------------------------------------------------------------------------
-// stand-in until the scene display lands: selection state without colours
-void Scene3D::SetPartSelected(int index, int mode, bool) {
-    if (index < 0 || size_t(index) >= objects.size()) return;
-    SceneData& part = *objects[index];
-    const bool state = mode == 0 ? false : mode == 1 ? true : !part.isSelected;
-    if (state == part.isSelected) return;
-    part.isSelected = state;
-    part.selectionOrder = state ? ++selectionCounter : 0;
-}
-
 // stand-in until view input lands
 void Scene3D::EndEditGeometry(bool) {
     if (interactionState == EditingGeometry) interactionState = NoInteraction;

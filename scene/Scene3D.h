@@ -397,8 +397,6 @@ class Scene3D {
 
     // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
     // their own groups land --------------------------------------------------------------------------
-    // mode 0 deselects, 1 selects, any other value toggles.
-    void SetPartSelected(int index, int mode, bool render);
     void EndEditGeometry(bool cancelled);
     std::shared_ptr<SceneData> GetActiveSceneData();
     void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
