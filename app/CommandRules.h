@@ -75,5 +75,5 @@ bool IsSynchronizeEnabled(bool currentHasScene, std::size_t pageCount,
 
 // Reads the description from a scene; null gives a state without a scene.
 SceneState DescribeScene(Scene3D* scene);
-// Fills the undo facts (count, last action name) and whether a CAD face pick is held.
-void ReadUndoAndPickState(Scene3D& scene, SceneState& state);
+// Fills whether a CAD face pick is held.
+void ReadPickState(Scene3D& scene, SceneState& state);

@@ -12,6 +12,7 @@
 #include "app/FrameEvents.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "scene/EditAction.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
@@ -369,7 +370,9 @@ SceneState DescribeScene(Scene3D* scene) {
     s.partActorCount = scene->partActors.size();
     s.firstObjectRecordedFrames = scene->objects.empty() ? 0 : scene->objects.front()->recordedFrameCount;
     s.hasBackgroundMesh = bool(scene->backgroundMeshActor);
-    ReadUndoAndPickState(*scene, s);
+    s.undoCount = scene->undoList.size();
+    if (!scene->undoList.empty()) s.lastUndoAction = scene->undoList.back().name;
+    ReadPickState(*scene, s);
     return s;
 }
 

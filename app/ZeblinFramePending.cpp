@@ -46,9 +46,7 @@ int Scene3D::GetFirstSelectedIndex() {
     return indices.empty() ? -1 : indices.front();
 }
 
-// stand-in until undo and face picking land: no records, no face
-void ReadUndoAndPickState(Scene3D&, SceneState& state) {
-    state.undoCount = 0;
-    state.lastUndoAction.clear();
+// stand-in until face picking lands: no face
+void ReadPickState(Scene3D&, SceneState& state) {
     state.currentPickValid = false;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/choice.h>
@@ -12,6 +14,7 @@
 
 #include "FrameTestSupport.h"
 #include "app/FrameEvents.h"
+#include "scene/EditAction.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
@@ -141,13 +144,22 @@ TEST_F(CommandEnablingTest, RulesReadTheCurrentScene) {
     EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 1);
 }
 
-TEST_F(CommandEnablingTest, UndoLabelWithoutRecords) {
-    frame->sceneMenuBar->SetLabel(ID_UNDO, "&Undo\tCtrl+Z");
-    wxUpdateUIEvent event(ID_UNDO);
-    frame->ProcessWindowEvent(event);
-    EXPECT_TRUE(event.GetSetText());
-    EXPECT_EQ(event.GetText(), "Undo\tCtrl+Z");
-    EXPECT_FALSE(event.GetEnabled());
+TEST_F(CommandEnablingTest, UndoLabelFollowsTheLastRecord) {
+    auto undo = [this] {
+        wxUpdateUIEvent event(ID_UNDO);
+        frame->ProcessWindowEvent(event);
+        EXPECT_TRUE(event.GetSetText());
+        return std::make_pair(event.GetText().utf8_string(), event.GetEnabled());
+    };
+    using P = std::pair<std::string, bool>;
+    EXPECT_EQ(undo(), (P{"Undo\tCtrl+Z", false}));  // no page
+    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
+    auto part = AddObject(assembly->scene);
+    EXPECT_EQ(undo(), (P{"Undo\tCtrl+Z", false}));
+    assembly->scene->undoList.emplace_back("Delete", part, nullptr);
+    EXPECT_EQ(undo(), (P{"Undo: Delete\tCtrl+Z", true}));
+    assembly->scene->interactionState = Scene3D::Measuring;  // the label stays, the command waits
+    EXPECT_EQ(undo(), (P{"Undo: Delete\tCtrl+Z", false}));
 }
 
 TEST_F(CommandEnablingTest, FieldChoicePostsItsSelectionAndOtherChoicesDoNot) {
