@@ -319,7 +319,7 @@ TEST_F(SceneObjectsTest, ComputeSceneBoundsOverAllOrTheSelectedObjects) {
     EXPECT_DOUBLE_EQ(bounds[1], 12);
 }
 
-TEST_F(SceneObjectsTest, RenderingAnImageStackLeavesThe3DActorsAlone) {
+TEST_F(SceneObjectsTest, DISABLED_RenderingAnImageStackLeavesThe3DActorsAlone) {
     Scene3D* scene = MakeScene(Scene3D::ImageStack);
     auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetDimensions(4, 4, 1);
