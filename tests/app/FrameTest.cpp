@@ -23,30 +23,6 @@ using namespace zeblin::test;
 
 namespace {
 
-// Answers the close prompts from a list and records what was asked.
-class PromptScript {
-  public:
-    explicit PromptScript(std::vector<int> answers) : answers_(std::move(answers)) {
-        previous_ = ZeblinFrame::SetSavePrompt([this](const wxString& message, const wxString& caption) {
-            asked.push_back(message);
-            captions.push_back(caption);
-            if (answers_.empty()) {
-                ADD_FAILURE() << "unexpected prompt " << message.utf8_string();
-                return int(wxCANCEL);
-            }
-            const int a = answers_.front();
-            answers_.erase(answers_.begin());
-            return a;
-        });
-    }
-    ~PromptScript() { ZeblinFrame::SetSavePrompt(std::move(previous_)); }
-    std::vector<wxString> asked, captions;
-
-  private:
-    std::vector<int> answers_;
-    ZeblinFrame::SavePrompt previous_;
-};
-
 ScenePanel* AddTextPage(ZeblinFrame* frame, const wxString& path, const wxString& text) {
     auto* page = new ScenePanel(frame, 4, nullptr);
     page->CreateTextEditor();
@@ -335,7 +311,7 @@ TEST(FrameTest, ClosingAsksAboutEachModifiedTextPage) {
     AddTextPage(frame, "", "")->textEditor->SetSavePoint();  // unmodified: not asked
 
     {
-        PromptScript prompts({wxCANCEL});
+        SavePromptScript prompts({wxCANCEL});
         EXPECT_FALSE(frame->Close(false));
         ASSERT_EQ(prompts.asked.size(), 1u);  // Cancel on the first: the second is not asked
         EXPECT_EQ(prompts.asked[0], "File 'first.txt' has been modified.  Do you want to save the changes?");
@@ -343,7 +319,7 @@ TEST(FrameTest, ClosingAsksAboutEachModifiedTextPage) {
         EXPECT_FALSE(frame->IsClosing());
     }
     {
-        PromptScript prompts({wxCANCEL});
+        SavePromptScript prompts({wxCANCEL});
         wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
         frame->ProcessWindowEvent(exit);
         EXPECT_EQ(prompts.asked.size(), 1u);
@@ -351,7 +327,7 @@ TEST(FrameTest, ClosingAsksAboutEachModifiedTextPage) {
         RunPending();
     }
     {
-        PromptScript prompts({wxNO, wxYES});
+        SavePromptScript prompts({wxNO, wxYES});
         EXPECT_TRUE(frame->Close(false));
         ASSERT_EQ(prompts.asked.size(), 2u);
         EXPECT_EQ(prompts.asked[1], "File 'second.txt' has been modified.  Do you want to save the changes?");
@@ -368,7 +344,7 @@ TEST(FrameTest, UntitledPageAndFailedSaveKeepTheFrameOpen) {
     ZeblinFrame* frame = MakeFrame();
     AddTextPage(frame, "", "text");
     {
-        PromptScript prompts({wxYES});  // Yes, then Cancel in the save dialog: the save fails
+        SavePromptScript prompts({wxYES});  // Yes, then Cancel in the save dialog: the save fails
         TextPage::SetPathPrompt([](bool, const wxString&, const wxString&) { return wxString(); });
         EXPECT_FALSE(frame->Close(false));
         ASSERT_EQ(prompts.asked.size(), 1u);

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -12,6 +15,30 @@
 #include "support/TestSupport.h"
 
 namespace zeblin::test {
+
+// Answers the frame's save prompts from a list and records what was asked.
+class SavePromptScript {
+  public:
+    explicit SavePromptScript(std::vector<int> answers) : answers_(std::move(answers)) {
+        previous_ = ZeblinFrame::SetSavePrompt([this](const wxString& message, const wxString& caption) {
+            asked.push_back(message);
+            captions.push_back(caption);
+            if (answers_.empty()) {
+                ADD_FAILURE() << "unexpected prompt " << message.utf8_string();
+                return int(wxCANCEL);
+            }
+            const int a = answers_.front();
+            answers_.erase(answers_.begin());
+            return a;
+        });
+    }
+    ~SavePromptScript() { ZeblinFrame::SetSavePrompt(std::move(previous_)); }
+    std::vector<wxString> asked, captions;
+
+  private:
+    std::vector<int> answers_;
+    ZeblinFrame::SavePrompt previous_;
+};
 
 // The built program's folder (Images beside the binaries).
 inline std::string ProgramDir() {

@@ -28,30 +28,6 @@ using namespace zeblin::test;
 
 namespace {
 
-// Answers the save prompts from a list and records what was asked.
-class SavePrompts {
-  public:
-    explicit SavePrompts(std::vector<int> answers) : answers_(std::move(answers)) {
-        previous_ = ZeblinFrame::SetSavePrompt([this](const wxString& message, const wxString& caption) {
-            asked.push_back(message);
-            captions.push_back(caption);
-            if (answers_.empty()) {
-                ADD_FAILURE() << "unexpected prompt " << message.utf8_string();
-                return int(wxCANCEL);
-            }
-            const int a = answers_.front();
-            answers_.erase(answers_.begin());
-            return a;
-        });
-    }
-    ~SavePrompts() { ZeblinFrame::SetSavePrompt(std::move(previous_)); }
-    std::vector<wxString> asked, captions;
-
-  private:
-    std::vector<int> answers_;
-    ZeblinFrame::SavePrompt previous_;
-};
-
 // An object of a scene as a reader leaves it: read from the file, at its place in the list.
 std::shared_ptr<SceneData> AddObject(Scene3D* scene, const wxString& file) {
     auto object = std::make_shared<SceneData>(scene);
@@ -259,7 +235,7 @@ TEST_F(PagesTest, ClosingAModifiedTextPageAsksAndKeepsItUnlessTheTextIsSafe) {
     TempDir dir;
     AddTextPage("", "draft");
     {
-        SavePrompts prompts({wxCANCEL});
+        SavePromptScript prompts({wxCANCEL});
         EXPECT_FALSE(ClosePage(0));
         ASSERT_EQ(prompts.asked.size(), 1u);
         EXPECT_EQ(prompts.asked[0], "File 'Untitled' has been modified.  Do you want to save the changes?");
@@ -267,7 +243,7 @@ TEST_F(PagesTest, ClosingAModifiedTextPageAsksAndKeepsItUnlessTheTextIsSafe) {
     }
     {
         // Yes, then Cancel in the save dialog: nothing was saved, so the page and its text stay.
-        SavePrompts prompts({wxYES});
+        SavePromptScript prompts({wxYES});
         TextPage::SetPathPrompt([](bool, const wxString&, const wxString&) { return wxString(); });
         EXPECT_FALSE(ClosePage(0));
         TextPage::SetPathPrompt(TextPage::PathPrompt());
@@ -276,7 +252,7 @@ TEST_F(PagesTest, ClosingAModifiedTextPageAsksAndKeepsItUnlessTheTextIsSafe) {
     }
     {
         // Yes with a file that cannot be written keeps the page too.
-        SavePrompts prompts({wxYES});
+        SavePromptScript prompts({wxYES});
         const wxString path = wxString::FromUTF8(dir.File("missing/folder/draft.txt"));
         TextPage::SetPathPrompt([path](bool, const wxString&, const wxString&) { return path; });
         EXPECT_FALSE(ClosePage(0));
@@ -288,7 +264,7 @@ TEST_F(PagesTest, ClosingAModifiedTextPageAsksAndKeepsItUnlessTheTextIsSafe) {
     AddTextPage(saved, "kept");
     AddTextPage(wxString::FromUTF8(dir.File("dropped.txt")), "gone");
     {
-        SavePrompts prompts({wxNO, wxYES});
+        SavePromptScript prompts({wxNO, wxYES});
         EXPECT_TRUE(ClosePage(2));
         EXPECT_TRUE(ClosePage(1));
         EXPECT_EQ(prompts.asked.back(),
