@@ -65,6 +65,8 @@ class FieldInfo;
 class FileOptionsData;
 class wxArrayString;
 class wxBoxSizer;
+class vtkScalarsToColors;
+class vtkTextProperty;
 class wxWindow;
 
 class Scene3D {
@@ -138,6 +140,21 @@ class Scene3D {
     bool ApplyRangeFilter(std::shared_ptr<SceneData> object, FieldInfo* field, double range[2], bool quiet);
     // Drops the filtered copy of every object.
     void ResetFilters();
+
+    // ---- Colour mapping (scene/Scene3DColor.cpp) -----------------------------------------------
+    // Time series: colours the current step by the field (empty: plain colouring); storeOnly only
+    // records the name for the next step change.
+    void ColorByField(const std::string& fieldName, bool storeOnly);
+    // Time series: the colour map and scalar bar of the field over range (null: the field's range).
+    void BuildLookupTable(FieldInfo* field, const double range[2]);
+    // Hands a finished colour map to the scalar bar (barMap when given) and the mappers.
+    void ApplyColorMap(int labelCount, const double range[2], vtkScalarsToColors* barMap,
+                       vtkScalarsToColors* map);
+    void SetPartColor(int index, bool selected);
+    // Applies the (edited) profile to the page again; the objects stay the same objects.
+    void ApplyProfile(std::shared_ptr<Profile> newProfile, bool render);
+    // The profile's font on a VTK text, in the colour; fontSize 0 keeps the size.
+    void ApplyTextStyle(vtkTextProperty* property, const double color[3], int fontSize);
     // Filtered copies by object, kept across step changes so that going back to a step or changing
     // the colour field does not filter again while the expression and the data stay the same.
     struct FilterCacheEntry {
@@ -319,10 +336,6 @@ class Scene3D {
     // An empty path, or one that does not read, shows no background image.
     void SetBackgroundImage(const wxString& path);
 
-    // ---- Colour mapping (scene/Scene3DColor.cpp) -----------------------------------------------
-    void SetPartColor(int index, bool selected);
-    void ApplyTextStyle(vtkTextProperty* property, const double color[3], int fontSize);
-
     // ---- Widget observers made by CreateWidgets; they forward to OnBoxWidgetEvent and
     // OnPlaneWidgetEvent ----
     vtkSmartPointer<vtkCallbackCommand> boxObserver;
@@ -335,7 +348,6 @@ class Scene3D {
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
-    void ColorByField(const std::string& fieldName, bool storeOnly);
     // Ends whatever interaction runs and turns picking off.
     void CancelInteraction();
     // Looks at the scene from the direction (dx, dy, dz) off its centre.

@@ -10,11 +10,6 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-// stand-in until colour mapping lands: only the name is kept
-void Scene3D::ColorByField(const std::string& fieldName, bool) {
-    colorFieldName = fieldName;
-}
-
 // stand-in until view input lands
 void Scene3D::CancelInteraction() {
     Animate(false, 0, 0, 0);
@@ -34,11 +29,3 @@ void Scene3D::SetPickingMode(int kind, bool, bool) {
     pickingKind = kind;
 }
 
-// stand-in until the colour mapping lands
-void Scene3D::SetPartColor(int /*index*/, bool /*selected*/) {}
-
-// stand-in until the colour mapping lands
-void Scene3D::ApplyTextStyle(vtkTextProperty* /*property*/, const double* /*color*/, int /*fontSize*/) {}
-
-// stand-in until the selection colours land
-void SceneData::UpdateSelectionColors() {}
