@@ -155,7 +155,9 @@ TEST_F(SceneObjectsTest, StepsShareOneActorAndPartsHaveOneEach) {
     EXPECT_EQ(assembly->partActors[0]->GetProperty()->GetRepresentation(), VTK_POINTS);  // ViewType
     auto* first = vtkPolyDataMapper::SafeDownCast(assembly->partActors[0]->GetMapper());
     EXPECT_EQ(first->GetInput(), mesh->dataSet.GetPointer());
-    EXPECT_FALSE(first->GetScalarVisibility());
+    // A part is drawn through its two-entry selection table, so selected cells can show.
+    EXPECT_TRUE(first->GetScalarVisibility());
+    EXPECT_EQ(first->GetLookupTable(), mesh->selectionLookupTable.GetPointer());
     EXPECT_EQ(assembly->sceneFolder.GetFullPath(), mesh->sourceFile.GetFullPath());
     ASSERT_TRUE(assembly->AddSceneData(shape, true));
     ASSERT_EQ(assembly->partActors.size(), 2u);
@@ -209,7 +211,12 @@ TEST_F(SceneObjectsTest, SelectStepShowsTheStepOrItsFilteredCopy) {
     scene->SelectStep(0, true, 0);
     EXPECT_EQ(mapper->GetInput(), filtered);
     EXPECT_EQ(scene->mainMapper->GetInput(), filtered);
-    scene->SelectStep(0, false, 0);  // filtered copies dropped
+    // Dropping the filtered copies filters the step again from the filter box's text.
+    scene->SelectStep(0, false, 0);
+    ASSERT_TRUE(scene->objects[0]->filteredDataSet);
+    EXPECT_EQ(mapper->GetInput(), scene->objects[0]->filteredDataSet.GetPointer());
+    scene->filterText.clear();
+    scene->SelectStep(0, false, 0);
     EXPECT_FALSE(scene->objects[0]->filteredDataSet);
     EXPECT_EQ(mapper->GetInput(), scene->objects[0]->dataSet.GetPointer());
 
