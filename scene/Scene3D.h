@@ -48,8 +48,10 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "scene/CadShapePicker.h"
 #include "scene/EditAction.h"
 #include "scene/EditActionCutParams.h"
+#include "scene/PickedFace.h"
 
 class FileOptionsData;
 class Profile;
@@ -62,6 +64,7 @@ class ExportTemplate;
 class FieldInfo;
 class wxBoxSizer;
 class wxWindow;
+class vtkProp;
 
 class Scene3D {
   public:
@@ -204,7 +207,9 @@ class Scene3D {
     double pickedPosition[3] = {0, 0, 0};
     int64_t lastPickedPointId = -1;
     std::vector<int64_t> pointHistory;
-    // The CAD shape picker and the two face picks are added with the CAD display and picking work.
+    // ---- picking: CAD picker and face picks
+    vtkSmartPointer<CadShapePicker> shapePicker;  // made anew each time a CAD picking kind is chosen
+    PickedFace previousPick, currentPick;         // the face picked before the latest, and the latest
 
     // ---- Undo, vectors and animation -----------------------------------------------------------
     std::vector<EditAction> undoList;  // oldest first; guarded by ZeblinApp::AppLock()
@@ -256,10 +261,45 @@ class Scene3D {
     void ResetRenderer();
     void ClearObjects();
 
+    // ---- Picking and selection (scene/Scene3DPicking.cpp) -------------------------------------
+    // Switches the picking kind (PickingKindValue); unless quiet, logs the new state.
+    void SetPickingMode(int kind, bool render, bool quiet);
+    // A left click for kinds 1-6 (add: Shift, all: Ctrl); true when something was picked or unpicked.
+    bool OnShapePicked(bool add, bool all);
+    // A left click for kind 7; true when a point was picked.
+    bool OnPointPicked();
+    std::shared_ptr<SceneData> FindSceneDataOfActor(vtkProp* prop) const;
+    std::shared_ptr<SceneData> FindSceneDataOfShape(int64_t shapeId) const;
+    // The object commands act on: the current step, the part at selectedPart, or the first image.
+    std::shared_ptr<SceneData> GetActiveSceneData() const;
+    // Indices of the selected objects in list order.
+    void GetSelectedIndices(std::vector<int>& indices) const;
+    // Indices of the selected objects, latest selection first. With selectIfSingle and one object in
+    // the scene, that object is selected and its index given.
+    void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
+    // The latest selected object's index, -1 when none is selected.
+    int GetFirstSelectedIndex();
+
     // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
     // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.
-    void OnChar();
+    void OnChar(char key);
     void OnMouse(unsigned long eventId);
+    void SetMeasuring(bool on);
+    // Observer of the distance widget: start (41) and end (45) of interaction, point placed (50).
+    void OnMeasureInteraction(unsigned long eventId, void* callData);
+    void EndEditGeometry(bool cancelled);
+    void RotateCamera(double angle, bool azimuth, bool render);
+
+    // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
+    void SetPartSelected(int index, int mode, bool render);
+    void SelectPart(int index, bool select, bool keepOthers, bool render);
+    void SetLighting(bool on, bool updateMenu);
+    void SetDisplayMode(int index, const std::string& mode, bool updateMenu, bool render);
+    void NextStep();
+    void PreviousStep();
+    void JoinFaces(bool largerRotation);
+    void DeletePart(int index, bool resetView);
+    void EditPartProperties(bool useSelection);
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
@@ -322,7 +362,6 @@ class Scene3D {
     bool AddSceneData(std::shared_ptr<SceneData> object, bool select);
     void RefreshPart(std::shared_ptr<SceneData> object);
     void UpdatePartMapper(int index, vtkPointSet* dataSet);
-    void SetPickingMode(int kind, bool render, bool quiet);
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
@@ -345,4 +384,5 @@ class Scene3D {
     std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined
     vtkSmartPointer<vtkCallbackCommand> keyObserver_;
     vtkSmartPointer<vtkCallbackCommand> mouseObserver_;
+    vtkSmartPointer<vtkCallbackCommand> measureObserver_;
 };

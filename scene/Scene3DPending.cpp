@@ -28,20 +28,6 @@ void Scene3D::ColorByField(const std::string& fieldName, bool) {
 // stand-in until the scene display lands
 void Scene3D::SetBackgroundImage(const wxString&) {}
 
-// stand-in until view input lands
-void Scene3D::CancelInteraction() {
-    Animate(false, 0, 0, 0);
-    interactionState = NoInteraction;
-}
-
-// stand-in until view input lands: the direction is kept, the camera is not moved
-void Scene3D::SetViewDirection(double dx, double dy, double dz, bool render) {
-    viewDirection[0] = dx;
-    viewDirection[1] = dy;
-    viewDirection[2] = dz;
-    if (render) Render();
-}
-
 // stand-in until the objects work lands: the object joins the list, nothing is shown
 bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool) {
     if (!object) return false;
@@ -57,7 +43,48 @@ void Scene3D::RefreshPart(std::shared_ptr<SceneData>) {}
 // stand-in until the objects work lands
 void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
 
-// stand-in until the picking work lands: the kind is kept
-void Scene3D::SetPickingMode(int kind, bool, bool) {
-    pickingKind = kind;
+// stand-in until the objects work lands
+void Scene3D::SetPartSelected(int index, int mode, bool render) {
+    if (index < 0 || index >= static_cast<int>(objects.size())) return;
+    SceneData& object = *objects[index];
+    const bool state = mode == 0 ? false : mode == 1 ? true : !object.isSelected;
+    if (state == object.isSelected) return;
+    object.isSelected = state;
+    object.selectionOrder = state ? ++selectionCounter : 0;
+    if (render) Render();
 }
+
+// stand-in until the objects work lands
+void Scene3D::SelectPart(int index, bool select, bool keepOthers, bool render) {
+    selectedPart = index;
+    if (sceneKind != Assembly || !select) return;
+    if (!keepOthers)
+        for (int i = 0; i < static_cast<int>(objects.size()); ++i)
+            if (i != index) SetPartSelected(i, 0, false);
+    SetPartSelected(index, -1, render);
+}
+
+// stand-in until the objects work lands
+void Scene3D::SetLighting(bool on, bool) {
+    lightingOn = on;
+}
+
+// stand-in until the objects work lands
+void Scene3D::SetDisplayMode(int, const std::string& mode, bool, bool) {
+    displayMode = mode;
+}
+
+// stand-in until the objects work lands
+void Scene3D::NextStep() {}
+
+// stand-in until the objects work lands
+void Scene3D::PreviousStep() {}
+
+// stand-in until the part operations land
+void Scene3D::JoinFaces(bool) {}
+
+// stand-in until the part operations land
+void Scene3D::DeletePart(int, bool) {}
+
+// stand-in until the part properties work lands
+void Scene3D::EditPartProperties(bool) {}
