@@ -358,9 +358,14 @@ void Scene3D::CancelInteraction() {
     interactionState = NoInteraction;
 }
 
-void Scene3D::EndEditGeometry(bool) {
+void Scene3D::EndEditGeometry(bool cancelled) {
     if (interactionState != EditingGeometry) return;
-    // Dropping the "Edit Geometry" undo record and the dialog's object come with those features.
+    // A cancelled edit leaves no record to undo (the dialog has put the object back already).
+    if (cancelled) {
+        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        if (!undoList.empty() && undoList.back().name == "Edit Geometry") undoList.pop_back();
+    }
+    // The edit-geometry dialog lets go of its object when that dialog is built.
     interactionState = NoInteraction;
     if (sceneKind == TimeSeries) SelectStep(currentIndex, true, 0);
 }

@@ -731,6 +731,32 @@ TEST_F(PickingTest, PartKeysOfAnAssembly) {
     EXPECT_TRUE(scene->partActors[2]->GetVisibility());
 }
 
+TEST_F(PickingTest, EndingAGeometryEditDropsOnlyACancelledEditsRecord) {
+    AddObject(Grid(1));
+    struct Case {
+        int state;
+        bool cancelled;
+        const char* lastRecord;
+        size_t recordsAfter;
+    };
+    const Case cases[] = {
+        {Scene3D::EditingGeometry, true, "Edit Geometry", 1},
+        {Scene3D::EditingGeometry, false, "Edit Geometry", 2},
+        {Scene3D::EditingGeometry, true, "Delete", 2},
+        {Scene3D::Measuring, true, "Edit Geometry", 2},
+    };
+    for (const Case& c : cases) {
+        scene->undoList.clear();
+        scene->undoList.emplace_back("Cut Plane", nullptr, nullptr);
+        scene->undoList.emplace_back(c.lastRecord, nullptr, nullptr);
+        scene->interactionState = c.state;
+        scene->EndEditGeometry(c.cancelled);
+        EXPECT_EQ(scene->undoList.size(), c.recordsAfter) << c.lastRecord << " " << c.cancelled;
+        EXPECT_EQ(scene->interactionState, c.state == Scene3D::EditingGeometry ? 0 : c.state);
+    }
+    scene->interactionState = Scene3D::NoInteraction;
+}
+
 // ---- Camera --------------------------------------------------------------------------------------
 
 TEST_F(PickingTest, ViewDirectionsOfFlatAndSolidObjects) {
