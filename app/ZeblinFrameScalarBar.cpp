@@ -42,18 +42,12 @@ void ZeblinFrame::EditScalarBarSettings(Scene3D* scene) {
 
 void ZeblinFrame::QueueScalarBarSettings(Scene3D* scene) {
     if (!scene) return;
-    // The page may be closed before the call runs: it finds the scene again through its page.
+    // The page may be closed before the call runs: the call finds its scene only while the page lives.
     std::weak_ptr<Scene3D*> token = scene->LivenessToken();
     CallAfter([this, token]() {
+        // The scene lives exactly as long as its page.
         std::shared_ptr<Scene3D*> alive = token.lock();
-        if (!alive || !notebook) return;
-        for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
-            auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-            if (page && page->scene == *alive) {
-                EditScalarBarSettings(page->scene);
-                return;
-            }
-        }
+        if (alive) EditScalarBarSettings(*alive);
     });
 }
 

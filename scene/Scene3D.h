@@ -291,7 +291,6 @@ class Scene3D {
     void RotateCamera(double angle, bool azimuth, bool render);
 
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
-    void SetPartSelected(int index, int mode, bool render);
     void SelectPart(int index, bool select, bool keepOthers, bool render);
     void SetLighting(bool on, bool updateMenu);
     void SetDisplayMode(int index, const std::string& mode, bool updateMenu, bool render);
@@ -371,10 +370,6 @@ class Scene3D {
     bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
     // mode 0 deselects, 1 selects, any other value toggles.
     void SetPartSelected(int index, int mode, bool render);
-    void EndEditGeometry(bool cancelled);
-    std::shared_ptr<SceneData> GetActiveSceneData();
-    void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
-    int GetFirstSelectedIndex();
 
   private:
     void CreateObservers();

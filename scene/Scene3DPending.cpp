@@ -44,17 +44,6 @@ void Scene3D::RefreshPart(std::shared_ptr<SceneData>) {}
 void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
 
 // stand-in until the objects work lands
-void Scene3D::SetPartSelected(int index, int mode, bool render) {
-    if (index < 0 || index >= static_cast<int>(objects.size())) return;
-    SceneData& object = *objects[index];
-    const bool state = mode == 0 ? false : mode == 1 ? true : !object.isSelected;
-    if (state == object.isSelected) return;
-    object.isSelected = state;
-    object.selectionOrder = state ? ++selectionCounter : 0;
-    if (render) Render();
-}
-
-// stand-in until the objects work lands
 void Scene3D::SelectPart(int index, bool select, bool keepOthers, bool render) {
     selectedPart = index;
     if (sceneKind != Assembly || !select) return;

@@ -142,6 +142,7 @@ TEST_F(ScalarBarSettingsTest, QueuedPromptRunsLaterAndNotForAClosedPage) {
     PromptAnswer answer(wxID_CANCEL, "0", "1");
     frame->QueueScalarBarSettings(scene);
     EXPECT_EQ(answer.shown, 0);
+    static_cast<wxEvtHandler*>(frame)->ProcessPendingEvents();
     RunPending();
     EXPECT_EQ(answer.shown, 1);
 
@@ -150,6 +151,7 @@ TEST_F(ScalarBarSettingsTest, QueuedPromptRunsLaterAndNotForAClosedPage) {
     frame->notebook->DeletePage(0);
     page = nullptr;
     scene = nullptr;
+    static_cast<wxEvtHandler*>(frame)->ProcessPendingEvents();
     RunPending();
     EXPECT_EQ(answer.shown, 1);
 }
