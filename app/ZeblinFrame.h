@@ -160,6 +160,11 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     CutPlaneDialog* GetPlaneCutDialog(bool create);
     CutVolumeDialog* GetVolumeCutDialog(bool create);
 
+    // ---- picking: scalar-bar prompt and what the view's keys ask of the frame
+    void EditScalarBarSettings(Scene3D* scene);
+    void QueueScalarBarSettings(Scene3D* scene) override;
+    void CheckViewMenuItem(int id, bool check) override;
+
     wxMenuBar* CreateMenuBar(int mode);
     bool SaveTextFile(ScenePanel* page, bool asNewFile);
 

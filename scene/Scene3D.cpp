@@ -81,9 +81,10 @@ Scene3D::~Scene3D() {
     if (interactor) interactor->Disable();
 
     if (sceneKind != ChartPage) {
-        // Ending measuring and picking is added with those features.
         if (interactionState == Animating) Animate(false, 0, 0, 0);
         if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
+        if (interactionState == Measuring) SetMeasuring(false);
+        SetPickingMode(PickOff, false, false);
         CancelFileLoad(loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();
@@ -140,15 +141,20 @@ void Scene3D::ResetState() {
 void Scene3D::CreateObservers() {
     keyObserver_ = vtkSmartPointer<vtkCallbackCommand>::New();
     keyObserver_->SetClientData(this);
-    keyObserver_->SetCallback([](vtkObject*, unsigned long, void* clientData, void*) {
-        static_cast<Scene3D*>(clientData)->OnChar();
+    keyObserver_->SetCallback([](vtkObject* caller, unsigned long, void* clientData, void*) {
+        auto* scene = static_cast<Scene3D*>(clientData);
+        // Keys mean nothing in an empty view.
+        if (scene->objects.empty()) return;
+        scene->OnChar(static_cast<vtkRenderWindowInteractor*>(caller)->GetKeyCode());
     });
     interactor->AddObserver(vtkCommand::CharEvent, keyObserver_, 0.0f);
 
     mouseObserver_ = vtkSmartPointer<vtkCallbackCommand>::New();
     mouseObserver_->SetClientData(this);
     mouseObserver_->SetCallback([](vtkObject*, unsigned long eventId, void* clientData, void*) {
-        static_cast<Scene3D*>(clientData)->OnMouse(eventId);
+        auto* scene = static_cast<Scene3D*>(clientData);
+        if (scene->objects.empty()) return;
+        scene->OnMouse(eventId);
     });
     interactor->AddObserver(vtkCommand::MouseWheelBackwardEvent, mouseObserver_, 0.0f);
     interactor->AddObserver(vtkCommand::MouseWheelForwardEvent, mouseObserver_, 0.0f);

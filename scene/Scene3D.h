@@ -50,8 +50,10 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include "scene/CadShapePicker.h"
 #include "scene/EditAction.h"
 #include "scene/EditActionCutParams.h"
+#include "scene/PickedFace.h"
 
 class FileOptionsData;
 class Profile;
@@ -68,6 +70,7 @@ class wxBoxSizer;
 class vtkScalarsToColors;
 class vtkTextProperty;
 class wxWindow;
+class vtkProp;
 
 class Scene3D {
   public:
@@ -225,7 +228,9 @@ class Scene3D {
     double pickedPosition[3] = {0, 0, 0};
     int64_t lastPickedPointId = -1;
     std::vector<int64_t> pointHistory;
-    // The CAD shape picker and the two face picks are added with the CAD display and picking work.
+    // ---- picking: CAD picker and face picks
+    vtkSmartPointer<CadShapePicker> shapePicker;  // made anew each time a CAD picking kind is chosen
+    PickedFace previousPick, currentPick;         // the face picked before the latest, and the latest
 
     // ---- Undo, vectors and animation -----------------------------------------------------------
     std::vector<EditAction> undoList;  // oldest first; guarded by ZeblinApp::AppLock()
@@ -341,10 +346,39 @@ class Scene3D {
     vtkSmartPointer<vtkCallbackCommand> boxObserver;
     vtkSmartPointer<vtkCallbackCommand> planeObserver;
 
+    // ---- Picking and selection (scene/Scene3DPicking.cpp) -------------------------------------
+    // Switches the picking kind (PickingKindValue); unless quiet, logs the new state.
+    void SetPickingMode(int kind, bool render, bool quiet);
+    // A left click for kinds 1-6 (add: Shift, all: Ctrl); true when something was picked or unpicked.
+    bool OnShapePicked(bool add, bool all);
+    // A left click for kind 7; true when a point was picked.
+    bool OnPointPicked();
+    std::shared_ptr<SceneData> FindSceneDataOfActor(vtkProp* prop) const;
+    std::shared_ptr<SceneData> FindSceneDataOfShape(int64_t shapeId) const;
+    // The object commands act on: the current step, the part at selectedPart, or the first image.
+    std::shared_ptr<SceneData> GetActiveSceneData() const;
+    // Indices of the selected objects in list order.
+    void GetSelectedIndices(std::vector<int>& indices) const;
+    // Indices of the selected objects, latest selection first. With selectIfSingle and one object in
+    // the scene, that object is selected and its index given.
+    void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
+    // The latest selected object's index, -1 when none is selected.
+    int GetFirstSelectedIndex();
+
     // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
     // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.
-    void OnChar();
+    void OnChar(char key);
     void OnMouse(unsigned long eventId);
+    void SetMeasuring(bool on);
+    // Observer of the distance widget: start (41) and end (45) of interaction, point placed (50).
+    void OnMeasureInteraction(unsigned long eventId, void* callData);
+    void EndEditGeometry(bool cancelled);
+    void RotateCamera(double angle, bool azimuth, bool render);
+
+    // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
+    void JoinFaces(bool largerRotation);
+    void DeletePart(int index, bool resetView);
+    void EditPartProperties(bool useSelection);
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
@@ -400,7 +434,6 @@ class Scene3D {
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)
-    void SetPickingMode(int kind, bool render, bool quiet);
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
@@ -409,10 +442,6 @@ class Scene3D {
 
     // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
     // their own groups land --------------------------------------------------------------------------
-    void EndEditGeometry(bool cancelled);
-    std::shared_ptr<SceneData> GetActiveSceneData();
-    void GetSelectedIndicesInSelectionOrder(std::vector<int>& indices, bool selectIfSingle);
-    int GetFirstSelectedIndex();
 
   private:
     void CreateObservers();
@@ -422,6 +451,7 @@ class Scene3D {
     std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined
     vtkSmartPointer<vtkCallbackCommand> keyObserver_;
     vtkSmartPointer<vtkCallbackCommand> mouseObserver_;
+    vtkSmartPointer<vtkCallbackCommand> measureObserver_;
 };
 
 // ---- Objects, steps and rendering -----------------------------------------------------------------

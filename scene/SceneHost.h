@@ -44,6 +44,16 @@ class SceneHost {
     // GUI thread: brings the other pages to the source's step while they are synchronised. The
     // frame's own SynchronizeScenes overrides this.
     virtual void SynchronizeScenes(Scene3D* /*source*/) {}
+
+    // ---- picking: what the keys of the 3-D view ask of the frame (GUI thread; default: nothing)
+    // Shows the play tool as playing (stop image) or not.
+    virtual void SetAnimationButton(bool /*playing*/) {}
+    // Asks which vector definition to show; true when one was set up.
+    virtual bool SetupVectors(Scene3D* /*scene*/) { return false; }
+    // Checks or unchecks a check item of the View menu (in every menu bar that has it).
+    virtual void CheckViewMenuItem(int /*id*/, bool /*check*/) {}
+    // Opens the scalar-bar range prompt of the scene once the current event is done.
+    virtual void QueueScalarBarSettings(Scene3D* /*scene*/) {}
 };
 
 // The host behind a window (the window itself when it is one), else null.
