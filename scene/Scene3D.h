@@ -60,6 +60,8 @@ class ScenePanel;
 class PartProperties;
 class ExportTemplate;
 class FieldInfo;
+class FileOptionsData;
+class wxArrayString;
 class wxBoxSizer;
 class wxWindow;
 
@@ -251,6 +253,14 @@ class Scene3D {
 
     // ---- Import (import/) ----------------------------------------------------------------------
     void CancelFileLoad(int generation);
+    // Resets the scene to the kind and loads the files (owned from here on; null or empty: an empty
+    // scene, true): the first on this (GUI) thread, the rest on the loader thread. False when the
+    // first file could not be read (its reader told the user) or one of its objects was refused.
+    bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
+    // Loads further files into this scene on the loader thread, typed by profile (null: the scene's).
+    // False for no files, or after a box while a load still runs.
+    bool AppendFiles(std::unique_ptr<wxArrayString> files, const FileOptionsData& options,
+                     std::shared_ptr<Profile> profile);
 
     // ---- Objects, steps and rendering (scene/) -------------------------------------------------
     void ResetRenderer();

@@ -1,8 +1,12 @@
 // Minimal forms of scene operations that the frame calls before their own groups land. Each goes
 // when the real one lands.
+#include <memory>
+
 #include <vtkRenderWindowInteractor.h>
+#include <wx/arrstr.h>
 
 #include "app/ZeblinApp.h"
+#include "import/FileOptionsData.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -60,4 +64,17 @@ void Scene3D::UpdatePartMapper(int, vtkPointSet*) {}
 // stand-in until the picking work lands: the kind is kept
 void Scene3D::SetPickingMode(int kind, bool, bool) {
     pickingKind = kind;
+}
+
+// stand-in until the loader's open operations land
+bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString>, int kind, const FileOptionsData&) {
+    sceneKind = kind;
+    zoomFactor = 1.0;
+    return true;
+}
+
+// stand-in until the loader's open operations land
+bool Scene3D::AppendFiles(std::unique_ptr<wxArrayString> files, const FileOptionsData&,
+                          std::shared_ptr<Profile>) {
+    return files && !files->empty();
 }
