@@ -251,6 +251,7 @@ bool ZeblinApp::OnInit() {
     frame->Create("Zeblin", wxSize(1366, 768));
     frame->browserTimer.Start(1000, wxTIMER_CONTINUOUS);
     SetTopWindow(frame);
+    if (showFileBrowser) frame->CreateFileBrowser();
     frame->Show();
 
     supportedExtensions.clear();

@@ -16,8 +16,14 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
+#include <wx/fswatcher.h>
+#include <wx/radiobut.h>
 
+#include "app/FileBrowser.h"
 #include "app/FrameEvents.h"
+#include "app/ZeblinDropControl.h"
+#include "import/OpenFileOptionsDialog.h"
+#include "platform/MountWatch.h"
 #include "app/TextPage.h"
 #include "app/LogMessages.h"
 #include "scene/ScenePanel.h"
@@ -157,6 +163,7 @@ void ZeblinFrame::CreateLayout() {
     auiManager.SetManagedWindow(this);
     auiManager.SetFlags(wxAUI_MGR_DEFAULT | wxAUI_MGR_LIVE_RESIZE);
     auiManager.AddPane(toolBar, wxAuiPaneInfo().Name("toolbar").ToolbarPane().Top());
+    SetDropTarget(new ZeblinDropControl(this));
 
     sceneTree = new wxTreeCtrl(
         this, ID_SCENE_TREE, wxDefaultPosition, wxSize(200, -1),
@@ -289,6 +296,7 @@ ZeblinFrame::~ZeblinFrame() {
     DestroyDialog(openImageOptionsDialog);
     DestroyDialog(setupDialog);
     if (sceneTree) sceneTree->DeleteAllItems();
+    DestroyFileBrowser();
     wxMenuBar* attached = GetMenuBar();
     for (wxMenuBar** bar : {&assemblyMenuBar, &sceneMenuBar, &textMenuBar})
         if (*bar != attached) DeleteOwned(*bar);
@@ -355,9 +363,10 @@ void ZeblinFrame::OnClose(wxCloseEvent& event) {
         config->Write("/General/WindowPosition", text);
 
     if (config) {
+        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(openFileOptionsDialog))
+            config->Write("/Activity/OpenView", options->assemblyRadio->GetValue() ? "Assembly" : "Time Series");
         config->Write("/Activity/OpenFileFilterIndex", app.openFileFilterIndex);
-        // Until the file browser pane can be built, its flag is kept as it was read.
-        const int shown = fileBrowser ? 1 : (fileBrowserPanel ? 0 : app.showFileBrowser ? 1 : 0);
+        const int shown = fileBrowser ? 1 : 0;
         const int width = fileBrowserPanel ? fileBrowserPanel->GetSize().x : app.fileBrowserWidth;
         config->Write("/General/ShowFileBrowser", wxString::Format("%d %d", shown, width));
     }

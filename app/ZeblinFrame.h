@@ -32,8 +32,15 @@ class wxImageList;
 class wxListView;
 class wxSpinCtrl;
 class wxStatusBar;
+class wxArrayString;
+class FileOptionsData;
 class wxFileSystemWatcherEvent;
 class vtkContextView;
+class ZeblinFileBrowser;
+class ZeblinFileBrowserPanel;
+namespace platform {
+class MountWatch;
+}
 
 // Fixed identifiers of the frame's own windows and tools.
 enum ZeblinFrameId {
@@ -250,12 +257,6 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void SetAnimationButton(bool playing);
 
     // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
-    // Opening data files and the file browser pane (stand-in declarations until their group lands).
-    void OnOpenDataFile(wxCommandEvent& event);
-    void OnTimer(wxTimerEvent& event);
-    void OnBrowserFileActivated(wxTreeEvent& event);
-    void OnFileSystemChanged(wxFileSystemWatcherEvent& event);
-    void OnRecentFolderChoice(wxCommandEvent& event);
     // Save, export and tools.
     void OnExportAnalysisData(wxCommandEvent& event);
     void OnModelAsPointCloud(wxCommandEvent& event);
@@ -358,11 +359,41 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // keepOthers (Shift not held) every other part is deselected first.
     static void SelectPartFromTree(Scene3D* scene, int index, bool keepOthers);
 
+    // ---- Opening data files, file browser pane and drop target (openui) ---------------------------
+    void OnOpenDataFile(wxCommandEvent& event);
+    // Every open request ends here; the list (heap, owned from here on) goes to the scene that loads it.
+    void OpenDataFiles(wxArrayString* files, bool followInBrowser);
+    // The options of a request by its first file: the profile its rules preselect, then the image or
+    // the file options dialog. False when the user cancelled.
+    bool AskOpenOptions(const wxString& firstFile, FileOptionsData& options);
+    void CreateFileBrowser();
+    void DestroyFileBrowser();
+    void OnBrowserFileActivated(wxTreeEvent& event);
+    void OnBrowserFilterChanged(wxCommandEvent& event);
+    void OnRecentFolderChoice(wxCommandEvent& event);
+    void OnRecentFolderSelected(wxCommandEvent& event);
+    void OnFileSystemChanged(wxFileSystemWatcherEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    // The file browser takes the filter entry and lists its folder anew.
+    void ApplyBrowserFilter(int index);
+    // The pane's watcher drops its folders and watches this one (once an event loop runs).
+    void WatchBrowserFolder(const wxString& folder, int events);
+    // Asks for data files (the Open File dialog): true with the chosen paths and filter index. Replaceable
+    // so that tests choose files; an empty function restores the dialog.
+    using OpenFilePrompt = std::function<bool(wxWindow* parent, const wxString& folder, const wxString& filter,
+                                              int* filterIndex, wxArrayString* paths)>;
+    static OpenFilePrompt SetOpenFilePrompt(OpenFilePrompt prompt);
+    // Shows an open-options dialog modally and returns its answer. Replaceable for tests.
+    using OptionsPrompt = std::function<int(wxDialog* dialog)>;
+    static OptionsPrompt SetOptionsPrompt(OptionsPrompt prompt);
+    // Drive arrival and removal, seen as changes of the mount table while the pane is shown.
+    std::unique_ptr<platform::MountWatch> mountWatch;
+
     int assemblyCounter = 0;
     wxListView* messageLog = nullptr;
     wxChoice* recentFolderChoice = nullptr;
-    wxWindow* fileBrowser = nullptr;       // the directory control while the pane is shown
-    wxWindow* fileBrowserPanel = nullptr;  // the pane panel while the pane is shown
+    ZeblinFileBrowser* fileBrowser = nullptr;            // the directory control while the pane is shown
+    ZeblinFileBrowserPanel* fileBrowserPanel = nullptr;  // the pane panel while the pane is shown
     wxChoice* fieldChoice = nullptr;
     wxComboBox* filterBox = nullptr;
     wxFindReplaceData findData;

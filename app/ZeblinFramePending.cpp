@@ -8,14 +8,6 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-// ---- Opening data files and the file browser pane ------------------------------------------------
-// stand-in until the open command and the file browser land
-void ZeblinFrame::OnOpenDataFile(wxCommandEvent&) {}
-void ZeblinFrame::OnTimer(wxTimerEvent&) {}
-void ZeblinFrame::OnBrowserFileActivated(wxTreeEvent&) {}
-void ZeblinFrame::OnFileSystemChanged(wxFileSystemWatcherEvent&) {}
-void ZeblinFrame::OnRecentFolderChoice(wxCommandEvent&) {}
-
 // ---- Scene operations ----------------------------------------------------------------------------
 // stand-in until face picking lands: no face
 void ReadPickState(Scene3D&, SceneState& state) {

@@ -188,11 +188,6 @@ void ZeblinFrame::OnRedrawScene(wxCommandEvent&) {
     if (Scene3D* scene = SceneOf(GetCurrentPage())) scene->Render();
 }
 
-void ZeblinFrame::OnOpenDroppedFiles(wxCommandEvent& event) {
-    // The handler owns the posted list.
-    std::unique_ptr<wxArrayString> files(static_cast<wxArrayString*>(event.GetClientData()));
-}
-
 void ZeblinFrame::SetCameraView(int menuId, double dx, double dy, double dz) {
     Scene3D* scene = SceneOf(GetCurrentPage());
     if (!scene) return;

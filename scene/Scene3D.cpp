@@ -5,6 +5,9 @@
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkContextView.h>
+// A 2-D context header here registers the OpenGL chart device; without it a chart page has no
+// device to draw with and crashes on its first paint.
+#include <vtkContextScene.h>
 #include <vtkInteractorStyleTrackballActor.h>
 #include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkRenderWindow.h>

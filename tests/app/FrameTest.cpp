@@ -38,6 +38,7 @@ TEST(FrameTest, FirstStartIsDefaultSizeCentredAndCloseStoresTheRectangle) {
     ZEBLIN_REQUIRE_DISPLAY();
     AppSettingsFixture fixture;
     ZeblinFrame* frame = MakeFrame();
+    frame->CreateFileBrowser();  // as start-up does with the pane shown by default
     EXPECT_EQ(frame->windowRect.state, -1);
     EXPECT_EQ(frame->GetSize(), wxSize(1366, 768));
     const wxRect screen = wxDisplay(0u).GetClientArea();
@@ -51,7 +52,8 @@ TEST(FrameTest, FirstStartIsDefaultSizeCentredAndCloseStoresTheRectangle) {
     EXPECT_EQ(wxSize(stored.width, stored.height), wxSize(1366, 768));
     EXPECT_GE(stored.logHeight, 80);
     EXPECT_EQ(fixture.Settings().Read("/General/ShowFileBrowser", ""), "1 240");
-    EXPECT_EQ(fixture.Settings().ReadLong("/Activity/OpenFileFilterIndex", 99), -1);
+    // The pane shows "All files" for the unset index and keeps that choice.
+    EXPECT_EQ(fixture.Settings().ReadLong("/Activity/OpenFileFilterIndex", 99), 15);
 }
 
 TEST(FrameTest, StoredRectangleIsUsed) {

@@ -60,6 +60,10 @@ class AppSettingsFixture {
     }
     ~AppSettingsFixture() {
         ZeblinApp& app = wxGetApp();
+        // Members that commands change, back to their start-up values.
+        app.openFileFilterIndex = -1;
+        app.fileBrowserWidth = 240;
+        app.currentFolder.clear();
         delete app.settings;
         app.settings = nullptr;
         ZeblinApp::ResetServiceState();

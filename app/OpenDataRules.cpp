@@ -1,0 +1,75 @@
+#include "app/OpenDataRules.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+wxString DataFileFilter() {
+    return _(
+        "All CAD files|*.csv;*.dat;*.txt;d3plot;*.fe;*.iges;*.igs;*.obj;*.ply;*.stl;*.step;*.stp;*.vtk;*.vtp|"
+        "CSV Files (*.csv)|*.csv|"
+        "Plain Data Files (*.dat,*.txt)|*.dat;*.txt|"
+        "DICOM Files (*.dcm)|*.dcm|"
+        "GIS Files (*.dem)|*.dem|"
+        "IGES Files (*.igs,*.iges)|*.igs;*.iges|"
+        "Image Files (*.bmp,*.jpeg,*.jpg,*.png,*.tif,*.tiff)|*.bmp;*.jpeg;*.jpg;*.png;*.tif;*.tiff|"
+        "LS-DYNA Files (d3plot)|d3plot|"
+        "QUARN files (*.fe)|*.fe|"
+        "Polygon Files (*.ply)|*.ply|"
+        "STEP AP203/AP214 Files(*.step,*.stp)|*.step;*.stp|"
+        "Stereolithography Files (*.stl)|*.stl|"
+        "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|"
+        "VRML Files (*.wrl)|*.wrl|"
+        "Wavefront Files (*.obj)|*.obj|"
+        "All files (*.*)|*.*");
+}
+
+int MaxFilterIndex(const wxString& filter) {
+    return int(filter.Freq('|')) / 2;
+}
+
+int ClampFilterIndex(int index, const wxString& filter) {
+    const int last = MaxFilterIndex(filter);
+    return index < 0 || index > last ? last : index;
+}
+
+void FixD3plotSelection(wxArrayString& paths, const std::function<bool(const wxString&)>& exists) {
+    if (paths.size() != 1) return;
+    const wxString& path = paths[0];
+    if (!path.Lower().EndsWith("d3plot.csv") || exists(path)) return;
+    paths[0] = path.Left(path.length() - 4);
+}
+
+bool IsImageExtension(const wxString& extension) {
+    const wxString e = extension.Lower();
+    return e == "bmp" || e == "jpg" || e == "jpeg" || e == "png" || e == "tif" || e == "tiff";
+}
+
+OpenTarget ChooseOpenTarget(bool imageRequest, const wxString& extension, bool assemblyMode, bool append,
+                            int currentSceneKind) {
+    OpenTarget target;
+    target.append = append && currentSceneKind >= 0 && currentSceneKind != 2;
+    if (imageRequest && !assemblyMode) {
+        target.sceneKind = 3;
+    } else if (extension.Lower() == "dcm") {
+        // The reader makes an image-stack object, which only an image page of its own can hold.
+        target.sceneKind = 3;
+        target.append = false;
+    } else {
+        target.sceneKind = assemblyMode ? 1 : 0;
+    }
+    return target;
+}
+
+wxString FileNameExtension(const wxString& path) {
+    const wxString name = wxFileName(path).GetFullName();
+    const int dot = name.Find('.', true);
+    return dot == wxNOT_FOUND ? wxString() : name.Mid(dot + 1);
+}
+
+bool AcceptDroppedFiles(const wxArrayString& files, const wxArrayString& supportedExtensions) {
+    for (const wxString& file : files) {
+        const wxString extension = FileNameExtension(file).Lower();
+        if (extension.empty() || supportedExtensions.Index(extension, true) == wxNOT_FOUND) return false;
+    }
+    return true;
+}

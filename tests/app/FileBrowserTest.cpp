@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <wx/choice.h>
+#include <wx/dirctrl.h>
+#include <wx/evtloop.h>
+#include <wx/treectrl.h>
+
+#include "FrameTestSupport.h"
+#include "app/FileBrowser.h"
+#include "platform/MountWatch.h"
+#include "scene/ScenePanel.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+bool Lists(ZeblinFileBrowser* browser, const wxString& name) {
+    wxTreeCtrl* tree = browser->GetTreeCtrl();
+    std::function<bool(const wxTreeItemId&)> walk = [&](const wxTreeItemId& id) {
+        if (tree->GetItemText(id) == name) return true;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(id, cookie); child.IsOk();
+             child = tree->GetNextChild(id, cookie))
+            if (walk(child)) return true;
+        return false;
+    };
+    return walk(tree->GetRootItem());
+}
+
+class BrowserFixture {
+  public:
+    BrowserFixture() {
+        for (const char* name : {"a.csv", "a2.csv", "b.txt", "c.docx"})
+            dir.Write(name, "X,Y,Z\n0,0,0\n1,1,1\n");
+        ZeblinApp::LoadRecentFolders({Folder()});
+        frame = MakeFrame();
+        previous_ = ZeblinFrame::SetOptionsPrompt([this](wxDialog*) {
+            ++optionsShown;
+            return int(wxID_CANCEL);
+        });
+    }
+    ~BrowserFixture() {
+        ZeblinFrame::SetOptionsPrompt(std::move(previous_));
+        frame->Destroy();
+        RunPending();
+    }
+    wxString Folder() const { return wxString::FromUTF8(dir.Path()); }
+
+    AppSettingsFixture app;
+    TempDir dir;
+    ZeblinFrame* frame = nullptr;
+    int optionsShown = 0;
+
+  private:
+    ZeblinFrame::OptionsPrompt previous_;
+};
+
+}  // namespace
+
+TEST(FileBrowser, ListsTheFirstRecentFolderThroughTheDataFilter) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    wxGetApp().openFileFilterIndex = 0;
+    f.frame->CreateFileBrowser();
+    ASSERT_TRUE(f.frame->fileBrowser && f.frame->fileBrowserPanel && f.frame->recentFolderChoice);
+    EXPECT_EQ(f.frame->recentFolderChoice->GetStringSelection(), f.Folder());
+    EXPECT_TRUE(f.frame->fileBrowser->GetPath().StartsWith(f.Folder()));
+    EXPECT_EQ(f.frame->fileBrowser->GetFilterIndex(), 0);
+    EXPECT_TRUE(Lists(f.frame->fileBrowser, "a.csv"));
+    EXPECT_TRUE(Lists(f.frame->fileBrowser, "b.txt"));
+    EXPECT_FALSE(Lists(f.frame->fileBrowser, "c.docx"));
+    EXPECT_TRUE(f.frame->GetAuiManager().GetPane(f.frame->fileBrowserPanel).IsOk());
+
+    // The filter list of the tree stores its choice for the Open File dialog and lists anew.
+    wxCommandEvent choice(wxEVT_CHOICE, f.frame->fileBrowser->GetFilterListCtrl()->GetId());
+    choice.SetEventObject(f.frame->fileBrowser->GetFilterListCtrl());
+    choice.SetInt(15);
+    f.frame->fileBrowser->GetFilterListCtrl()->ProcessWindowEvent(choice);
+    EXPECT_EQ(wxGetApp().openFileFilterIndex, 15);
+    EXPECT_TRUE(Lists(f.frame->fileBrowser, "c.docx"));
+
+    // Hidden and shown again: the same width, and a stored index out of range shows all files.
+    const int width = f.frame->fileBrowserPanel->GetSize().x;
+    f.frame->DestroyFileBrowser();
+    EXPECT_EQ(wxGetApp().fileBrowserWidth, width);
+    EXPECT_EQ(f.frame->fileBrowser, nullptr);
+    EXPECT_EQ(f.frame->recentFolderChoice, nullptr);
+    for (int stored : {-1, 40}) {
+        wxGetApp().openFileFilterIndex = stored;
+        f.frame->CreateFileBrowser();
+        EXPECT_EQ(f.frame->fileBrowser->GetFilterIndex(), 15) << stored;
+        EXPECT_EQ(wxGetApp().openFileFilterIndex, 15) << stored;
+        EXPECT_TRUE(Lists(f.frame->fileBrowser, "c.docx"));
+        f.frame->DestroyFileBrowser();
+    }
+}
+
+TEST(FileBrowser, NewFilesAreListedOnceTheChangeIsASecondOld) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    wxEventLoop loop;  // the watcher works only while an event loop is active
+    wxEventLoopActivator active(&loop);
+    f.frame->CreateFileBrowser();
+    ZeblinFileBrowser* browser = f.frame->fileBrowser;
+    ASSERT_TRUE(f.frame->fileBrowserPanel->watcher);
+
+    f.dir.Write("new.csv", "X,Y,Z\n");
+    for (int i = 0; i < 200 && !browser->changed; ++i) {
+        loop.DispatchTimeout(25);
+        wxTheApp->ProcessPendingEvents();
+    }
+    ASSERT_TRUE(browser->changed) << "no file-system event arrived";
+    EXPECT_EQ(browser->lastChangePath.GetFullName(), "new.csv");
+    EXPECT_FALSE(Lists(browser, "new.csv"));
+
+    wxTimerEvent tick(f.frame->browserTimer);
+    browser->lastChangeTime = wxDateTime::UNow();
+    f.frame->OnTimer(tick);
+    EXPECT_FALSE(Lists(browser, "new.csv"));  // too recent: a burst may go on
+    EXPECT_TRUE(browser->changed);
+
+    browser->lastChangeTime = wxDateTime::UNow() - wxTimeSpan::Milliseconds(1500);
+    f.frame->OnTimer(tick);
+    EXPECT_TRUE(Lists(browser, "new.csv"));
+    EXPECT_FALSE(browser->changed);
+}
+
+TEST(FileBrowser, MountTableChangesListTheCurrentFolderAgain) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    f.frame->CreateFileBrowser();
+    TempDir tables;
+    const std::string table = tables.Write("mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    f.frame->mountWatch = std::make_unique<platform::MountWatch>(table);
+    f.dir.Write("drive.csv", "X,Y,Z\n");
+    wxTimerEvent tick(f.frame->browserTimer);
+    f.frame->OnTimer(tick);
+    EXPECT_FALSE(Lists(f.frame->fileBrowser, "drive.csv"));
+    tables.Write("mountinfo",
+                 "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n");
+    f.frame->OnTimer(tick);
+    EXPECT_TRUE(Lists(f.frame->fileBrowser, "drive.csv"));
+}
+
+TEST(FileBrowser, ActivatingAFileOpensEverySelectedPath) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    wxGetApp().openFileFilterIndex = 1;
+    f.frame->CreateFileBrowser();
+    ZeblinFileBrowser* browser = f.frame->fileBrowser;
+    wxArrayString picked;
+    picked.Add(wxString::FromUTF8(f.dir.File("a.csv")));
+    picked.Add(wxString::FromUTF8(f.dir.File("a2.csv")));
+    browser->UnselectAll();
+    browser->SelectPaths(picked);
+    wxGetApp().openFileFilterIndex = 7;
+
+    // Every selected path goes into one request, with the tree's filter stored for the Open File dialog.
+    auto previous = ZeblinFrame::SetOptionsPrompt([&](wxDialog*) {
+        ++f.optionsShown;
+        return int(wxID_OK);
+    });
+    wxTreeEvent activated(wxEVT_DIRCTRL_FILEACTIVATED, browser->GetTreeCtrl());
+    activated.SetEventObject(browser);
+    f.frame->GetEventHandler()->ProcessEvent(activated);
+    ZeblinFrame::SetOptionsPrompt(std::move(previous));
+    EXPECT_EQ(f.optionsShown, 1);
+    EXPECT_EQ(wxGetApp().openFileFilterIndex, 1);
+    ASSERT_EQ(f.frame->notebook->GetPageCount(), 1u);
+    EXPECT_EQ(f.frame->notebook->GetPageText(0), "a");
+}
+
+TEST(FileBrowser, RecentFolderChoiceMovesTreeAndList) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    TempDir second;
+    second.Write("other.csv", "X,Y,Z\n");
+    const wxString other = wxString::FromUTF8(second.Path());
+    ZeblinApp::LoadRecentFolders({f.Folder(), other});
+    f.frame->CreateFileBrowser();
+    wxChoice* choice = f.frame->recentFolderChoice;
+    ASSERT_EQ(choice->GetCount(), 2u);
+
+    // A choice that is not the recent folders' is no folder.
+    wxCommandEvent elsewhere(wxEVT_CHOICE, wxID_ANY);
+    elsewhere.SetEventObject(f.frame->fieldChoice);
+    elsewhere.SetString("Velocity");
+    f.frame->GetEventHandler()->ProcessEvent(elsewhere);
+    RunPending();
+    EXPECT_EQ(ZeblinApp::GetMostRecentFolder(), f.Folder());
+
+    choice->SetSelection(1);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetString(other);
+    chosen.SetInt(1);
+    choice->ProcessWindowEvent(chosen);
+    EXPECT_EQ(ZeblinApp::GetMostRecentFolder(), f.Folder());  // done when the posted event arrives
+    RunPending();
+    EXPECT_EQ(ZeblinApp::GetMostRecentFolder(), other);
+    EXPECT_EQ(choice->GetString(0), other);
+    EXPECT_EQ(choice->GetSelection(), 0);
+    EXPECT_TRUE(f.frame->fileBrowser->GetPath().StartsWith(other));
+    EXPECT_TRUE(Lists(f.frame->fileBrowser, "other.csv"));
+}
