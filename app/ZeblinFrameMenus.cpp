@@ -376,6 +376,11 @@ SceneState DescribeScene(Scene3D* scene) {
     return s;
 }
 
+void ReadPickState(Scene3D& scene, SceneState& state) {
+    // A face is held from its pick until picking changes or a command uses it up.
+    state.currentPickValid = scene.currentPick.valid;
+}
+
 SceneState ZeblinFrame::CurrentSceneState() {
     ScenePanel* page = GetCurrentPage();
     return DescribeScene(page ? page->scene : nullptr);

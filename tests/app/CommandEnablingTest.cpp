@@ -144,6 +144,22 @@ TEST_F(CommandEnablingTest, RulesReadTheCurrentScene) {
     EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 1);
 }
 
+TEST_F(CommandEnablingTest, HollowSolidWaitsForAPickedFace) {
+    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
+    Scene3D* scene = assembly->scene;
+    auto part = AddObject(scene);
+    part->shape = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+    EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
+    scene->currentPick.valid = true;  // as a face pick leaves it
+    scene->currentPick.object = part;
+    EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 1);
+    scene->interactionState = Scene3D::Measuring;
+    EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
+    scene->interactionState = Scene3D::NoInteraction;
+    scene->currentPick.Clear();  // another picking kind, or the command used the face
+    EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
+}
+
 TEST_F(CommandEnablingTest, UndoLabelFollowsTheLastRecord) {
     auto undo = [this] {
         wxUpdateUIEvent event(ID_UNDO);
