@@ -196,13 +196,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
                 }
             }
             // A volume cut reaches a step that arrives later when the step is shown.
-            for (EditAction& action : undoList) {
-                if (action.name != "Cut Volume") continue;
-                EditActionSceneData snapshot;
-                snapshot.object = object;
-                snapshot.isCurrent = false;
-                action.snapshots.push_back(snapshot);
-            }
+            AddStepToVolumeCuts(object);
         }
     }
 

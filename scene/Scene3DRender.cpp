@@ -47,6 +47,9 @@ void Scene3D::ResetRenderer() {
             scalarBarActor->VisibilityOff();
         }
         if (scalarBarWidget) scalarBarWidget->EnabledOff();
+        // The outline goes with the old content: kept, it would hold the old bounds, stay out of the
+        // new renderer and make the next "show" a no-op.
+        if (boundingBoxActor) renderer->RemoveActor(boundingBoxActor);
         if (window) window->RemoveRenderer(renderer);
     }
     {
@@ -64,6 +67,7 @@ void Scene3D::ResetRenderer() {
     currentIndex = -1;
     currentObject.reset();
     planeCutLive = false;
+    boundingBoxActor = nullptr;
 
     renderer = vtkSmartPointer<vtkRenderer>::New();
     if (profile) {
