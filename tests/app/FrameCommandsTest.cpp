@@ -394,6 +394,66 @@ TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
     EXPECT_TRUE(page->scene->filterText.empty());
 }
 
+TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsWhole) {
+    ScenePanel* page = AddScenePage(0, nullptr);
+    Scene3D* scene = page->scene;
+    // The step enters as a loaded one does, with the actor that shows it.
+    std::shared_ptr<SceneData> step = scene->objects[0];
+    scene->objects.clear();
+    scene->CreateWidgets();
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, false, 0);
+    auto shownPoints = [&] {
+        auto* input = vtkPolyData::SafeDownCast(scene->partActors[0]->GetMapper()->GetInputDataObject(0, 0));
+        return input ? input->GetNumberOfPoints() : -1;
+    };
+    ASSERT_EQ(shownPoints(), 3);
+
+    wxComboBox& box = *frame->filterBox;
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);
+    auto type = [&](const wxString& text) {
+        box.ChangeValue(text);
+        frame->OnFilterEnter(enter);
+    };
+    type("Temperature > 5");
+    EXPECT_TRUE(scene->filterValid);
+    EXPECT_EQ(shownPoints(), 2);
+
+    MessageRecorder boxes;
+    type("Temprature > 5");
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+    EXPECT_EQ(boxes.Messages()[0].text,
+              "Invalid expression 'Temprature > 5'.\n\nUnknown field name 'Temprature'.");
+    EXPECT_FALSE(scene->filterValid);
+    EXPECT_TRUE(box.GetValue().empty());
+    EXPECT_TRUE(scene->filterText.empty());
+    EXPECT_EQ(Items(box), std::vector<wxString>{"Temperature > 5"});  // not remembered
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), std::vector<wxString>{"Temperature > 5"});
+    EXPECT_FALSE(step->filteredDataSet);
+    EXPECT_EQ(shownPoints(), 3);  // the whole step, not the last filter's points
+
+    // The next expression is applied again.
+    boxes.Clear();
+    type("Temperature < 5");
+    EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_TRUE(scene->filterValid);
+    EXPECT_EQ(shownPoints(), 1);
+
+    // A remembered entry that no longer parses (its field went) leaves the list and the history.
+    box.Append("Pressure > 1");
+    box.SetSelection(2);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, 10022);
+    frame->OnFilterSelected(chosen);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text,
+              "Invalid expression 'Pressure > 1'.\n\nUnknown field name 'Pressure'.");
+    EXPECT_EQ(Items(box), (std::vector<wxString>{"Temperature < 5", "Temperature > 5"}));
+    EXPECT_EQ(box.GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), (std::vector<wxString>{"Temperature < 5", "Temperature > 5"}));
+    EXPECT_EQ(shownPoints(), 3);
+}
+
 TEST_F(FrameCommandsTest, FilterCommandsWithoutASceneOnlyEmptyTheBox) {
     frame->filterBox->ChangeValue("X > 0");
     wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "FrameTestSupport.h"
@@ -18,6 +19,7 @@
 #include "platform/KnownFolders.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
 
 using namespace zeblin::test;
@@ -393,4 +395,24 @@ TEST(OpenDataFiles, DropsArePostedAndOpened) {
     EXPECT_EQ(f.frame->notebook->GetPageText(0), "#1 dropped");
     EXPECT_NE(f.frame->GetDropTarget(), nullptr);
     wxGetApp().supportedExtensions.clear();
+}
+
+TEST(OpenDataFiles, EveryNthAnswerReachesTheReaderAndTheStatusReachesTheFrame) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    OpenFixture f;
+    f.answer = [](wxDialog* d) {
+        OpenFileOptionsDialog* dialog = FileDialogOf(d);
+        dialog->everyNthText->ChangeValue("3");
+        EXPECT_TRUE(dialog->TransferDataFromWindow());
+        return int(wxID_OK);
+    };
+    f.Open({f.Cloud("nine.csv", 9)});
+    ASSERT_EQ(f.Pages(), 1u);
+    ScenePanel* page = f.frame->GetCurrentPage();
+    ASSERT_TRUE(page && page->scene);
+    ASSERT_EQ(page->scene->objects.size(), 1u);
+    EXPECT_EQ(page->scene->objects[0]->pointCount, 3);  // every third of nine rows
+    RunPending();
+    EXPECT_EQ(f.frame->statusBar->GetStatusText(1), "File 1 / 1");
+    EXPECT_EQ(page->statusText, "File 1 / 1");
 }

@@ -304,6 +304,30 @@ TEST_F(PickingTest, CellPicksOfAMeshWithoutShape) {
     EXPECT_EQ(scene->pickedCells.size(), 1u);
 }
 
+TEST_F(PickingTest, CellPickOfASeriesTakesTheShownStep) {
+    // Steps entering as loaded ones do share one actor; the pick belongs to the step it shows.
+    scene->CreateWidgets();
+    std::vector<std::shared_ptr<SceneData>> steps;
+    for (int n : {4, 2}) {
+        steps.push_back(std::make_shared<SceneData>(scene));
+        steps.back()->InitFromPointSet(Grid(n));
+        ASSERT_TRUE(scene->AddSceneData(steps.back(), false));
+    }
+    ASSERT_EQ(scene->partActors.size(), 1u);
+    scene->SetDisplayMode(-1, "Solid", false, false);
+    scene->SelectStep(1, false, 0);
+    LookAt(2, 2, 0, 2, 2, 10, 0, 1, 0);
+    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    LogRecorder log;
+    ClickAt(1.5, 1.5, 0);  // cell 3 of the 2 x 2 grid; cell 5 of the first step's 4 x 4 grid
+    EXPECT_EQ(Texts(log), std::vector<std::string>{"Picked Cell 3."});
+    EXPECT_EQ(scene->highlightedObject, steps[1]);
+    ASSERT_EQ(scene->pickedCells.size(), 1u);
+    const double* b = scene->pickedCells.begin()->second->GetBounds();
+    EXPECT_DOUBLE_EQ(b[0], 1);
+    EXPECT_DOUBLE_EQ(b[2], 1);
+}
+
 TEST_F(PickingTest, VertexPickHighlightsOnePointOfTheShownData) {
     std::shared_ptr<SceneData> grid = AddObject(Grid(2));
     LookAt(1, 1, 0, 1, 1, 10, 0, 1, 0);
