@@ -25,7 +25,6 @@ void ZeblinFrame::OnBackgroundMeshAdd(wxCommandEvent&) {}
 void ZeblinFrame::OnAboutScene(wxCommandEvent&) {}
 
 // Modelling.
-void ZeblinFrame::OnUndo(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertBox(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertCone(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
@@ -53,9 +52,6 @@ void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
-void ZeblinFrame::OnCutX(wxCommandEvent&) {}
-void ZeblinFrame::OnCutY(wxCommandEvent&) {}
-void ZeblinFrame::OnCutZ(wxCommandEvent&) {}
 
 // View and animation.
 void ZeblinFrame::OnFieldSelected(wxCommandEvent&) {}
@@ -71,10 +67,8 @@ void ZeblinFrame::OnPreviousFrame(wxCommandEvent&) {}
 void ZeblinFrame::OnPlayAnimation(wxCommandEvent&) {}
 void ZeblinFrame::OnSynchronizeScenes(wxCommandEvent&) {}
 void ZeblinFrame::OnPointSize(wxCommandEvent&) {}
-void ZeblinFrame::OnBoundingBox(wxCommandEvent&) {}
 void ZeblinFrame::OnLighting(wxCommandEvent&) {}
 void ZeblinFrame::OnScalarBar(wxCommandEvent&) {}
-void ZeblinFrame::OnResetView(wxCommandEvent&) {}
 void ZeblinFrame::OnResetWindowLayout(wxCommandEvent&) {}
 // The size event goes on to the docking layout.
 void ZeblinFrame::OnSize(wxSizeEvent& event) {

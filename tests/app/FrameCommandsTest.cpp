@@ -1,10 +1,15 @@
 // The frame's text-page, help, field-choice and filter-box commands and its page synchronisation.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkFloatArray.h>
+#include <vtkImplicitPlaneWidget.h>
+#include <vtkLODActor.h>
+#include <vtkPlaneCollection.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -21,6 +26,7 @@
 
 #include "FrameTestSupport.h"
 #include "app/FilterHistory.h"
+#include "app/FrameCutCommands.h"
 #include "app/FrameEvents.h"
 #include "app/HelpDocuments.h"
 #include "app/TextPage.h"
@@ -95,6 +101,23 @@ class FrameCommandsTest : public ::testing::Test {
         }
         frame->notebook->AddPage(page, "scene", true);
         return page;
+    }
+
+    // A time-series page whose step entered as a loaded one does, with the actor that shows it.
+    ScenePanel* AddLoadedPage() {
+        ScenePanel* page = AddScenePage(0, nullptr);
+        Scene3D* scene = page->scene;
+        std::shared_ptr<SceneData> step = scene->objects[0];
+        scene->objects.clear();
+        scene->CreateWidgets();
+        EXPECT_TRUE(scene->AddSceneData(step, false));
+        scene->SelectStep(0, false, 0);
+        return page;
+    }
+    // Points of what the page's step actor shows.
+    static vtkIdType ShownPoints(Scene3D* scene) {
+        auto* input = vtkPolyData::SafeDownCast(scene->partActors[0]->GetMapper()->GetInputDataObject(0, 0));
+        return input ? input->GetNumberOfPoints() : -1;
     }
 
     std::unique_ptr<AppSettingsFixture> settings;
@@ -395,18 +418,9 @@ TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
 }
 
 TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsWhole) {
-    ScenePanel* page = AddScenePage(0, nullptr);
-    Scene3D* scene = page->scene;
-    // The step enters as a loaded one does, with the actor that shows it.
+    Scene3D* scene = AddLoadedPage()->scene;
     std::shared_ptr<SceneData> step = scene->objects[0];
-    scene->objects.clear();
-    scene->CreateWidgets();
-    ASSERT_TRUE(scene->AddSceneData(step, false));
-    scene->SelectStep(0, false, 0);
-    auto shownPoints = [&] {
-        auto* input = vtkPolyData::SafeDownCast(scene->partActors[0]->GetMapper()->GetInputDataObject(0, 0));
-        return input ? input->GetNumberOfPoints() : -1;
-    };
+    auto shownPoints = [&] { return ShownPoints(scene); };
     ASSERT_EQ(shownPoints(), 3);
 
     wxComboBox& box = *frame->filterBox;
@@ -452,6 +466,58 @@ TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsW
     EXPECT_EQ(box.GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(ZeblinApp::GetFilterHistory(), (std::vector<wxString>{"Temperature < 5", "Temperature > 5"}));
     EXPECT_EQ(shownPoints(), 3);
+}
+
+TEST(CutToolNormal, AlongTheAxisWithShiftTurningItRoundZTheOtherWay) {
+    const struct {
+        int axis;
+        bool shift;
+        std::array<double, 3> normal;
+    } cases[] = {{0, false, {1, 0, 0}}, {0, true, {-1, 0, 0}},  {1, false, {0, 1, 0}},
+                 {1, true, {0, -1, 0}}, {2, false, {0, 0, -1}}, {2, true, {0, 0, 1}}};
+    for (const auto& c : cases) EXPECT_EQ(CutToolNormal(c.axis, c.shift), c.normal) << c.axis << c.shift;
+}
+
+TEST_F(FrameCommandsTest, CutUndoOutlineAndResetViewActOnTheCurrentScene) {
+    Scene3D* scene = AddLoadedPage()->scene;
+    wxCommandEvent command = Command();
+    frame->OnCutZ(command);  // no Shift held: (0, 0, -1)
+    ASSERT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    const double* n = scene->planeWidget->GetNormal();
+    EXPECT_EQ((std::array<double, 3>{n[0], n[1], n[2]}), (std::array<double, 3>{0, 0, -1}));
+    scene->OnChar(13);  // accepted
+    ASSERT_EQ(scene->undoList.size(), 1u);
+    frame->OnUndo(command);
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(scene->mainMapper->GetClippingPlanes()->GetNumberOfItems(), 0);
+
+    wxCommandEvent outline(wxEVT_MENU, ID_BOUNDING_BOX);
+    outline.SetInt(1);
+    frame->OnBoundingBox(outline);
+    EXPECT_TRUE(scene->boundingBoxActor);
+    outline.SetInt(0);
+    frame->OnBoundingBox(outline);
+    EXPECT_FALSE(scene->boundingBoxActor);
+
+    // Reset View: the filter goes, every edit is undone, and Camera marks Front alone.
+    wxComboBox& box = *frame->filterBox;
+    box.ChangeValue("Temperature > 5");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);
+    frame->OnFilterEnter(enter);
+    ASSERT_EQ(ShownPoints(scene), 2);
+    frame->OnCutX(command);
+    scene->OnChar(13);
+    frame->GetMenuBar()->Check(ID_CAMERA_TOP, true);
+    frame->OnResetView(command);
+    EXPECT_TRUE(box.GetValue().empty());
+    EXPECT_EQ(box.GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(box.GetCount(), 1u);  // the history stays
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(scene->mainMapper->GetClippingPlanes()->GetNumberOfItems(), 0);
+    EXPECT_EQ(ShownPoints(scene), 3);
+    EXPECT_TRUE(frame->GetMenuBar()->IsChecked(ID_CAMERA_FRONT));
+    EXPECT_FALSE(frame->GetMenuBar()->IsChecked(ID_CAMERA_TOP));
+    EXPECT_EQ(scene->viewDirection[2], 1);
 }
 
 TEST_F(FrameCommandsTest, FilterCommandsWithoutASceneOnlyEmptyTheBox) {

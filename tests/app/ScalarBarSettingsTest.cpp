@@ -159,6 +159,18 @@ TEST_F(ScalarBarSettingsTest, QueuedPromptRunsLaterAndNotForAClosedPage) {
     EXPECT_EQ(answer.shown, 1);
 }
 
+TEST_F(ScalarBarSettingsTest, KeysSThenEOpenThePromptOnceTheKeyIsDone) {
+    PromptAnswer answer(wxID_OK, "2", "3");
+    scene->frame = frame;
+    scene->OnChar('s');
+    scene->OnChar('e');
+    EXPECT_EQ(answer.shown, 0);  // not from inside the view's key handling
+    static_cast<wxEvtHandler*>(frame)->ProcessPendingEvents();
+    RunPending();
+    ASSERT_EQ(answer.shown, 1);
+    EXPECT_EQ(scene->objects[1]->FindField("Temperature")->scalarBarMax, 3.0);
+}
+
 TEST_F(ScalarBarSettingsTest, OkNeedsTwoNumbers) {
     PromptForScalarBarSettingsDialog dialog(frame, ID_FRAME, "Scalar Bar Settings: T");
     dialog.CreateControls();
