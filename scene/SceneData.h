@@ -63,6 +63,9 @@ class SceneData {
     // A new, empty array of the class that suits the given array's element type; null after a log line
     // for types without one.
     static vtkSmartPointer<vtkDataArray> CreateArrayFromArray(vtkDataArray* array);
+    // The value of the named property in the part's property dialog as UTF-8 text: "1" or "0" for a
+    // bool, else the text the grid shows; empty without a dialog, a grid or such a property.
+    std::string GetPartPropertyValue(const wxString& name) const;
     // Adds an empty field shaped like the other object's point array of that name (same class and
     // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
     // the field table. False, changing nothing, when the other object has no such point array.

@@ -250,7 +250,10 @@ TEST(SceneDataTest, CopySharesDataButNotTheFieldTable) {
 #include <vtkContextView.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
 
+#include "export/EditPartPropertiesDialog.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
 
@@ -271,6 +274,42 @@ TEST(SceneDataTest, NewDataDropsTheOwnersSubShapePropertiesOnlyWithADialog) {
         object.SetDataSet(MakePoints(3));
         EXPECT_TRUE(scene.partPropertyItems.empty());
         EXPECT_EQ(object.dataSet->GetNumberOfPoints(), 3);
+    }
+    frame->Destroy();
+}
+
+TEST(SceneDataTest, PartPropertyValuesAreReadFromThePartsDialog) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "scene");
+    {
+        auto part = std::make_shared<SceneData>(nullptr);
+        EXPECT_EQ(part->GetPartPropertyValue("Wall"), "");  // never edited: no dialog
+
+        auto* dialog = new EditPartPropertiesDialog(part, frame, wxID_ANY, "Part");
+        part->partPropertiesDialog = dialog;
+        wxPropertyGrid* grid = dialog->propertyGrid;
+        grid->Append(new wxBoolProperty("Wall", wxPG_LABEL, true));
+        grid->Append(new wxBoolProperty("Inlet", wxPG_LABEL, false));
+        grid->Append(new wxStringProperty("Patch", wxPG_LABEL, wxString::FromUTF8("W\xc3\xa4rme & 1")));
+        grid->Append(new wxIntProperty("Level", wxPG_LABEL, -3));
+        wxPGChoices kinds;
+        kinds.Add("wall", 0);
+        kinds.Add("patch", 1);
+        grid->Append(new wxEnumProperty("Kind", wxPG_LABEL, kinds, 1));
+
+        const struct {
+            const char* name;
+            std::string value;
+        } cases[] = {
+            {"Wall", "1"},   {"Inlet", "0"},       {"Patch", "W\xc3\xa4rme & 1"},
+            {"Level", "-3"}, {"Kind", "patch"}, {"Outlet", ""},  // no such property
+        };
+        for (const auto& c : cases) EXPECT_EQ(part->GetPartPropertyValue(c.name), c.value) << c.name;
+
+        grid->SetPropertyValue("Wall", false);
+        EXPECT_EQ(part->GetPartPropertyValue("Wall"), "0");  // the grid's current value, not the first
+        part->partPropertiesDialog = nullptr;
+        dialog->Destroy();
     }
     frame->Destroy();
 }
