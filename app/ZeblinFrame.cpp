@@ -27,6 +27,8 @@
 #include "app/TextPage.h"
 #include "app/LogMessages.h"
 #include "scene/ScenePanel.h"
+#include "views/CutPlaneDialog.h"
+#include "views/CutVolumeDialog.h"
 #include "app/ZeblinApp.h"
 
 // The static event table is with the command bindings, in app/ZeblinFrameMenus.cpp.
@@ -385,3 +387,25 @@ wxString ZeblinFrame::GetActiveProfileName() const {
     if (wxGetApp().settings) wxGetApp().settings->Read("/Activity/Profile", &name, "Default");
     return name;
 }
+
+// One dialog of each kind per frame: made on the first call that may create it, then kept where the
+// user leaves it; destroyed with the frame.
+CutPlaneDialog* ZeblinFrame::GetPlaneCutDialog(bool create) {
+    if (!planeCutDialog && create && !closing) {
+        planeCutDialog = new CutPlaneDialog(this, 10000, _("Plane Cut"));
+        planeCutDialog->Move(10, 10);
+    }
+    return static_cast<CutPlaneDialog*>(planeCutDialog);
+}
+
+CutVolumeDialog* ZeblinFrame::GetVolumeCutDialog(bool create) {
+    if (!volumeCutDialog && create && !closing) {
+        volumeCutDialog = new CutVolumeDialog(this, 10000, _("Volume Cut"));
+        volumeCutDialog->Move(10, 10);
+    }
+    return static_cast<CutVolumeDialog*>(volumeCutDialog);
+}
+
+CutPlaneTool* ZeblinFrame::GetPlaneCutTool(bool create) { return GetPlaneCutDialog(create); }
+
+CutVolumeTool* ZeblinFrame::GetVolumeCutTool(bool create) { return GetVolumeCutDialog(create); }

@@ -166,6 +166,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     wxString GetActiveProfileName() const;
     CutPlaneDialog* GetPlaneCutDialog(bool create);
     CutVolumeDialog* GetVolumeCutDialog(bool create);
+    // The scenes reach the cut dialogs through these.
+    CutPlaneTool* GetPlaneCutTool(bool create = true) override;
+    CutVolumeTool* GetVolumeCutTool(bool create = true) override;
 
     // ---- picking: scalar-bar prompt and what the view's keys ask of the frame
     void EditScalarBarSettings(Scene3D* scene);

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <vtkBoxRepresentation.h>
+#include <vtkBoxWidget2.h>
+#include <vtkCellArray.h>
+#include <vtkPlane.h>
+#include <vtkPlaneCollection.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <wx/button.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include "FrameTestSupport.h"
+#include "scene/ScenePanel.h"
+#include "scene/CutSceneFixture.h"
+#include "views/CutPlaneDialog.h"
+#include "views/CutVolumeDialog.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+vtkPlane* LastPlane(vtkMapper* mapper) {
+    vtkPlaneCollection* planes = mapper->GetClippingPlanes();
+    return planes->GetItem(planes->GetNumberOfItems() - 1);
+}
+
+// Points (i, 2i, i / 2) for i = 0..10: bounds 0..10, 0..20 and 0..5, one vertex cell each.
+vtkSmartPointer<vtkPolyData> MakeDiagonal() {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkCellArray> verts;
+    for (int i = 0; i <= 10; ++i) {
+        vtkIdType id = points->InsertNextPoint(i, 2.0 * i, 0.5 * i);
+        verts->InsertNextCell(1, &id);
+    }
+    poly->SetPoints(points);
+    poly->SetVerts(verts);
+    return poly;
+}
+
+// The cut scene of the scene tests, driven by the real frame's cut dialogs.
+class CutDialogsTest : public CutSceneTest {
+  protected:
+    void SetUp() override {
+        CutSceneTest::SetUp();
+        if (IsSkipped()) return;
+        fixture = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+        scene->frame = frame;
+        object = AddObject(MakeDiagonal());
+        object->sourceFile = wxFileName("/data/bracket.stl");
+    }
+    void TearDown() override {
+        CutSceneTest::TearDown();  // the scene goes first: it hides the dialogs of its cut
+        if (frame) frame->Close(true);
+        RunPending();
+        fixture.reset();
+    }
+    static void Press(wxDialog* dialog, int id) {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(dialog->FindWindow(id));
+        dialog->ProcessWindowEvent(click);
+    }
+    // What turning a spin control's arrows does: a new value and its change event.
+    static void Spin(wxSpinCtrlDouble* spin, double value) {
+        spin->SetValue(value);
+        wxSpinDoubleEvent change(wxEVT_SPINCTRLDOUBLE, spin->GetId(), value);
+        change.SetEventObject(spin);
+        spin->ProcessWindowEvent(change);
+    }
+
+    std::unique_ptr<AppSettingsFixture> fixture;
+    ZeblinFrame* frame = nullptr;
+    std::shared_ptr<SceneData> object;
+};
+
+TEST_F(CutDialogsTest, PlaneCutDialogIsMadeOnceAtTheTopLeftAndDrivesThePlane) {
+    EXPECT_EQ(frame->GetPlaneCutDialog(false), nullptr);
+    EXPECT_EQ(frame->GetVolumeCutDialog(false), nullptr);
+
+    scene->StartPlaneCut(0, 1, 0);
+    CutPlaneDialog* dialog = frame->GetPlaneCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(frame->GetVolumeCutDialog(false), nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetParent(), frame);
+    EXPECT_EQ(dialog->GetId(), 10000);
+    EXPECT_EQ(dialog->GetName(), "dialog");
+    EXPECT_FALSE(dialog->HasFlag(wxCLOSE_BOX) || dialog->HasFlag(wxSYSTEM_MENU));
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(10, 10));
+    EXPECT_EQ(dialog->GetTitle(), "Plane Cut - bracket");
+    EXPECT_EQ(dialog->axisLabel->GetLabel(), "Y:");
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMin(), 0);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMax(), 20);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetIncrement(), 0.2);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 10);
+    EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 10 x 20 x 5.");
+    EXPECT_EQ(dialog->rangeText->GetLabel(), "Y Range: 0 to 20.");
+
+    Spin(dialog->positionSpin, 4);
+    EXPECT_DOUBLE_EQ(dialog->position, 4);
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 4, 1e-9);
+    Press(dialog, wxID_HELP);  // Reset
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 10);
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 10, 1e-9);
+    Press(dialog, wxID_APPLY);  // Invert
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetNormal()[1], -1, 1e-9);
+
+    Press(dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_TRUE(scene->undoList.empty());
+
+    dialog->Move(50, 60);  // where the user left it
+    scene->StartPlaneCut(1, 0, 0);
+    EXPECT_EQ(frame->GetPlaneCutDialog(true), dialog);
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(50, 60));
+    EXPECT_EQ(dialog->axisLabel->GetLabel(), "X:");
+    EXPECT_EQ(dialog->rangeText->GetLabel(), "X Range: 0 to 10.");
+    Press(dialog, wxID_OK);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(PlaneCount(scene->mainMapper), 1);
+    ASSERT_EQ(scene->undoList.size(), 1u);
+    EXPECT_EQ(scene->undoList[0].name, "Cut Plane");
+}
+
+TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
+    scene->StartVolumeCut();
+    CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->GetPosition(), wxPoint(10, 10));
+    EXPECT_EQ(dialog->GetTitle(), "Volume Cut - bracket");
+    EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 10 x 20 x 5.");
+    const struct {
+        wxSpinCtrlDouble* spin;
+        double value, min, max, increment;
+    } spins[] = {
+        {dialog->xMinSpin, 0, 0, 10, 0.1}, {dialog->xMaxSpin, 10, 0, 10, 0.1},
+        {dialog->yMinSpin, 0, 0, 20, 0.2}, {dialog->yMaxSpin, 20, 0, 20, 0.2},
+        {dialog->zMinSpin, 0, 0, 5, 0.05}, {dialog->zMaxSpin, 5, 0, 5, 0.05},
+    };
+    for (const auto& s : spins) {
+        SCOPED_TRACE(s.spin->GetId());
+        EXPECT_DOUBLE_EQ(s.spin->GetValue(), s.value);
+        EXPECT_DOUBLE_EQ(s.spin->GetMin(), s.min);
+        EXPECT_DOUBLE_EQ(s.spin->GetMax(), s.max);
+        EXPECT_DOUBLE_EQ(s.spin->GetIncrement(), s.increment);
+    }
+
+    // Dragging the box writes its bounds into the dialog.
+    PlaceBox(1, 9, 2, 18, 1, 4);
+    scene->OnBoxWidgetEvent(vtkCommand::InteractionEvent);
+    EXPECT_DOUBLE_EQ(dialog->xMinSpin->GetValue(), 1);
+    EXPECT_DOUBLE_EQ(dialog->yMaxSpin->GetValue(), 18);
+    EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 8 x 16 x 3.");
+    Press(dialog, wxID_HELP);  // Reset: spins and box back to the object's bounds
+    EXPECT_DOUBLE_EQ(dialog->xMinSpin->GetValue(), 0);
+    EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 10 x 20 x 5.");
+    auto* box = vtkBoxRepresentation::SafeDownCast(scene->boxWidget->GetRepresentation());
+    EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], 10, 1e-9);
+
+    // A raised minimum places the box there; OK cuts to the points inside it.
+    Spin(dialog->xMinSpin, 3);
+    EXPECT_DOUBLE_EQ(dialog->bounds[0], 3);
+    EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], 13, 1e-9);  // centred on 3..10
+    Press(dialog, wxID_OK);
+    EXPECT_FALSE(dialog->IsShown());
+    ASSERT_EQ(scene->undoList.size(), 1u);
+    EXPECT_EQ(scene->undoList[0].name, "Cut Volume");
+    EXPECT_EQ(object->pointCount, 8);  // x = 3..10
+
+    scene->StartVolumeCut();
+    EXPECT_EQ(frame->GetVolumeCutDialog(true), dialog);
+    Press(dialog, wxID_CANCEL);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->undoList.size(), 1u);
+}
+
+TEST_F(CutDialogsTest, ClosingTheFrameDuringACutEndsItOnTheLivingDialogs) {
+    // A page whose scene is cutting ends the cut as it goes, through dialogs that must still be there.
+    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(sizer);
+    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    Scene3D* cutting = page->scene;
+    cutting->frame = frame;
+    cutting->CreateWidgets();
+    frame->notebook->AddPage(page, "cut", true);
+    auto step = std::make_shared<SceneData>(cutting);
+    step->InitFromPointSet(MakeDiagonal());
+    cutting->objects.push_back(step);
+    cutting->currentObject = step;
+    cutting->StartPlaneCut(1, 0, 0);
+    cutting->StartVolumeCut();
+    wxDialog* const dialogs[] = {frame->GetPlaneCutDialog(false), frame->GetVolumeCutDialog(false)};
+    ASSERT_TRUE(dialogs[0] && dialogs[1]);
+    ASSERT_TRUE(dialogs[0]->IsShown() && dialogs[1]->IsShown());
+
+    // The page's destroy event comes before its scene goes; the scene then hides the dialogs, which
+    // go last.
+    std::vector<std::string> events;
+    page->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == page) events.push_back("page");
+        e.Skip();
+    });
+    for (wxDialog* dialog : dialogs) {
+        dialog->Bind(wxEVT_SHOW, [&, dialog](wxShowEvent& e) {
+            if (e.GetEventObject() == dialog && !e.IsShown()) events.push_back("hidden");
+            e.Skip();
+        });
+        dialog->Bind(wxEVT_DESTROY, [&, dialog](wxWindowDestroyEvent& e) {
+            if (e.GetEventObject() == dialog) events.push_back("dialog");
+            e.Skip();
+        });
+    }
+    scene->frame = nullptr;  // the fixture's own scene outlives the frame
+    frame->Close(true);
+    RunPending();
+    frame = nullptr;
+    EXPECT_EQ(events, (std::vector<std::string>{"page", "hidden", "hidden", "dialog", "dialog"}));
+}
+
+}  // namespace
