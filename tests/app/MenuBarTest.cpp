@@ -2,13 +2,23 @@
 
 #include <memory>
 #include <string>
+#include <iterator>
 #include <vector>
 
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
 #include <wx/accel.h>
+#include <wx/fdrepdlg.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
 #include <wx/stockitem.h>
 
 #include "FrameTestSupport.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
 
 using namespace zeblin::test;
 
@@ -338,6 +348,165 @@ TEST_F(MenuBarTest, CtrlFFindsOnTextPagesAndLooksFromTheFrontOnScenePages) {
     // Ctrl+G: geometry editing in the scene bars, go to line in the text bar.
     EXPECT_EQ(IdOfAccelerator(frame->textMenuBar, wxACCEL_CTRL, 'G'), ID_GO_TO_LINE);
     EXPECT_EQ(IdOfAccelerator(frame->assemblyMenuBar, wxACCEL_CTRL, 'G'), ID_EDIT_GEOMETRY);
+}
+
+TEST_F(MenuBarTest, CtrlFOfTheAttachedBarFindsInTextAndLooksFromTheFrontAtScenes) {
+    // What the accelerator of the attached bar sends, as the toolkit sends it.
+    auto pressCtrlF = [this] {
+        const int id = IdOfAccelerator(frame->GetMenuBar(), wxACCEL_CTRL, 'F');
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(frame);
+        frame->ProcessWindowEvent(command);
+        RunPending();
+    };
+    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    page->SetSizer(sizer);
+    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    frame->notebook->AddPage(page, "scene", true);
+    RunPending();
+    ASSERT_EQ(frame->GetMenuBar(), frame->sceneMenuBar);
+    frame->SetCameraView(ID_CAMERA_TOP, 0, 1, 0);
+    pressCtrlF();
+    for (int id = ID_CAMERA_FRONT; id <= ID_CAMERA_BACK; ++id)
+        EXPECT_EQ(frame->sceneMenuBar->FindItem(id)->IsChecked(), id == ID_CAMERA_FRONT) << id;
+    EXPECT_EQ(std::vector<double>(page->scene->viewDirection, page->scene->viewDirection + 3),
+              (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(frame->findDialog, nullptr);
+
+    wxCommandEvent none;
+    frame->OnNewTextFile(none);
+    RunPending();
+    ASSERT_EQ(frame->GetMenuBar(), frame->textMenuBar);
+    pressCtrlF();
+    ASSERT_NE(frame->findDialog, nullptr);
+    EXPECT_TRUE(frame->findDialog->IsShown());
+    EXPECT_EQ(std::vector<double>(page->scene->viewDirection, page->scene->viewDirection + 3),
+              (std::vector<double>{0, 0, 1}));
+}
+
+TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
+    // Their menus already hold them with their rules; until their own work lands they must neither
+    // show nor change anything, on whatever page they are enabled.
+    using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
+    const Handler later[] = {
+        &ZeblinFrame::OnAboutScene,
+        &ZeblinFrame::OnBackgroundMeshAdd,
+        &ZeblinFrame::OnBoundingBox,
+        &ZeblinFrame::OnCopyScreenshot,
+        &ZeblinFrame::OnCreateReport,
+        &ZeblinFrame::OnCutX,
+        &ZeblinFrame::OnCutY,
+        &ZeblinFrame::OnCutZ,
+        &ZeblinFrame::OnDelete,
+        &ZeblinFrame::OnDifference,
+        &ZeblinFrame::OnDifferenceCutOnly,
+        &ZeblinFrame::OnDistributionChart,
+        &ZeblinFrame::OnDuplicate,
+        &ZeblinFrame::OnEditGeometry,
+        &ZeblinFrame::OnEditPartProperties,
+        &ZeblinFrame::OnExportAnalysisData,
+        &ZeblinFrame::OnFieldSelected,
+        &ZeblinFrame::OnHollowSolid,
+        &ZeblinFrame::OnInsertBox,
+        &ZeblinFrame::OnInsertCone,
+        &ZeblinFrame::OnInsertExtrusion,
+        &ZeblinFrame::OnInsertPipe,
+        &ZeblinFrame::OnInsertRevolution,
+        &ZeblinFrame::OnInsertSolidDisk,
+        &ZeblinFrame::OnInsertSolidPlate,
+        &ZeblinFrame::OnInsertSphere,
+        &ZeblinFrame::OnInsertTorus,
+        &ZeblinFrame::OnInsertWedge,
+        &ZeblinFrame::OnIntersect,
+        &ZeblinFrame::OnLighting,
+        &ZeblinFrame::OnLineChart,
+        &ZeblinFrame::OnMeshInfo,
+        &ZeblinFrame::OnModelAsPointCloud,
+        &ZeblinFrame::OnNextFrame,
+        &ZeblinFrame::OnParticleHistory,
+        &ZeblinFrame::OnPlayAnimation,
+        &ZeblinFrame::OnPointDensity,
+        &ZeblinFrame::OnPointSize,
+        &ZeblinFrame::OnPointsToSurface,
+        &ZeblinFrame::OnPreviousFrame,
+        &ZeblinFrame::OnRemoveBackgroundMesh,
+        &ZeblinFrame::OnRemoveOutliers,
+        &ZeblinFrame::OnRepairShape,
+        &ZeblinFrame::OnResetPartProperties,
+        &ZeblinFrame::OnResetView,
+        &ZeblinFrame::OnResetWindowLayout,
+        &ZeblinFrame::OnSaveAssemblyAs,
+        &ZeblinFrame::OnSaveMovie,
+        &ZeblinFrame::OnSaveProfile,
+        &ZeblinFrame::OnSaveScreenshot,
+        &ZeblinFrame::OnSaveSelectedPointData,
+        &ZeblinFrame::OnScalarBar,
+        &ZeblinFrame::OnScatterDiagram,
+        &ZeblinFrame::OnSelectByGroupName,
+        &ZeblinFrame::OnSetObjectColor,
+        &ZeblinFrame::OnSettings,
+        &ZeblinFrame::OnShowFileBrowser,
+        &ZeblinFrame::OnSplitCompounds,
+        &ZeblinFrame::OnSubdivideFaces,
+        &ZeblinFrame::OnSubdivideSurfaces,
+        &ZeblinFrame::OnSubdivideTriangles,
+        &ZeblinFrame::OnSynchronizeScenes,
+        &ZeblinFrame::OnTimelineChart,
+        &ZeblinFrame::OnUndo,
+        &ZeblinFrame::OnUnion,
+        &ZeblinFrame::OnViewPoints,
+        &ZeblinFrame::OnViewSolid,
+        &ZeblinFrame::OnViewSpheres,
+        &ZeblinFrame::OnViewVectors,
+        &ZeblinFrame::OnViewWireframe,
+        &ZeblinFrame::OnZoomIn,
+        &ZeblinFrame::OnZoomOut,
+    };
+    MessageRecorder boxes;
+    auto addPage = [this](int kind) {
+        auto* page = new ScenePanel(frame, kind, nullptr);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+        page->scene->sceneKind = kind;
+        auto object = std::make_shared<SceneData>(page->scene);
+        vtkNew<vtkPoints> points;
+        points->InsertNextPoint(0, 0, 0);
+        points->InsertNextPoint(1, 2, 3);
+        vtkNew<vtkPolyData> poly;
+        poly->SetPoints(points);
+        object->InitFromPointSet(poly);
+        object->isSelected = true;
+        page->scene->objects.push_back(object);
+        page->scene->currentObject = object;
+        page->scene->currentIndex = 0;
+        frame->notebook->AddPage(page, "page", true);
+        RunPending();
+        return page;
+    };
+    for (int kind : {-1, int(Scene3D::TimeSeries), int(Scene3D::Assembly)}) {
+        SCOPED_TRACE(kind);
+        ScenePanel* page = kind < 0 ? nullptr : addPage(kind);
+        wxMenuBar* bar = frame->GetMenuBar();
+        const size_t pages = frame->notebook->GetPageCount();
+        for (size_t i = 0; i < std::size(later); ++i) {
+            wxCommandEvent command(wxEVT_MENU, wxID_ANY);
+            command.SetEventObject(frame);
+            (frame->*later[i])(command);
+            RunPending();
+            SCOPED_TRACE(i);
+            EXPECT_EQ(frame->notebook->GetPageCount(), pages);
+            EXPECT_EQ(frame->GetMenuBar(), bar);
+            if (page) {
+                EXPECT_EQ(frame->notebook->GetCurrentPage(), page);
+                EXPECT_EQ(page->scene->objects.size(), 1u);
+                EXPECT_EQ(page->scene->interactionState, Scene3D::NoInteraction);
+                EXPECT_TRUE(page->scene->undoList.empty());
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.Messages().empty());
 }
 
 TEST_F(MenuBarTest, ShowFileBrowserIsCheckedByTheApplicationFlag) {

@@ -6,6 +6,9 @@
 
 #include <vtkActor.h>
 #include <vtkContextView.h>
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -23,6 +26,8 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 
 using namespace zeblin::test;
 
@@ -142,6 +147,48 @@ TEST(ProfilePromptTest, ChoicesAreTheFolderProfilesAndDefaultSorted) {
     EXPECT_EQ(names[1], "Default");
     EXPECT_EQ(names[2], "Wind");
     EXPECT_EQ(ProfileChoicesInFolder(wxString::FromUTF8(dir.File("missing"))).size(), 1u);
+}
+
+TEST_F(PagesTest, TwoScenePagesSideBySideRenderIndependentlyAndOneOutlivesTheOther) {
+    ScenePanel* left = AddScenePage(0, "left");
+    ScenePanel* right = AddScenePage(0, "right");
+    frame->notebook->Split(frame->notebook->GetPageIndex(right), wxRIGHT);
+    frame->Layout();
+    auto viewOf = [](ScenePanel* page) { return dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor); };
+    ASSERT_TRUE(PumpUntil([&] { return viewOf(left)->IsGLReady() && viewOf(right)->IsGLReady(); }));
+    ASSERT_TRUE(left->IsShownOnScreen() && right->IsShownOnScreen());
+    EXPECT_NE(left->GetScreenPosition().x, right->GetScreenPosition().x);
+
+    // Each view shows its own scene's background, whatever the other one renders.
+    auto pixelOf = [](ScenePanel* page) {
+        vtkRenderWindow* window = page->scene->interactor->GetRenderWindow();
+        page->scene->Render();
+        return PixelAt(CaptureWindow(window), 3, 3);
+    };
+    left->scene->renderer->SetBackground(1, 0, 0);
+    right->scene->renderer->SetBackground(0, 1, 0);
+    const struct {
+        ScenePanel* page;
+        Rgb colour;
+    } views[] = {{left, {255, 0, 0}}, {right, {0, 255, 0}}, {left, {255, 0, 0}}};
+    for (const auto& v : views) {
+        const Rgb px = pixelOf(v.page);
+        EXPECT_EQ(px.r, v.colour.r);
+        EXPECT_EQ(px.g, v.colour.g);
+        EXPECT_EQ(px.b, v.colour.b);
+    }
+
+    ASSERT_TRUE(ClosePage(frame->notebook->GetPageIndex(left)));
+    RunPending();
+    ASSERT_EQ(frame->notebook->GetPageCount(), 1u);
+    right->scene->renderer->SetBackground(0, 0, 1);
+    Rgb px{};
+    EXPECT_TRUE(PumpUntil([&] {
+        px = pixelOf(right);
+        return px.b == 255;
+    }));
+    EXPECT_EQ(px.r, 0);
+    EXPECT_EQ(px.g, 0);
 }
 
 TEST_F(PagesTest, TitleOfEveryKindOfPage) {
