@@ -1,9 +1,12 @@
 // The frame's text-page, help, field-choice and filter-box commands and its page synchronisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkFloatArray.h>
 #include <vtkImplicitPlaneWidget.h>
@@ -13,6 +16,7 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkRenderer.h>
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -34,6 +38,8 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 
 using namespace zeblin::test;
 
@@ -661,6 +667,65 @@ TEST_F(FrameCommandsTest, SyncAndCameraCommandsSetTheCheckMarks) {
     frame->SetMenuBar(bar);
     frame->SetCameraView(10079, 0, 0, -1);
     EXPECT_EQ(Checked(bar, 10074, 10079), std::vector<int>{10077});
+}
+
+TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesAndRedrawRendersTheCurrentScene) {
+    ScenePanel* page = AddScenePage(0, nullptr);
+    Scene3D* scene = page->scene;
+    scene->currentObject = scene->objects[0];
+    const double bounds[6] = {-1, 1, -1, 1, -1, 1};
+    std::copy(bounds, bounds + 6, scene->sceneBounds);
+    auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(PumpUntil([&] {
+        frame->Layout();
+        return view->IsGLReady();
+    }));
+    int renders = 0;
+    vtkNew<vtkCallbackCommand> counter;
+    counter->SetClientData(&renders);
+    counter->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+    scene->renderer->AddObserver(vtkCommand::StartEvent, counter);
+    vtkCamera* camera = scene->renderer->GetActiveCamera();
+    auto post = [this](wxEventType type) {
+        wxPostEvent(frame, wxCommandEvent(type));
+        RunPending();
+    };
+
+    const struct {
+        int kind;
+        bool widened, fitted;
+    } cases[] = {{Scene3D::TimeSeries, false, false}, {Scene3D::TimeSeries, true, true}, {Scene3D::Assembly, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.widened);
+        scene->sceneKind = c.kind;
+        scene->boundsChanged = c.widened;
+        camera->SetPosition(5, 5, 5);
+        camera->SetFocalPoint(4, 4, 4);
+        post(EVT_LOAD_FINISHED);
+        const double* focal = camera->GetFocalPoint();
+        const double* direction = camera->GetDirectionOfProjection();
+        if (c.fitted) {  // looked at from the scene's view direction, onto its centre
+            EXPECT_NEAR(focal[0], 0, 1e-9);
+            EXPECT_NEAR(focal[2], 0, 1e-9);
+            EXPECT_NEAR(direction[2], -1, 1e-9);
+        } else {
+            EXPECT_NEAR(focal[0], 4, 1e-9);
+        }
+        EXPECT_EQ(scene->boundsChanged, c.widened);  // the flag stays
+    }
+
+    scene->sceneKind = Scene3D::TimeSeries;
+    renders = 0;
+    post(EVT_REDRAW_SCENE);
+    EXPECT_GE(renders, 1);
+    wxCommandEvent none;
+    frame->OnNewTextFile(none);  // a text page is current: nothing to redraw
+    RunPending();
+    renders = 0;
+    post(EVT_REDRAW_SCENE);
+    post(EVT_LOAD_FINISHED);
+    EXPECT_EQ(renders, 0);
 }
 
 TEST_F(FrameCommandsTest, EndSceneInteractionHidesTheEditDialog) {
