@@ -348,12 +348,15 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
     };
     Kind kinds[4];
     const bool bare = poly->GetNumberOfCells() == 0;
+    // Cell ids are kept only where cell arrays need them: on large clouds every byte written counts.
+    const bool cellArrays = poly->GetCellData()->GetNumberOfArrays() > 0;
+    // A cloud as the readers build it, one vertex per point in point order, keeps point p as cell p:
+    // the kept cells are the kept points and their new ids are their ranks, so no id map is needed.
+    bool identity = bare;
     if (bare) {
         Kind& k0 = kinds[0];
-        k0.pass.resize(static_cast<size_t>(nPoints));
         for (vtkIdType p = 0; p < nPoints; ++p) {
             const bool pass = Combine(f, [&](size_t k) { return masks[k][p] != 0; });
-            k0.pass[p] = pass;
             used[p] = pass;
             k0.keptCells += pass;
         }
@@ -365,6 +368,21 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
         for (int kind = 0; kind < 4; ++kind) {
             Kind& K = kinds[kind];
             ViewCells(in[kind], K.view);
+            if (kind == 0 && K.view.cells == nPoints && K.view.cells == poly->GetNumberOfCells()) {
+                identity = true;
+                for (vtkIdType c = 0; c < K.view.cells && identity; ++c)
+                    identity = K.view.offsets[c] == c && K.view.conn[c] == c;
+                identity = identity && K.view.offsets[K.view.cells] == K.view.cells;
+            }
+            if (kind == 0 && identity) {
+                for (vtkIdType p = 0; p < nPoints; ++p) {
+                    const bool pass = Combine(f, [&](size_t k) { return masks[k][p] != 0; });
+                    used[p] = pass;
+                    K.keptCells += pass;
+                }
+                K.keptConn = K.keptCells;
+                break;
+            }
             K.pass.resize(static_cast<size_t>(K.view.cells));
             for (vtkIdType c = 0; c < K.view.cells; ++c, ++cellId) {
                 const vtkIdType b = K.view.offsets[c], e = K.view.offsets[c + 1];
@@ -385,14 +403,14 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
                 ++K.keptCells;
                 K.keptConn += e - b;
                 for (vtkIdType j = b; j < e; ++j) used[K.view.conn[j]] = 1;
-                keptCells.push_back(cellId);
+                if (cellArrays) keptCells.push_back(cellId);
             }
         }
     }
 
     // New point ids in the order of the old ones.
     std::vector<vtkIdType> keptPoints;
-    std::vector<vtkIdType> newId(static_cast<size_t>(nPoints));
+    std::vector<vtkIdType> newId(identity ? 0 : static_cast<size_t>(nPoints));
     {
         vtkIdType count = 0;
         for (vtkIdType p = 0; p < nPoints; ++p) count += used[p];
@@ -400,16 +418,17 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
         vtkIdType next = 0;
         for (vtkIdType p = 0; p < nPoints; ++p) {
             if (!used[p]) continue;
-            newId[p] = next;
+            if (!identity) newId[p] = next;
             keptPoints[next++] = p;
         }
     }
+    if (identity && cellArrays) keptCells = keptPoints;
 
     // Second pass: the kept cells with their points renumbered.
     for (int kind = 0; kind < 4; ++kind) {
         Kind& K = kinds[kind];
-        if (!bare && !K.view.cells) continue;
-        if (bare && kind > 0) break;
+        if (!identity && !K.view.cells) continue;
+        if (identity && kind > 0) break;
         vtkNew<vtkIdTypeArray> offsets, conn;
         offsets->SetNumberOfTuples(K.keptCells + 1);
         conn->SetNumberOfTuples(K.keptConn);
@@ -417,12 +436,9 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
         vtkIdType* cn = conn->GetPointer(0);
         vtkIdType oc = 0, cc = 0;
         o[0] = 0;
-        if (bare) {
-            for (vtkIdType p = 0; p < nPoints; ++p) {
-                if (!K.pass[p]) continue;
-                cn[cc++] = newId[p];
-                o[++oc] = cc;
-            }
+        if (identity) {
+            for (vtkIdType i = 0; i < K.keptCells; ++i) cn[i] = o[i] = i;
+            o[K.keptCells] = K.keptCells;
         } else {
             for (vtkIdType c = 0; c < K.view.cells; ++c) {
                 if (!K.pass[c]) continue;

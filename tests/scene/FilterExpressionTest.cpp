@@ -6,6 +6,8 @@
 #include <random>
 
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkCellData.h>
 #include <vtkFloatArray.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
@@ -228,4 +230,52 @@ TEST(FilterSemantics, ACellPassesAClauseWhenAnyOfItsPointsDoes) {
     auto none = Filter(poly, "A > 100");
     EXPECT_EQ(none->GetNumberOfCells(), 0);
     EXPECT_EQ(none->GetNumberOfPoints(), 0);
+}
+
+TEST(FilterSemantics, KeptVerticesKeepTheirPointAndCellValues) {
+    // One vertex per point, in point order (as readers build clouds) and reversed; A doubles as the
+    // point's identity and the cell array holds A + 100 of the cell's point.
+    for (bool reversed : {false, true}) {
+        auto poly = vtkSmartPointer<vtkPolyData>::New();
+        vtkNew<vtkPoints> pts;
+        vtkNew<vtkCellArray> verts;
+        vtkNew<vtkFloatArray> a;
+        vtkNew<vtkIntArray> cellValue;
+        a->SetName("A");
+        cellValue->SetName("C");
+        for (int i = 0; i < 6; ++i) {
+            pts->InsertNextPoint(i, 0, 0);
+            a->InsertNextValue(static_cast<float>(i));
+        }
+        for (int c = 0; c < 6; ++c) {
+            const vtkIdType id = reversed ? 5 - c : c;
+            verts->InsertNextCell(1, &id);
+            cellValue->InsertNextValue(static_cast<int>(id) + 100);
+        }
+        poly->SetPoints(pts);
+        poly->SetVerts(verts);
+        poly->GetPointData()->AddArray(a);
+        poly->GetCellData()->AddArray(cellValue);
+
+        auto out = Filter(poly, "A > 1 and A < 5");  // points 2, 3, 4
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->GetNumberOfPoints(), 3) << reversed;
+        ASSERT_EQ(out->GetNumberOfVerts(), 3) << reversed;
+        vtkDataArray* keptA = out->GetPointData()->GetArray("A");
+        vtkDataArray* keptC = out->GetCellData()->GetArray("C");
+        ASSERT_TRUE(keptA && keptC);
+        vtkIdType c = 0;
+        auto it = vtk::TakeSmartPointer(out->GetVerts()->NewIterator());
+        for (it->GoToFirstCell(); !it->IsDoneWithTraversal(); it->GoToNextCell(), ++c) {
+            vtkIdType n;
+            const vtkIdType* ids;
+            it->GetCurrentCell(n, ids);
+            ASSERT_EQ(n, 1);
+            const double value = keptA->GetTuple1(ids[0]);
+            EXPECT_EQ(out->GetPoint(ids[0])[0], value) << reversed;
+            EXPECT_EQ(keptC->GetTuple1(c), value + 100) << reversed;
+            EXPECT_EQ(value, reversed ? 4 - c : 2 + c) << reversed;
+        }
+        EXPECT_EQ(c, 3);
+    }
 }
