@@ -49,6 +49,14 @@ void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, 
     }
 }
 
+void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile, vtkPolyData* polyData) {
+    object.InitFromPointSet(polyData);
+    object.isShape = HasPolygons(polyData);
+    AddArrayFields(object, profile, polyData->GetPointData());
+    AddArrayFields(object, profile, polyData->GetCellData());
+    object.shapeKind = "Object";
+}
+
 namespace {
 
 template <class Reader>
@@ -93,11 +101,7 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
             }
         }
         if (polyData) {
-            object->InitFromPointSet(polyData);
-            object->isShape = HasPolygons(polyData);
-            AddArrayFields(*object, context.profile, polyData->GetPointData());
-            AddArrayFields(*object, context.profile, polyData->GetCellData());
-            object->shapeKind = "Object";
+            AdoptVtkPolyData(*object, context.profile, polyData);
             objects.push_back(object);
             succeeded = true;
             reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),

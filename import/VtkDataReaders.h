@@ -7,6 +7,7 @@
 class Profile;
 class SceneData;
 class vtkFieldData;
+class vtkPolyData;
 
 // Turns the usable arrays of attributes (point or cell data of the object's poly data) into fields of
 // the object: one-component arrays are renamed to their field name (first character upper case),
@@ -14,3 +15,7 @@ class vtkFieldData;
 // without a name, non-numeric arrays and one-component arrays named X, Y or Z (either case) stay as
 // they are without a field.
 void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, vtkFieldData* attributes);
+
+// What the reader does with VTK's output once VTK's reader has returned: the object takes the poly
+// data, its surface flag and the fields of its point and cell arrays.
+void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile, vtkPolyData* polyData);
