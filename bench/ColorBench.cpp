@@ -1,8 +1,12 @@
 // Colouring a 10-million-point time step by a float field: the range, the colour table and scalar
 // bar (ColorByField), and that plus mapping every value to a colour as the mapper does before drawing.
 // Needs an X display (run under xvfb-run): a scene lives in a window. Counters report whether the
-// step's data were copied: "arrayKept" is 1 while the step keeps its own array, and "bytesAdded" is
-// the growth of the step's memory in bytes (0 when colouring copies nothing).
+// step's data were copied: "arrayKept" is 1 while the step keeps its own value array as the coloured
+// scalars, "pointsKept" and "valuesKept" are 1 while the coordinates and the values stay in the same
+// memory as before colouring, "dataSetKept" is 1 while the step and the mapper still hold the same data
+// set, and "bytesAdded" is the growth of the step's memory in bytes (0 when colouring copies nothing).
+// "stepMB" is the step's size, "coloursMB" the mapper's colour array (4 bytes a point, the only new
+// buffer colouring needs).
 
 #include <benchmark/benchmark.h>
 
@@ -99,20 +103,33 @@ void Colour(benchmark::State& state, bool mapColours) {
     }
     ColourPage page(state.range(0) * 1000000);
     vtkDataArray* values = page.step->dataSet->GetPointData()->GetArray("Value");
-    const unsigned long before = page.step->dataSet->GetActualMemorySize();
+    vtkDataSet* dataSet = page.step->dataSet;
+    const unsigned long before = dataSet->GetActualMemorySize();
+    const void* pointsBefore = page.step->dataSet->GetPoints()->GetData()->GetVoidPointer(0);
+    const void* valuesBefore = values->GetVoidPointer(0);
     vtkMapper* mapper = page.scene->partActors[0]->GetMapper();
+    vtkUnsignedCharArray* colours = nullptr;
     for (auto _ : state) {
         // A new step: its range is not cached yet.
         values->Modified();
         page.scene->ColorByField("Value", false);
         if (mapColours) {
-            vtkUnsignedCharArray* colours = mapper->MapScalars(1.0);
+            colours = mapper->MapScalars(1.0);
             benchmark::DoNotOptimize(colours);
         }
     }
-    state.counters["arrayKept"] = page.step->dataSet->GetPointData()->GetScalars() == values ? 1 : 0;
-    state.counters["bytesAdded"] = 1024.0 * (static_cast<double>(page.step->dataSet->GetActualMemorySize()) -
-                                             static_cast<double>(before));
+    vtkPointSet* after = page.step->dataSet;
+    state.counters["arrayKept"] = after->GetPointData()->GetScalars() == values ? 1 : 0;
+    state.counters["pointsKept"] = after->GetPoints()->GetData()->GetVoidPointer(0) == pointsBefore ? 1 : 0;
+    state.counters["valuesKept"] =
+        after->GetPointData()->GetArray("Value") == values && values->GetVoidPointer(0) == valuesBefore ? 1
+                                                                                                        : 0;
+    state.counters["dataSetKept"] = after == dataSet && mapper->GetInput() == dataSet ? 1 : 0;
+    state.counters["bytesAdded"] =
+        1024.0 * (static_cast<double>(after->GetActualMemorySize()) - static_cast<double>(before));
+    state.counters["stepMB"] = static_cast<double>(before) / 1024.0;
+    state.counters["coloursMB"] =
+        colours ? static_cast<double>(colours->GetActualMemorySize()) / 1024.0 : 0.0;
     state.SetItemsProcessed(state.iterations() * state.range(0) * 1000000);
 }
 

@@ -1,15 +1,24 @@
-// Delimited-text point files: our reader against pandas read_csv and against the floor of reading the
-// file into memory and parsing every number with fast_float on one thread.
+// Delimited-text point files: our reader against pandas read_csv (Debian's python3-pandas, see
+// README.md) and against the floor of reading the file into memory and parsing every number with
+// fast_float on one thread, all in one run on the same file.
 // Files: ZEBLIN_BENCH_DIR (default /tmp) holds points_2m.csv and points_10m.csv, generated on first use
 // (X, Y, Z and three float fields).
+// Memory: PeakMemory runs one parse in a child process (this program started again with --peak FILE)
+// and reports the child's peak resident size above what it held before the parse ("peak_MB"), the
+// final arrays ("arrays_MB") and their ratio ("peak_per_arrays", at most 2 is the aim).
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +28,9 @@
 #include <vtkPoints.h>
 
 #include "import/DelimitedTextReader.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
 
 namespace {
 
@@ -57,45 +69,108 @@ long ReadKb(const char* key) {
     return 0;
 }
 
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
+long MaxRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
-void Reader(benchmark::State& state) {
-    std::string path = BenchFile(state.range(0));
+double ArraysBytes(const DelimitedTextResult& result) {
+    double bytes = 1024.0 * result.points->GetData()->GetActualMemorySize();
+    for (auto& c : result.columns)
+        if (c.array) bytes += 1024.0 * c.array->GetActualMemorySize();
+    return bytes;
+}
+
+bool Parse(const std::string& path, DelimitedTextResult& result) {
     SilentReporter reporter;
     DelimitedTextProfile profile;
     profile.name = "Default";
-    double peakMb = 0, arraysMb = 0;
-    for (auto _ : state) {
-        ResetPeak();
-        long before = ReadKb("VmRSS:");
-        std::atomic<bool> abort{false};
-        ReaderContext ctx(nullptr, true, abort, nullptr, reporter);
-        DelimitedTextResult result;
-        if (!ParseDelimitedText(ctx, wxString::FromUTF8(path), true, profile, false, 1, result))
-            state.SkipWithError("read failed");
-        // The kernel updates the high-water mark lazily; the resident size after the read bounds it below.
-        peakMb = (std::max(ReadKb("VmHWM:"), ReadKb("VmRSS:")) - before) / 1024.0;
-        double bytes = result.points->GetData()->GetActualMemorySize();
-        for (auto& c : result.columns)
-            if (c.array) bytes += c.array->GetActualMemorySize();
-        arraysMb = bytes / 1024.0;
-        benchmark::DoNotOptimize(result.pointCount);
-    }
-    state.counters["peak_MB"] = peakMb;
-    state.counters["arrays_MB"] = arraysMb;
+    std::atomic<bool> abort{false};
+    ReaderContext ctx(nullptr, true, abort, nullptr, reporter);
+    return ParseDelimitedText(ctx, wxString::FromUTF8(path), true, profile, false, 1, result);
 }
 
+// The child's side of PeakMemory: "resident-before-KB peak-KB arrays-bytes points".
+int PeakChild(const char* path) {
+    const long before = ReadKb("VmRSS:");
+    DelimitedTextResult result;
+    if (!Parse(path, result)) return 1;
+    const long peak = std::max(MaxRssKb(), ReadKb("VmHWM:"));
+    printf("%ld %ld %.0f %lld\n", before, peak, ArraysBytes(result),
+           static_cast<long long>(result.pointCount));
+    return 0;
+}
+
+// The parse alone: the columns and points the reader fills.
+void Reader(benchmark::State& state) {
+    std::string path = BenchFile(state.range(0));
+    int64_t points = 0;
+    for (auto _ : state) {
+        DelimitedTextResult result;
+        if (!Parse(path, result)) state.SkipWithError("read failed");
+        points = result.pointCount;
+        benchmark::DoNotOptimize(result.pointCount);
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+
+// The whole reader as a page opens a ".csv" file: the parse, the vertex cells and the object.
+void WholeReader(benchmark::State& state) {
+    std::string path = BenchFile(state.range(0));
+    SilentReporter reporter;
+    auto profile = std::make_shared<Profile>();
+    for (auto _ : state) {
+        std::atomic<bool> abort{false};
+        ReaderContext ctx(nullptr, true, abort, profile, reporter);
+        SceneDataList objects;
+        if (!ReadDelimitedTextFile(ctx, true, wxString::FromUTF8(path), "", false, 1, objects))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(objects.size());
+    }
+}
+
+void PeakMemory(benchmark::State& state) {
+    std::string path = BenchFile(state.range(0));
+    double before = 0, peak = 0, arrays = 0;
+    for (auto _ : state) {
+        std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak " + path;
+        FILE* p = popen(cmd.c_str(), "r");
+        long long points = 0;
+        if (!p || fscanf(p, "%lf %lf %lf %lld", &before, &peak, &arrays, &points) != 4) {
+            if (p) pclose(p);
+            state.SkipWithError("child failed");
+            return;
+        }
+        pclose(p);
+    }
+    const double peakMb = (peak - before) / 1024.0, arraysMb = arrays / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peakMb;
+    state.counters["arrays_MB"] = arraysMb;
+    state.counters["peak_per_arrays"] = arraysMb > 0 ? peakMb / arraysMb : 0;
+}
+
+// The parse floor: the file read into memory, then every number parsed with fast_float on one thread.
+// Argument 1: 0 reads into a new buffer each time, as the definition has it; 1 reuses one buffer whose
+// pages are already mapped, which leaves out the cost of first touching new memory (large on virtual
+// machines whose host backs guest memory lazily).
 void Floor(benchmark::State& state) {
     std::string path = BenchFile(state.range(0));
+    const bool warm = state.range(1) != 0;
+    std::vector<char> kept;
     for (auto _ : state) {
-        std::vector<char> data;
+        std::vector<char> fresh;
+        std::vector<char>& data = warm ? kept : fresh;
         {
             FILE* f = fopen(path.c_str(), "rb");
             fseek(f, 0, SEEK_END);
-            data.resize(ftell(f));
+            const size_t size = static_cast<size_t>(ftell(f));
+            if (warm && data.size() != size) {
+                state.PauseTiming();
+                data.assign(size, 0);
+                state.ResumeTiming();
+            }
+            data.resize(size);
             fseek(f, 0, SEEK_SET);
             if (fread(data.data(), 1, data.size(), f) != data.size()) state.SkipWithError("short read");
             fclose(f);
@@ -135,7 +210,21 @@ void Pandas(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Reader)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Floor)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(WholeReader)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PeakMemory)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Floor)
+    ->Args({2000000, 0})
+    ->Args({2000000, 1})
+    ->Args({10000000, 0})
+    ->Args({10000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(Pandas)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return PeakChild(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,13 @@
 // A filter expression over a large point cloud: our cell filter against VTK's threshold on the same
-// data and condition.
+// data and condition (threshold alone, and threshold plus the surface filter that turns its grid into
+// the poly data a step shows), then the page's filter with its per-object cache: a changed step is
+// filtered, the same expression on unchanged data again only looks the result up.
+// The page needs an X display (run under xvfb-run); the other benchmarks run anywhere.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 
 #include <vtkCellArray.h>
@@ -12,8 +18,18 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkThreshold.h>
+#include <vtkUnstructuredGrid.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/sizer.h>
 
+#include "app/LogMessages.h"
+#include "app/ZeblinApp.h"
+#include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
 
 namespace {
 
@@ -66,15 +82,20 @@ void BM_FilterExpression(benchmark::State& state) {
     auto parsed = ParseFilterTokens(tokens, [](const std::string&) { return true; });
     std::vector<FilterOperand> ops(1);
     ops[0].array = cloud->GetPointData()->GetArray("Temperature");
+    vtkIdType kept = 0;
     for (auto _ : state) {
         auto out = ApplyParsedFilter(cloud, parsed.filter, ops);
-        benchmark::DoNotOptimize(out->GetNumberOfPoints());
+        kept = out->GetNumberOfPoints();
+        benchmark::DoNotOptimize(kept);
     }
+    state.counters["kept"] = static_cast<double>(kept);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_VtkThreshold(benchmark::State& state) {
     vtkPolyData* cloud = Cloud(state.range(0));
+    const bool surface = state.range(1) != 0;
+    vtkIdType kept = 0;
     for (auto _ : state) {
         vtkNew<vtkThreshold> threshold;
         threshold->SetInputData(cloud);
@@ -82,16 +103,93 @@ void BM_VtkThreshold(benchmark::State& state) {
         threshold->SetLowerThreshold(300);
         threshold->SetUpperThreshold(VTK_DOUBLE_MAX);
         threshold->SetThresholdFunction(vtkThreshold::THRESHOLD_BETWEEN);
-        vtkNew<vtkGeometryFilter> surface;
-        surface->SetInputConnection(threshold->GetOutputPort());
-        surface->Update();
-        benchmark::DoNotOptimize(surface->GetOutput()->GetNumberOfPoints());
+        if (surface) {
+            vtkNew<vtkGeometryFilter> geometry;
+            geometry->SetInputConnection(threshold->GetOutputPort());
+            geometry->Update();
+            kept = geometry->GetOutput()->GetNumberOfPoints();
+        } else {
+            threshold->Update();
+            kept = threshold->GetOutput()->GetNumberOfPoints();
+        }
+        benchmark::DoNotOptimize(kept);
     }
+    state.counters["kept"] = static_cast<double>(kept);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+bool wxStarted = false;
+
+// A time-series page holding the cloud as its one step.
+struct FilterPage {
+    explicit FilterPage(vtkPolyData* cloud) {
+        frame = new wxFrame(nullptr, wxID_ANY, "filter bench");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        scene = std::make_unique<Scene3D>(frame, sizer, nullptr);
+        step = std::make_shared<SceneData>(scene.get());
+        step->InitFromPointSet(cloud);
+        (*step->fieldTable)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+        scene->objects = {step};
+    }
+    ~FilterPage() {
+        step.reset();
+        scene.reset();
+        frame->Destroy();
+    }
+    wxFrame* frame;
+    std::unique_ptr<Scene3D> scene;
+    std::shared_ptr<SceneData> step;
+};
+
+// Argument 1: 0 filters a changed step every time, 1 applies the same expression to unchanged data.
+void BM_PageFilter(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const bool cached = state.range(1) != 0;
+    FilterPage page(Cloud(state.range(0)));
+    const std::string expression = "Temperature > 300";
+    if (!page.scene->ApplyFilterExpression(page.step, expression)) state.SkipWithError("filter failed");
+    vtkPolyData* first = page.step->filteredDataSet;
+    for (auto _ : state) {
+        if (!cached) page.step->dataSet->Modified();
+        page.scene->ApplyFilterExpression(page.step, expression);
+        benchmark::DoNotOptimize(page.step->filteredDataSet.Get());
+    }
+    // 1 when the last apply handed back the first result instead of filtering again.
+    state.counters["reused"] = page.step->filteredDataSet.Get() == first ? 1 : 0;
+    state.counters["kept"] =
+        page.step->filteredDataSet ? static_cast<double>(page.step->filteredDataSet->GetNumberOfPoints()) : 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_FilterExpression)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VtkThreshold)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_VtkThreshold)
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Args({10000000, 0})
+    ->Args({10000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PageFilter)
+    ->Args({10000000, 0})
+    ->Args({10000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SetLogSink([](const wxString&, const wxString&) {});
+    if (std::getenv("DISPLAY")) {
+        setenv("GDK_BACKEND", "x11", 0);
+        wxApp::SetInstance(new ZeblinApp);
+        wxStarted = wxEntryStart(argc, argv);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (wxStarted) wxEntryCleanup();
+    return 0;
+}

@@ -1,5 +1,7 @@
-// Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone
-// against our whole reader, whose extra time is what our code adds after VTK's reader returns.
+// Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone,
+// our whole reader, and our own code timed on its own (the STL check before VTK's reader runs and what
+// the readers do with VTK's output once it has returned), VTK's reader running untimed in between.
+// The files go to /tmp; the .vtp is written again on each run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -22,7 +24,10 @@
 
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
+#include "import/VtkDataConversion.h"
+#include "import/VtkDataReaders.h"
 #include "scene/Profile.h"
+#include "scene/SceneData.h"
 
 namespace {
 
@@ -36,11 +41,14 @@ class QuietReporter : public ReaderReporter {
     void Yield() override {}
 };
 
-// A strip of triangles over a grid: binary STL written directly (84-byte header, 50 bytes each).
+// A strip of triangles over a grid: binary STL written directly (84-byte header, 50 bytes each), kept
+// for the next run when it has the right size.
 const std::string& StlFile() {
     static const std::string path = [] {
         std::string p = "/tmp/zeblin-bench-5m.stl";
         const uint32_t triangles = 5000000;
+        std::ifstream existing(p, std::ios::binary | std::ios::ate);
+        if (existing && static_cast<uint64_t>(existing.tellg()) == 84 + 50ull * triangles) return p;
         std::ofstream out(p, std::ios::binary);
         std::string header(80, ' ');
         out.write(header.data(), 80);
@@ -119,6 +127,24 @@ void BM_StlOurReader(benchmark::State& state) {
     }
 }
 
+// Our code around VTK's STL reader: the check of the file before it, taking its output after it.
+void BM_StlOurCodeOnly(benchmark::State& state) {
+    const std::string& path = StlFile();
+    for (auto _ : state) {
+        std::string reason;
+        if (!CheckStlFile(path, reason)) state.SkipWithError("check failed");
+        state.PauseTiming();
+        vtkNew<vtkSTLReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        state.ResumeTiming();
+        SceneData object(nullptr);
+        object.InitFromPointSet(reader->GetOutput());
+        object.isShape = true;
+        benchmark::DoNotOptimize(object.pointCount);
+    }
+}
+
 void BM_VtpVtkReaderAlone(benchmark::State& state) {
     const std::string& path = VtpFile();
     for (auto _ : state) {
@@ -142,10 +168,33 @@ void BM_VtpOurReader(benchmark::State& state) {
     }
 }
 
+// Our code after VTK's XML reader has returned: poly data, fields of the arrays (the velocity split).
+void BM_VtpOurCodeAfterReader(benchmark::State& state) {
+    const std::string& path = VtpFile();
+    auto profile = std::make_shared<Profile>();
+    size_t fields = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vtkNew<vtkXMLGenericDataObjectReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        state.ResumeTiming();
+        vtkSmartPointer<vtkPolyData> polyData = ToPolyData(reader->GetOutputDataObject(0));
+        SceneData object(nullptr);
+        AdoptVtkPolyData(object, profile, polyData);
+        fields = object.fieldTable->size();
+        benchmark::DoNotOptimize(object.pointCount);
+    }
+    state.counters["fields"] = static_cast<double>(fields);
+}
+
 }  // namespace
 
-BENCHMARK(BM_StlVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StlOurReader)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One read per run: repeat runs (--benchmark_repetitions) for a median.
+BENCHMARK(BM_StlVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StlOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StlOurCodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VtpOurCodeAfterReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();
