@@ -4,6 +4,7 @@
 #include <vtkDoubleArray.h>
 #include <vtkGlyph3DMapper.h>
 #include <vtkImageData.h>
+#include <vtkLookupTable.h>
 #include <vtkPNGWriter.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderWindow.h>
@@ -430,4 +431,50 @@ TEST_F(SceneDisplayTest, SizedSpheresCoverTheViewAroundTheirPoint) {
     const Rgb corner = PixelAt(image, 2, 2);
     EXPECT_LT(corner.r, 50);
     EXPECT_GT(corner.b, 200);
+}
+
+TEST_F(SceneDisplayTest, AFieldColoursThePointsWithTheEndsOfTheDefaultTable) {
+    profile->BackgroundColor = {0, 0, 0, 1};
+    profile->ViewType = "Points";
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    // Two points with T = 0 and T = 1: the lowest and the highest value of the field.
+    auto step = MakeObject(scene, "c.csv", MakeLine(2));
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+    scene->ColorByField("T", false);
+    vtkProperty* property = scene->partActors[0]->GetProperty();
+    property->SetPointSize(30);
+    property->SetRenderPointsAsSpheres(false);
+    property->LightingOff();
+    scene->scalarBarActor->VisibilityOff();
+
+    frame->Show();
+    frame->Layout();
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
+    scene->renderer->ResetCamera();
+    scene->renderer->GetActiveCamera()->Zoom(0.8);  // both points well inside the view
+    auto image = CaptureWindow(scene->interactor->GetRenderWindow());
+
+    vtkLookupTable* table = profile->GetDefaultScalarColorTable();
+    ASSERT_TRUE(table);
+    const vtkIdType ends[2] = {0, table->GetNumberOfTableValues() - 1};
+    for (int i = 0; i < 2; ++i) {
+        scene->renderer->SetWorldPoint(i, 0, 0, 1);
+        scene->renderer->WorldToDisplay();
+        const double* at = scene->renderer->GetDisplayPoint();
+        double rgba[4];
+        table->GetTableValue(ends[i], rgba);
+        const Rgb px = PixelAt(image, int(at[0] + 0.5), int(at[1] + 0.5));
+        EXPECT_NEAR(px.r, 255 * rgba[0], 6) << "point " << i;
+        EXPECT_NEAR(px.g, 255 * rgba[1], 6) << "point " << i;
+        EXPECT_NEAR(px.b, 255 * rgba[2], 6) << "point " << i;
+    }
+    // Between the points nothing is drawn.
+    scene->renderer->SetWorldPoint(0.5, 0, 0, 1);
+    scene->renderer->WorldToDisplay();
+    const double* middle = scene->renderer->GetDisplayPoint();
+    const Rgb gap = PixelAt(image, int(middle[0] + 0.5), int(middle[1] + 0.5));
+    EXPECT_LT(gap.r + gap.g + gap.b, 20);
 }

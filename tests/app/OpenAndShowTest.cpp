@@ -1,0 +1,111 @@
+// A user's first steps: File > Open chooses a point file, the options dialog is answered with Load,
+// and the new page shows the cloud and logs it.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+
+#include "FrameTestSupport.h"
+#include "import/OpenFileOptionsDialog.h"
+#include "scene/Scene3D.h"
+#include "scene/ScenePanel.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// The texts of the message log's rows, as the user reads them.
+std::vector<std::string> LogTexts(ZeblinFrame* frame) {
+    std::vector<std::string> texts;
+    for (long row = 0; row < frame->messageLog->GetItemCount(); ++row)
+        texts.push_back(frame->messageLog->GetItemText(row, 1).utf8_string());
+    return texts;
+}
+
+bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(OpenAndShow, FileOpenWithLoadShowsTheCloudAndLogsIt) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    MessageRecorder boxes;
+    AppSettingsFixture app;
+    TempDir dir;
+    // A 10 x 10 grid of points in the plane z = 0.
+    std::string text = "X,Y,Z,T\n";
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) text += std::to_string(i) + "," + std::to_string(j) + ",0,1\n";
+    const wxString file = wxString::FromUTF8(dir.Write("grid.csv", text));
+
+    ZeblinFrame* frame = MakeFrame();
+    int filePrompts = 0;
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            ++filePrompts;
+            paths->Add(file);
+            return true;
+        });
+    std::vector<wxString> optionDialogs;
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([&](wxDialog* dialog) {
+        optionDialogs.push_back(dialog->GetTitle());
+        auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog);
+        // Load is the button the dialog offers first.
+        EXPECT_TRUE(options && options->loadButton->IsEnabled());
+        return int(wxID_OK);
+    });
+
+    // The menu item's command, as the menu sends it.
+    wxCommandEvent command(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(command);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+
+    EXPECT_EQ(filePrompts, 1);
+    ASSERT_EQ(optionDialogs.size(), 1u);
+    EXPECT_EQ(optionDialogs[0], "File Processing Options");
+    ASSERT_EQ(frame->notebook->GetPageCount(), 1u);
+    ScenePanel* page = frame->GetCurrentPage();
+    ASSERT_TRUE(page && page->scene);
+    EXPECT_EQ(page->scene->objects.size(), 1u);
+
+    // The log line comes through the frame's events.
+    ASSERT_TRUE(PumpUntil([&] {
+        return HasLineStartingWith(LogTexts(frame),
+                                   "#1 Point Cloud created with 100 points.  Size: 9 x 9 x 0.");
+    })) << ::testing::PrintToString(LogTexts(frame));
+
+    // The page's view: the cloud covers pixels in the middle, the corner keeps the background.
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
+    vtkRenderWindow* window = host->GetRenderWindow();
+    auto image = CaptureWindow(window);
+    const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+    ASSERT_GT(w, 100);
+    ASSERT_GT(h, 100);
+    const Rgb background = PixelAt(image, 2, h / 2);
+    int drawn = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const Rgb p = PixelAt(image, x, y);
+            drawn += p.r != background.r || p.g != background.g || p.b != background.b;
+        }
+    EXPECT_GT(drawn, 100) << "the middle of the view shows no points";
+    EXPECT_TRUE(boxes.Messages().empty());
+
+    frame->Destroy();
+    RunPending();
+}
