@@ -237,6 +237,13 @@ wxString ZeblinApp::StartupLogLine() {
 }
 
 bool ZeblinApp::OnInit() {
+    // Caught from the start: a request to terminate while starting up closes the window once it is
+    // there, and the settings are written as on any close.
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
     LoadImages();  // image handlers first: the icon and bitmap need them
     SetNames();
     wxArrayString args;
@@ -263,11 +270,6 @@ bool ZeblinApp::OnInit() {
     for (const wxString& notice : startupNotices) frame->AddLogLine(notice, "YELLOW");
     startupNotices.clear();
 
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
     terminationWatch = std::make_unique<TerminationWatch>();
     terminationWatch->Start(200, wxTIMER_CONTINUOUS);
     return true;

@@ -1,9 +1,12 @@
 #include "app/ZeblinFrame.h"
 
+#include <algorithm>
+
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/icon.h>
@@ -126,9 +129,15 @@ bool ZeblinFrame::Create(const wxString& title, const wxSize& defaultSize) {
     CreateLayout();
     InstallLogRoute();
 
-    if (windowRect.state == -1)
+    if (windowRect.state == -1) {
         Centre(wxBOTH);
-    else if (windowRect.state == 1)
+        // On a display smaller than the window, centring would push its left or top edge, and with
+        // them the menus, off the display.
+        const int index = wxDisplay::GetFromWindow(this);
+        const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+        const wxPoint at = GetPosition();
+        if (at.x < area.x || at.y < area.y) Move(std::max(at.x, area.x), std::max(at.y, area.y));
+    } else if (windowRect.state == 1)
         Iconize(true);
     else if (windowRect.state == 2)
         Maximize(true);

@@ -43,6 +43,11 @@ TEST(FrameTest, FirstStartIsDefaultSizeCentredAndCloseStoresTheRectangle) {
     EXPECT_EQ(frame->GetSize(), wxSize(1366, 768));
     const wxRect screen = wxDisplay(0u).GetClientArea();
     EXPECT_NEAR(frame->GetPosition().y, screen.y + (screen.height - 768) / 2, 2);
+    // Centred on a display narrower than the window, its left edge (the menus) stays on the display.
+    if (screen.width >= 1366)
+        EXPECT_NEAR(frame->GetPosition().x, screen.x + (screen.width - 1366) / 2, 2);
+    else
+        EXPECT_EQ(frame->GetPosition().x, screen.x);
     const wxPoint pos = frame->GetPosition();
     frame->Close(true);
     RunPending();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -28,6 +29,18 @@ namespace {
 
 bool HaveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The first line a shell command prints.
+std::string FirstLine(const std::string& command) {
+    std::string line;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[256];
+        if (fgets(buffer, sizeof buffer, out)) line = buffer;
+        pclose(out);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
 }
 
 // Polls a condition every 100 ms for at most the given number of tries.
@@ -74,10 +87,20 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
                                       "HOME=" + home.Path()});
     ASSERT_GT(pid, 0);
 
+    // The program's own window: other tests running beside this one show frames of the same name.
+    std::string window;
     const bool shown = Eventually(
-        [] { return std::system("xdotool search --onlyvisible --name '^Zeblin$' >/dev/null 2>&1") == 0; },
+        [&] {
+            window = FirstLine("xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                               " --name '^Zeblin$' 2>/dev/null");
+            return !window.empty();
+        },
         300);
-    EXPECT_TRUE(shown) << "no window named Zeblin";
+    if (!shown) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        FAIL() << "no window named Zeblin";
+    }
 
     // The screen shows the layout once it is painted: many colours, not one blank field.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -86,7 +109,8 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     wxImage image;
     Eventually(
         [&] {
-            if (std::system(("import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0) return false;
+            if (std::system(("import -window " + window + " " + shot + " >/dev/null 2>&1").c_str()) != 0)
+                return false;
             if (!image.LoadFile(shot, wxBITMAP_TYPE_PNG)) return false;
             std::set<unsigned> seen;
             const unsigned char* p = image.GetData();
