@@ -91,8 +91,8 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     std::string window;
     const bool shown = Eventually(
         [&] {
-            window = FirstLine("xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                               " --name '^Zeblin$' 2>/dev/null");
+            window = FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " +
+                               std::to_string(pid) + " --name '^Zeblin$' 2>/dev/null");
             return !window.empty();
         },
         300);
@@ -102,20 +102,37 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
         FAIL() << "no window named Zeblin";
     }
 
-    // The screen shows the layout once it is painted: many colours, not one blank field.
+    // The window's rectangle on the screen.
+    wxRect rect;
+    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+        const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + window +
+                                           " 2>/dev/null | grep '^" + key + "='");
+        const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
+        (key[0] == 'X' ? rect.x : key[0] == 'Y' ? rect.y : key[0] == 'W' ? rect.width : rect.height) = value;
+    }
+    EXPECT_GE(rect.width, 640);
+    EXPECT_GE(rect.height, 400);
+
+    // The screen shows the layout in that rectangle once it is painted: many colours, not one blank
+    // field. Every outside tool runs under a time limit, so that none can hold the display for long.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const std::string shot = home.File("screen.png");
     int colours = 0;
     wxImage image;
     Eventually(
         [&] {
-            if (std::system(("import -window " + window + " " + shot + " >/dev/null 2>&1").c_str()) != 0)
+            if (std::system(
+                    ("timeout -s KILL 20 import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0)
                 return false;
             if (!image.LoadFile(shot, wxBITMAP_TYPE_PNG)) return false;
+            const wxRect inside = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
             std::set<unsigned> seen;
             const unsigned char* p = image.GetData();
-            for (long i = 0; i < long(image.GetWidth()) * image.GetHeight(); i += 7)
-                seen.insert(unsigned(p[3 * i]) << 16 | unsigned(p[3 * i + 1]) << 8 | p[3 * i + 2]);
+            for (int y = inside.y; y < inside.GetBottom(); y += 3)
+                for (int x = inside.x; x < inside.GetRight(); x += 3) {
+                    const unsigned char* px = p + 3 * (long(y) * image.GetWidth() + x);
+                    seen.insert(unsigned(px[0]) << 16 | unsigned(px[1]) << 8 | px[2]);
+                }
             colours = int(seen.size());
             return colours > 20;
         },
