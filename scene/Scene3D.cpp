@@ -84,13 +84,28 @@ Scene3D::~Scene3D() {
     if (interactor) interactor->Disable();
 
     if (sceneKind != ChartPage) {
-        if (interactionState == Animating) Animate(false, 0, 0, 0);
-        if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
-        if (interactionState == Measuring) SetMeasuring(false);
-        SetPickingMode(PickOff, false, false);
         CancelFileLoad(loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();
+        if (interactionState == Animating) {
+            // Only the timer goes: stopping the regular way would step, render and retitle a page
+            // that is being destroyed.
+            if (interactor) {
+                if (animationTimerId) interactor->DestroyTimer(animationTimerId);
+                if (animationTimerTag) interactor->RemoveObserver(animationTimerTag);
+            }
+            animationTimerId = 0;
+            animationTimerTag = 0;
+            animationCallback = nullptr;
+            if (captionActor) captionActor->VisibilityOff();
+            interactionState = NoInteraction;
+        }
+        if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
+        if (interactionState == Measuring) SetMeasuring(false);
+        SetPickingMode(PickOff, false, false);
+        // Nothing further may reach the host, which may be going too. The loader read the pointer, so
+        // it is dropped only now that the loader has been joined.
+        frame = nullptr;
         ClearObjects();
         ClearAnimationFrames(true);
         for (auto& item : partPropertyItems) delete item.second;

@@ -182,9 +182,11 @@ TEST_F(CommandEnablingTest, FieldChoicePostsItsSelectionAndOtherChoicesDoNot) {
     frame->fieldChoice->Append("(Default)");
     frame->fieldChoice->Append("Temperature");
     frame->fieldChoice->SetSelection(1);
-    std::vector<long> posted;
-    frame->Bind(EVT_FIELD_SELECTED, [&posted](wxCommandEvent& e) {
-        posted.push_back(e.GetExtraLong());
+    // Shared with the handler, which stays bound to the frame after the test body has returned.
+    auto postedList = std::make_shared<std::vector<long>>();
+    std::vector<long>& posted = *postedList;
+    frame->Bind(EVT_FIELD_SELECTED, [postedList](wxCommandEvent& e) {
+        postedList->push_back(e.GetExtraLong());
         e.Skip();
     });
 

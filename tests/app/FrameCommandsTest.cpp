@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <vtkCallbackCommand.h>
@@ -153,18 +154,22 @@ TEST_F(FrameCommandsTest, HelpCommandsHandTheirDocumentToThePdfViewer) {
     });
     MessageRecorder boxes;
     const wxString docs = wxString::FromUTF8(program.Path()) + "/Docs/";
+    // Plain functions rather than member pointers: GCC 12's UBSan reports the member-pointer call
+    // through this frame class as an access at a bogus address.
+    using Handler = void (*)(ZeblinFrame&, wxCommandEvent&);
     const struct {
-        void (ZeblinFrame::*command)(wxCommandEvent&);
+        Handler command;
         wxString path;
     } cases[] = {
-        {&ZeblinFrame::OnDocumentation, docs + "en/Zeblin_User_Guide.pdf"},
-        {&ZeblinFrame::OnQuickReference, docs + "en/Zeblin_Quick_Reference.pdf"},
-        {&ZeblinFrame::OnReleaseNotes, docs + "ReleaseNotes.pdf"},
+        {[](ZeblinFrame& f, wxCommandEvent& e) { f.OnDocumentation(e); }, docs + "en/Zeblin_User_Guide.pdf"},
+        {[](ZeblinFrame& f, wxCommandEvent& e) { f.OnQuickReference(e); },
+         docs + "en/Zeblin_Quick_Reference.pdf"},
+        {[](ZeblinFrame& f, wxCommandEvent& e) { f.OnReleaseNotes(e); }, docs + "ReleaseNotes.pdf"},
     };
     for (const auto& c : cases) {
         opened.clear();
         wxCommandEvent event = Command();
-        (frame->*c.command)(event);
+        c.command(*frame, event);
         ASSERT_EQ(opened.size(), 1u) << c.path;
         EXPECT_EQ(opened[0].first, "pdf");
         EXPECT_EQ(opened[0].second, c.path);
@@ -368,16 +373,18 @@ TEST_F(FrameCommandsTest, FieldChoiceListsColourFieldsAndSelectFieldPostsTheChoi
     EXPECT_EQ(Items(*frame->fieldChoice), (std::vector<wxString>{"(Default)", "Id", "Temperature"}));
     DeleteFieldInfoMap(*table);
 
-    std::vector<long> posted;
-    frame->Bind(EVT_FIELD_SELECTED, [&](wxCommandEvent& e) {
-        posted.push_back(e.GetExtraLong());
+    // Shared with the handler: the frame keeps it bound, and later selections still reach it after the
+    // test body has returned.
+    auto posted = std::make_shared<std::vector<long>>();
+    frame->Bind(EVT_FIELD_SELECTED, [posted](wxCommandEvent& e) {
+        posted->push_back(e.GetExtraLong());
         e.Skip();
     });
     frame->SelectField("temperature");
     frame->SelectField("Pressure");  // not there: the default
     frame->SelectField("");
     RunPending();
-    EXPECT_EQ(posted, (std::vector<long>{2, 0, 0}));
+    EXPECT_EQ(*posted, (std::vector<long>{2, 0, 0}));
 
     frame->filterBox->SetValue("Id > 1");
     frame->ResetFieldControls();

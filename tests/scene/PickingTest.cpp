@@ -49,6 +49,8 @@ namespace {
 class RecordingHost : public wxFrame, public SceneHost {
   public:
     RecordingHost() : wxFrame(nullptr, wxID_ANY, "picking", wxPoint(0, 0), wxSize(400, 400)) {}
+    // The pages go while the records they call into still live, as with the main frame.
+    ~RecordingHost() override { DestroyChildren(); }
     void PostPageStatus(ScenePanel*, const wxString&) override {}
     void SetPageStatusText(ScenePanel*, const wxString&, int) override {}
     void PostSyncUI() override {}

@@ -326,7 +326,7 @@ TEST_F(SceneObjectsTest, ComputeSceneBoundsOverAllOrTheSelectedObjects) {
     EXPECT_DOUBLE_EQ(bounds[1], 12);
 }
 
-TEST_F(SceneObjectsTest, DISABLED_RenderingAnImageStackLeavesThe3DActorsAlone) {
+TEST_F(SceneObjectsTest, RenderingAnImageStackLeavesThe3DActorsAlone) {
     Scene3D* scene = MakeScene(Scene3D::ImageStack);
     auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetDimensions(4, 4, 1);
@@ -343,6 +343,11 @@ TEST_F(SceneObjectsTest, DISABLED_RenderingAnImageStackLeavesThe3DActorsAlone) {
     EXPECT_FALSE(scene->playbackActive);
     EXPECT_FALSE(scene->frameReader);
     EXPECT_TRUE(scene->partActors.empty());
+    // A page that goes while playing neither steps nor retitles itself through the host.
+    const size_t titles = frame->titled.size();
+    delete page;
+    page = nullptr;
+    EXPECT_EQ(frame->titled.size(), titles);
 }
 
 TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {

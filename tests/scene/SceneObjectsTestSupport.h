@@ -45,6 +45,8 @@ class TreeFrame : public wxFrame, public SceneHost {
         root = tree->AddRoot("Scenes");
         Bind(EVT_REDRAW_SCENE, [this](wxCommandEvent&) { ++redraws; });
     }
+    // The pages go while the tree and the records they call into still live, as with the main frame.
+    ~TreeFrame() override { DestroyChildren(); }
     void PostPageStatus(ScenePanel*, const wxString&) override {}
     void SetPageStatusText(ScenePanel*, const wxString&, int) override {}
     void PostSyncUI() override { ++syncs; }
@@ -96,6 +98,8 @@ class SceneObjectsFixture : public ::testing::Test {
             wxTheApp->SetTopWindow(nullptr);
             frame->Destroy();
             PumpFor(20);
+            // The frame goes now, not in whichever later test next runs the idle work.
+            wxTheApp->ProcessIdle();
         }
     }
 

@@ -36,6 +36,8 @@ namespace {
 class RecordingFrame : public wxFrame, public SceneHost {
   public:
     RecordingFrame() : wxFrame(nullptr, wxID_ANY, "pages", wxPoint(0, 0), wxSize(640, 360)) {}
+    // The pages go while the records they call into still live, as with the main frame.
+    ~RecordingFrame() override { DestroyChildren(); }
     void PostPageStatus(ScenePanel* page, const wxString& text) override { posted.push_back({page, text}); }
     void SetPageStatusText(ScenePanel* page, const wxString& text, int field) override {
         shown.push_back({page, text});
