@@ -1,4 +1,5 @@
 // Frame services that act on the current page: UI synchronisation, redraw, camera and profile.
+#include <wx/app.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -42,8 +43,9 @@ void CheckOneOf(wxMenuBar* bar, int menuIndex, int first, int last, int checked)
 }  // namespace
 
 void ZeblinFrame::OnSyncUI(wxCommandEvent&) {
-    // A frame that is closing (its deletion pending) has nothing to mirror any more.
-    if (closing) return;
+    // A frame that is closing (its deletion pending) has nothing to mirror any more. One destroyed
+    // without a close is only scheduled for deletion: yielding inside it crashes the toolkit.
+    if (closing || IsBeingDeleted() || (wxTheApp && wxTheApp->IsScheduledForDestruction(this))) return;
     ScenePanel* page = GetCurrentPage();
     std::vector<std::shared_ptr<SceneData>> objects;
     {
