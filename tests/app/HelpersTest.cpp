@@ -4,31 +4,9 @@
 #include <string>
 
 #include "app/Helpers.h"
+#include "support/TestSupport.h"
 
-namespace {
-
-// Points LC_ALL at a locale for the lifetime of the object; the process locale itself is never changed.
-class ScopedLcAll {
-  public:
-    explicit ScopedLcAll(const char* value) {
-        const char* old = std::getenv("LC_ALL");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("LC_ALL", value, 1);
-    }
-    ~ScopedLcAll() {
-        if (had_)
-            setenv("LC_ALL", old_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
-
-}  // namespace
+using zeblin::test::ScopedLcAll;
 
 TEST(FormatCount, GroupsDigitsAsTheUserLocaleDoes) {
     struct Case {

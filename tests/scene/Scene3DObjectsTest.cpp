@@ -10,26 +10,6 @@ using namespace zeblin::test::objects;
 
 namespace {
 
-class ScopedLcAll {
-  public:
-    explicit ScopedLcAll(const char* value) {
-        const char* old = std::getenv("LC_ALL");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("LC_ALL", value, 1);
-    }
-    ~ScopedLcAll() {
-        if (had_)
-            setenv("LC_ALL", old_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-  private:
-    bool had_ = false;
-    std::string old_;
-};
-
 class SceneObjectsTest : public SceneObjectsFixture {};
 
 }  // namespace

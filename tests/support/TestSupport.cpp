@@ -82,6 +82,20 @@ void RestoreEnv(const char* name, const std::string& value, bool had) {
 
 }  // namespace
 
+ScopedLcAll::ScopedLcAll(const char* value) {
+    const char* old = std::getenv("LC_ALL");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("LC_ALL", value, 1);
+}
+
+ScopedLcAll::~ScopedLcAll() {
+    if (had_)
+        setenv("LC_ALL", old_.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 ScopedXdgDirs::ScopedXdgDirs() : root_(MakeTempDir("zeblin-xdg-")) {
     SaveEnv("XDG_DATA_HOME", oldData_, hadData_);
     SaveEnv("XDG_CONFIG_HOME", oldConfig_, hadConfig_);

@@ -86,6 +86,19 @@ class ScopedXdgDirs {
     bool hadData_ = false, hadConfig_ = false;
 };
 
+// Points LC_ALL at a locale for the lifetime of the object; the process locale itself is never changed.
+class ScopedLcAll {
+  public:
+    explicit ScopedLcAll(const char* value);
+    ~ScopedLcAll();
+    ScopedLcAll(const ScopedLcAll&) = delete;
+    ScopedLcAll& operator=(const ScopedLcAll&) = delete;
+
+  private:
+    bool had_ = false;
+    std::string old_;
+};
+
 // A temporary folder removed with its content at the end of its life.
 class TempDir {
   public:
