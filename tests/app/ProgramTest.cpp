@@ -88,27 +88,34 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     ASSERT_GT(pid, 0);
 
     // The program's own window: other tests running beside this one show frames of the same name.
+    // The toolkit may map the frame before it has its size, or replace the first window it showed, so
+    // the window and its rectangle are read again until the rectangle is the frame's.
     std::string window;
+    wxRect rect;
+    auto readRect = [&] {
+        rect = wxRect();
+        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+            const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " +
+                                               window + " 2>/dev/null | grep '^" + key + "='");
+            const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
+            (key[0] == 'X'   ? rect.x
+             : key[0] == 'Y' ? rect.y
+             : key[0] == 'W' ? rect.width
+                             : rect.height) = value;
+        }
+        return rect.width >= 640 && rect.height >= 400;
+    };
     const bool shown = Eventually(
         [&] {
             window = FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " +
                                std::to_string(pid) + " --name '^Zeblin$' 2>/dev/null");
-            return !window.empty();
+            return !window.empty() && readRect();
         },
         300);
-    if (!shown) {
+    if (!shown && window.empty()) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         FAIL() << "no window named Zeblin";
-    }
-
-    // The window's rectangle on the screen.
-    wxRect rect;
-    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-        const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + window +
-                                           " 2>/dev/null | grep '^" + key + "='");
-        const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
-        (key[0] == 'X' ? rect.x : key[0] == 'Y' ? rect.y : key[0] == 'W' ? rect.width : rect.height) = value;
     }
     EXPECT_GE(rect.width, 640);
     EXPECT_GE(rect.height, 400);
