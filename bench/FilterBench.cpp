@@ -152,7 +152,8 @@ void BM_PageFilter(benchmark::State& state) {
     FilterPage page(Cloud(state.range(0)));
     const std::string expression = "Temperature > 300";
     if (!page.scene->ApplyFilterExpression(page.step, expression)) state.SkipWithError("filter failed");
-    vtkPolyData* first = page.step->filteredDataSet;
+    // Held, so that a new result cannot take the first one's address.
+    vtkSmartPointer<vtkPolyData> first = page.step->filteredDataSet;
     for (auto _ : state) {
         if (!cached) page.step->dataSet->Modified();
         page.scene->ApplyFilterExpression(page.step, expression);

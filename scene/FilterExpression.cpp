@@ -22,6 +22,8 @@
 #include <vtkPolyData.h>
 #include <vtkUnstructuredGrid.h>
 
+#include "platform/LargeArrays.h"
+
 void TokenizeFilterExpression(std::string expression, std::vector<std::string>& tokens) {
     tokens.clear();
     const size_t len = expression.size();
@@ -145,9 +147,15 @@ const char* FilterErrorFormat(FilterError error) {
 
 namespace {
 
+// Buffers with one entry per point or cell of a step: tens of megabytes each on large clouds.
+template <class T>
+using Buffer = std::vector<T, platform::LargeAllocator<T>>;
+using Mask = Buffer<unsigned char>;
+using IdBuffer = Buffer<vtkIdType>;
+
 // One byte per point: whether the point satisfies the clause.
 template <class Get>
-void FillMask(vtkIdType count, const FilterClause& c, Get get, std::vector<unsigned char>& mask) {
+void FillMask(vtkIdType count, const FilterClause& c, Get get, Mask& mask) {
     mask.resize(static_cast<size_t>(count));
     const double v = c.value;
     unsigned char* m = mask.data();
@@ -175,14 +183,12 @@ void FillMask(vtkIdType count, const FilterClause& c, Get get, std::vector<unsig
 }
 
 template <class T>
-void FillMaskTyped(const T* values, int stride, vtkIdType count, const FilterClause& c,
-                   std::vector<unsigned char>& mask) {
+void FillMaskTyped(const T* values, int stride, vtkIdType count, const FilterClause& c, Mask& mask) {
     FillMask(
         count, c, [=](vtkIdType i) { return static_cast<double>(values[i * stride]); }, mask);
 }
 
-void PointMask(vtkPointSet* data, const FilterClause& clause, const FilterOperand& operand,
-               std::vector<unsigned char>& mask) {
+void PointMask(vtkPointSet* data, const FilterClause& clause, const FilterOperand& operand, Mask& mask) {
     const vtkIdType count = data->GetNumberOfPoints();
     vtkDataArray* array = operand.array;
     int stride = 1, offset = 0;
@@ -254,7 +260,7 @@ bool Combine(const ParsedFilter& f, Pass pass) {
 // New arrays of the same types holding the tuples with the given ids, in order. Numeric arrays are
 // copied straight through their memory; other kinds go through the array's own tuple copy.
 template <class T>
-void GatherTyped(const T* src, T* dst, int comps, const std::vector<vtkIdType>& ids) {
+void GatherTyped(const T* src, T* dst, int comps, const IdBuffer& ids) {
     const size_t n = ids.size();
     if (comps == 1) {
         for (size_t i = 0; i < n; ++i) dst[i] = src[ids[i]];
@@ -270,12 +276,16 @@ void GatherTyped(const T* src, T* dst, int comps, const std::vector<vtkIdType>& 
     }
 }
 
-void GatherArray(vtkAbstractArray* src, vtkAbstractArray* dst, const std::vector<vtkIdType>& ids) {
+void GatherArray(vtkAbstractArray* src, vtkAbstractArray* dst, const IdBuffer& ids) {
     const int comps = src->GetNumberOfComponents();
     dst->SetNumberOfComponents(comps);
-    dst->SetNumberOfTuples(static_cast<vtkIdType>(ids.size()));
-    if (ids.empty()) return;
     auto* in = vtkDataArray::SafeDownCast(src);
+    auto* out = vtkDataArray::SafeDownCast(dst);
+    if (out)
+        platform::SetLargeTupleCount(out, static_cast<vtkIdType>(ids.size()));
+    else
+        dst->SetNumberOfTuples(static_cast<vtkIdType>(ids.size()));
+    if (ids.empty() || dst->GetNumberOfTuples() != static_cast<vtkIdType>(ids.size())) return;
     if (in && in->HasStandardMemoryLayout() && in->GetDataType() != VTK_BIT) {
         switch (in->GetDataType()) {
             vtkTemplateMacro(GatherTyped(static_cast<const VTK_TT*>(src->GetVoidPointer(0)),
@@ -289,8 +299,7 @@ void GatherArray(vtkAbstractArray* src, vtkAbstractArray* dst, const std::vector
     src->GetTuples(list, dst);
 }
 
-void GatherAttributes(vtkDataSetAttributes* from, vtkDataSetAttributes* to,
-                      const std::vector<vtkIdType>& ids) {
+void GatherAttributes(vtkDataSetAttributes* from, vtkDataSetAttributes* to, const IdBuffer& ids) {
     for (int a = 0; a < from->GetNumberOfArrays(); ++a) {
         vtkAbstractArray* src = from->GetAbstractArray(a);
         auto dst = vtkSmartPointer<vtkAbstractArray>::Take(src->NewInstance());
@@ -306,7 +315,7 @@ void GatherAttributes(vtkDataSetAttributes* from, vtkDataSetAttributes* to,
 
 // The offsets and connectivity of one cell array as 64-bit ids, without copying when they already are.
 struct CellArrayView {
-    std::vector<vtkIdType> offsetsCopy, connCopy;
+    IdBuffer offsetsCopy, connCopy;
     const vtkIdType* offsets = nullptr;
     const vtkIdType* conn = nullptr;
     vtkIdType cells = 0;
@@ -332,18 +341,18 @@ void ViewCells(vtkCellArray* cells, CellArrayView& v) {
 }
 
 vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilter& f,
-                                            const std::vector<std::vector<unsigned char>>& masks) {
+                                            const std::vector<Mask>& masks) {
     const vtkIdType nPoints = poly->GetNumberOfPoints();
     const size_t nClauses = f.clauses.size();
     auto out = vtkSmartPointer<vtkPolyData>::New();
-    std::vector<unsigned char> used(static_cast<size_t>(nPoints), 0);
-    std::vector<vtkIdType> keptCells;
+    Mask used(static_cast<size_t>(nPoints), 0);
+    IdBuffer keptCells;
 
     // First pass: which cells pass, and which points they use. Sizes are known before anything is
     // allocated, so large outputs are written once.
     struct Kind {
         CellArrayView view;
-        std::vector<unsigned char> pass;
+        Mask pass;
         vtkIdType keptCells = 0, keptConn = 0;
     };
     Kind kinds[4];
@@ -409,8 +418,8 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
     }
 
     // New point ids in the order of the old ones.
-    std::vector<vtkIdType> keptPoints;
-    std::vector<vtkIdType> newId(identity ? 0 : static_cast<size_t>(nPoints));
+    IdBuffer keptPoints;
+    IdBuffer newId(identity ? 0 : static_cast<size_t>(nPoints));
     {
         vtkIdType count = 0;
         for (vtkIdType p = 0; p < nPoints; ++p) count += used[p];
@@ -430,8 +439,8 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
         if (!identity && !K.view.cells) continue;
         if (identity && kind > 0) break;
         vtkNew<vtkIdTypeArray> offsets, conn;
-        offsets->SetNumberOfTuples(K.keptCells + 1);
-        conn->SetNumberOfTuples(K.keptConn);
+        platform::SetLargeTupleCount(offsets, K.keptCells + 1);
+        platform::SetLargeTupleCount(conn, K.keptConn);
         vtkIdType* o = offsets->GetPointer(0);
         vtkIdType* cn = conn->GetPointer(0);
         vtkIdType oc = 0, cc = 0;
@@ -468,7 +477,6 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
 
     vtkNew<vtkPoints> points;
     points->SetDataType(poly->GetPoints() ? poly->GetPoints()->GetDataType() : VTK_FLOAT);
-    points->SetNumberOfPoints(static_cast<vtkIdType>(keptPoints.size()));
     if (poly->GetPoints()) GatherArray(poly->GetPoints()->GetData(), points->GetData(), keptPoints);
     out->SetPoints(points);
     GatherAttributes(poly->GetPointData(), out->GetPointData(), keptPoints);
@@ -480,7 +488,7 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
 vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFilter& filter,
                                                const std::vector<FilterOperand>& operands) {
     if (!data || filter.clauses.empty() || operands.size() != filter.clauses.size()) return nullptr;
-    std::vector<std::vector<unsigned char>> masks(filter.clauses.size());
+    std::vector<Mask> masks(filter.clauses.size());
     for (size_t k = 0; k < filter.clauses.size(); ++k)
         PointMask(data, filter.clauses[k], operands[k], masks[k]);
 

@@ -11,6 +11,7 @@
 #include <wx/thread.h>
 
 #include "app/LogMessages.h"
+#include "platform/LargeArrays.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
@@ -67,7 +68,7 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
         vtkNew<vtkDoubleArray> component;
         component->SetName(name.c_str());
         component->SetNumberOfComponents(1);
-        component->SetNumberOfTuples(tuples);
+        if (!platform::SetLargeTupleCount(component, tuples)) return false;
         CopyComponentToDouble(source, j, sourceComponents, tuples, component->GetPointer(0));
         attributes->AddArray(component);
     }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+#include <vtkType.h>
+
+class vtkDataArray;
+
+namespace platform {
+
+// Blocks of at least this many bytes are "large": they get their own mapping, aligned to 2 MiB, and
+// the kernel is asked to back them with transparent huge pages.
+constexpr size_t kLargeBlockBytes = size_t(8) << 20;
+
+// Memory for `bytes` bytes, released with free(); null when there is not enough. Writing a fresh
+// block of hundreds of megabytes costs one page fault per 4 KiB page, and on virtual machines those
+// faults take most of the time of building a large array; with huge pages it is one fault per 2 MiB.
+// Where the kernel has huge pages switched off the memory is ordinary.
+void* AllocateLarge(size_t bytes);
+
+// Gives a numeric array of the standard layout `tuples` tuples of its component count, their values
+// not set, in memory from AllocateLarge when that is large. Other arrays and small sizes go through
+// SetNumberOfTuples. False when the memory could not be had (the array is then left empty).
+bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples);
+
+// A standard allocator over AllocateLarge, for the temporary buffers of whole-data-set passes.
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        const size_t bytes = n * sizeof(T);
+        void* p = bytes >= kLargeBlockBytes ? AllocateLarge(bytes) : std::malloc(bytes ? bytes : 1);
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) noexcept { std::free(p); }
+    template <class U>
+    bool operator==(const LargeAllocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const LargeAllocator<U>&) const noexcept {
+        return false;
+    }
+};
+
+}  // namespace platform

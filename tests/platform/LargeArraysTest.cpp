@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <vtkDoubleArray.h>
+#include <vtkIdTypeArray.h>
+#include <vtkNew.h>
+#include <vtkSOADataArrayTemplate.h>
+#include <vtkStringArray.h>
+#include <vtkUnsignedCharArray.h>
+
+#include "platform/LargeArrays.h"
+
+namespace {
+
+constexpr uintptr_t kTwoMiB = uintptr_t(2) << 20;
+
+bool OnHugePageBoundary(const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % kTwoMiB == 0;
+}
+
+// Large arrays of every layout the filters and readers write: the count is right, every value can be
+// written and read back, and the array still grows and shrinks through VTK afterwards (VTK reallocates
+// memory it did not allocate itself there).
+TEST(LargeArrays, LargeNumericArraysGetAlignedMemoryThatVtkCanGrowAndFree) {
+    const vtkIdType tuples = 3 * 1000 * 1000;  // 24 MB of doubles, 72 MB of 3-component ids
+    vtkNew<vtkDoubleArray> values;
+    ASSERT_TRUE(platform::SetLargeTupleCount(values, tuples));
+    EXPECT_EQ(values->GetNumberOfTuples(), tuples);
+    EXPECT_TRUE(OnHugePageBoundary(values->GetPointer(0)));
+    for (vtkIdType i = 0; i < tuples; ++i) values->SetValue(i, static_cast<double>(i));
+    values->InsertNextValue(-1.0);
+    EXPECT_EQ(values->GetNumberOfTuples(), tuples + 1);
+    EXPECT_EQ(values->GetValue(tuples - 1), static_cast<double>(tuples - 1));
+    EXPECT_EQ(values->GetValue(tuples), -1.0);
+    values->Resize(10);
+    EXPECT_EQ(values->GetValue(9), 9.0);
+
+    vtkNew<vtkIdTypeArray> ids;
+    ids->SetNumberOfComponents(3);
+    ASSERT_TRUE(platform::SetLargeTupleCount(ids, tuples));
+    EXPECT_EQ(ids->GetNumberOfTuples(), tuples);
+    EXPECT_EQ(ids->GetNumberOfValues(), 3 * tuples);
+    EXPECT_TRUE(OnHugePageBoundary(ids->GetPointer(0)));
+    ids->SetTypedComponent(tuples - 1, 2, 42);
+    EXPECT_EQ(ids->GetTypedComponent(tuples - 1, 2), 42);
+
+    // A second call replaces the memory; the first block is released by the array.
+    ASSERT_TRUE(platform::SetLargeTupleCount(ids, tuples / 2));
+    EXPECT_EQ(ids->GetNumberOfTuples(), tuples / 2);
+}
+
+TEST(LargeArrays, SmallOrNonStandardArraysAndEmptyCountsTakeTheOrdinaryPath) {
+    vtkNew<vtkUnsignedCharArray> small;
+    ASSERT_TRUE(platform::SetLargeTupleCount(small, 1000));
+    EXPECT_EQ(small->GetNumberOfTuples(), 1000);
+
+    vtkNew<vtkSOADataArrayTemplate<double>> split;
+    split->SetNumberOfComponents(2);
+    ASSERT_TRUE(platform::SetLargeTupleCount(split, 2 * 1000 * 1000));
+    EXPECT_EQ(split->GetNumberOfTuples(), 2 * 1000 * 1000);
+    split->SetTypedComponent(1999999, 1, 7.5);
+    EXPECT_EQ(split->GetTypedComponent(1999999, 1), 7.5);
+
+    vtkNew<vtkDoubleArray> empty;
+    EXPECT_TRUE(platform::SetLargeTupleCount(empty, 0));
+    EXPECT_EQ(empty->GetNumberOfTuples(), 0);
+    EXPECT_FALSE(platform::SetLargeTupleCount(nullptr, 5));
+}
+
+TEST(LargeArrays, AllocatorServesVectorsOfAnySize) {
+    std::vector<unsigned char, platform::LargeAllocator<unsigned char>> big(platform::kLargeBlockBytes, 1);
+    EXPECT_TRUE(OnHugePageBoundary(big.data()));
+    big.resize(2 * platform::kLargeBlockBytes, 2);
+    EXPECT_EQ(big.front(), 1);
+    EXPECT_EQ(big.back(), 2);
+    std::vector<int, platform::LargeAllocator<int>> none;
+    none.reserve(0);
+    none.push_back(3);
+    EXPECT_EQ(none[0], 3);
+    void* block = platform::AllocateLarge(0);
+    EXPECT_NE(block, nullptr);
+    std::free(block);
+}
+
+}  // namespace
