@@ -34,6 +34,7 @@
 
 #include "app/Helpers.h"
 #include "import/Readers.h"
+#include "platform/LargeArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
@@ -618,13 +619,17 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     int64_t capacity = std::max<int64_t>(1, DelimitedTextCapacityEstimate().load());
     capacity = std::min<int64_t>(capacity, static_cast<int64_t>(fileSize / 2) + 16);
     auto resizeAll = [&](int64_t newCapacity) {
-        for (auto& col : columns)
-            if (col.array) {
+        for (auto& col : columns) {
+            if (!col.array) continue;
+            if (auto* numbers = vtkDataArray::SafeDownCast(col.array)) {
+                platform::ResizeLarge(numbers, newCapacity);
+            } else {
                 col.array->Resize(newCapacity);
                 col.array->SetNumberOfValues(newCapacity);
             }
-        result.points->GetData()->Resize(newCapacity);
-        result.points->SetNumberOfPoints(newCapacity);
+        }
+        platform::ResizeLarge(result.points->GetData(), newCapacity);
+        result.points->Modified();
         capacity = newCapacity;
     };
     resizeAll(capacity);
@@ -789,8 +794,8 @@ bool ReadDelimitedTextFile(ReaderContext& context, bool csvMode, const wxString&
     // One vertex cell per point, in point order.
     auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
     auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
-    offsets->SetNumberOfValues(result.pointCount + 1);
-    connectivity->SetNumberOfValues(result.pointCount);
+    platform::SetLargeTupleCount(offsets, result.pointCount + 1);
+    platform::SetLargeTupleCount(connectivity, result.pointCount);
     vtkIdType* off = offsets->GetPointer(0);
     vtkIdType* con = connectivity->GetPointer(0);
     for (vtkIdType i = 0; i < result.pointCount; ++i) off[i] = con[i] = i;

@@ -25,6 +25,9 @@ void* AllocateLarge(size_t bytes);
 // SetNumberOfTuples. False when the memory could not be had (the array is then left empty).
 bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples);
 
+// Like SetLargeTupleCount, but the values of the tuples the array keeps stay as they were.
+bool ResizeLarge(vtkDataArray* array, vtkIdType tuples);
+
 // A standard allocator over AllocateLarge, for the temporary buffers of whole-data-set passes.
 template <class T>
 struct LargeAllocator {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <vtkDoubleArray.h>
+#include <vtkFloatArray.h>
 #include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkSOADataArrayTemplate.h>
@@ -49,6 +50,26 @@ TEST(LargeArrays, LargeNumericArraysGetAlignedMemoryThatVtkCanGrowAndFree) {
     // A second call replaces the memory; the first block is released by the array.
     ASSERT_TRUE(platform::SetLargeTupleCount(ids, tuples / 2));
     EXPECT_EQ(ids->GetNumberOfTuples(), tuples / 2);
+}
+
+// The readers grow their columns while they parse: every value written before a resize is still there.
+TEST(LargeArrays, ResizeKeepsTheValuesAcrossTheLargeBoundaryBothWays) {
+    vtkNew<vtkFloatArray> column;
+    column->SetNumberOfComponents(3);
+    ASSERT_TRUE(platform::ResizeLarge(column, 1000));  // 12 kB: ordinary memory
+    for (vtkIdType i = 0; i < 1000; ++i) column->SetTuple3(i, i, -i, 0.5f * i);
+    ASSERT_TRUE(platform::ResizeLarge(column, 2 * 1000 * 1000));  // 24 MB
+    EXPECT_TRUE(OnHugePageBoundary(column->GetPointer(0)));
+    column->SetTuple3(1999999, 1, 2, 3);
+    ASSERT_TRUE(platform::ResizeLarge(column, 3 * 1000 * 1000));
+    EXPECT_EQ(column->GetComponent(1999999, 2), 3.0f);
+    ASSERT_TRUE(platform::ResizeLarge(column, 500));
+    EXPECT_EQ(column->GetNumberOfTuples(), 500);
+    for (vtkIdType i : {vtkIdType(0), vtkIdType(1), vtkIdType(499)}) {
+        EXPECT_EQ(column->GetComponent(i, 0), static_cast<float>(i));
+        EXPECT_EQ(column->GetComponent(i, 1), -static_cast<float>(i));
+        EXPECT_EQ(column->GetComponent(i, 2), 0.5f * i);
+    }
 }
 
 TEST(LargeArrays, SmallOrNonStandardArraysAndEmptyCountsTakeTheOrdinaryPath) {
