@@ -56,6 +56,13 @@ void ScenePolyDataMapper::CopyColoringTo(vtkGlyph3DMapper* glyphs) {
     glyphs->SetClippingPlanes(GetClippingPlanes());
 }
 
+void ScenePolyDataMapper::Render(vtkRenderer* renderer, vtkActor* actor) {
+    // A time series' shared mapper gets its input when the first step is selected; a paint before
+    // that draws nothing instead of making VTK report the missing connection.
+    if (GetNumberOfInputConnections(0) == 0) return;
+    Superclass::Render(renderer, actor);
+}
+
 void ScenePolyDataMapper::RenderPiece(vtkRenderer* renderer, vtkActor* actor) {
     if (!glyphMapper_) {
         Superclass::RenderPiece(renderer, actor);

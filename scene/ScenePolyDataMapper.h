@@ -31,6 +31,7 @@ class ScenePolyDataMapper : public vtkOpenGLPolyDataMapper {
 
     double* GetBounds() VTK_SIZEHINT(6) override;
     void GetBounds(double bounds[6]) override { Superclass::GetBounds(bounds); }
+    void Render(vtkRenderer* renderer, vtkActor* actor) override;
     void RenderPiece(vtkRenderer* renderer, vtkActor* actor) override;
     void ReleaseGraphicsResources(vtkWindow* window) override;
 

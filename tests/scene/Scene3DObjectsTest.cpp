@@ -1,7 +1,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <vtkCallbackCommand.h>
 #include <vtkJPEGWriter.h>
+#include <vtkRenderWindow.h>
 
 #include "SceneObjectsTestSupport.h"
 
@@ -113,6 +115,20 @@ TEST_F(SceneObjectsTest, StepsShareOneActorAndPartsHaveOneEach) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(series->AddSceneData(MakeObject(series, "s.csv", MakeLine(2, i)), false));
     ASSERT_EQ(series->partActors.size(), 1u);
+    // The shared mapper gets its input when a step is selected; a frame drawn before that is empty,
+    // not an error of VTK's.
+    auto* shared = series->partActors[0]->GetMapper();
+    int vtkErrors = 0;
+    vtkNew<vtkCallbackCommand> onError;
+    onError->SetClientData(&vtkErrors);
+    onError->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+    shared->AddObserver(vtkCommand::ErrorEvent, onError);
+    ASSERT_TRUE(series->interactor && series->interactor->GetRenderWindow());
+    frame->Show();
+    series->renderer->ResetCamera();
+    PumpFor(100);
+    series->interactor->GetRenderWindow()->Render();
+    EXPECT_EQ(vtkErrors, 0);
     for (const auto& step : series->objects)
         EXPECT_EQ(step->actor.GetPointer(), series->partActors[0].GetPointer());
     EXPECT_EQ(series->partActors[0]->GetProperty()->GetPointSize(), profile->PointSize);
