@@ -383,8 +383,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void WatchBrowserFolder(const wxString& folder, int events);
     // Asks for data files (the Open File dialog): true with the chosen paths and filter index. Replaceable
     // so that tests choose files; an empty function restores the dialog.
-    using OpenFilePrompt = std::function<bool(wxWindow* parent, const wxString& folder, const wxString& filter,
-                                              int* filterIndex, wxArrayString* paths)>;
+    using OpenFilePrompt =
+        std::function<bool(wxWindow* parent, const wxString& folder, const wxString& filter, int* filterIndex,
+                           wxArrayString* paths)>;
     static OpenFilePrompt SetOpenFilePrompt(OpenFilePrompt prompt);
     // Shows an open-options dialog modally and returns its answer. Replaceable for tests.
     using OptionsPrompt = std::function<int(wxDialog* dialog)>;
@@ -431,7 +432,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     wxDialog* editGeometryDialog = nullptr;
     wxDialog* openImageOptionsDialog = nullptr;
     wxDialog* setupDialog = nullptr;
-    bool closing = false;
+    // Read by the loader thread when it posts page status.
+    std::atomic<bool> closing{false};
     bool synchronize = false;
     wxTimer browserTimer;
 
