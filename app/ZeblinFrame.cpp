@@ -246,6 +246,11 @@ void ZeblinFrame::CreateToolBar() {
                                       wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 99, 10, "wxSpinCtrl");
     // The initial value 10 is what the control is created with; the text "5" is what shows.
     pointSizeControl->SetValue(5);
+    // GTK puts both spin buttons beside the text: 50 pixels leave them no room, so the control grows
+    // to the width it needs.
+    const int pointSizeWidth = std::max(50, pointSizeControl->GetBestSize().x);
+    pointSizeControl->SetMinSize(wxSize(pointSizeWidth, -1));
+    pointSizeControl->SetSize(wxSize(pointSizeWidth, -1));
     pointSizeControl->SetToolTip(_("Change point size from 1 to 99."));
     toolBar->AddControl(pointSizeControl, wxString());
     toolBar->AddSeparator();
@@ -375,7 +380,8 @@ void ZeblinFrame::OnClose(wxCloseEvent& event) {
 
     if (config) {
         if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(openFileOptionsDialog))
-            config->Write("/Activity/OpenView", options->assemblyRadio->GetValue() ? "Assembly" : "Time Series");
+            config->Write("/Activity/OpenView",
+                          options->assemblyRadio->GetValue() ? "Assembly" : "Time Series");
         config->Write("/Activity/OpenFileFilterIndex", app.openFileFilterIndex);
         const int shown = fileBrowser ? 1 : 0;
         const int width = fileBrowserPanel ? fileBrowserPanel->GetSize().x : app.fileBrowserWidth;
@@ -415,6 +421,10 @@ CutVolumeDialog* ZeblinFrame::GetVolumeCutDialog(bool create) {
     return static_cast<CutVolumeDialog*>(volumeCutDialog);
 }
 
-CutPlaneTool* ZeblinFrame::GetPlaneCutTool(bool create) { return GetPlaneCutDialog(create); }
+CutPlaneTool* ZeblinFrame::GetPlaneCutTool(bool create) {
+    return GetPlaneCutDialog(create);
+}
 
-CutVolumeTool* ZeblinFrame::GetVolumeCutTool(bool create) { return GetVolumeCutDialog(create); }
+CutVolumeTool* ZeblinFrame::GetVolumeCutTool(bool create) {
+    return GetVolumeCutDialog(create);
+}

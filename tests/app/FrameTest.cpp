@@ -195,6 +195,8 @@ TEST(FrameTest, ToolbarAndStatusBarHoldTheirItemsInOrder) {
     EXPECT_EQ(frame->pointSizeControl->GetMin(), 1);
     EXPECT_EQ(frame->pointSizeControl->GetMax(), 99);
     EXPECT_EQ(frame->pointSizeControl->GetValue(), 5);
+    // Wide enough for GTK's text and both buttons (at 50 pixels the buttons had no room).
+    EXPECT_GE(frame->pointSizeControl->GetSize().x, std::max(50, frame->pointSizeControl->GetBestSize().x));
     ASSERT_EQ(frame->filterBox->GetCount(), 2u);
     EXPECT_EQ(frame->filterBox->GetString(1), "speed < 3");
     EXPECT_EQ(frame->fieldChoice->GetCount(), 0u);
