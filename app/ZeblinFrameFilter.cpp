@@ -106,7 +106,9 @@ void ZeblinFrame::OnFilterEnter(wxCommandEvent& event) {
                 return;
             }
             ReapplyFilter(*this, *scene);
-            if (!scene->filterValid) {
+            // Spaces only parse to no clause: the scene's box says so, and they are no expression.
+            const bool blank = text.find_first_not_of(" \t\r\n\f\v") == wxString::npos;
+            if (!scene->filterValid || blank) {
                 // The error box said why; an expression that does not parse is not remembered.
                 ClearBox(*filterBox);
                 scene->filterText.clear();

@@ -460,6 +460,15 @@ TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsW
     EXPECT_FALSE(step->filteredDataSet);
     EXPECT_EQ(shownPoints(), 3);  // the whole step, not the last filter's points
 
+    // Spaces only are no expression: the box says so and the history does not keep them.
+    boxes.Clear();
+    type("   ");
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Thresholder output not found.");
+    EXPECT_TRUE(box.GetValue().empty());
+    EXPECT_EQ(Items(box), std::vector<wxString>{"Temperature > 5"});
+    EXPECT_EQ(ZeblinApp::GetFilterHistory(), std::vector<wxString>{"Temperature > 5"});
+
     // The next expression is applied again.
     boxes.Clear();
     type("Temperature < 5");
