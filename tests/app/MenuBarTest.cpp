@@ -487,7 +487,10 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         for (size_t i = 0; i < std::size(later); ++i) {
             wxCommandEvent command(wxEVT_MENU, wxID_ANY);
             command.SetEventObject(frame);
-            (frame->*later[i])(command);
+            // Called through a local: GCC 12's vptr check misreads a member pointer called on a
+            // member of the fixture and reports the fixture as a bad object.
+            ZeblinFrame* target = frame;
+            (target->*later[i])(command);
             RunPending();
             SCOPED_TRACE(i);
             EXPECT_EQ(frame->notebook->GetPageCount(), pages);
