@@ -90,13 +90,7 @@ Scene3D::~Scene3D() {
         if (interactionState == Animating) {
             // Only the timer goes: stopping the regular way would step, render and retitle a page
             // that is being destroyed.
-            if (interactor) {
-                if (animationTimerId) interactor->DestroyTimer(animationTimerId);
-                if (animationTimerTag) interactor->RemoveObserver(animationTimerTag);
-            }
-            animationTimerId = 0;
-            animationTimerTag = 0;
-            animationCallback = nullptr;
+            DropAnimationTimer();
             if (captionActor) captionActor->VisibilityOff();
             interactionState = NoInteraction;
         }

@@ -440,12 +440,13 @@ class Scene3D {
     // Shows the recorded frame in place of the 3-D overlays (true) or puts them back (false).
     void ShowRecordedFrames(bool show);
 
-    // ---- Used by the frame's menus and pages; minimal forms in app/ZeblinFramePending.cpp until
-    // their own groups land --------------------------------------------------------------------------
+    // ---- Used by the frame's menus and pages ------------------------------------------------------
 
   private:
     void CreateObservers();
-    void StopAnimation();  // framewire
+    void StopAnimation();
+    // Takes the animation's timer and its observer off the interactor.
+    void DropAnimationTimer();
 
     std::shared_ptr<Scene3D*> liveness_;
     std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined

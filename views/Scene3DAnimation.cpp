@@ -130,8 +130,7 @@ void Scene3D::AnimationTick() {
     Render();
 }
 
-void Scene3D::StopAnimation() {
-    if (interactionState != Animating) return;
+void Scene3D::DropAnimationTimer() {
     if (interactor) {
         if (animationTimerId) interactor->DestroyTimer(animationTimerId);
         if (animationTimerTag) interactor->RemoveObserver(animationTimerTag);
@@ -139,6 +138,11 @@ void Scene3D::StopAnimation() {
     animationTimerId = 0;
     animationTimerTag = 0;
     animationCallback = nullptr;
+}
+
+void Scene3D::StopAnimation() {
+    if (interactionState != Animating) return;
+    DropAnimationTimer();
     if (framesShown) {
         // The props that recorded frames covered come back as they were.
         if (frameImageActor) frameImageActor->VisibilityOff();
