@@ -11,7 +11,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/Profile.h"
 
 namespace {
@@ -110,7 +110,7 @@ wxString WideTextOf(const Node* parent, const char* name) {
 }
 
 void WarnColor(const char* element) {
-    ZeblinApp::ShowWarning(
+    AppBase::ShowWarning(
         nullptr,
         wxString::Format(wxGetTranslation("Invalid profile color setting for element '%s'"), element),
         wxGetTranslation("Warning"));
@@ -447,9 +447,9 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     FILE* file = std::fopen(path.utf8_str(), "rb");
     if (!file) {
         const int error = errno;
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return nullptr;
     }
     std::vector<char> buffer;
@@ -461,9 +461,9 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     const int error = errno;
     std::fclose(file);
     if (readFailed) {
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return nullptr;
     }
     if (!buffer.empty() && buffer.back() == '\x1a') buffer.pop_back();
@@ -474,7 +474,7 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
         document.parse<0>(buffer.data());
         const Node* root = document.first_node("Profile");
         if (!root) {
-            ZeblinApp::ShowError(
+            AppBase::ShowError(
                 nullptr, wxString::Format(wxGetTranslation("File '%s' is not a valid Profile file."), path),
                 wxGetTranslation("Error"));
             return nullptr;
@@ -488,11 +488,10 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
             for (const Node* f = fieldsNode->first_node("Field"); f; f = f->next_sibling("Field"))
                 ReadField(*profile, f);
     } catch (const std::exception& e) {
-        ZeblinApp::ShowWarning(
-            nullptr,
-            wxString::Format(wxGetTranslation("Exception in Profile::CreateFromFile(): %s"),
-                             wxString::FromUTF8(e.what())),
-            wxGetTranslation("Warning"));
+        AppBase::ShowWarning(nullptr,
+                             wxString::Format(wxGetTranslation("Exception in Profile::CreateFromFile(): %s"),
+                                              wxString::FromUTF8(e.what())),
+                             wxGetTranslation("Warning"));
         return nullptr;
     }
     return profile;
@@ -503,9 +502,9 @@ bool Profile::SaveToFile(const wxString& path) {
     FILE* file = std::fopen(path.utf8_str(), "w");
     if (!file) {
         const int error = errno;
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return false;
     }
     const bool written =
@@ -514,9 +513,9 @@ bool Profile::SaveToFile(const wxString& path) {
     const bool closed = std::fclose(file) == 0;
     if (!closed && written) error = errno;
     if (!written || !closed) {
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to write '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to write '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return false;
     }
     name = BaseName(path);

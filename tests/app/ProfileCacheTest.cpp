@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/ProfileCache.h"
-#include "app/ProfileRules.h"
+#include "base/ProfileCache.h"
+#include "base/ProfileRules.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ProfileRules.h"
+#include "base/ProfileRules.h"
 
 #include <cstdio>
 #include <cstring>
