@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include <wx/choice.h>
@@ -29,6 +30,9 @@ struct FolderState {
     std::vector<wxString> filterHistory;
     bool filterHistoryChanged = false;
     ProfileRuleMap profileMap;
+    // Compiled at the first open request rather than at start-up, when the message log that takes
+    // the warnings of bad rules is not there yet; then kept, so each warning comes once.
+    std::optional<CompiledProfileRules> compiledRules;
 };
 
 FolderState& State() {
@@ -59,6 +63,7 @@ bool AppBase::ReportCurrentException() {
 
 void AppBase::ReadProfileMap() {
     State().profileMap = ReadProfileRules(platform::DataFolder() + "/ProfileMap.dat");
+    State().compiledRules.reset();
 }
 
 const ProfileRuleMap& AppBase::GetProfileMap() {
@@ -66,7 +71,9 @@ const ProfileRuleMap& AppBase::GetProfileMap() {
 }
 
 std::string AppBase::ProfileForFile(const std::string& filePath) {
-    return MatchProfileRule(State().profileMap, filePath);
+    FolderState& s = State();
+    if (!s.compiledRules) s.compiledRules = CompileProfileRules(s.profileMap);
+    return MatchProfileRule(*s.compiledRules, filePath);
 }
 
 bool AppBase::AddRecentFolder(const wxString& folder) {

@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
+
+#include <re2/re2.h>
+#include <wx/intl.h>
+
+#include "base/LogMessages.h"
 
 ProfileRuleMap ReadProfileRules(const std::string& path) {
     ProfileRuleMap rules;
@@ -23,16 +27,47 @@ ProfileRuleMap ReadProfileRules(const std::string& path) {
     return rules;
 }
 
-std::string MatchProfileRule(const ProfileRuleMap& rules, const std::string& filePath) {
+namespace {
+
+bool IsAscii(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// Rule texts are bytes in the system's code page; shown as UTF-8 when they are, else byte for byte.
+wxString Shown(const std::string& text) {
+    wxString shown = wxString::FromUTF8(text);
+    return shown.empty() && !text.empty() ? wxString::From8BitData(text.data(), text.size()) : shown;
+}
+
+}  // namespace
+
+CompiledProfileRules CompileProfileRules(const ProfileRuleMap& rules) {
+    CompiledProfileRules compiled;
+    for (const auto& [expression, profile] : rules) {
+        RE2::Options options;
+        options.set_log_errors(false);
+        options.set_case_sensitive(false);
+        // An ASCII expression works byte by byte, so "." and classes also take names that are not
+        // UTF-8; one with other characters is read as UTF-8, which folds their case too.
+        if (IsAscii(expression)) options.set_encoding(RE2::Options::EncodingLatin1);
+        auto pattern = std::make_shared<const RE2>(expression, options);
+        if (!pattern->ok()) {
+            PostLogMessage(wxString::Format(_("Profile rule '%s' is skipped: %s."), Shown(expression),
+                                            Shown(pattern->error())),
+                           "YELLOW");
+            continue;
+        }
+        compiled.push_back({expression, std::move(pattern), profile});
+    }
+    return compiled;
+}
+
+std::string MatchProfileRule(const CompiledProfileRules& rules, const std::string& filePath) {
     std::string::size_type slash = filePath.find_last_of('/');
     std::string name = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
-    for (const auto& [expression, profile] : rules) {
-        try {
-            std::regex re(expression, std::regex::ECMAScript | std::regex::icase);
-            if (std::regex_match(name, re)) return profile;
-        } catch (const std::exception&) {
-            // A bad expression (or one too complex to run) matches nothing; the next rule is tried.
-        }
-    }
+    for (const CompiledProfileRule& rule : rules)
+        if (RE2::FullMatch(name, *rule.pattern)) return rule.profile;
     return std::string();
 }

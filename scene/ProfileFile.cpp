@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -87,6 +88,82 @@ std::string FormatNumber(T value) {
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, r.ptr);
+}
+
+// ---- limits --------------------------------------------------------------------------------------
+
+// RapidXml recurses once per nesting level, so a deep file would overflow the stack; profiles need
+// five levels.
+constexpr int kMaxElementDepth = 256;
+// Colours of one table: far beyond any useful table, far below an allocation that hurts.
+constexpr long long kMaxTableColors = 65536;
+// Sphere resolution of variable-sized points; the cost of a glyph grows with its square.
+constexpr int kMaxPointQuality = 99;
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Moves past the first occurrence of the terminator; false when the text ends first.
+bool SkipPast(const char*& p, const char* terminator) {
+    const char* found = std::strstr(p, terminator);
+    if (!found) return false;
+    p = found + std::strlen(terminator);
+    return true;
+}
+
+// The deepest element nesting of a NUL-terminated document, counted the way RapidXml reads it:
+// comments, CDATA, processing instructions and DOCTYPE (with its bracketed subset) open nothing,
+// quoted attribute values may hold '<', '>' and '/', and "<a/>" closes itself. The scan stops at
+// the first construct RapidXml would refuse (it throws there before going deeper) or once the
+// limit is passed.
+int ElementDepth(const char* p, int limit) {
+    int depth = 0, deepest = 0;
+    while ((p = std::strchr(p, '<'))) {
+        ++p;
+        if (*p == '?') {
+            if (!SkipPast(p, "?>")) break;
+        } else if (std::strncmp(p, "!--", 3) == 0) {
+            if (!SkipPast(p, "-->")) break;
+        } else if (std::strncmp(p, "![CDATA[", 8) == 0) {
+            if (!SkipPast(p, "]]>")) break;
+        } else if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsXmlSpace(p[8])) {
+            int brackets = 0;
+            for (p += 9; *p && (*p != '>' || brackets > 0); ++p) {
+                if (*p == '[') ++brackets;
+                if (*p == ']' && brackets > 0) --brackets;
+            }
+            if (!*p) break;
+        } else if (*p == '!') {
+            if (!SkipPast(p, ">")) break;
+        } else if (*p == '/') {
+            if (depth == 0 || !SkipPast(p, ">")) break;
+            --depth;
+        } else {
+            bool selfClosing = false;
+            while (*p && *p != '>') {
+                if (*p == '\'' || *p == '"') {
+                    const char* close = std::strchr(p + 1, *p);
+                    if (!close) return deepest;
+                    p = close;
+                }
+                selfClosing = *p == '/';
+                ++p;
+            }
+            if (!*p) break;
+            ++p;
+            if (!selfClosing && ++depth > deepest) deepest = depth;
+            if (deepest > limit) break;
+        }
+    }
+    return deepest;
+}
+
+std::runtime_error TooManyColors(const std::string& tableName, long long count) {
+    return std::runtime_error(std::string(
+        wxString::Format(wxGetTranslation("ColorTable '%s' has %lld colors; at most %lld are allowed."),
+                         wxString::FromUTF8(tableName), count, kMaxTableColors)
+            .utf8_str()));
 }
 
 // ---- reading -------------------------------------------------------------------------------------
@@ -180,6 +257,12 @@ void ReadGeneral(Profile& p, const Node* general) {
     p.Vectors = TextOr(general, "Vectors");
     p.ViewType = TextOr(general, "ViewType");
 
+    if (p.PointQuality > kMaxPointQuality)
+        throw std::runtime_error(
+            std::string(wxString::Format(wxGetTranslation("PointQuality values should be from 0 to %d."),
+                                         kMaxPointQuality)
+                            .utf8_str()));
+
     if (p.AnimationElapsedTimeFormat.empty()) p.AnimationElapsedTimeFormat = "-11.9f";
     if (p.AnimationElapsedTimeScale <= 0) p.AnimationElapsedTimeScale = 1;
     if (p.AnimationTime <= 0) p.AnimationTime = 200;
@@ -213,7 +296,11 @@ void ReadColorTable(Profile& p, const Node* node) {
         RequiredAttribute(node, "type", "type attribute required for ColorTable element.");
     auto table = vtkSmartPointer<vtkLookupTable>::New();
     if (type == "indexed") {
+        long long count = 0;
+        for (const Node* c = node->first_node("Color"); c; c = c->next_sibling("Color")) ++count;
+        if (count > kMaxTableColors) throw TooManyColors(tableName, count);
         std::vector<ProfileColor> colors;
+        colors.reserve(static_cast<size_t>(count));
         for (const Node* c = node->first_node("Color"); c; c = c->next_sibling("Color")) {
             ProfileColor color = {0, 0, 0, 1};
             ParseColor(ValueOf(c), "Color", color);
@@ -228,6 +315,7 @@ void ReadColorTable(Profile& p, const Node* node) {
         int count = 64;
         ReadNumber(node, "NumberOfColors", count, ParseInt);
         if (count <= 0) count = 64;
+        if (count > kMaxTableColors) throw TooManyColors(tableName, count);
         float hue[2] = {0.667f, 0.0f};
         if (const Node* range = Child(node, "HueRange")) {
             const auto tokens = SplitBlanks(ValueOf(range));
@@ -470,6 +558,11 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     buffer.push_back('\0');
 
     try {
+        if (ElementDepth(buffer.data(), kMaxElementDepth) > kMaxElementDepth)
+            throw std::runtime_error(
+                std::string(wxString::Format(wxGetTranslation("Elements are nested deeper than %d levels."),
+                                             kMaxElementDepth)
+                                .utf8_str()));
         rapidxml::xml_document<char> document;
         document.parse<0>(buffer.data());
         const Node* root = document.first_node("Profile");
