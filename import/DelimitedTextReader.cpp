@@ -33,6 +33,7 @@
 #include <wx/intl.h>
 
 #include "app/Helpers.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "platform/LargeArrays.h"
 #include "scene/FieldInfo.h"
@@ -478,7 +479,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     result = DelimitedTextResult();
     const int64_t n = std::max(everyNth, 1);
 
-    int fd = ::open(fileName.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(FileSystemPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, errno));
         return false;

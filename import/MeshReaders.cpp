@@ -12,6 +12,7 @@
 #include <wx/intl.h>
 
 #include "app/Helpers.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkOutputChecks.h"
@@ -19,7 +20,7 @@
 #include "scene/SceneData.h"
 
 std::string VtkPath(const wxString& fileName) {
-    return fileName.utf8_string();
+    return FileSystemPath(fileName);
 }
 
 namespace {
