@@ -296,10 +296,18 @@ constexpr size_t kPlyLineLimit = 4095;
 
 enum class PlyLine { None, Fed, Unfed, TooLong };
 
+// Reads at most one byte more than the limit, so that a file without line feeds (another format's
+// data) costs no more memory than a line may hold.
 PlyLine ReadPlyLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return PlyLine::None;
+    char buffer[kPlyLineLimit + 2];
+    in.getline(buffer, sizeof buffer);
+    const std::streamsize extracted = in.gcount();
+    if (extracted == 0) return PlyLine::None;
+    const bool fed = !in.eof() && !in.fail();
+    if (in.fail() && !in.eof()) return PlyLine::TooLong;  // the buffer filled before a line feed came
+    line.assign(buffer, static_cast<size_t>(fed ? extracted - 1 : extracted));
     if (line.size() > kPlyLineLimit) return PlyLine::TooLong;
-    return in.eof() ? PlyLine::Unfed : PlyLine::Fed;
+    return fed ? PlyLine::Fed : PlyLine::Unfed;
 }
 
 // The words of a line as VTK's PLY reader splits it: runs of blanks separate them.
