@@ -18,6 +18,7 @@
 #include "import/MeshReaders.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkFileChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
@@ -73,8 +74,18 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         reporter.Log(wxString::Format(_("Loading %s."), fileName));
         reporter.Yield();
 
+        // VTK allocates what a header declares before it reads the data, and faults on files cut
+        // short: such files are refused before VTK sees them.
+        const std::string path = VtkPath(fileName);
+        std::string refusal;
+        if (!(legacy ? CheckVtkLegacyFile(path, refusal) : CheckVtkXmlFile(path, refusal))) {
+            reporter.Error(
+                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
+            return false;
+        }
+
         vtkNew<Reader> reader;
-        reader->SetFileName(VtkPath(fileName).c_str());
+        reader->SetFileName(path.c_str());
         if constexpr (std::is_same_v<Reader, vtkGenericDataObjectReader>) {
             reader->ReadAllScalarsOn();
             reader->ReadAllFieldsOn();
@@ -91,6 +102,11 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                 // The generic readers leave the error code clear when the reader they create inside
                 // fails on damaged data; what that reader reported is the reason.
                 reason = wxString::FromUTF8(watch.ReadFailure());
+            } else if (!CheckVtkDataObject(reader->GetOutputDataObject(0), refusal)) {
+                // Arrays shorter than the points and cells they belong to would be read past their end.
+                reporter.Error(
+                    wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
+                return false;
             } else {
                 polyData = ToPolyData(reader->GetOutputDataObject(0));
                 if (!polyData) {
