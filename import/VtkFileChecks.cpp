@@ -287,9 +287,13 @@ class LegacyWalk {
 
     // values of the type, ASCII or binary.
     Walk SkipArray(const std::string& type, uint64_t values) {
+        const bool text = type == "string" || type == "utf8_string" || type == "variant";
+        // Strings are one per line and may hold spaces: their values are VTK's to count, but each
+        // needs at least a byte.
+        if (text) return in_.Remaining() >= values ? Walk::Stop : Refuse();
         if (!binary_) return in_.SkipValues(values) ? Walk::Continue : Refuse();
         const int size = LegacyTypeSize(type);
-        if (size == 0) return in_.Remaining() >= values / 8 ? Walk::Stop : Refuse();
+        if (size == 0) return in_.Remaining() >= values ? Walk::Stop : Refuse();
         const uint64_t bytes = size < 0 ? (values + 7) / 8 : values * static_cast<uint64_t>(size);
         return in_.SkipBytes(bytes) ? Walk::Continue : Refuse();
     }

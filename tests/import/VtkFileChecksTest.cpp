@@ -25,6 +25,7 @@
 #include <vtkPolyData.h>
 #include <vtkRectilinearGrid.h>
 #include <vtkSphereSource.h>
+#include <vtkStringArray.h>
 #include <vtkStructuredGrid.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkXMLImageDataWriter.h>
@@ -199,6 +200,28 @@ std::vector<GoodFile> GoodFiles(const TempDir& dir) {
                              XmlMode::RawCompressed, XmlMode::AppendedBase64})
             files.push_back({WriteXml(dir, kind, mode), false});
     }
+    // A string array (point labels) among the numeric ones.
+    auto labelled = Make(Kind::PolyData);
+    vtkNew<vtkStringArray> labels;
+    labels->SetName("label");
+    for (vtkIdType i = 0; i < labelled->GetNumberOfPoints(); ++i)
+        labels->InsertNextValue("point " + std::to_string(i));
+    labelled->GetPointData()->AddArray(labels);
+    for (bool binary : {false, true}) {
+        const std::string path = dir.File(binary ? "labels-binary.vtk" : "labels-ascii.vtk");
+        vtkNew<vtkGenericDataObjectWriter> writer;
+        writer->SetInputData(labelled);
+        writer->SetFileName(path.c_str());
+        if (binary) writer->SetFileTypeToBinary();
+        EXPECT_EQ(writer->Write(), 1);
+        files.push_back({path, true});
+    }
+    const std::string labelsXml = dir.File("labels.vtp");
+    vtkNew<vtkXMLPolyDataWriter> xmlWriter;
+    xmlWriter->SetInputData(labelled);
+    xmlWriter->SetFileName(labelsXml.c_str());
+    EXPECT_EQ(xmlWriter->Write(), 1);
+    files.push_back({labelsXml, false});
     // A legacy file of field data alone.
     files.push_back({dir.Write("field.vtk",
                                "# vtk DataFile Version 3.0\nfield data\nASCII\n"
@@ -288,8 +311,16 @@ TEST(VtkFileChecks, FilesCutAtAnyByteAreRefusedOrReadInFull) {
         for (size_t cut = 0; cut < bytes.size(); cut += cut < 120 ? 1 : 7) {
             SCOPED_TRACE("cut at " + std::to_string(cut));
             dir.Write(file.legacy ? "cut.vtk" : "cut.vtp", bytes.substr(0, cut));
-            const ReadResult result = Read(cutPath, file.legacy);
             ++cuts;
+            // A file the check refuses never reaches VTK, and the reader gives the check's reason (the
+            // lying-count test follows such files through the reader); the others go through it all.
+            std::string reason;
+            if (!Check({cutPath, file.legacy}, reason)) {
+                EXPECT_EQ(reason, kShorter);
+                ++refused;
+                continue;
+            }
+            const ReadResult result = Read(cutPath, file.legacy);
             if (result.ok && file.legacy) {
                 EXPECT_LE(result.points, whole.points);
                 EXPECT_LE(result.cells, whole.cells);
