@@ -739,6 +739,8 @@ class XmlWalk {
         if (seenRoot && !hasAppended_ && open > 0) return Truncated();
         if (!seenRoot) return true;
         if (structured_ && !hasArrays_ && structuredPoints_ > text_.size()) return Truncated();
+        // VTK allocates the whole extent and fills it from the pieces, which must cover it.
+        if (structured_ && piecePoints_ < wholePoints_) return Truncated();
         return true;
     }
 
@@ -760,7 +762,10 @@ class XmlWalk {
         if (name == "ImageData" || name == "RectilinearGrid" || name == "StructuredGrid") {
             structured_ = true;
             uint64_t sizes[3];
-            if (tag.Has("WholeExtent") && !ParseExtent(tag.Get("WholeExtent"), sizes)) return Truncated();
+            if (tag.Has("WholeExtent")) {
+                if (!ParseExtent(tag.Get("WholeExtent"), sizes)) return Truncated();
+                wholePoints_ = sizes[0] * sizes[1] * sizes[2];
+            }
         } else if (name == "Piece") {
             uint64_t verts = 0, lines = 0, strips = 0, polys = 0;
             if (!Count(tag, "NumberOfPoints", points_) || !Count(tag, "NumberOfCells", cells_) ||
@@ -773,6 +778,7 @@ class XmlWalk {
                 points_ = sizes[0] * sizes[1] * sizes[2];
                 cells_ = ExtentCells(sizes);
                 structuredPoints_ = std::max(structuredPoints_, points_);
+                piecePoints_ += points_;
                 std::copy(sizes, sizes + 3, extent_);
             }
             if (!tag.Has("NumberOfCells") && !tag.Has("Extent")) cells_ = verts + lines + strips + polys;
@@ -932,6 +938,7 @@ class XmlWalk {
     bool structured_ = false;
     bool hasArrays_ = false;
     uint64_t structuredPoints_ = 0;
+    uint64_t wholePoints_ = 0, piecePoints_ = 0;
 };
 
 }  // namespace

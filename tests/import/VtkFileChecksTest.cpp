@@ -456,6 +456,8 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
         {"image extent",
          Replace(Replace(image, "WholeExtent=\"0 2 0 1 0 1\"", "WholeExtent=\"0 2 0 1 0 1000000000\""),
                  "Extent=\"0 2 0 1 0 1\"", "Extent=\"0 2 0 1 0 1000000000\"")},
+        {"whole extent beyond its pieces",
+         Replace(image, "WholeExtent=\"0 2 0 1 0 1\"", "WholeExtent=\"0 2 0 1 0 1000000000\"")},
         {"extent product overflows",
          Replace(image, "Extent=\"0 2 0 1 0 1\"", "Extent=\"0 2000000000 0 2000000000 0 2000000000\"")},
         {"block size", raiseBlockSize(polyZip)},
