@@ -334,6 +334,9 @@ class LegacyWalk {
                 uint64_t count = 0;
                 std::string type;
                 walk = ReadCount(count);
+                // Fewer coordinates than the dimensions declare leave the grid's cells without corners.
+                if (walk == Walk::Continue && hasDimensions_ && count < dimensions_[keyword[0] - 'x'])
+                    walk = Refuse();
                 if (walk == Walk::Continue) walk = ReadToken(type);
                 if (walk == Walk::Continue) walk = SkipArray(type, count);
                 if (walk == Walk::Continue) walk = SkipMetadata();
@@ -392,7 +395,9 @@ class LegacyWalk {
             if (size > std::numeric_limits<int32_t>::max() || !Multiply(product, size, product))
                 return Refuse();
             cells = size == 0 ? 0 : size > 1 ? cells * (size - 1) : cells;
+            dimensions_[axis] = size;
         }
+        hasDimensions_ = true;
         structuredPoints_ = points_ = product;
         cells_ = cells;
         pointsKnown_ = cellsKnown_ = true;
@@ -506,6 +511,8 @@ class LegacyWalk {
     uint64_t structuredPoints_ = 0;
     uint64_t points_ = 0, cells_ = 0;
     bool pointsKnown_ = false, cellsKnown_ = false;
+    uint64_t dimensions_[3] = {0, 0, 0};
+    bool hasDimensions_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------------

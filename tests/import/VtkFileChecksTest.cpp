@@ -411,6 +411,9 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
                                            "SPACING 1 1 1\nORIGIN 0 0 0\n"},
         {"coordinates",
          head + "DATASET RECTILINEAR_GRID\nDIMENSIONS 2 1 1\nX_COORDINATES 2000000000 float\n0 1\n"},
+        {"coordinates fewer than the dimensions",
+         head + "DATASET RECTILINEAR_GRID\nDIMENSIONS 3 2 1\nX_COORDINATES 2 float\n0 1\n"
+                "Y_COORDINATES 2 float\n0 1\nZ_COORDINATES 1 float\n0\n"},
         {"binary points",
          "# vtk DataFile Version 3.0\nlies\nBINARY\nDATASET POLYDATA\nPOINTS 2147483648 double\n" +
              std::string(36, '\0') + "\n"},
