@@ -18,6 +18,7 @@
 #include "import/MeshReaders.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkFileChecks.h"
 #include "import/VtkOutputChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/FieldInfo.h"
@@ -74,8 +75,18 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         reporter.Log(wxString::Format(_("Loading %s."), fileName));
         reporter.Yield();
 
+        // VTK allocates what a header declares before it reads the data, and faults on files cut
+        // short: such files are refused before VTK sees them.
+        const std::string path = VtkPath(fileName);
+        std::string refusal;
+        if (!(legacy ? CheckVtkLegacyFile(path, refusal) : CheckVtkXmlFile(path, refusal))) {
+            reporter.Error(
+                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
+            return false;
+        }
+
         vtkNew<Reader> reader;
-        reader->SetFileName(VtkPath(fileName).c_str());
+        reader->SetFileName(path.c_str());
         if constexpr (std::is_same_v<Reader, vtkGenericDataObjectReader>) {
             reader->ReadAllScalarsOn();
             reader->ReadAllFieldsOn();
@@ -95,6 +106,11 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
             } else if (std::string idReason; !CheckCellPointIds(reader->GetOutputDataObject(0), idReason)) {
                 // The surface filter reads past the points on such cells.
                 reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, idReason));
+                return false;
+            } else if (!CheckVtkDataObject(reader->GetOutputDataObject(0), refusal)) {
+                // Arrays shorter than the points and cells they belong to would be read past their end.
+                reporter.Error(
+                    wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
                 return false;
             } else {
                 polyData = ToPolyData(reader->GetOutputDataObject(0));

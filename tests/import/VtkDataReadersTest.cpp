@@ -207,12 +207,15 @@ TEST(VtkDataReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
         std::string message;
     } cases[] = {
         {"missing legacy", ReadVtkFile, dir.File("none.vtk"), "Loading of '%s' failed: 20002."},
-        {"cut legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, legacy, "cut.vtk"), "Loading of '%s' failed: "},
-        {"cut binary legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, binary, "cut-b.vtk"), "Loading of '%s' failed: "},
+        {"cut legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, legacy, "cut.vtk"),
+         "Unable to read '%s': the file holds less data than its header declares."},
+        {"cut binary legacy", ReadVtkFile, zeblin::test::WriteFirstHalf(dir, binary, "cut-b.vtk"),
+         "Unable to read '%s': the file holds less data than its header declares."},
         {"XML as legacy", ReadVtkFile, dir.Write("xml.vtk", ReadFileBytes(xml)),
          "Loading of '%s' failed: 20003."},
         {"missing XML", ReadVtpFile, dir.File("none.vtp"), "Loading of '%s' failed: "},
-        {"cut XML", ReadVtpFile, zeblin::test::WriteFirstHalf(dir, xml, "cut.vtp"), "Loading of '%s' failed: "},
+        {"cut XML", ReadVtpFile, zeblin::test::WriteFirstHalf(dir, xml, "cut.vtp"),
+         "Unable to read '%s': the file holds less data than its header declares."},
         {"legacy as XML", ReadVtpFile, dir.Write("legacy.vtp", ReadFileBytes(legacy)),
          "Loading of '%s' failed: "},
     };
@@ -227,7 +230,9 @@ TEST(VtkDataReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
             errors[0].StartsWith(wxString::Format(wxString::FromUTF8(c.message), wxString::FromUTF8(c.path))))
             << errors[0];
         // A reason follows, never an empty one.
-        const wxString bare = wxString::Format("Loading of '%s' failed: .", wxString::FromUTF8(c.path));
+        const wxString bare = wxString::Format(
+            c.message.rfind("Loading", 0) == 0 ? "Loading of '%s' failed: ." : "Unable to read '%s': .",
+            wxString::FromUTF8(c.path));
         EXPECT_GT(errors[0].length(), bare.length());
         EXPECT_TRUE(errors[0].EndsWith("."));
     }

@@ -1,0 +1,586 @@
+// Damaged VTK legacy and XML files: cut at any byte, lying counts and extents, and data sets whose
+// arrays are shorter than their points and cells. Good files are written by VTK's writers here and
+// damaged from there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <vtkAppendFilter.h>
+#include <vtkCellArray.h>
+#include <vtkCellData.h>
+#include <vtkDoubleArray.h>
+#include <vtkFieldData.h>
+#include <vtkFloatArray.h>
+#include <vtkGenericDataObjectWriter.h>
+#include <vtkImageData.h>
+#include <vtkIntArray.h>
+#include <vtkMultiBlockDataSet.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkRectilinearGrid.h>
+#include <vtkSphereSource.h>
+#include <vtkStringArray.h>
+#include <vtkStructuredGrid.h>
+#include <vtkUnstructuredGrid.h>
+#include <vtkXMLImageDataWriter.h>
+#include <vtkXMLMultiBlockDataWriter.h>
+#include <vtkXMLPolyDataWriter.h>
+#include <vtkXMLRectilinearGridWriter.h>
+#include <vtkXMLStructuredGridWriter.h>
+#include <vtkXMLUnstructuredGridWriter.h>
+#include <vtkXMLWriter.h>
+
+#include "import/Readers.h"
+#include "import/VtkFileChecks.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+const std::string kShorter = "the file holds less data than its header declares";
+
+// A point vector, a cell scalar, a scalars section and a field-data array on any data set.
+void AddArrays(vtkDataSet* data) {
+    vtkNew<vtkFloatArray> velocity;
+    velocity->SetName("velocity");
+    velocity->SetNumberOfComponents(3);
+    velocity->SetNumberOfTuples(data->GetNumberOfPoints());
+    for (vtkIdType i = 0; i < velocity->GetNumberOfValues(); ++i) velocity->SetValue(i, 0.5f * i);
+    data->GetPointData()->AddArray(velocity);
+    vtkNew<vtkFloatArray> temperature;
+    temperature->SetName("temperature");
+    temperature->SetNumberOfTuples(data->GetNumberOfPoints());
+    for (vtkIdType i = 0; i < temperature->GetNumberOfValues(); ++i) temperature->SetValue(i, 20.0f + i);
+    data->GetPointData()->SetScalars(temperature);
+    vtkNew<vtkDoubleArray> pressure;
+    pressure->SetName("pressure");
+    pressure->SetNumberOfTuples(data->GetNumberOfCells());
+    for (vtkIdType i = 0; i < pressure->GetNumberOfValues(); ++i) pressure->SetValue(i, 1.0 + i);
+    data->GetCellData()->AddArray(pressure);
+    vtkNew<vtkIntArray> run;
+    run->SetName("run");
+    run->SetNumberOfTuples(2);
+    run->SetValue(0, 7);
+    run->SetValue(1, 8);
+    data->GetFieldData()->AddArray(run);
+}
+
+enum class Kind { PolyData, UnstructuredGrid, RectilinearGrid, StructuredGrid, ImageData };
+
+vtkSmartPointer<vtkDataSet> Make(Kind kind) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(5);
+    sphere->SetPhiResolution(4);
+    sphere->Update();
+    vtkSmartPointer<vtkDataSet> data;
+    switch (kind) {
+        case Kind::PolyData:
+            data = sphere->GetOutput();
+            break;
+        case Kind::UnstructuredGrid: {
+            vtkNew<vtkAppendFilter> append;
+            append->AddInputData(sphere->GetOutput());
+            append->Update();
+            data = append->GetOutput();
+            break;
+        }
+        case Kind::RectilinearGrid: {
+            auto grid = vtkSmartPointer<vtkRectilinearGrid>::New();
+            grid->SetDimensions(3, 2, 2);
+            vtkNew<vtkDoubleArray> x, y, z;
+            for (double v : {0.0, 1.0, 2.5}) x->InsertNextValue(v);
+            for (double v : {0.0, 1.0}) y->InsertNextValue(v), z->InsertNextValue(v);
+            grid->SetXCoordinates(x);
+            grid->SetYCoordinates(y);
+            grid->SetZCoordinates(z);
+            data = grid;
+            break;
+        }
+        case Kind::StructuredGrid: {
+            auto grid = vtkSmartPointer<vtkStructuredGrid>::New();
+            grid->SetDimensions(3, 2, 2);
+            vtkNew<vtkPoints> points;
+            for (int k = 0; k < 2; ++k)
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 3; ++i) points->InsertNextPoint(i, j + 0.1 * i, k);
+            grid->SetPoints(points);
+            data = grid;
+            break;
+        }
+        case Kind::ImageData: {
+            auto image = vtkSmartPointer<vtkImageData>::New();
+            image->SetDimensions(3, 2, 2);
+            data = image;
+            break;
+        }
+    }
+    AddArrays(data);
+    return data;
+}
+
+const char* KindName(Kind kind) {
+    const char* names[] = {"poly", "ugrid", "rect", "sgrid", "image"};
+    return names[static_cast<int>(kind)];
+}
+
+std::string WriteLegacy(const TempDir& dir, Kind kind, bool binary) {
+    const std::string path = dir.File(std::string(KindName(kind)) + (binary ? "-binary" : "-ascii") + ".vtk");
+    vtkNew<vtkGenericDataObjectWriter> writer;
+    writer->SetInputData(Make(kind));
+    writer->SetFileName(path.c_str());
+    if (binary) writer->SetFileTypeToBinary();
+    EXPECT_EQ(writer->Write(), 1);
+    return path;
+}
+
+enum class XmlMode { Ascii, Base64, Base64Compressed, Raw, RawCompressed, AppendedBase64 };
+
+vtkSmartPointer<vtkXMLWriter> XmlWriter(Kind kind) {
+    switch (kind) {
+        case Kind::PolyData:
+            return vtkSmartPointer<vtkXMLPolyDataWriter>::New();
+        case Kind::UnstructuredGrid:
+            return vtkSmartPointer<vtkXMLUnstructuredGridWriter>::New();
+        case Kind::RectilinearGrid:
+            return vtkSmartPointer<vtkXMLRectilinearGridWriter>::New();
+        case Kind::StructuredGrid:
+            return vtkSmartPointer<vtkXMLStructuredGridWriter>::New();
+        case Kind::ImageData:
+            break;
+    }
+    return vtkSmartPointer<vtkXMLImageDataWriter>::New();
+}
+
+void SetMode(vtkXMLWriter* writer, XmlMode mode) {
+    const bool compressed = mode == XmlMode::Base64Compressed || mode == XmlMode::RawCompressed;
+    if (compressed)
+        writer->SetCompressorTypeToZLib();
+    else
+        writer->SetCompressorTypeToNone();
+    if (mode == XmlMode::Ascii) writer->SetDataModeToAscii();
+    if (mode == XmlMode::Base64 || mode == XmlMode::Base64Compressed) writer->SetDataModeToBinary();
+    if (mode == XmlMode::Raw || mode == XmlMode::RawCompressed || mode == XmlMode::AppendedBase64) {
+        writer->SetDataModeToAppended();
+        writer->SetEncodeAppendedData(mode == XmlMode::AppendedBase64);
+    }
+}
+
+// Written with the extension ".vtp" whatever it holds: the XML reader goes by the file's type.
+std::string WriteXml(const TempDir& dir, Kind kind, XmlMode mode) {
+    const std::string path =
+        dir.File(std::string(KindName(kind)) + "-" + std::to_string(static_cast<int>(mode)) + ".vtp");
+    auto writer = XmlWriter(kind);
+    writer->SetInputDataObject(Make(kind));
+    writer->SetFileName(path.c_str());
+    SetMode(writer, mode);
+    EXPECT_EQ(writer->Write(), 1);
+    return path;
+}
+
+struct GoodFile {
+    std::string path;
+    bool legacy;
+    bool dataSet = true;  // false: field data alone, which the reader refuses as no VTK structure it shows
+};
+
+std::vector<GoodFile> GoodFiles(const TempDir& dir) {
+    std::vector<GoodFile> files;
+    for (Kind kind : {Kind::PolyData, Kind::UnstructuredGrid, Kind::RectilinearGrid, Kind::StructuredGrid,
+                      Kind::ImageData}) {
+        for (bool binary : {false, true}) files.push_back({WriteLegacy(dir, kind, binary), true});
+        for (XmlMode mode : {XmlMode::Ascii, XmlMode::Base64, XmlMode::Base64Compressed, XmlMode::Raw,
+                             XmlMode::RawCompressed, XmlMode::AppendedBase64})
+            files.push_back({WriteXml(dir, kind, mode), false});
+    }
+    // A string array (point labels) among the numeric ones.
+    auto labelled = Make(Kind::PolyData);
+    vtkNew<vtkStringArray> labels;
+    labels->SetName("label");
+    for (vtkIdType i = 0; i < labelled->GetNumberOfPoints(); ++i)
+        labels->InsertNextValue("point " + std::to_string(i));
+    labelled->GetPointData()->AddArray(labels);
+    for (bool binary : {false, true}) {
+        const std::string path = dir.File(binary ? "labels-binary.vtk" : "labels-ascii.vtk");
+        vtkNew<vtkGenericDataObjectWriter> writer;
+        writer->SetInputData(labelled);
+        writer->SetFileName(path.c_str());
+        if (binary) writer->SetFileTypeToBinary();
+        EXPECT_EQ(writer->Write(), 1);
+        files.push_back({path, true});
+    }
+    const std::string labelsXml = dir.File("labels.vtp");
+    vtkNew<vtkXMLPolyDataWriter> xmlWriter;
+    xmlWriter->SetInputData(labelled);
+    xmlWriter->SetFileName(labelsXml.c_str());
+    EXPECT_EQ(xmlWriter->Write(), 1);
+    files.push_back({labelsXml, false});
+    // A legacy file of field data alone.
+    files.push_back({dir.Write("field.vtk",
+                               "# vtk DataFile Version 3.0\nfield data\nASCII\n"
+                               "FIELD run 2\nspeed 1 3 float\n1 2 3\nload 2 1 double\n4 5\n"),
+                     true, false});
+    return files;
+}
+
+bool Check(const GoodFile& file, std::string& reason) {
+    return file.legacy ? CheckVtkLegacyFile(file.path, reason) : CheckVtkXmlFile(file.path, reason);
+}
+
+struct ReadResult {
+    bool ok = false;
+    vtkIdType points = 0;
+    vtkIdType cells = 0;
+    size_t fields = 0;
+    std::vector<wxString> errors;
+    size_t objects = 0;
+};
+
+ReadResult Read(const std::string& path, bool legacy) {
+    ReaderHarness h;
+    ReadResult result;
+    const wxString name = wxString::FromUTF8(path);
+    result.ok = legacy ? ReadVtkFile(h.context, name, "", false, h.objects)
+                       : ReadVtpFile(h.context, name, "", false, h.objects);
+    result.errors = h.reporter.Errors();
+    result.objects = h.objects.size();
+    if (!h.objects.empty()) {
+        result.points = h.objects[0]->pointCount;
+        result.cells = h.objects[0]->dataSet->GetNumberOfCells();
+        result.fields = FieldNames(*h.objects[0]).size();
+    }
+    return result;
+}
+
+// A refusal: false, no object, one error box that names the file.
+void ExpectRefused(const ReadResult& result, const std::string& path) {
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.objects, 0u);
+    ASSERT_EQ(result.errors.size(), 1u);
+    const wxString name = wxString::FromUTF8(path);
+    EXPECT_TRUE(result.errors[0].StartsWith("Unable to read '" + name + "': ") ||
+                result.errors[0].StartsWith("Loading of '" + name + "' failed: "))
+        << result.errors[0];
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(VtkFileChecks, GoodFilesOfEveryKindAndEncodingPassAndRead) {
+    TempDir dir;
+    for (const GoodFile& file : GoodFiles(dir)) {
+        SCOPED_TRACE(file.path);
+        std::string reason;
+        EXPECT_TRUE(Check(file, reason)) << reason;
+        if (!file.dataSet) continue;
+        const ReadResult result = Read(file.path, file.legacy);
+        EXPECT_TRUE(result.ok);
+        EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? wxString() : result.errors[0]);
+        EXPECT_GT(result.points, 0);
+    }
+}
+
+// Every cut of every file: refused with one message and no object, or read without a word. An XML file
+// is then read in full (the cut fell into its closing tags); a legacy file has no end mark, and one cut
+// between two sections reads as a file of the sections before the cut. Never a crash, never an array
+// short of its points or cells (the reader checks what VTK returns).
+TEST(VtkFileChecks, FilesCutAtAnyByteAreRefusedOrReadInFull) {
+    TempDir dir;
+    for (const GoodFile& file : GoodFiles(dir)) {
+        SCOPED_TRACE(file.path);
+        if (!file.dataSet) continue;
+        const ReadResult whole = Read(file.path, file.legacy);
+        ASSERT_TRUE(whole.ok);
+        const std::string bytes = ReadFileBytes(file.path);
+        const std::string cutPath = dir.File(file.legacy ? "cut.vtk" : "cut.vtp");
+        // Every byte of the first part (header, first keywords), every seventh byte after it.
+        size_t refused = 0, cuts = 0;
+        for (size_t cut = 0; cut < bytes.size(); cut += cut < 120 ? 1 : 7) {
+            SCOPED_TRACE("cut at " + std::to_string(cut));
+            dir.Write(file.legacy ? "cut.vtk" : "cut.vtp", bytes.substr(0, cut));
+            ++cuts;
+            // A file the check refuses never reaches VTK, and the reader gives the check's reason (the
+            // lying-count test follows such files through the reader); the others go through it all.
+            std::string reason;
+            if (!Check({cutPath, file.legacy}, reason)) {
+                EXPECT_EQ(reason, kShorter);
+                ++refused;
+                continue;
+            }
+            const ReadResult result = Read(cutPath, file.legacy);
+            if (result.ok && file.legacy) {
+                EXPECT_LE(result.points, whole.points);
+                EXPECT_LE(result.cells, whole.cells);
+                EXPECT_LE(result.fields, whole.fields);
+                EXPECT_TRUE(result.errors.empty());
+            } else if (result.ok) {
+                EXPECT_EQ(result.points, whole.points);
+                EXPECT_EQ(result.cells, whole.cells);
+                EXPECT_EQ(result.fields, whole.fields);
+                EXPECT_TRUE(result.errors.empty());
+            } else {
+                ++refused;
+                ExpectRefused(result, cutPath);
+            }
+        }
+        // Only cuts near the end leave a complete file.
+        EXPECT_GT(refused, cuts * 3 / 4);
+    }
+}
+
+// Positions inside the data blocks of a file: a few bytes into the first block of values, and the
+// middle of the appended data of an XML file.
+std::vector<size_t> CutsInsideData(const std::string& bytes, bool legacy) {
+    std::vector<size_t> cuts;
+    if (legacy) {
+        for (const char* keyword : {"\nPOINTS ", "\nX_COORDINATES ", "\nSCALARS ", "\nspeed "}) {
+            const size_t at = bytes.find(keyword);
+            if (at != std::string::npos) cuts.push_back(bytes.find('\n', at + 1) + 5);
+        }
+        return cuts;
+    }
+    const size_t appended = bytes.find("<AppendedData");
+    if (appended == std::string::npos) {
+        cuts.push_back(bytes.find('>', bytes.find("<DataArray")) + 6);
+    } else {
+        const size_t start = bytes.find('_', appended) + 1;
+        cuts.push_back(start + 6);
+        cuts.push_back(start + (bytes.size() - start) / 2);
+    }
+    return cuts;
+}
+
+// Cuts inside the data are the pre-check's to find, before VTK reads past the end.
+TEST(VtkFileChecks, CutsInsideTheDataAreFoundBeforeVtkReads) {
+    TempDir dir;
+    for (const GoodFile& file : GoodFiles(dir)) {
+        SCOPED_TRACE(file.path);
+        const std::string bytes = ReadFileBytes(file.path);
+        const std::vector<size_t> cuts = CutsInsideData(bytes, file.legacy);
+        EXPECT_FALSE(cuts.empty());
+        for (size_t cut : cuts) {
+            const std::string path = dir.Write(file.legacy ? "part.vtk" : "part.vtp", bytes.substr(0, cut));
+            std::string reason;
+            EXPECT_FALSE(Check({path, file.legacy}, reason)) << cut;
+            EXPECT_EQ(reason, kShorter);
+        }
+    }
+}
+
+// Counts, dimensions and extents that the file cannot hold are refused by the pre-check, before VTK
+// allocates them, and by the reader with the one message.
+TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
+    TempDir dir;
+    const std::string head = "# vtk DataFile Version 3.0\nlies\nASCII\n";
+    const std::string poly = head + "DATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    } legacy[] = {
+        {"points", head + "DATASET POLYDATA\nPOINTS 2147483648 float\n0 0 0 1 0 0 0 1 0\n"},
+        {"points beyond 64 bits", head + "DATASET POLYDATA\nPOINTS 99999999999999999999 float\n0 0 0\n"},
+        {"polygons", poly + "POLYGONS 1 2147483647\n3 0 1 2\n"},
+        {"cells",
+         head +
+             "DATASET UNSTRUCTURED_GRID\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\nCELLS 1 1000000000\n3 0 1 2\n"},
+        {"cell types",
+         head + "DATASET UNSTRUCTURED_GRID\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\nCELLS 1 4\n3 0 1 2\n"
+                "CELL_TYPES 500000000\n5\n"},
+        {"point data", poly + "POINT_DATA 3000000000\nSCALARS t float 1\nLOOKUP_TABLE default\n1 2 3\n"},
+        {"cell data",
+         poly + "POLYGONS 1 4\n3 0 1 2\nCELL_DATA 1\nSCALARS t float 1000\nLOOKUP_TABLE default\n1\n"},
+        {"lookup table", poly + "POINT_DATA 3\nLOOKUP_TABLE t 100000000\n0 0 0 1\n"},
+        {"field array", poly + "FIELD f 1\nheat 1 1000000000 float\n1 2 3\n"},
+        {"dimension product overflows", head + "DATASET STRUCTURED_POINTS\nDIMENSIONS 65536 65536 65536\n"
+                                               "SPACING 1 1 1\nORIGIN 0 0 0\nPOINT_DATA 8\nSCALARS t float\n"
+                                               "LOOKUP_TABLE default\n1 2 3 4 5 6 7 8\n"},
+        {"dimensions without data", head + "DATASET STRUCTURED_POINTS\nDIMENSIONS 100000 100000 1\n"
+                                           "SPACING 1 1 1\nORIGIN 0 0 0\n"},
+        {"coordinates",
+         head + "DATASET RECTILINEAR_GRID\nDIMENSIONS 2 1 1\nX_COORDINATES 2000000000 float\n0 1\n"},
+        {"coordinates fewer than the dimensions",
+         head + "DATASET RECTILINEAR_GRID\nDIMENSIONS 3 2 1\nX_COORDINATES 2 float\n0 1\n"
+                "Y_COORDINATES 2 float\n0 1\nZ_COORDINATES 1 float\n0\n"},
+        {"binary points",
+         "# vtk DataFile Version 3.0\nlies\nBINARY\nDATASET POLYDATA\nPOINTS 2147483648 double\n" +
+             std::string(36, '\0') + "\n"},
+    };
+    for (const Case& c : legacy) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("lie.vtk", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+        EXPECT_EQ(reason, kShorter);
+        const ReadResult result = Read(path, true);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0],
+                  wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), kShorter));
+    }
+
+    // XML headers, each lie put into a good file.
+    const std::string polyRaw = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Raw));
+    const std::string polyAscii = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Ascii));
+    const std::string polyZip = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed));
+    const std::string polyBase64Zip = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Base64Compressed));
+    const std::string image = ReadFileBytes(WriteXml(dir, Kind::ImageData, XmlMode::Raw));
+    const std::string grid = ReadFileBytes(WriteXml(dir, Kind::UnstructuredGrid, XmlMode::Base64));
+    auto raiseBlockSize = [](std::string text) {
+        // The first compressed header (block count, block size, last block size, compressed sizes):
+        // its one block claims 2 GB once decompressed.
+        const size_t start = text.find('_', text.find("<AppendedData")) + 1;
+        const uint32_t huge = 0x7fffffff;
+        std::memcpy(&text[start + 4], &huge, 4);
+        std::memcpy(&text[start + 8], &huge, 4);
+        return text;
+    };
+    const Case xml[] = {
+        {"points", Replace(polyRaw, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
+        {"points in ASCII", Replace(polyAscii, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
+        {"points compressed", Replace(polyZip, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
+        {"points compressed in base64",
+         Replace(polyBase64Zip, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
+        {"polygons", Replace(polyRaw, "NumberOfPolys=\"20\"", "NumberOfPolys=\"4000000000\"")},
+        {"components", Replace(polyRaw, "NumberOfComponents=\"3\"", "NumberOfComponents=\"100000000\"")},
+        {"cells", Replace(grid, "NumberOfCells=\"20\"", "NumberOfCells=\"1000000000\"")},
+        {"image extent",
+         Replace(Replace(image, "WholeExtent=\"0 2 0 1 0 1\"", "WholeExtent=\"0 2 0 1 0 1000000000\""),
+                 "Extent=\"0 2 0 1 0 1\"", "Extent=\"0 2 0 1 0 1000000000\"")},
+        {"whole extent beyond its pieces",
+         Replace(image, "WholeExtent=\"0 2 0 1 0 1\"", "WholeExtent=\"0 2 0 1 0 1000000000\"")},
+        {"extent product overflows",
+         Replace(image, "Extent=\"0 2 0 1 0 1\"", "Extent=\"0 2000000000 0 2000000000 0 2000000000\"")},
+        {"block size", raiseBlockSize(polyZip)},
+    };
+    for (const Case& c : xml) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("lie.vtp", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+        EXPECT_EQ(reason, kShorter);
+        const ReadResult result = Read(path, false);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0],
+                  wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), kShorter));
+    }
+}
+
+// A multi-block file passes only when every file it names does.
+TEST(VtkFileChecks, MultiBlockFilesAreCheckedWithTheFilesTheyName) {
+    TempDir dir;
+    vtkNew<vtkMultiBlockDataSet> blocks;
+    blocks->SetNumberOfBlocks(2);
+    blocks->SetBlock(0, Make(Kind::PolyData));
+    blocks->SetBlock(1, Make(Kind::UnstructuredGrid));
+    const std::string path = dir.File("blocks.vtm");
+    vtkNew<vtkXMLMultiBlockDataWriter> writer;
+    writer->SetInputData(blocks);
+    writer->SetFileName(path.c_str());
+    writer->SetDataModeToAppended();
+    ASSERT_EQ(writer->Write(), 1);
+    std::string reason;
+    EXPECT_TRUE(CheckVtkXmlFile(path, reason)) << reason;
+    const std::string block = dir.File("blocks/blocks_1.vtu");
+    const std::string bytes = ReadFileBytes(block);
+    ASSERT_FALSE(bytes.empty());
+    dir.Write("blocks/blocks_1.vtu", bytes.substr(0, bytes.size() / 2));
+    EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+    EXPECT_EQ(reason, kShorter);
+}
+
+// What VTK hands back is checked before any filter walks it.
+TEST(VtkFileChecks, DataSetsWithShortArraysAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<vtkSmartPointer<vtkDataObject>()> make;
+        bool fits;
+    };
+    auto sphere = [] {
+        return vtkSmartPointer<vtkPolyData>(vtkPolyData::SafeDownCast(Make(Kind::PolyData)));
+    };
+    const Case cases[] = {
+        {"good poly data", [&] { return vtkSmartPointer<vtkDataObject>(sphere()); }, true},
+        {"good grids",
+         [] {
+             auto blocks = vtkSmartPointer<vtkMultiBlockDataSet>::New();
+             int i = 0;
+             for (Kind kind :
+                  {Kind::UnstructuredGrid, Kind::RectilinearGrid, Kind::StructuredGrid, Kind::ImageData})
+                 blocks->SetBlock(i++, Make(kind));
+             return vtkSmartPointer<vtkDataObject>(blocks);
+         },
+         true},
+        {"short point array",
+         [&] {
+             auto data = sphere();
+             data->GetPointData()->GetArray("velocity")->SetNumberOfTuples(3);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         false},
+        {"short cell array",
+         [&] {
+             auto data = sphere();
+             data->GetCellData()->GetArray("pressure")->SetNumberOfTuples(1);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         false},
+        {"offsets past the connectivity",
+         [&] {
+             auto data = sphere();
+             vtkNew<vtkCellArray> polys;
+             vtkNew<vtkIdTypeArray> offsets, connectivity;
+             for (vtkIdType v : {0, 3, 9}) offsets->InsertNextValue(v);
+             for (vtkIdType v : {0, 1, 2, 3, 4}) connectivity->InsertNextValue(v);
+             polys->SetData(offsets, connectivity);
+             data->SetPolys(polys);
+             data->GetCellData()->Initialize();
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         false},
+        {"short coordinates",
+         [] {
+             auto data = Make(Kind::RectilinearGrid);
+             vtkRectilinearGrid::SafeDownCast(data)->GetXCoordinates()->SetNumberOfTuples(2);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         false},
+        {"structured grid short of points",
+         [] {
+             auto data = Make(Kind::StructuredGrid);
+             vtkStructuredGrid::SafeDownCast(data)->GetPoints()->SetNumberOfPoints(5);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         false},
+        {"a bad block among good ones",
+         [&] {
+             auto blocks = vtkSmartPointer<vtkMultiBlockDataSet>::New();
+             blocks->SetBlock(0, sphere());
+             auto grid = Make(Kind::RectilinearGrid);
+             vtkRectilinearGrid::SafeDownCast(grid)->GetZCoordinates()->SetNumberOfTuples(1);
+             blocks->SetBlock(1, grid);
+             return vtkSmartPointer<vtkDataObject>(blocks);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto data = c.make();
+        std::string reason;
+        EXPECT_EQ(CheckVtkDataObject(data, reason), c.fits);
+        EXPECT_EQ(reason, c.fits ? "" : kShorter);
+    }
+}
