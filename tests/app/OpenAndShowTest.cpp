@@ -15,6 +15,7 @@
 #include "FrameTestSupport.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
@@ -105,6 +106,65 @@ TEST(OpenAndShow, FileOpenWithLoadShowsTheCloudAndLogsIt) {
         }
     EXPECT_GT(drawn, 100) << "the middle of the view shows no points";
     EXPECT_TRUE(boxes.Messages().empty());
+
+    frame->Destroy();
+    RunPending();
+}
+
+TEST(OpenAndShow, DamagedFilesGetOneErrorBoxEachAndTheNextGoodFileOpens) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    MessageRecorder boxes;
+    AppSettingsFixture app;
+    TempDir dir;
+    // A PLY file cut inside its vertex data, and a legacy VTK file whose POINTS count its bytes cannot hold.
+    const std::string cutPly = dir.Write("cut.ply",
+                                         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
+                                         "property float y\nproperty float z\nend_header\n0 0 0\n1 0");
+    const std::string lyingVtk = dir.Write("lying.vtk",
+                                           "# vtk DataFile Version 3.0\nlying\nASCII\nDATASET POLYDATA\n"
+                                           "POINTS 2000000000 float\n0 0 0 1 0 0 0 1 0\n");
+    const std::string good = dir.Write("good.csv", "X,Y,Z\n0,0,0\n1,0,0\n0,1,0\n");
+
+    ZeblinFrame* frame = MakeFrame();
+    wxString next;
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            paths->Add(next);
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
+    auto open = [&](const std::string& path) {
+        next = wxString::FromUTF8(path);
+        wxCommandEvent command(wxEVT_MENU, ID_OPEN_FILE);
+        frame->ProcessWindowEvent(command);
+        RunPending();
+    };
+
+    const struct {
+        const std::string& path;
+        const char* reason;
+    } damaged[] = {
+        {cutPly, "the file holds less data than its header declares."},
+        {lyingVtk, "the file holds less data than its header declares."},
+    };
+    for (const auto& c : damaged) {
+        boxes.Clear();
+        open(c.path);
+        ASSERT_EQ(boxes.Messages().size(), 1u) << c.path;
+        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+        EXPECT_TRUE(boxes.Messages()[0].text.EndsWith(c.reason)) << boxes.Messages()[0].text;
+        EXPECT_TRUE(boxes.Messages()[0].text.Contains(wxString::FromUTF8(c.path)));
+    }
+
+    boxes.Clear();
+    open(good);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    EXPECT_TRUE(boxes.Messages().empty());
+    ScenePanel* page = frame->GetCurrentPage();
+    ASSERT_TRUE(page && page->scene);
+    ASSERT_EQ(page->scene->objects.size(), 1u);
+    EXPECT_EQ(page->scene->objects[0]->pointCount, 3);
 
     frame->Destroy();
     RunPending();
