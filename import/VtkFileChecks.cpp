@@ -1,6 +1,7 @@
 #include "import/VtkFileChecks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -180,14 +181,20 @@ class LegacyScanner {
     bool SkipValues(uint64_t values) {
         if (values == 0) return true;
         if (values > Remaining() / 2 + 1) return false;
-        const char* p = text_.data() + pos_;
-        const char* end = text_.data() + text_.size();
+        // Large ASCII files are walked value by value: a table keeps the test of a byte to one load.
+        static const auto spaces = [] {
+            std::array<bool, 256> table{};
+            for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[static_cast<unsigned char>(c)] = true;
+            return table;
+        }();
+        const auto* p = reinterpret_cast<const unsigned char*>(text_.data()) + pos_;
+        const auto* end = reinterpret_cast<const unsigned char*>(text_.data()) + text_.size();
         for (uint64_t i = 0; i < values; ++i) {
-            while (p < end && IsSpace(*p)) ++p;
+            while (p < end && spaces[*p]) ++p;
             if (p == end) return false;
-            while (p < end && !IsSpace(*p)) ++p;
+            while (p < end && !spaces[*p]) ++p;
         }
-        pos_ = static_cast<size_t>(p - text_.data());
+        pos_ = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text_.data()));
         return true;
     }
 
