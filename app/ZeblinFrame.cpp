@@ -333,6 +333,11 @@ ScenePanel* ZeblinFrame::GetCurrentPage() const {
     return dynamic_cast<ScenePanel*>(notebook->GetPage(sel));
 }
 
+Scene3D* ZeblinFrame::GetCurrentScene() const {
+    ScenePanel* page = GetCurrentPage();
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+}
+
 bool ZeblinFrame::SaveTextFile(ScenePanel* page, bool asNewFile) {
     if (!page || !page->textEditor) return false;
     return TextPage::SavePage(page->textEditor, page->file, asNewFile, ZeblinApp::GetMostRecentFolder(),

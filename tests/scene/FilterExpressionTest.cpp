@@ -139,6 +139,32 @@ vtkSmartPointer<vtkPolyData> MakeCloud(const std::vector<std::array<double, 4>>&
     return poly;
 }
 
+// Six points on x with A = x and one vertex per point, in point order or reversed; the cell array C
+// holds 100 + the vertex's point.
+vtkSmartPointer<vtkPolyData> VertexCloud(bool reversed) {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> pts;
+    vtkNew<vtkCellArray> verts;
+    vtkNew<vtkFloatArray> a;
+    vtkNew<vtkIntArray> cellValue;
+    a->SetName("A");
+    cellValue->SetName("C");
+    for (int i = 0; i < 6; ++i) {
+        pts->InsertNextPoint(i, 0, 0);
+        a->InsertNextValue(static_cast<float>(i));
+    }
+    for (int c = 0; c < 6; ++c) {
+        const vtkIdType id = reversed ? 5 - c : c;
+        verts->InsertNextCell(1, &id);
+        cellValue->InsertNextValue(static_cast<int>(id) + 100);
+    }
+    poly->SetPoints(pts);
+    poly->SetVerts(verts);
+    poly->GetPointData()->AddArray(a);
+    poly->GetCellData()->AddArray(cellValue);
+    return poly;
+}
+
 vtkSmartPointer<vtkPolyData> Filter(vtkPolyData* poly, const std::string& text) {
     Tokens tokens;
     TokenizeFilterExpression(text, tokens);
@@ -242,27 +268,7 @@ TEST(FilterSemantics, KeptVerticesKeepTheirPointAndCellValues) {
     // One vertex per point, in point order (as readers build clouds) and reversed; A doubles as the
     // point's identity and the cell array holds A + 100 of the cell's point.
     for (bool reversed : {false, true}) {
-        auto poly = vtkSmartPointer<vtkPolyData>::New();
-        vtkNew<vtkPoints> pts;
-        vtkNew<vtkCellArray> verts;
-        vtkNew<vtkFloatArray> a;
-        vtkNew<vtkIntArray> cellValue;
-        a->SetName("A");
-        cellValue->SetName("C");
-        for (int i = 0; i < 6; ++i) {
-            pts->InsertNextPoint(i, 0, 0);
-            a->InsertNextValue(static_cast<float>(i));
-        }
-        for (int c = 0; c < 6; ++c) {
-            const vtkIdType id = reversed ? 5 - c : c;
-            verts->InsertNextCell(1, &id);
-            cellValue->InsertNextValue(static_cast<int>(id) + 100);
-        }
-        poly->SetPoints(pts);
-        poly->SetVerts(verts);
-        poly->GetPointData()->AddArray(a);
-        poly->GetCellData()->AddArray(cellValue);
-
+        auto poly = VertexCloud(reversed);
         auto out = Filter(poly, "A > 1 and A < 5");  // points 2, 3, 4
         ASSERT_TRUE(out);
         ASSERT_EQ(out->GetNumberOfPoints(), 3) << reversed;
@@ -330,28 +336,7 @@ TEST(FilterSemantics, ACellValueDecidesForItsOwnCellBesidePointClauses) {
 TEST(FilterSemantics, CellValuesOfCloudsFollowTheirVertices) {
     // One vertex per point in point order and reversed; the cell value is 100 + the vertex's point.
     for (bool reversed : {false, true}) {
-        auto poly = vtkSmartPointer<vtkPolyData>::New();
-        vtkNew<vtkPoints> pts;
-        vtkNew<vtkCellArray> verts;
-        vtkNew<vtkIntArray> cellValue;
-        vtkNew<vtkFloatArray> a;
-        a->SetName("A");
-        cellValue->SetName("C");
-        for (int i = 0; i < 6; ++i) {
-            pts->InsertNextPoint(i, 0, 0);
-            a->InsertNextValue(static_cast<float>(i));
-        }
-        for (int c = 0; c < 6; ++c) {
-            const vtkIdType id = reversed ? 5 - c : c;
-            verts->InsertNextCell(1, &id);
-            cellValue->InsertNextValue(static_cast<int>(id) + 100);
-        }
-        poly->SetPoints(pts);
-        poly->SetVerts(verts);
-        poly->GetPointData()->AddArray(a);
-        poly->GetCellData()->AddArray(cellValue);
-
-        auto out = Filter(poly, "C > 102 and A < 5");  // points 3 and 4
+        auto out = Filter(VertexCloud(reversed), "C > 102 and A < 5");  // points 3 and 4
         ASSERT_TRUE(out);
         ASSERT_EQ(out->GetNumberOfVerts(), 2) << reversed;
         std::vector<double> kept;
