@@ -572,3 +572,22 @@ TEST_F(ViewCommandsTest, ShowFileBrowserMakesAndRemovesThePaneAndStoresTheChoice
     EXPECT_FALSE(frame->GetAuiManager().GetPane("browser").IsOk());
     EXPECT_FALSE(wxGetApp().showFileBrowser);
 }
+
+TEST_F(ViewCommandsTest, ANarrowWindowOffersTheToolsThatDoNotFitInTheOverflowMenuByName) {
+    frame->SetSize(wxSize(600, 500));
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == wxSize(600, 500); }));
+    PumpFor(200);
+    wxAuiToolBar* bar = frame->toolBar;
+    EXPECT_LE(bar->GetSize().x, frame->GetClientSize().x);
+    EXPECT_TRUE(bar->GetOverflowVisible());
+    int hidden = 0;
+    for (int i = 0; i < int(bar->GetToolCount()); ++i) {
+        wxAuiToolBarItem* item = bar->FindToolByIndex(i);
+        if (item->GetKind() != wxITEM_NORMAL && item->GetKind() != wxITEM_CHECK) continue;
+        if (bar->GetToolFitsByIndex(i)) continue;
+        ++hidden;
+        EXPECT_FALSE(item->GetLabel().empty()) << item->GetId();  // a menu item needs its text
+    }
+    EXPECT_GT(hidden, 0);
+    EXPECT_EQ(bar->FindTool(ID_ZOOM_IN)->GetLabel(), "Zoom In");
+}
