@@ -63,7 +63,7 @@ struct FilterOperand {
 // Keeps the cells of the data set that pass the filter: a clause on point values holds for a cell when
 // any of its points satisfies it, a clause on cell values when the cell's own value does, and the
 // clauses' results combine per cell from left to right. A data set without cells counts as one vertex
-// per point (with no cell values, so cell clauses hold for none). The result holds the passing cells and only the points they use, with
-// their point and cell data. operands[i] belongs to filter.clauses[i].
+// per point (with no cell values, so cell clauses hold for none). The result holds the passing cells and only
+// the points they use, with their point and cell data. operands[i] belongs to filter.clauses[i].
 vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFilter& filter,
                                                const std::vector<FilterOperand>& operands);

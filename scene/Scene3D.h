@@ -233,7 +233,7 @@ class Scene3D {
     PickedFace previousPick, currentPick;         // the face picked before the latest, and the latest
 
     // ---- Undo, vectors and animation -----------------------------------------------------------
-    std::vector<EditAction> undoList;  // oldest first; guarded by ZeblinApp::AppLock()
+    std::vector<EditAction> undoList;          // oldest first; guarded by ZeblinApp::AppLock()
     std::vector<FieldInfo*> vectorComponents;  // not owned
     double vectorScale = 1.0;
     vtkSmartPointer<vtkCallbackCommand> animationCallback;  // made by the animation work

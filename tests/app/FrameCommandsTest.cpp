@@ -711,7 +711,9 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesAndRedrawRendersTheCurre
     const struct {
         int kind;
         bool widened, fitted;
-    } cases[] = {{Scene3D::TimeSeries, false, false}, {Scene3D::TimeSeries, true, true}, {Scene3D::Assembly, true, false}};
+    } cases[] = {{Scene3D::TimeSeries, false, false},
+                 {Scene3D::TimeSeries, true, true},
+                 {Scene3D::Assembly, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.widened);
         scene->sceneKind = c.kind;
