@@ -67,8 +67,11 @@ void ZeblinFrame::CreateFileBrowser() {
     const wxString filter = DataFileFilter();
     app.openFileFilterIndex = ClampFilterIndex(app.openFileFilterIndex, filter);
     const wxString start = !folders.empty() && wxDirExists(folders.front()) ? folders.front() : wxString("/");
+    // Made with a real size: the control lays out its tree and type list at once, and a default size
+    // leaves the tree a negative height, which GTK refuses with a critical warning. The sizer gives it
+    // the pane's size afterwards.
     fileBrowser = new ZeblinFileBrowser(
-        fileBrowserPanel, wxID_ANY, start, wxDefaultPosition, wxDefaultSize,
+        fileBrowserPanel, wxID_ANY, start, wxDefaultPosition, wxSize(app.fileBrowserWidth, 300),
         wxDIRCTRL_SELECT_FIRST | wxDIRCTRL_SHOW_FILTERS | wxDIRCTRL_EDIT_LABELS | wxDIRCTRL_MULTIPLE, filter,
         app.openFileFilterIndex, "treeCtrl");
     column->Add(fileBrowser, 1, wxEXPAND);

@@ -215,9 +215,11 @@ void ZeblinFrame::CreateToolBar() {
     toolBar->SetToolBitmapSize(wxSize(32, 32));
     toolBar->SetMargins(8, 8, 8, 8);
     const wxSize big(32, 32);
+    // Tools that do not fit a narrow window are listed by their labels in the overflow menu: the label
+    // is the first line of the tip (the toolbar itself shows no labels).
     auto tool = [&](int id, const char* image, const wxString& tip, const wxString& help) {
-        return toolBar->AddTool(id, wxString(), LoadImage(image, big), wxNullBitmap, wxITEM_NORMAL, tip, help,
-                                nullptr);
+        return toolBar->AddTool(id, tip.BeforeFirst('\n'), LoadImage(image, big), wxNullBitmap, wxITEM_NORMAL,
+                                tip, help, nullptr);
     };
     tool(ID_OPEN_FILE, "OpenFileButton32x32.png", _("Open File"), _("Open a file."));
     tool(ID_RESET_VIEW, "HomeButton32x32.png", _("Reset View"), _("Reset to original view."));
@@ -261,11 +263,11 @@ void ZeblinFrame::CreateToolBar() {
     lockOnBitmap = new wxBitmap(LoadImage("LockButtonRed32x32.png", big));
 
     tool(ID_PREV_FRAME, "PrevSceneButton32x32.png", _("Previous frame"), _("Show previous frame in series."));
-    playTool = toolBar->AddTool(ID_PLAY, wxString(), *playBitmap, wxNullBitmap, wxITEM_NORMAL,
+    playTool = toolBar->AddTool(ID_PLAY, _("Play Animation"), *playBitmap, wxNullBitmap, wxITEM_NORMAL,
                                 _("Play Animation"), _("Play back a series of scenes."), nullptr);
     tool(ID_NEXT_FRAME, "NextSceneButton32x32.png", _("Next frame"), _("Show next frame in series."));
     synchronizeTool =
-        toolBar->AddTool(ID_SYNCHRONIZE, wxString(), *lockBitmap, wxNullBitmap, wxITEM_CHECK,
+        toolBar->AddTool(ID_SYNCHRONIZE, _("Synchronize scenes"), *lockBitmap, wxNullBitmap, wxITEM_CHECK,
                          _("Synchronize scenes"), _("Synchronize multiple scenes while scrolling."), nullptr);
     toolBar->AddSeparator();
 
@@ -331,6 +333,11 @@ ScenePanel* ZeblinFrame::GetCurrentPage() const {
     const int sel = notebook->GetSelection();
     if (sel == wxNOT_FOUND) return nullptr;
     return dynamic_cast<ScenePanel*>(notebook->GetPage(sel));
+}
+
+Scene3D* ZeblinFrame::GetCurrentScene() const {
+    ScenePanel* page = GetCurrentPage();
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
 }
 
 bool ZeblinFrame::SaveTextFile(ScenePanel* page, bool asNewFile) {

@@ -155,6 +155,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void PostPageStatus(ScenePanel* page, const wxString& text) override;  // any thread
     void SetPageStatusText(ScenePanel* page, const wxString& text, int field) override;
     void PostSyncUI() override;  // any thread
+    // The filter box's text as the page's scene filters with it (GUI thread).
+    std::string GetFilterText(ScenePanel* page) override;
     // The scene tree as the scenes see it.
     wxTreeCtrl* GetSceneTree() override { return sceneTree; }
     wxTreeItemId GetSceneTreeRoot() override { return sceneTreeRoot; }
@@ -180,6 +182,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
 
     // The notebook's current page, or null.
     ScenePanel* GetCurrentPage() const;
+    // The scene of the current page, or null (no page, a text page).
+    Scene3D* GetCurrentScene() const;
     bool IsClosing() const { return closing; }
     wxAuiManager& GetAuiManager() { return auiManager; }
 
@@ -257,7 +261,12 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnFilterSelected(wxCommandEvent& event);
     void OnClearFilter(wxCommandEvent& event);
     // Shows the play tool as playing (stop image) or not.
-    void SetAnimationButton(bool playing);
+    void SetAnimationButton(bool playing) override;
+    // View and animation commands (app/ZeblinFrameView.cpp).
+    // Every part of the current scene in the DisplayModes name; the View menu checks only menuId.
+    void SetDisplayMode(int menuId, const std::string& mode);
+    // While synchronised, the other pages that have the source's step show it.
+    void SynchronizeScenes(Scene3D* source) override;
 
     // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
     // Save, export and tools.

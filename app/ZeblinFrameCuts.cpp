@@ -65,10 +65,8 @@ void ZeblinFrame::OnResetView(wxCommandEvent&) {
         filterBox->SetSelection(wxNOT_FOUND);
         filterBox->ChangeValue(wxString());
     }
-    if (Scene3D* scene = CurrentScene(*this)) {
-        scene->filterText.clear();  // the emptied box is the filter the steps are shown with again
-        scene->RevertAll();
-    }
+    // The emptied box is the filter the steps are shown with again.
+    if (Scene3D* scene = CurrentScene(*this)) scene->RevertAll();
     // One camera mark: Front, where the reverted view looks from.
     wxMenuBar* bar = GetMenuBar();
     if (!bar || kCameraMenu >= int(bar->GetMenuCount())) return;

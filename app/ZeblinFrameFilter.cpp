@@ -40,8 +40,7 @@ void StoreHistory(const wxArrayString& items) {
 }
 
 // Drops the filtered copies and shows the current step again, filtered by the box's text.
-void ReapplyFilter(ZeblinFrame& frame, Scene3D& scene) {
-    scene.filterText = frame.filterBox ? frame.filterBox->GetValue().utf8_string() : std::string();
+void ReapplyFilter(Scene3D& scene) {
     scene.filterValid = true;
     scene.SelectStep(scene.currentIndex, false, 0);
     scene.Render();
@@ -54,6 +53,13 @@ void FocusPage(ZeblinFrame& frame) {
 }
 
 }  // namespace
+
+std::string ZeblinFrame::GetFilterText(ScenePanel* page) {
+    if (!filterBox || !page) return std::string();
+    // The box belongs to the current page; another page filters with what it kept when it was left.
+    if (page == GetCurrentPage()) return filterBox->GetValue().utf8_string();
+    return page->filterExpression.utf8_string();
+}
 
 void ZeblinFrame::FillFieldChoice(const FieldInfoMap& fields) {
     if (!fieldChoice) return;
@@ -91,7 +97,7 @@ void ZeblinFrame::OnFilterEnter(wxCommandEvent& event) {
         wxBusyCursor busy;
         const wxString text = filterBox->GetValue();
         if (text.empty()) {
-            ReapplyFilter(*this, *scene);  // no expression: the filter goes, the history stays
+            ReapplyFilter(*scene);  // no expression: the filter goes, the history stays
         } else {
             wxArrayString items = filterBox->GetStrings();
             const int known = FilterHistory::Find(items, text);
@@ -105,13 +111,12 @@ void ZeblinFrame::OnFilterEnter(wxCommandEvent& event) {
                 OnFilterSelected(event);
                 return;
             }
-            ReapplyFilter(*this, *scene);
+            ReapplyFilter(*scene);
             // Spaces only parse to no clause: the scene's box says so, and they are no expression.
             const bool blank = text.find_first_not_of(" \t\r\n\f\v") == wxString::npos;
             if (!scene->filterValid || blank) {
                 // The error box said why; an expression that does not parse is not remembered.
                 ClearBox(*filterBox);
-                scene->filterText.clear();
             } else {
                 FilterHistory::AddFirst(items, text);
                 SetBoxItems(*filterBox, items, 0);
@@ -128,7 +133,7 @@ void ZeblinFrame::OnFilterSelected(wxCommandEvent&) {
         wxBusyCursor busy;
         const int chosen = filterBox->GetSelection();
         filterBox->Dismiss();
-        ReapplyFilter(*this, *scene);
+        ReapplyFilter(*scene);
         wxArrayString items = filterBox->GetStrings();
         if (scene->filterValid) {
             if (chosen >= 1) {
@@ -140,7 +145,6 @@ void ZeblinFrame::OnFilterSelected(wxCommandEvent&) {
             // An entry that no longer parses (a field went) leaves the list, also the stored one.
             items.RemoveAt(size_t(chosen));
             SetBoxItems(*filterBox, items, wxNOT_FOUND);
-            scene->filterText.clear();
             StoreHistory(items);
         }
     }

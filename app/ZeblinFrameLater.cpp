@@ -54,27 +54,7 @@ void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
 
 // View and animation.
-void ZeblinFrame::OnFieldSelected(wxCommandEvent&) {}
-void ZeblinFrame::OnViewPoints(wxCommandEvent&) {}
-void ZeblinFrame::OnViewSpheres(wxCommandEvent&) {}
-void ZeblinFrame::OnViewSolid(wxCommandEvent&) {}
 void ZeblinFrame::OnViewVectors(wxCommandEvent&) {}
-void ZeblinFrame::OnViewWireframe(wxCommandEvent&) {}
-void ZeblinFrame::OnZoomIn(wxCommandEvent&) {}
-void ZeblinFrame::OnZoomOut(wxCommandEvent&) {}
-void ZeblinFrame::OnNextFrame(wxCommandEvent&) {}
-void ZeblinFrame::OnPreviousFrame(wxCommandEvent&) {}
-void ZeblinFrame::OnPlayAnimation(wxCommandEvent&) {}
-void ZeblinFrame::OnSynchronizeScenes(wxCommandEvent&) {}
-void ZeblinFrame::OnPointSize(wxCommandEvent&) {}
-void ZeblinFrame::OnLighting(wxCommandEvent&) {}
-void ZeblinFrame::OnScalarBar(wxCommandEvent&) {}
-void ZeblinFrame::OnResetWindowLayout(wxCommandEvent&) {}
-// The size event goes on to the docking layout.
-void ZeblinFrame::OnSize(wxSizeEvent& event) {
-    event.Skip();
-}
-void ZeblinFrame::OnShowFileBrowser(wxCommandEvent&) {}
 void ZeblinFrame::OnLineChart(wxCommandEvent&) {}
 void ZeblinFrame::OnScatterDiagram(wxCommandEvent&) {}
 void ZeblinFrame::OnDistributionChart(wxCommandEvent&) {}

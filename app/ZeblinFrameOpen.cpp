@@ -87,12 +87,15 @@ void ZeblinFrame::OnOpenDataFile(wxCommandEvent&) {
     ZeblinApp& app = wxGetApp();
     const wxString filter = DataFileFilter();
     app.openFileFilterIndex = ClampFilterIndex(app.openFileFilterIndex, filter);
-    int index = app.openFileFilterIndex;
+    const int offered = app.openFileFilterIndex;
+    int index = offered;
     auto files = std::make_unique<wxArrayString>();
     if (!AskOpenFiles(this, ZeblinApp::GetMostRecentFolder(), filter, &index, files.get())) return;
     FixD3plotSelection(*files, PathExists);
     app.openFileFilterIndex = index;
-    if (fileBrowser && fileBrowser->GetFilterIndex() != index) ApplyBrowserFilter(index);
+    // The browser follows a file type the user chose in the dialog, not the entry the dialog only
+    // started on (Open text file starts it on the first one).
+    if (fileBrowser && index != offered && fileBrowser->GetFilterIndex() != index) ApplyBrowserFilter(index);
     OpenDataFiles(files.release(), true);
 }
 

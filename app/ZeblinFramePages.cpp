@@ -261,6 +261,7 @@ void ZeblinFrame::OnTreeSelChanged(wxTreeEvent& event) {
             return;
         }
         scene->SelectStep(object.index, true, 0);
+        scene->ShowStepStatus();
         scene->Render();
     } else if (scene->sceneKind == Scene3D::Assembly) {
         int deselected = 0;

@@ -80,9 +80,6 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
     wxBusyCursor busy;
     Scene3D* scene = SceneOf(page);
     const bool firstSync = page->firstSyncPending;
-    auto filterTextToScene = [&] {
-        if (scene && filterBox) scene->filterText = filterBox->GetValue().utf8_string();
-    };
 
     if (scene) {
         if (first->fieldTable) FillFieldChoice(*first->fieldTable);
@@ -98,7 +95,6 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
             page->displayModeIndex =
                 int(ZeblinApp::GetDisplayModeIndex(first->isShape ? "Solid" : profile.ViewType));
             page->pointSize = int(profile.PointSize);
-            filterTextToScene();
         }
     }
 
@@ -150,7 +146,6 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
             filterBox->SetSelection(entry);
             if (entry == wxNOT_FOUND) filterBox->ChangeValue(wxString());
         }
-        filterTextToScene();
         if (statusBar) statusBar->SetStatusText(page->statusText, 1);
     }
 
@@ -196,6 +191,15 @@ void ZeblinFrame::SetCameraView(int menuId, double dx, double dy, double dz) {
     wxBusyCursor busy;
     scene->SetViewDirection(dx, dy, dz, true);
     CheckOneOf(GetMenuBar(), kCameraMenu, kFirstCameraId, kLastCameraId, menuId);
+}
+
+void ZeblinFrame::SetDisplayMode(int menuId, const std::string& mode) {
+    if (Scene3D* scene = SceneOf(GetCurrentPage())) {
+        wxBusyCursor busy;
+        scene->SetDisplayMode(-1, mode, false, true);
+    }
+    // Also without a scene the menu shows the one mode chosen.
+    CheckOneOf(GetMenuBar(), kViewMenu, kFirstViewModeId, kLastViewModeId, menuId);
 }
 
 void ZeblinFrame::EndSceneInteraction() {

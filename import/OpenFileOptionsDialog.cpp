@@ -1,5 +1,6 @@
 #include "import/OpenFileOptionsDialog.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <wx/button.h>
@@ -54,6 +55,8 @@ void OpenFileOptionsDialog::CreateControls() {
 
     auto check = [&](int id, const wxString& label, const wxString& tip) {
         auto* box = new wxCheckBox(this, id, label, wxDefaultPosition, wxSize(160, -1), 0);
+        // At least as wide as the box and its label need in the user's font and language.
+        box->SetMinSize(wxSize(std::max(160, box->GetBestSize().x), -1));
         box->SetValue(false);
         if (!tip.empty()) box->SetToolTip(tip);
         grid->Add(box, 0, wxALL, 5);

@@ -244,7 +244,6 @@ bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const Fi
     zoomFactor = 1.0;
     ResetRenderer();
     CreateWidgets();
-    filterText.clear();
     PostLoadEvent(LoadEvent::PageStatus, panel, wxString(), frame);
 
     if (!files || files->empty()) return true;  // an empty scene, such as a new assembly

@@ -188,8 +188,15 @@ void FillMaskTyped(const T* values, int stride, vtkIdType count, const FilterCla
         count, c, [=](vtkIdType i) { return static_cast<double>(values[i * stride]); }, mask);
 }
 
-void PointMask(vtkPointSet* data, const FilterClause& clause, const FilterOperand& operand, Mask& mask) {
-    const vtkIdType count = data->GetNumberOfPoints();
+// One byte per point (one per cell for a clause on cell values): whether the clause holds there.
+void ClauseMask(vtkPointSet* data, const FilterClause& clause, const FilterOperand& operand, Mask& mask) {
+    const vtkIdType cells = data->GetNumberOfCells();
+    // Without cells every point stands for a vertex of its own, and none has a cell value.
+    if (operand.cells && cells == 0) {
+        mask.assign(static_cast<size_t>(data->GetNumberOfPoints()), 0);
+        return;
+    }
+    const vtkIdType count = operand.cells ? cells : data->GetNumberOfPoints();
     vtkDataArray* array = operand.array;
     int stride = 1, offset = 0;
     if (operand.coordinate >= 0) {
@@ -340,8 +347,10 @@ void ViewCells(vtkCellArray* cells, CellArrayView& v) {
     v.conn = v.connCopy.data();
 }
 
+// onCells[k]: masks[k] holds one entry per cell, else one per point.
 vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilter& f,
-                                            const std::vector<Mask>& masks) {
+                                            const std::vector<Mask>& masks,
+                                            const std::vector<unsigned char>& onCells) {
     const vtkIdType nPoints = poly->GetNumberOfPoints();
     const size_t nClauses = f.clauses.size();
     auto out = vtkSmartPointer<vtkPolyData>::New();
@@ -361,6 +370,7 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
     const bool cellArrays = poly->GetCellData()->GetNumberOfArrays() > 0;
     // A cloud as the readers build it, one vertex per point in point order, keeps point p as cell p:
     // the kept cells are the kept points and their new ids are their ranks, so no id map is needed.
+    // There (and without cells) point p and cell p are one, so every mask is read at p.
     bool identity = bare;
     if (bare) {
         Kind& k0 = kinds[0];
@@ -398,11 +408,14 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
                 bool pass;
                 if (e - b == 1) {
                     const vtkIdType pt = K.view.conn[b];
-                    pass = Combine(f, [&](size_t k) { return masks[k][pt] != 0; });
+                    pass = Combine(f, [&](size_t k) { return masks[k][onCells[k] ? cellId : pt] != 0; });
                 } else {
                     for (size_t k = 0; k < nClauses; ++k) {
                         unsigned char a = 0;
-                        for (vtkIdType j = b; j < e && !a; ++j) a = masks[k][K.view.conn[j]];
+                        if (onCells[k])
+                            a = masks[k][cellId];
+                        else
+                            for (vtkIdType j = b; j < e && !a; ++j) a = masks[k][K.view.conn[j]];
                         any[k] = a;
                     }
                     pass = Combine(f, [&](size_t k) { return any[k] != 0; });
@@ -489,10 +502,13 @@ vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFi
                                                const std::vector<FilterOperand>& operands) {
     if (!data || filter.clauses.empty() || operands.size() != filter.clauses.size()) return nullptr;
     std::vector<Mask> masks(filter.clauses.size());
-    for (size_t k = 0; k < filter.clauses.size(); ++k)
-        PointMask(data, filter.clauses[k], operands[k], masks[k]);
+    std::vector<unsigned char> onCells(filter.clauses.size());
+    for (size_t k = 0; k < filter.clauses.size(); ++k) {
+        ClauseMask(data, filter.clauses[k], operands[k], masks[k]);
+        onCells[k] = operands[k].cells && data->GetNumberOfCells() > 0;
+    }
 
-    if (auto* poly = vtkPolyData::SafeDownCast(data)) return FilterPolyData(poly, filter, masks);
+    if (auto* poly = vtkPolyData::SafeDownCast(data)) return FilterPolyData(poly, filter, masks, onCells);
 
     // Other point sets (unstructured grids): choose the cells, then take their outer surface.
     const vtkIdType nCells = data->GetNumberOfCells();
@@ -503,8 +519,11 @@ vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFi
         data->GetCellPoints(c, cellPoints);
         for (size_t k = 0; k < filter.clauses.size(); ++k) {
             unsigned char a = 0;
-            for (vtkIdType j = 0; j < cellPoints->GetNumberOfIds() && !a; ++j)
-                a = masks[k][cellPoints->GetId(j)];
+            if (onCells[k])
+                a = masks[k][c];
+            else
+                for (vtkIdType j = 0; j < cellPoints->GetNumberOfIds() && !a; ++j)
+                    a = masks[k][cellPoints->GetId(j)];
             any[k] = a;
         }
         if (Combine(filter, [&](size_t k) { return any[k] != 0; })) keptCells->InsertNextId(c);

@@ -52,15 +52,18 @@ bool IsFilterOperator(const std::string& token, FilterOperator* op = nullptr);
 // The untranslated message format of a parse error: the whole expression first, the token second.
 const char* FilterErrorFormat(FilterError error);
 
-// What one clause tests: a point array (component 0), or a coordinate (0 x, 1 y, 2 z).
+// What one clause tests: a point array (component 0), a cell array (cells set; component 0), or a
+// coordinate (0 x, 1 y, 2 z).
 struct FilterOperand {
     vtkDataArray* array = nullptr;
     int coordinate = -1;
+    bool cells = false;
 };
 
-// Keeps the cells of the data set that pass the filter: a clause holds for a cell when any of its points
-// satisfies it, and the clauses' results combine per cell from left to right. A data set without cells
-// counts as one vertex per point. The result holds the passing cells and only the points they use, with
-// their point and cell data. operands[i] belongs to filter.clauses[i].
+// Keeps the cells of the data set that pass the filter: a clause on point values holds for a cell when
+// any of its points satisfies it, a clause on cell values when the cell's own value does, and the
+// clauses' results combine per cell from left to right. A data set without cells counts as one vertex
+// per point (with no cell values, so cell clauses hold for none). The result holds the passing cells and only
+// the points they use, with their point and cell data. operands[i] belongs to filter.clauses[i].
 vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFilter& filter,
                                                const std::vector<FilterOperand>& operands);

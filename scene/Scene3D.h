@@ -132,9 +132,9 @@ class Scene3D {
     bool boundsChanged = false;
     std::string colorFieldName;  // UTF-8; empty: plain colouring
     bool filterValid = true;
-    // The page's text of the frame's "Filter:" box; the range of a field comes from the filtered copy
-    // only while it is not empty.
-    std::string filterText;
+    // The text of the frame's "Filter:" box as it is when the scene filters (through its host); the
+    // range of a field comes from the filtered copy only while it is not empty.
+    std::string FilterText() const;
 
     // ---- Filters -------------------------------------------------------------------------------
     // Leaves the object's filtered copy for the expression (an empty one drops it). False after a
@@ -310,6 +310,8 @@ class Scene3D {
     // Steps, slices or assembly parts, wrapping at both ends; nothing while an interaction runs.
     void NextStep();
     void PreviousStep();
+    // Time series: "File %d / %d" of the step shown, in the page's status field.
+    void ShowStepStatus();
     void Render();
     // Selection colours and part colour of the object again.
     void RefreshPart(std::shared_ptr<SceneData> object);

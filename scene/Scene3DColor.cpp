@@ -77,7 +77,7 @@ void Scene3D::ColorByField(const std::string& fieldName, bool storeOnly) {
     if (sceneKind != TimeSeries) return;
     colorFieldName = fieldName;
     if (storeOnly || !filterValid || !currentObject) return;
-    filterValid = ApplyFilterExpression(currentObject, filterText);
+    filterValid = ApplyFilterExpression(currentObject, FilterText());
     if (!filterValid) return;
 
     const bool animating = interactionState == Animating;
@@ -113,9 +113,14 @@ void Scene3D::ColorByField(const std::string& fieldName, bool storeOnly) {
         BuildLookupTable(field, range);
         // The scalar range stays what the colour map was handed: during an animation that is the range
         // over all steps, and the mappers must colour by the same range as the bar shows.
+        // Values per cell colour by the cell's array even where the points carry active scalars too.
+        const bool onCells = shown && where == shown->GetCellData();
         for (vtkMapper* mapper : ColoredMappers(*this)) {
             mapper->SetColorModeToMapScalars();
-            mapper->SetScalarModeToDefault();
+            if (onCells)
+                mapper->SetScalarModeToUseCellFieldData();
+            else
+                mapper->SetScalarModeToDefault();
             mapper->SelectColorArray(arrayName.c_str());
             mapper->ScalarVisibilityOn();
         }

@@ -41,6 +41,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneLODActor.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void Scene3D::CreateWidgets() {
 
     if (sceneKind == TimeSeries) {
         mainMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-        mainActor = vtkSmartPointer<vtkLODActor>::New();
+        mainActor = vtkSmartPointer<SceneLODActor>::New();
         mainActor->SetMapper(mainMapper);
         mainActor->VisibilityOff();
         mainActor->PickableOff();

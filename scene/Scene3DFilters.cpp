@@ -33,10 +33,19 @@ FilterOperand OperandOf(SceneData& object, FieldInfo* field) {
         operand.coordinate = 2;
     else
         operand.array = object.dataSet->GetPointData()->GetArray(field->name.c_str());
+    // Readers keep results per element in the cell data: the cell's own value decides there.
+    if (operand.coordinate < 0 && !operand.array) {
+        operand.array = object.dataSet->GetCellData()->GetArray(field->name.c_str());
+        operand.cells = operand.array != nullptr;
+    }
     return operand;
 }
 
 }  // namespace
+
+std::string Scene3D::FilterText() const {
+    return frame ? frame->GetFilterText(panel) : std::string();
+}
 
 bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::string expression) {
     if (sceneKind != TimeSeries) return true;
@@ -94,7 +103,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
 
 bool Scene3D::ApplyRangeFilter(std::shared_ptr<SceneData> object, FieldInfo* field, double range[2],
                                bool quiet) {
-    if (!object->filteredDataSet || filterText.empty())
+    if (!object->filteredDataSet || FilterText().empty())
         return object->GetFieldRange(field, range, true, quiet);
     if (field->isX || field->isY || field->isZ) {
         const int axis = field->isX ? 0 : field->isY ? 1 : 2;

@@ -102,7 +102,8 @@ void Scene3D::OnChar(char key) {
             if (profile)
                 Animate(true, static_cast<int>(AppBase::GetAnimationModeIndex(profile->ShowcaseMode)),
                         profile->ShowcaseAngleIncr, profile->ShowcaseAngleMax);
-            if (frame) frame->SetAnimationButton(true);
+            // A series that cannot play (one step, a filter that does not parse) keeps its Play tool.
+            if (frame) frame->SetAnimationButton(interactionState == Animating);
             break;
         case ViewKeyAction::ToggleAllParts: {
             const int mode = objects.front()->isSelected ? 0 : 1;

@@ -32,6 +32,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneLODActor.h"
 #include "scene/ScenePanel.h"
 #include "scene/ScenePolyDataMapper.h"
 #include "scene/vtkHoverCallback.h"
@@ -152,13 +153,19 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
             auto representation = vtkSmartPointer<vtkBalloonRepresentation>::New();
             representation->VisibilityOff();
             representation->PickableOff();
-            const double black[3] = {0, 0, 0};
-            ApplyTextStyle(representation->GetTextProperty(), black, 0);
-            representation->GetTextProperty()->SetBackgroundColor(1, 1, 1);
+            // The profile's text colour on a plain field that sets it off: light behind dark text (the
+            // usual case), dark behind light text. The field is the text's own background: the balloon
+            // draws its frame after the text, so a visible frame would cover the text.
+            double text[3] = {0, 0, 0};
+            if (profile)
+                for (int i = 0; i < 3; ++i) text[i] = profile->TextColor[i];
+            const double luminance = 0.2126 * text[0] + 0.7152 * text[1] + 0.0722 * text[2];
+            const double field = luminance > 0.5 ? 0.15 : 0.97;
+            ApplyTextStyle(representation->GetTextProperty(), text, 0);
+            representation->GetTextProperty()->SetBackgroundColor(field, field, field * 0.9);
             representation->GetTextProperty()->SetBackgroundOpacity(1);
             representation->SetPadding(0);
-            representation->GetFrameProperty()->SetColor(0.2, 0.2, 0.2);
-            representation->GetFrameProperty()->SetOpacity(1);
+            representation->GetFrameProperty()->SetOpacity(0);
             auto widget = vtkSmartPointer<vtkBalloonWidget>::New();
             widget->KeyPressActivationOff();
             if (interactor) widget->SetInteractor(interactor);
@@ -215,7 +222,7 @@ namespace {
 
 vtkSmartPointer<vtkLODActor> MakePartActor(vtkRenderer* renderer) {
     auto mapper = vtkSmartPointer<ScenePolyDataMapper>::New();
-    auto actor = vtkSmartPointer<vtkLODActor>::New();
+    vtkSmartPointer<vtkLODActor> actor = vtkSmartPointer<SceneLODActor>::New();
     actor->SetMapper(mapper);
     if (renderer) renderer->AddActor(actor);
     mapper->ScalarVisibilityOff();
@@ -445,10 +452,23 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
             const int c = scene.currentIndex;
             const int index = next ? (c + 1 < n ? c + 1 : 0) : (c - 1 >= 0 ? c - 1 : n - 1);
             scene.SelectStep(index, true, 0);
+            scene.ShowStepStatus();
             if (scene.frame) scene.frame->SynchronizeScenes(&scene);
         }
         scene.Render();
     }
+}
+
+void Scene3D::ShowStepStatus() {
+    if (sceneKind != TimeSeries || !frame || !panel) return;
+    int shown = 0, count = 0;
+    {
+        Lock lock(AppBase::AppLock());
+        shown = currentIndex + 1;
+        count = static_cast<int>(objects.size());
+    }
+    if (shown < 1 || shown > count) return;
+    frame->SetPageStatusText(panel, wxString::Format(_("File %d / %d"), shown, count), 1);
 }
 
 void Scene3D::NextStep() {
@@ -567,7 +587,7 @@ void ComputeSceneBounds(const std::vector<std::shared_ptr<SceneData>>& list, boo
 void Scene3D::ReapplyFilter() {
     wxBusyCursor busy;
     ApplyPendingVolumeCuts();
-    const std::string expression = filterText;
+    const std::string expression = FilterText();
     for (const auto& object : std::vector<std::shared_ptr<SceneData>>(objects)) {
         if (!filterValid) break;
         if (!object->filteredDataSet) ApplyFilterExpression(object, expression);

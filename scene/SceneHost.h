@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <wx/string.h>
 #include <wx/treebase.h>
 
@@ -22,6 +24,11 @@ class SceneHost {
     virtual void SetPageStatusText(ScenePanel* page, const wxString& text, int field) = 0;
     // Any thread: posts the UI synchronisation of the current page.
     virtual void PostSyncUI() = 0;
+
+    // GUI thread: the text of the frame's "Filter:" box (UTF-8) as the page's scene uses it when it
+    // filters: what the box holds now for the current page, the expression the page kept when it was
+    // left for any other page; empty where the host has no box.
+    virtual std::string GetFilterText(ScenePanel* /*page*/) { return std::string(); }
 
     // ---- Cuts: the frame's cut tool dialogs as the scene uses them, made on the first call when
     // create is set, then the same ones; null where the frame has none.

@@ -1,5 +1,6 @@
 #include "views/CutPlaneDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/button.h>
@@ -71,6 +72,8 @@ void CutPlaneDialog::CreateControls() {
                                         wxSize(120, -1), wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100, 0, 1,
                                         "wxSpinCtrlDouble");
     positionSpin->SetDigits(6);
+    // GTK puts both spin buttons beside the text: the control grows to the width they need.
+    positionSpin->SetMinSize(wxSize(std::max(120, positionSpin->GetBestSize().x), -1));
     row->Add(positionSpin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;

@@ -1,5 +1,7 @@
 #include "views/CutVolumeDialog.h"
 
+#include <algorithm>
+
 #include <vtkBoxRepresentation.h>
 #include <vtkBoxWidget2.h>
 #include <wx/button.h>
@@ -75,6 +77,8 @@ void CutVolumeDialog::CreateControls() {
                                          wxSize(120, -1), wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100, 0, 1,
                                          "wxSpinCtrlDouble");
         (*spins[i])->SetDigits(6);
+        // GTK puts both spin buttons beside the text: the control grows to the width they need.
+        (*spins[i])->SetMinSize(wxSize(std::max(120, (*spins[i])->GetBestSize().x), -1));
         grid->Add(*spins[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     }
 

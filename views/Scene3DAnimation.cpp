@@ -67,8 +67,9 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         }
         bool seeded = false;
         wxBusyCursor busy;
+        const std::string expression = FilterText();
         for (const auto& step : steps) {
-            if (!step->filteredDataSet) ApplyFilterExpression(step, filterText);
+            if (!step->filteredDataSet) ApplyFilterExpression(step, expression);
             FieldInfo* field = step->FindField(colorFieldName);
             double range[2];
             if (!field || !ApplyRangeFilter(step, field, range, true)) continue;
@@ -155,5 +156,6 @@ void Scene3D::StopAnimation() {
     if (captionActor) captionActor->VisibilityOff();
     interactionState = NoInteraction;
     SelectStep(0, true, 0);
+    ShowStepStatus();
     Render();
 }

@@ -98,6 +98,8 @@ TEST_F(CutDialogsTest, PlaneCutDialogIsMadeOnceAtTheTopLeftAndDrivesThePlane) {
     EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMax(), 20);
     EXPECT_DOUBLE_EQ(dialog->positionSpin->GetIncrement(), 0.2);
     EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 10);
+    // Wide enough for the text and both spin buttons.
+    EXPECT_GE(dialog->positionSpin->GetSize().x, dialog->positionSpin->GetBestSize().x);
     EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 10 x 20 x 5.");
     EXPECT_EQ(dialog->rangeText->GetLabel(), "Y Range: 0 to 20.");
 
@@ -148,6 +150,7 @@ TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
     for (const auto& s : spins) {
         SCOPED_TRACE(s.spin->GetId());
         EXPECT_DOUBLE_EQ(s.spin->GetValue(), s.value);
+        EXPECT_GE(s.spin->GetSize().x, s.spin->GetBestSize().x);
         EXPECT_DOUBLE_EQ(s.spin->GetMin(), s.min);
         EXPECT_DOUBLE_EQ(s.spin->GetMax(), s.max);
         EXPECT_DOUBLE_EQ(s.spin->GetIncrement(), s.increment);

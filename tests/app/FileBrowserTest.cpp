@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <wx/choice.h>
 #include <wx/dirctrl.h>
@@ -9,6 +10,7 @@
 
 #include "FrameTestSupport.h"
 #include "app/FileBrowser.h"
+#include "app/TextPage.h"
 #include "platform/MountWatch.h"
 #include "scene/ScenePanel.h"
 
@@ -204,4 +206,43 @@ TEST(FileBrowser, RecentFolderChoiceMovesTreeAndList) {
     EXPECT_EQ(choice->GetSelection(), 0);
     EXPECT_TRUE(f.frame->fileBrowser->GetPath().StartsWith(other));
     EXPECT_TRUE(Lists(f.frame->fileBrowser, "other.csv"));
+}
+
+TEST(FileBrowser, TheTreesFileTypeChangesOnlyWhenTheUserChoosesAnother) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    wxGetApp().openFileFilterIndex = 3;
+    f.frame->CreateFileBrowser();
+    ASSERT_EQ(f.frame->fileBrowser->GetFilterIndex(), 3);
+    const wxString file = f.Folder() + "/a.csv";
+    int choose = -1;  // the entry the user picks in the Open File dialog; -1 leaves it
+    std::vector<int> offered;
+    auto previous = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int* index, wxArrayString* paths) {
+            offered.push_back(*index);
+            if (choose >= 0) *index = choose;
+            paths->Add(file);
+            return true;
+        });
+    auto previousPath =
+        TextPage::SetPathPrompt([](bool, const wxString&, const wxString&) { return wxString(); });
+
+    // Open text file starts the next data-file dialog on its first entry; kept there, the tree keeps
+    // its own type.
+    wxCommandEvent command(wxEVT_MENU, ID_OPEN_TEXT_FILE);
+    f.frame->OnOpenTextFile(command);
+    f.frame->OnOpenDataFile(command);
+    EXPECT_EQ(offered.back(), 0);
+    EXPECT_EQ(f.frame->fileBrowser->GetFilterIndex(), 3);
+    ASSERT_TRUE(f.frame->fileBrowser->GetFilterListCtrl());
+    EXPECT_EQ(f.frame->fileBrowser->GetFilterListCtrl()->GetSelection(), 3);
+
+    // Another type chosen in the dialog is the tree's too.
+    choose = 15;
+    f.frame->OnOpenDataFile(command);
+    EXPECT_EQ(f.frame->fileBrowser->GetFilterIndex(), 15);
+    EXPECT_EQ(f.frame->fileBrowser->GetFilterListCtrl()->GetSelection(), 15);
+    EXPECT_EQ(f.optionsShown, 2);
+    TextPage::SetPathPrompt(std::move(previousPath));
+    ZeblinFrame::SetOpenFilePrompt(std::move(previous));
 }

@@ -404,7 +404,7 @@ TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
     type("Temperature > 5");
     type("X > 0");
     EXPECT_EQ(Items(box), (std::vector<wxString>{"X > 0", "Temperature > 5"}));
-    EXPECT_EQ(page->scene->filterText, "X > 0");
+    EXPECT_EQ(page->scene->FilterText(), "X > 0");
     EXPECT_TRUE(ZeblinApp::FilterHistoryChanged());
     EXPECT_EQ(ZeblinApp::GetFilterHistory(), (std::vector<wxString>{"X > 0", "Temperature > 5"}));
 
@@ -421,13 +421,13 @@ TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
 
     type("");  // an empty box drops the filter and keeps the history
     EXPECT_EQ(box.GetCount(), 20u);
-    EXPECT_TRUE(page->scene->filterText.empty());
+    EXPECT_TRUE(page->scene->FilterText().empty());
 
     box.ChangeValue("X > 0");
     wxCommandEvent clear(wxEVT_BUTTON, 10001);
     frame->OnClearFilter(clear);
     EXPECT_TRUE(box.GetValue().empty());
-    EXPECT_TRUE(page->scene->filterText.empty());
+    EXPECT_TRUE(page->scene->FilterText().empty());
 }
 
 TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsWhole) {
@@ -454,7 +454,7 @@ TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsW
               "Invalid expression 'Temprature > 5'.\n\nUnknown field name 'Temprature'.");
     EXPECT_FALSE(scene->filterValid);
     EXPECT_TRUE(box.GetValue().empty());
-    EXPECT_TRUE(scene->filterText.empty());
+    EXPECT_TRUE(scene->FilterText().empty());
     EXPECT_EQ(Items(box), std::vector<wxString>{"Temperature > 5"});  // not remembered
     EXPECT_EQ(ZeblinApp::GetFilterHistory(), std::vector<wxString>{"Temperature > 5"});
     EXPECT_FALSE(step->filteredDataSet);
@@ -591,7 +591,7 @@ TEST_F(FrameCommandsTest, FirstSyncAppliesTheProfileDefaultsAndLaterOnesThePageS
     EXPECT_EQ(frame->pointSizeControl->GetValue(), 12);
     EXPECT_EQ(frame->fieldChoice->GetSelection(), 0);
     EXPECT_EQ(frame->filterBox->GetValue(), "X > 0");
-    EXPECT_EQ(page->scene->filterText, "X > 0");
+    EXPECT_EQ(page->scene->FilterText(), "X > 0");
     EXPECT_EQ(frame->statusBar->GetStatusText(1), "File 2 / 2");
 }
 

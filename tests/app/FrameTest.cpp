@@ -170,7 +170,9 @@ TEST(FrameTest, ToolbarAndStatusBarHoldTheirItemsInOrder) {
                 EXPECT_EQ(item->GetKind(), e.kind == Tool ? wxITEM_NORMAL : wxITEM_CHECK);
                 EXPECT_EQ(item->GetId(), e.id);
                 EXPECT_TRUE(item->GetBitmapBundle().IsOk());
-                EXPECT_TRUE(item->GetLabel().empty());
+                // The toolbar shows no labels; the overflow menu lists a tool by its label.
+                EXPECT_FALSE(item->GetLabel().empty());
+                EXPECT_EQ(item->GetLabel(), item->GetShortHelp().BeforeFirst('\n'));
                 EXPECT_FALSE(item->GetShortHelp().empty());
                 break;
             case Sep:

@@ -162,3 +162,44 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     EXPECT_NE(settings.find("ShowFileBrowser=1 240"), std::string::npos) << settings;
     EXPECT_TRUE(wxDirExists(home.Path() + "/data/Zeblin"));
 }
+
+TEST(ProgramTest, StartsAndClosesWithoutACriticalOfTheToolkit) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool missing";
+    const std::string program = ProgramDir() + "/zeblin";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+
+    TempDir home;
+    // Every GTK or GLib critical ends the program at once, so it cannot close normally after one.
+    const pid_t pid = Spawn(
+        program, {"XDG_CONFIG_HOME=" + home.Path() + "/config", "XDG_DATA_HOME=" + home.Path() + "/data",
+                  "HOME=" + home.Path(), "G_DEBUG=fatal-criticals"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const bool shown = Eventually(
+        [&] {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                return true;
+            }
+            return !FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                              " --name '^Zeblin$' 2>/dev/null")
+                        .empty();
+        },
+        300);
+    ASSERT_FALSE(ended) << "the program ended during start-up, status " << status;
+    ASSERT_TRUE(shown) << "no window named Zeblin";
+    // The window's layout, the file browser pane and the first idle work run meanwhile.
+    ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20);
+    ASSERT_FALSE(ended) << "the program ended after start-up, status " << status;
+
+    kill(pid, SIGTERM);
+    ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 300);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the program did not close on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}

@@ -69,6 +69,11 @@ TEST(OpenFileOptionsDialog, FreshDialogShowsItsDefaults) {
     for (wxCheckBox* box :
          {d->generatePointIdsCheck, d->singlePartCheck, d->extendedReaderCheck, d->backgroundImageCheck})
         EXPECT_FALSE(box->GetValue()) << box->GetLabel();
+    // Every label shows whole.
+    d->Layout();
+    for (wxCheckBox* box :
+         {d->generatePointIdsCheck, d->singlePartCheck, d->extendedReaderCheck, d->backgroundImageCheck})
+        EXPECT_GE(box->GetSize().x, box->GetBestSize().x) << box->GetLabel();
     EXPECT_TRUE(d->timeSeriesRadio->GetValue());
     EXPECT_FALSE(d->assemblyRadio->GetValue());
     EXPECT_EQ(d->GetDefaultItem(), d->loadButton);

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <mutex>
 #include <thread>
 
+#include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkDataArray.h>
+#include <vtkFloatArray.h>
+#include <vtkLODActor.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkUnstructuredGrid.h>
+#include <vtkUnstructuredGridWriter.h>
 #include <vtkPointData.h>
 #include <vtkPointSet.h>
 #include <wx/frame.h>
@@ -21,6 +31,7 @@
 #include "scene/ViewTestSupport.h"
 #include "support/TestSupport.h"
 
+using zeblin::test::FilterBoxHost;
 using zeblin::test::LogRecorder;
 using zeblin::test::MessageRecorder;
 using zeblin::test::PumpFor;
@@ -174,14 +185,12 @@ TEST_F(Scene3DImportTest, NoListEmptyListAndOneFileStartNoThread) {
 
     options.generatePointIds = true;
     options.useExtendedReader = true;
-    scene->filterText = "X > 0";
     ASSERT_TRUE(scene->OpenFiles(Files({Cloud("one.CSV", "X,Y,Z,P")}), Scene3D::TimeSeries, options));
     ASSERT_EQ(scene->objects.size(), 1u);
     EXPECT_EQ(scene->objects[0]->fileType, "csv");
     EXPECT_EQ(scene->objects[0]->pointCount, 3);
     EXPECT_TRUE(scene->generatePointIds);
     EXPECT_TRUE(scene->useExtendedReader);
-    EXPECT_TRUE(scene->filterText.empty());
     EXPECT_EQ(scene->loadedFileCount, 1);
     EXPECT_FALSE(scene->loaderThread);
     EXPECT_EQ(events.Texts(LoadEvent::PageStatus), (std::vector<wxString>{"", "", "", "File 1 / 1"}));
@@ -398,4 +407,77 @@ TEST_F(Scene3DImportTest, CancelReopenOrCloseWhileASeriesLoads) {
             EXPECT_EQ(ObjectNames(*s), (std::vector<wxString>{"other.csv"}));
         }
     }
+}
+
+TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValuePasses) {
+    // Three quads in a row along x, with the cell field "Stress" and the point field "T" = x.
+    vtkNew<vtkUnstructuredGrid> grid;
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkFloatArray> t;
+    t->SetName("T");
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) {
+            points->InsertNextPoint(i, j, 0);
+            t->InsertNextValue(static_cast<float>(i));
+        }
+    grid->SetPoints(points);
+    vtkNew<vtkFloatArray> stress;
+    stress->SetName("Stress");
+    for (int i = 0; i < 3; ++i) {
+        const vtkIdType quad[4] = {2 * i, 2 * i + 2, 2 * i + 3, 2 * i + 1};
+        grid->InsertNextCell(VTK_QUAD, 4, quad);
+        stress->InsertNextValue(100.f + 150.f * i);  // 100, 250, 400
+    }
+    grid->GetCellData()->AddArray(stress);
+    grid->GetPointData()->AddArray(t);
+    const std::string path = dir.File("plate.vtk");
+    vtkNew<vtkUnstructuredGridWriter> writer;
+    writer->SetFileName(path.c_str());
+    writer->SetInputData(grid);
+    ASSERT_EQ(writer->Write(), 1);
+
+    FileOptionsData options;
+    ASSERT_TRUE(scene->OpenFiles(Files({path}), Scene3D::TimeSeries, options));
+    ASSERT_EQ(scene->objects.size(), 1u);
+    std::shared_ptr<SceneData> plate = scene->objects[0];
+    ASSERT_TRUE(plate->FindField("Stress"));
+    FilterBoxHost box;
+    scene->frame = &box;
+    scene->SelectStep(0, true, 0);
+
+    MessageRecorder boxes;
+    const struct {
+        const char* text;
+        std::vector<double> kept;
+    } cases[] = {
+        {"Stress > -1", {100, 250, 400}},
+        {"Stress > 300", {400}},
+        {"stress <= 250", {100, 250}},
+        {"Stress > 200 and T < 1.5", {250}},  // the middle quad has points at x = 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        box.text = c.text;
+        scene->filterValid = true;
+        scene->SelectStep(0, false, 0);  // filtered again from the box's text
+        ASSERT_TRUE(plate->filteredDataSet);
+        vtkDataArray* kept = plate->filteredDataSet->GetCellData()->GetArray("Stress");
+        ASSERT_TRUE(kept);
+        std::vector<double> values;
+        for (vtkIdType i = 0; i < kept->GetNumberOfTuples(); ++i) values.push_back(kept->GetTuple1(i));
+        std::sort(values.begin(), values.end());  // the surface filter may order the cells its own way
+        EXPECT_EQ(values, c.kept);
+        EXPECT_EQ(plate->filteredDataSet->GetNumberOfPolys(), static_cast<vtkIdType>(c.kept.size()));
+    }
+    EXPECT_TRUE(boxes.Messages().empty());
+
+    // Coloured by the cell field, the cells show their own values.
+    box.text = "Stress > 200";
+    scene->ColorByField("Stress", false);
+    auto* mapper = vtkPolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    ASSERT_TRUE(mapper);
+    EXPECT_EQ(mapper->GetScalarMode(), VTK_SCALAR_MODE_USE_CELL_FIELD_DATA);
+    EXPECT_EQ(mapper->GetScalarRange()[0], 250);
+    EXPECT_EQ(mapper->GetScalarRange()[1], 400);
+    scene->frame = nullptr;
 }

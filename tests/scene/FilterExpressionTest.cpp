@@ -139,20 +139,52 @@ vtkSmartPointer<vtkPolyData> MakeCloud(const std::vector<std::array<double, 4>>&
     return poly;
 }
 
+// Six points on x with A = x and one vertex per point, in point order or reversed; the cell array C
+// holds 100 + the vertex's point.
+vtkSmartPointer<vtkPolyData> VertexCloud(bool reversed) {
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> pts;
+    vtkNew<vtkCellArray> verts;
+    vtkNew<vtkFloatArray> a;
+    vtkNew<vtkIntArray> cellValue;
+    a->SetName("A");
+    cellValue->SetName("C");
+    for (int i = 0; i < 6; ++i) {
+        pts->InsertNextPoint(i, 0, 0);
+        a->InsertNextValue(static_cast<float>(i));
+    }
+    for (int c = 0; c < 6; ++c) {
+        const vtkIdType id = reversed ? 5 - c : c;
+        verts->InsertNextCell(1, &id);
+        cellValue->InsertNextValue(static_cast<int>(id) + 100);
+    }
+    poly->SetPoints(pts);
+    poly->SetVerts(verts);
+    poly->GetPointData()->AddArray(a);
+    poly->GetCellData()->AddArray(cellValue);
+    return poly;
+}
+
 vtkSmartPointer<vtkPolyData> Filter(vtkPolyData* poly, const std::string& text) {
     Tokens tokens;
     TokenizeFilterExpression(text, tokens);
     FilterParseResult r = ParseFilterTokens(tokens, [&](const std::string& n) {
-        return n == "X" || poly->GetPointData()->GetArray(n.c_str()) != nullptr;
+        return n == "X" || poly->GetPointData()->GetArray(n.c_str()) != nullptr ||
+               poly->GetCellData()->GetArray(n.c_str()) != nullptr;
     });
     EXPECT_EQ(r.error, FilterError::None) << text;
     std::vector<FilterOperand> operands;
     for (const auto& c : r.filter.clauses) {
         FilterOperand op;
-        if (c.field == "X")
+        if (c.field == "X") {
             op.coordinate = 0;
-        else
+        } else {
             op.array = poly->GetPointData()->GetArray(c.field.c_str());
+            if (!op.array) {
+                op.array = poly->GetCellData()->GetArray(c.field.c_str());
+                op.cells = true;
+            }
+        }
         operands.push_back(op);
     }
     return ApplyParsedFilter(poly, r.filter, operands);
@@ -236,27 +268,7 @@ TEST(FilterSemantics, KeptVerticesKeepTheirPointAndCellValues) {
     // One vertex per point, in point order (as readers build clouds) and reversed; A doubles as the
     // point's identity and the cell array holds A + 100 of the cell's point.
     for (bool reversed : {false, true}) {
-        auto poly = vtkSmartPointer<vtkPolyData>::New();
-        vtkNew<vtkPoints> pts;
-        vtkNew<vtkCellArray> verts;
-        vtkNew<vtkFloatArray> a;
-        vtkNew<vtkIntArray> cellValue;
-        a->SetName("A");
-        cellValue->SetName("C");
-        for (int i = 0; i < 6; ++i) {
-            pts->InsertNextPoint(i, 0, 0);
-            a->InsertNextValue(static_cast<float>(i));
-        }
-        for (int c = 0; c < 6; ++c) {
-            const vtkIdType id = reversed ? 5 - c : c;
-            verts->InsertNextCell(1, &id);
-            cellValue->InsertNextValue(static_cast<int>(id) + 100);
-        }
-        poly->SetPoints(pts);
-        poly->SetVerts(verts);
-        poly->GetPointData()->AddArray(a);
-        poly->GetCellData()->AddArray(cellValue);
-
+        auto poly = VertexCloud(reversed);
         auto out = Filter(poly, "A > 1 and A < 5");  // points 2, 3, 4
         ASSERT_TRUE(out);
         ASSERT_EQ(out->GetNumberOfPoints(), 3) << reversed;
@@ -278,4 +290,69 @@ TEST(FilterSemantics, KeptVerticesKeepTheirPointAndCellValues) {
         }
         EXPECT_EQ(c, 3);
     }
+}
+
+TEST(FilterSemantics, ACellValueDecidesForItsOwnCellBesidePointClauses) {
+    // A vertex, then two triangles: cell ids run over the vertices before the polygons.
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> pts;
+    for (int i = 0; i < 5; ++i) pts->InsertNextPoint(i, i % 2, 0);
+    vtkNew<vtkCellArray> verts, tris;
+    vtkIdType v0 = 4, t0[3] = {0, 1, 2}, t1[3] = {1, 2, 3};
+    verts->InsertNextCell(1, &v0);
+    tris->InsertNextCell(3, t0);
+    tris->InsertNextCell(3, t1);
+    poly->SetPoints(pts);
+    poly->SetVerts(verts);
+    poly->SetPolys(tris);
+    vtkNew<vtkFloatArray> a, stress;
+    a->SetName("A");
+    stress->SetName("Stress");
+    for (float v : {0.f, 0.f, 0.f, 7.f, 7.f}) a->InsertNextValue(v);  // only points 3 and 4 pass A > 5
+    for (float v : {50.f, 400.f, 100.f}) stress->InsertNextValue(v);  // vertex, triangle 0, triangle 1
+    poly->GetPointData()->AddArray(a);
+    poly->GetCellData()->AddArray(stress);
+
+    const struct {
+        const char* text;
+        std::vector<float> keptStress;
+    } cases[] = {
+        {"Stress > -1", {50, 400, 100}},           {"Stress > 300", {400}},      {"Stress < 200", {50, 100}},
+        {"Stress > 60 and A > 5", {100}},  // triangle 1 holds point 3
+        {"Stress > 300 or A > 5", {50, 400, 100}}, {"Stress != 50", {400, 100}},
+    };
+    for (const auto& c : cases) {
+        auto out = Filter(poly, c.text);
+        ASSERT_TRUE(out) << c.text;
+        vtkDataArray* kept = out->GetCellData()->GetArray("Stress");
+        ASSERT_TRUE(kept) << c.text;
+        std::vector<float> values;
+        for (vtkIdType i = 0; i < kept->GetNumberOfTuples(); ++i) values.push_back(float(kept->GetTuple1(i)));
+        EXPECT_EQ(values, c.keptStress) << c.text;
+        EXPECT_EQ(out->GetNumberOfCells(), static_cast<vtkIdType>(c.keptStress.size())) << c.text;
+    }
+}
+
+TEST(FilterSemantics, CellValuesOfCloudsFollowTheirVertices) {
+    // One vertex per point in point order and reversed; the cell value is 100 + the vertex's point.
+    for (bool reversed : {false, true}) {
+        auto out = Filter(VertexCloud(reversed), "C > 102 and A < 5");  // points 3 and 4
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->GetNumberOfVerts(), 2) << reversed;
+        std::vector<double> kept;
+        for (vtkIdType p = 0; p < out->GetNumberOfPoints(); ++p)
+            kept.push_back(out->GetPointData()->GetArray("A")->GetTuple1(p));
+        EXPECT_EQ(kept, (std::vector<double>{3, 4})) << reversed;
+    }
+    // Without cells there are no cell values: a clause on them holds nowhere.
+    auto bare = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> pts;
+    for (int i = 0; i < 3; ++i) pts->InsertNextPoint(i, 0, 0);
+    bare->SetPoints(pts);
+    vtkNew<vtkFloatArray> empty;
+    empty->SetName("C");
+    bare->GetCellData()->AddArray(empty);
+    auto none = Filter(bare, "C > -1");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->GetNumberOfPoints(), 0);
 }

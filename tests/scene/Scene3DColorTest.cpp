@@ -27,6 +27,7 @@
 #include "scene/SceneData.h"
 #include "support/TestSupport.h"
 
+using zeblin::test::FilterBoxHost;
 using zeblin::test::LogRecorder;
 using zeblin::test::MessageRecorder;
 
@@ -52,6 +53,7 @@ class Scene3DColorTest : public ::testing::Test {
         frame->SetSizer(sizer);
         profile = std::make_shared<Profile>();
         scene = std::make_unique<Scene3D>(frame, sizer, profile);
+        scene->frame = &box;
         auto actor = vtkSmartPointer<vtkLODActor>::New();
         actor->SetMapper(vtkSmartPointer<vtkPolyDataMapper>::New());
         scene->partActors.push_back(actor);
@@ -105,6 +107,7 @@ class Scene3DColorTest : public ::testing::Test {
     }
 
     wxFrame* frame = nullptr;
+    FilterBoxHost box;  // the scene's "Filter:" box
     std::shared_ptr<Profile> profile;
     std::unique_ptr<Scene3D> scene;
     std::shared_ptr<SceneData> cloud;
@@ -318,7 +321,7 @@ TEST_F(Scene3DColorTest, OnlyTimeSeriesWithAValidFilterAndAStepAreColoured) {
 
 TEST_F(Scene3DColorTest, FiltersDecideTheColouringRange) {
     MessageRecorder boxes;
-    scene->filterText = "Temperature > 12";
+    box.text = "Temperature > 12";
     scene->ColorByField("Temperature", false);
     ASSERT_TRUE(cloud->filteredDataSet);
     EXPECT_EQ(PartMapper()->GetScalarRange()[0], 15);
@@ -326,7 +329,7 @@ TEST_F(Scene3DColorTest, FiltersDecideTheColouringRange) {
     vtkScalarsToColors* kept = PartMapper()->GetLookupTable();
 
     // A filter that selects nothing leaves the colouring as it was.
-    scene->filterText = "Temperature > 1000";
+    box.text = "Temperature > 1000";
     scene->ColorByField("Temperature", false);
     EXPECT_TRUE(scene->filterValid);
     EXPECT_EQ(PartMapper()->GetLookupTable(), kept);
@@ -343,7 +346,7 @@ TEST_F(Scene3DColorTest, FiltersDecideTheColouringRange) {
 
     // An expression that does not parse keeps the colouring and blocks colouring until reset.
     boxes.Clear();
-    scene->filterText = "Temperature >";
+    box.text = "Temperature >";
     scene->ColorByField("Material", false);
     EXPECT_FALSE(scene->filterValid);
     EXPECT_EQ(boxes.Messages().size(), 1u);

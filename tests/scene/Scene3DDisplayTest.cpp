@@ -5,6 +5,9 @@
 #include <vtkGlyph3DMapper.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkMapperCollection.h>
+#include <vtkObjectFactory.h>
+#include <vtkOutputWindow.h>
 #include <vtkPNGWriter.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderWindow.h>
@@ -12,12 +15,23 @@
 #include <vtkSphereSource.h>
 
 #include "SceneObjectsTestSupport.h"
+#include "scene/SceneLODActor.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 
 using namespace zeblin::test;
 using namespace zeblin::test::objects;
 
 namespace {
+
+// Keeps every text VTK writes while it is the output window, and puts the previous one back.
+class RecordingOutputWindow : public vtkOutputWindow {
+  public:
+    static RecordingOutputWindow* New();
+    vtkTypeMacro(RecordingOutputWindow, vtkOutputWindow);
+    void DisplayText(const char* text) override { texts.emplace_back(text ? text : ""); }
+    std::vector<std::string> texts;
+};
+vtkStandardNewMacro(RecordingOutputWindow);
 
 class SceneDisplayTest : public SceneObjectsFixture {
   protected:
@@ -42,6 +56,14 @@ class SceneDisplayTest : public SceneObjectsFixture {
         for (const char* name : {"VX", "VY", "VZ"})
             (*step->fieldTable)[name] = new FieldInfo(name, "double", false, "", "Other");
         return step;
+    }
+    // The scene's render window once the frame shows it with a ready context, else null.
+    vtkRenderWindow* ShownWindow(Scene3D* scene) {
+        frame->Show();
+        frame->Layout();
+        auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+        if (!host || !PumpUntil([&] { return host->IsGLReady(); })) return nullptr;
+        return host->GetRenderWindow();
     }
     static std::vector<double> Opacities(Scene3D* scene) {
         std::vector<double> values;
@@ -386,7 +408,11 @@ TEST_F(SceneDisplayTest, HoverBalloonsHideWhenTheInteractionEnds) {
     vtkBalloonRepresentation* representation = scene->balloonRepresentations[0];
     EXPECT_EQ(widget->GetRepresentation(), representation);
     EXPECT_FALSE(widget->GetEnabled());
-    EXPECT_DOUBLE_EQ(representation->GetFrameProperty()->GetColor()[0], 0.2);
+    // The profile's text colour (black by default) on a light field of its own; no frame over it.
+    EXPECT_GT(representation->GetTextProperty()->GetBackgroundColor()[0], 0.8);
+    EXPECT_EQ(representation->GetTextProperty()->GetBackgroundOpacity(), 1);
+    EXPECT_EQ(representation->GetFrameProperty()->GetOpacity(), 0);
+    EXPECT_EQ(representation->GetTextProperty()->GetColor()[0], profile->TextColor[0]);
     widget->EnabledOn();
     representation->VisibilityOn();
     widget->InvokeEvent(vtkCommand::EndInteractionEvent);
@@ -477,4 +503,98 @@ TEST_F(SceneDisplayTest, AFieldColoursThePointsWithTheEndsOfTheDefaultTable) {
     const double* middle = scene->renderer->GetDisplayPoint();
     const Rgb gap = PixelAt(image, int(middle[0] + 0.5), int(middle[1] + 0.5));
     EXPECT_LT(gap.r + gap.g + gap.b, 20);
+}
+
+TEST_F(SceneDisplayTest, RecolouringAndMovingTheViewWriteNoDeprecationWarnings) {
+    vtkSmartPointer<vtkOutputWindow> previous = vtkOutputWindow::GetInstance();
+    vtkNew<RecordingOutputWindow> recorder;
+    vtkOutputWindow::SetInstance(recorder);
+
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    auto step = MakeObject(scene, "c.csv", MakeLine(50));
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+    vtkRenderWindow* window = ShownWindow(scene);
+    ASSERT_TRUE(window);
+    for (int i = 0; i < 4; ++i) {
+        scene->ColorByField(i % 2 ? "" : "T", false);
+        // A moving view draws the lower levels of detail, made from the mapper's settings.
+        window->SetDesiredUpdateRate(1000);
+        scene->Render();
+        window->SetDesiredUpdateRate(0.0001);
+        scene->Render();
+    }
+    vtkOutputWindow::SetInstance(previous);
+
+    auto* actor = vtkLODActor::SafeDownCast(scene->partActors[0]);
+    ASSERT_TRUE(SceneLODActor::SafeDownCast(actor));
+    vtkMapperCollection* levels = actor->GetLODMappers();
+    ASSERT_EQ(levels->GetNumberOfItems(), 2);
+    levels->InitTraversal();
+    while (vtkMapper* level = levels->GetNextItem()) {
+        EXPECT_TRUE(SceneLODMapper::SafeDownCast(level));
+        // The levels colour as the step's own mapper does.
+        EXPECT_EQ(level->GetLookupTable(), actor->GetMapper()->GetLookupTable());
+    }
+    for (const std::string& text : recorder->texts) {
+        EXPECT_EQ(text.find("deprecated"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ShaderCode"), std::string::npos) << text;
+    }
+}
+
+TEST_F(SceneDisplayTest, ABalloonShowsItsTextOnALightFieldInsideTheView) {
+    profile->BackgroundColor = {0, 0, 1, 1};
+    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "c.csv", MakeLine(3)), false));
+    scene->SelectStep(0, true, 0);
+    ASSERT_EQ(scene->balloonWidgets.size(), 1u);
+    scene->partActors[0]->VisibilityOff();  // only the balloon on the background
+    vtkRenderWindow* window = ShownWindow(scene);
+    ASSERT_TRUE(window);
+    vtkBalloonRepresentation* balloon = scene->balloonRepresentations[0];
+    scene->balloonWidgets[0]->On();
+
+    // The field's pixels, and the text-coloured ones among them, with the balloon shown at a place.
+    struct Seen {
+        int field = 0, text = 0;
+    };
+    auto showAt = [&](double x, double y) {
+        balloon->SetBalloonText("Point #2 at (1, 0, 0), T=1.");
+        double at[2] = {x, y};
+        balloon->StartWidgetInteraction(at);
+        balloon->VisibilityOn();
+        auto image = CaptureWindow(window);
+        const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+        Seen seen;
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const Rgb p = PixelAt(image, px, py);
+                if (p.r > 200 && p.g > 200) {
+                    ++seen.field;
+                    x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py),
+                    y1 = std::max(y1, py);
+                }
+            }
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const Rgb p = PixelAt(image, px, py);
+                seen.text += p.r < 90 && p.g < 90 && p.b < 90;  // black text, not the blue background
+            }
+        return seen;
+    };
+    const int w = window->GetSize()[0], h = window->GetSize()[1];
+    const Seen middle = showAt(w / 2.0, h / 2.0);
+    EXPECT_GT(middle.field, 200);
+    EXPECT_GT(middle.text, 20) << "no text on the balloon";
+    // At the view's top right corner the whole balloon is still shown.
+    const Seen corner = showAt(w - 3, h - 3);
+    EXPECT_GT(corner.text, middle.text * 9 / 10);
+    EXPECT_GT(corner.field, middle.field * 9 / 10);
+
+    // Escape ends picking and takes the balloon away.
+    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->activeBalloon = 0;
+    scene->OnChar(27);
+    EXPECT_FALSE(balloon->GetVisibility());
 }

@@ -19,6 +19,7 @@
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
+using zeblin::test::FilterBoxHost;
 using zeblin::test::LogRecorder;
 using zeblin::test::MessageRecorder;
 
@@ -32,6 +33,7 @@ class Scene3DFilterTest : public ::testing::Test {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         frame->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(frame, sizer, nullptr);
+        scene->frame = &box;
         cloud = MakeCloud();
         scene->objects.push_back(cloud);
     }
@@ -63,6 +65,7 @@ class Scene3DFilterTest : public ::testing::Test {
     }
 
     wxFrame* frame = nullptr;
+    FilterBoxHost box;  // the scene's "Filter:" box
     std::unique_ptr<Scene3D> scene;
     std::shared_ptr<SceneData> cloud;
 };
@@ -167,7 +170,7 @@ TEST_F(Scene3DFilterTest, RangeFilterLogsTheFilteredRange) {
     FieldInfo* t = cloud->FindField("Temperature");
     double range[2];
     ASSERT_TRUE(scene->ApplyFilterExpression(cloud, "Temperature > 15"));
-    scene->filterText = "Temperature > 15";
+    box.text = "Temperature > 15";
     ASSERT_TRUE(scene->ApplyRangeFilter(cloud, t, range, false));
     EXPECT_EQ(range[0], 20);
     EXPECT_EQ(range[1], 40);

@@ -200,8 +200,8 @@ TEST_F(SceneObjectsTest, SelectStepShowsTheStepOrItsFilteredCopy) {
     EXPECT_EQ(scene->mainMapper->GetInput(), scene->objects[1]->dataSet.GetPointer());
     EXPECT_EQ(frame->titled, (std::vector<ScenePanel*>{page}));
 
-    scene->filterText = "T > 1";
-    ASSERT_TRUE(scene->ApplyFilterExpression(scene->objects[0], scene->filterText));
+    frame->filterText = "T > 1";
+    ASSERT_TRUE(scene->ApplyFilterExpression(scene->objects[0], scene->FilterText()));
     vtkPolyData* filtered = scene->objects[0]->filteredDataSet;
     ASSERT_TRUE(filtered);
     scene->SelectStep(0, true, 0);
@@ -211,7 +211,7 @@ TEST_F(SceneObjectsTest, SelectStepShowsTheStepOrItsFilteredCopy) {
     scene->SelectStep(0, false, 0);
     ASSERT_TRUE(scene->objects[0]->filteredDataSet);
     EXPECT_EQ(mapper->GetInput(), scene->objects[0]->filteredDataSet.GetPointer());
-    scene->filterText.clear();
+    frame->filterText.clear();
     scene->SelectStep(0, false, 0);
     EXPECT_FALSE(scene->objects[0]->filteredDataSet);
     EXPECT_EQ(mapper->GetInput(), scene->objects[0]->dataSet.GetPointer());

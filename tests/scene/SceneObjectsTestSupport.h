@@ -54,6 +54,7 @@ class TreeFrame : public wxFrame, public SceneHost {
     wxTreeItemId GetSceneTreeRoot() override { return root; }
     void UpdatePageTitle(ScenePanel* page) override { titled.push_back(page); }
     void SynchronizeScenes(Scene3D* source) override { synchronized.push_back(source); }
+    std::string GetFilterText(ScenePanel*) override { return filterText; }
 
     wxTreeCtrl* tree = nullptr;
     wxTreeItemId root;
@@ -61,6 +62,7 @@ class TreeFrame : public wxFrame, public SceneHost {
     int redraws = 0;
     std::vector<ScenePanel*> titled;
     std::vector<Scene3D*> synchronized;
+    std::string filterText;  // the "Filter:" box
 };
 
 // n points on a line from (x0, 0, 0) with spacing 1 and a field "T" = i.

@@ -9,6 +9,7 @@
 
 #include "base/LogMessages.h"
 #include "app/ZeblinApp.h"
+#include "scene/SceneHost.h"
 
 class vtkImageData;
 class vtkRenderWindow;
@@ -120,6 +121,17 @@ std::string ReadFileBytes(const std::string& path);
 // Writes the first half of the file at path into the folder under name (a cut file for reader tests)
 // and returns its path.
 std::string WriteFirstHalf(const TempDir& dir, const std::string& path, const std::string& name);
+
+// A host of scenes that has only a "Filter:" box: its text is what the scenes filter with.
+class FilterBoxHost : public SceneHost {
+  public:
+    void PostPageStatus(ScenePanel*, const wxString&) override {}
+    void SetPageStatusText(ScenePanel*, const wxString&, int) override {}
+    void PostSyncUI() override {}
+    std::string GetFilterText(ScenePanel*) override { return text; }
+
+    std::string text;
+};
 
 // Renders the window (off screen when it is not shown) and returns its RGB pixels.
 vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window);
