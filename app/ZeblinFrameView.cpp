@@ -15,7 +15,7 @@
 #include <wx/spinctrl.h>
 #include <wx/utils.h>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "scene/Profile.h"
