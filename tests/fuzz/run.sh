@@ -71,7 +71,7 @@ for t in "${targets[@]}"; do
     [ -f "$f" ] || continue
     case "$(basename "$f")" in
       crash-*) crashes=$((crashes + 1)) ;;
-      timeout-*) timeouts=$((timeouts + 1)) ;;
+      timeout-* | slow-unit-*) timeouts=$((timeouts + 1)) ;;
       oom-*) ooms=$((ooms + 1)) ;;
       *) continue ;;
     esac
