@@ -83,7 +83,9 @@ TEST(FuzzReplay, EveryKeptFindingIsRefusedWithAMessageOrReadWithinTheContract) {
             SCOPED_TRACE(input.string());
             const FuzzOutcome outcome = Replay(target, input);
             EXPECT_EQ(outcome.violation, "") << Reported(outcome);
-            if (!outcome.read) EXPECT_FALSE(outcome.errors.empty());
+            if (!outcome.read) {
+                EXPECT_FALSE(outcome.errors.empty());
+            }
         }
     }
 }
@@ -93,9 +95,11 @@ TEST(FuzzReplay, EveryInputFolderBelongsToATarget) {
     for (const char* kind : {"seeds", "corpus"}) {
         const fs::path root = FuzzFolder() / kind;
         if (!fs::is_directory(root)) continue;
-        for (const auto& entry : fs::directory_iterator(root))
-            if (entry.is_directory())
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (entry.is_directory()) {
                 EXPECT_NE(FindFuzzTarget(entry.path().filename().string()), nullptr) << entry.path();
+            }
+        }
     }
 }
 

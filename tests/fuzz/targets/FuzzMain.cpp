@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // As in the tests: numbers and names in UTF-8 under the C conventions. No wx application is
     // started; readers need no display.
     std::setlocale(LC_ALL, "C.UTF-8");
-    zeblin::fuzz::QuietVtkOutput();
+    // ZEBLIN_FUZZ_VERBOSE=1 keeps VTK's messages, for looking into one input.
+    if (!std::getenv("ZEBLIN_FUZZ_VERBOSE")) zeblin::fuzz::QuietVtkOutput();
     target = zeblin::fuzz::FindFuzzTarget(ZEBLIN_FUZZ_TARGET);
     if (!target) {
         std::fprintf(stderr, "unknown fuzz target '%s'\n", ZEBLIN_FUZZ_TARGET);

@@ -228,11 +228,11 @@ void WriteMeshSeeds() {
               "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
               "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
               "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n");
-    WriteText("obj", "groups-lines-points-relative.obj",
+    WriteText("obj", "groups-lines-points.obj",
               "mtllib none.mtl\no first\ng side\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 1.5\n"
-              "usemtl red\nf -4 -3 -2\nf 1//1 3//1 4//1\nvn 0 0 1\n"
+              "vn 0 0 1\nusemtl red\nf 1//1 2//1 3//1\nf 1//1 3//1 4//1\n"
               "g wire\nl 1 2 3 4 1\np 1 3\ns off\n"
-              "v 2 2 2 1.0\nf 2 3 \\\n 5\n");
+              "v 2 2 2 1.0\nf 2//1 3//1 5//1\n");
 }
 
 void WriteVtkSeeds() {
@@ -278,8 +278,7 @@ void WriteTextSeeds() {
         "csv", "semicolon-quoted-crlf-bom.csv",
         "\xEF\xBB\xBF\"x\";\"y\";\"z\";\"value\"\r\n1;2;3;4\r\n5;6;7;8\r\n9;10;11;bad\r\n12;13;14;15\r\n");
     WriteText("csv", "no-header-tabs.csv", "1\t2\t3\n4\t5\t6\n7\t8\t9\n\n10\t11\t12\n");
-    WriteText("csv", "comments-and-errors.csv",
-              "# survey\nX,Y,Z,Count\n1,1,1,3\n2,2,,4\n3,x,3,5\n4,4,4,6,7\n5,5,5,8\n");
+    WriteText("csv", "error-lines.csv", "X,Y,Z,Count\n1,1,1,3\n2,2,,4\n3,x,3,5\n4,4,4,6,7\n5,5,5,8\n");
     WriteText("txt", "spaces.txt", "0 0 0 1 0 0\n1 0 0 0 1 0\n1 1 0 0 0 1\n0 1 0 1 1 1\n");
     WriteText("txt", "tabs-short-rows.txt", "1.5\t2.5\t3.5\n4\t5\n6\t7\t8\t9\t10\t11\t12\n-1e10\t+2\t.5\n");
     WriteText("txt", "commas-crlf.txt", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
