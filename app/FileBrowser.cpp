@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/OpenDataRules.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"

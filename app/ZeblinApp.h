@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProfileRules.h"
+#include "base/AppBase.h"
 
 #include <wx/app.h>
 #include <wx/arrstr.h>
@@ -21,20 +21,9 @@ class wxTimer;
 class wxWindow;
 class Profile;
 
-// The rotation modes of an animation, by index: "None", "X-axis Rotation", "Y-axis Rotation".
-extern const std::vector<std::string> AnimationModes;
-// The display modes in the order of the View menu: "Points", "Spheres", "Solid", "Vectors", "Wireframe".
-extern const std::vector<std::string> DisplayModes;
-
-// The kind of a modal message box; tests record these instead of showing boxes.
-enum class MessageKind { Error, Warning, Info };
-
-// Where ShowError/ShowWarning/ShowInfo send their message. The default shows a modal wxMessageDialog;
-// tests replace it with a recorder.
-using MessageSink =
-    std::function<void(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption)>;
-
-class ZeblinApp : public wxApp {
+// The program's application: start-up, settings and shut-down over the services of AppBase, whose
+// static operations are reached as ZeblinApp::ShowError and the like.
+class ZeblinApp : public AppBase {
   public:
     ZeblinApp();
     ~ZeblinApp() override;
@@ -71,10 +60,8 @@ class ZeblinApp : public wxApp {
     wxBitmap* appBitmap = nullptr;
     wxString dataFolder;
     wxString exeFolder;
-    wxIcon* appIcon = nullptr;
     wxFileConfig* settings = nullptr;
     wxString userConfigFolder;
-    wxString defaultTextFont;
     std::unique_ptr<wxLocale> locale;
     int openFileFilterIndex = -1;
     int fileBrowserWidth = 240;
@@ -86,81 +73,13 @@ class ZeblinApp : public wxApp {
     // Closes the main frame when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).
     std::unique_ptr<wxTimer> terminationWatch;
 
-    static void ShowError(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
-    static void ShowWarning(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
-    static void ShowInfo(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
-
-    // The one application-wide lock over the scenes' object and actor lists. Never hold it while
-    // waiting for a thread or showing a modal box.
-    static std::recursive_mutex& AppLock();
-
-    // Replaces the message sink; an empty function restores the modal boxes. Returns the previous sink.
-    static MessageSink SetMessageSink(MessageSink sink);
-
-    // While one lives, the boxes its thread raises are queued; they are shown when it ends (or at
-    // ShowNow), so that no box runs while a lock is held.
-    class DeferredMessages {
-      public:
-        DeferredMessages();
-        ~DeferredMessages();
-        DeferredMessages(const DeferredMessages&) = delete;
-        DeferredMessages& operator=(const DeferredMessages&) = delete;
-        void ShowNow();
-
-        struct Box;
-
-      private:
-        std::vector<Box>* queue_;
-        std::vector<Box>* previous_;
-    };
-
     // Exceptions escaping an event handler: "Out of memory." or the exception's text in an error box,
     // then the main loop ends. Other exception types go on to the toolkit.
     bool OnExceptionInMainLoop() override;
-    // The work of OnExceptionInMainLoop, callable inside a catch block; returns false.
-    static bool ReportCurrentException();
 
-    // Display profiles by name, shared while anyone holds them and read again from
-    // "<name>.profile" in the data folder once nobody does; never null.
-    static std::shared_ptr<Profile> GetProfile(const std::string& name);
-    static bool RenameProfile(const std::string& oldName, const std::string& newName);
-
-    // The profile-selection rules of "ProfileMap.dat" (read at start-up, never written).
-    static void ReadProfileMap();
-    static const ProfileRuleMap& GetProfileMap();
-    // The profile that the rules choose for a file, or empty.
-    static std::string ProfileForFile(const std::string& filePath);
-
-    // Recent folders, most recent first, at most 20.
-    static bool AddRecentFolder(const wxString& folder);
-    static wxString GetMostRecentFolder();
-    static std::vector<wxString> GetRecentFolders();
-    // The list as read from the settings at start-up; does not mark it changed.
-    static void LoadRecentFolders(const std::vector<wxString>& folders);
-    static bool RecentFoldersChanged();
-    // The file browser's "Recent Folders:" choice, refilled by AddRecentFolder; null when the pane goes.
-    static void SetRecentFolderChoice(wxChoice* choice);
-
-    static void SetExportFolder(const wxString& folder);
-    static wxString GetExportFolder();
-    static void LoadExportFolder(const wxString& folder);
-    static bool ExportFolderChanged();
-
-    // Filter expressions, most recent first, at most 20. SetFilterHistory replaces the list and marks it.
-    static void SetFilterHistory(const std::vector<wxString>& expressions);
-    static std::vector<wxString> GetFilterHistory();
-    static void LoadFilterHistory(const std::vector<wxString>& expressions);
-    static bool FilterHistoryChanged();
-
-    // Position of the first entry equal to the name (case-sensitive), else 0.
-    static unsigned GetAnimationModeIndex(const std::string& name);
-    static unsigned GetDisplayModeIndex(const std::string& name);
-
-    // Empties the folders, history and rules and clears their change marks: the state before start-up.
-    static void ResetServiceState();
-
-  private:
-    static void Show(MessageKind kind, wxWindow* parent, const wxString& message, const wxString& caption);
+  protected:
+    // Gives the keyboard back to the current page's 3-D view.
+    void AfterMessageBox() override;
 };
 
 wxDECLARE_APP(ZeblinApp);

@@ -1,6 +1,6 @@
 #include "app/ZeblinDropControl.h"
 
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/OpenDataRules.h"
 #include "app/ZeblinApp.h"
 

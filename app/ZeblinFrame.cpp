@@ -23,12 +23,12 @@
 #include <wx/radiobut.h>
 
 #include "app/FileBrowser.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/ZeblinDropControl.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "platform/MountWatch.h"
 #include "app/TextPage.h"
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "scene/ScenePanel.h"
 #include "views/CutPlaneDialog.h"
 #include "views/CutVolumeDialog.h"

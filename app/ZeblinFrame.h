@@ -13,7 +13,7 @@
 #include <vtkSmartPointer.h>
 
 #include "app/CommandRules.h"
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneHost.h"
 

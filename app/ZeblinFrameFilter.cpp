@@ -6,8 +6,8 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "app/FilterHistory.h"
-#include "app/FrameEvents.h"
+#include "base/FilterHistory.h"
+#include "base/FrameEvents.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "scene/FieldInfo.h"

@@ -6,7 +6,7 @@
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
 
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "scene/ScenePanel.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"

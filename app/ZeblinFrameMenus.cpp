@@ -9,7 +9,7 @@
 #include <wx/spinctrl.h>
 
 #include "app/CommandRules.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "scene/EditAction.h"

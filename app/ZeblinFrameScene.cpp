@@ -10,7 +10,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "scene/Profile.h"

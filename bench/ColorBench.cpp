@@ -29,7 +29,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "app/ZeblinApp.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"

@@ -24,7 +24,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "app/ZeblinApp.h"
 #include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"

@@ -40,8 +40,12 @@ find_package(Threads REQUIRED)
 find_path(RAPIDXML_INCLUDE_DIR rapidxml.hpp PATH_SUFFIXES rapidxml REQUIRED)
 find_path(FAST_FLOAT_INCLUDE_DIR fast_float/fast_float.h REQUIRED)
 
+# Profile-selection rules run on RE2: its matching time is linear in the name, whatever the rule.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+
 add_library(zeblin_deps INTERFACE)
 target_include_directories(zeblin_deps SYSTEM INTERFACE ${RAPIDXML_INCLUDE_DIR} ${FAST_FLOAT_INCLUDE_DIR})
 target_link_libraries(zeblin_deps INTERFACE
   zeblin_wx ${VTK_LIBRARIES} ${DICOM_LIBRARIES} zeblin_occt Fontconfig::Fontconfig
-  OpenGL::GL OpenGL::GLX Threads::Threads)
+  OpenGL::GL OpenGL::GLX Threads::Threads PkgConfig::RE2)

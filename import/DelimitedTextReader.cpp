@@ -32,7 +32,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "import/Readers.h"
 #include "platform/LargeArrays.h"
 #include "scene/FieldInfo.h"

@@ -4,8 +4,8 @@
 
 #include <wx/app.h>
 
-#include "app/FrameEvents.h"
-#include "app/ZeblinApp.h"
+#include "base/FrameEvents.h"
+#include "base/AppBase.h"
 #include "scene/SceneHost.h"
 
 namespace {
@@ -61,7 +61,7 @@ void PostLoadEvent(LoadEvent event, const void* page, const wxString& text, Scen
     // Without a frame an error still reaches the user, from the GUI thread.
     if (event == LoadEvent::ErrorMessage && wxTheApp) {
         wxString copy = text;
-        wxTheApp->CallAfter([copy] { ZeblinApp::ShowError(nullptr, copy, _("Error")); });
+        wxTheApp->CallAfter([copy] { AppBase::ShowError(nullptr, copy, _("Error")); });
     }
 }
 

@@ -10,7 +10,7 @@
 #include <vtkSTLReader.h>
 #include <wx/intl.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkReaderProgress.h"

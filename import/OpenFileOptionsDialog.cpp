@@ -11,7 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "import/OpenOptionsModel.h"
 #include "platform/KnownFolders.h"
 
@@ -38,7 +38,7 @@ void OpenFileOptionsDialog::Build(wxWindow* parent) {
 }
 
 void OpenFileOptionsDialog::CreateControls() {
-    if (wxGetApp().appIcon && wxGetApp().appIcon->IsOk()) SetIcon(*wxGetApp().appIcon);
+    if (const wxIcon* icon = AppBase::AppIcon()) SetIcon(*icon);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 

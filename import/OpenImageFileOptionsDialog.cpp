@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "import/OpenOptionsModel.h"
 #include "platform/KnownFolders.h"
 
@@ -32,7 +32,7 @@ void OpenImageFileOptionsDialog::Build(wxWindow* parent) {
 }
 
 void OpenImageFileOptionsDialog::CreateControls() {
-    if (wxGetApp().appIcon && wxGetApp().appIcon->IsOk()) SetIcon(*wxGetApp().appIcon);
+    if (const wxIcon* icon = AppBase::AppIcon()) SetIcon(*icon);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 

@@ -5,8 +5,8 @@
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "import/LoadEvents.h"
 
 StandardReaderReporter::StandardReaderReporter(bool inThread, SceneHost* host)
@@ -21,7 +21,7 @@ void StandardReaderReporter::Error(const wxString& message) {
     if (inThread_ || !wxThread::IsMain())
         PostLoadEvent(LoadEvent::ErrorMessage, nullptr, message, host_);
     else
-        ZeblinApp::ShowError(nullptr, message, _("Error"));
+        AppBase::ShowError(nullptr, message, _("Error"));
 }
 
 void StandardReaderReporter::Log(const wxString& text) {

@@ -33,7 +33,7 @@ class ReaderReporter {
     virtual void Yield() = 0;
 };
 
-// The reporter of a real load: boxes via ZeblinApp::ShowError on the GUI thread, EVT_ERROR_MESSAGE
+// The reporter of a real load: boxes via AppBase::ShowError on the GUI thread, EVT_ERROR_MESSAGE
 // from the loader thread, a wxProgressDialog and a safe yield on the GUI thread only.
 class StandardReaderReporter : public ReaderReporter {
   public:

@@ -15,8 +15,8 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
@@ -108,7 +108,7 @@ bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const 
     Scene3D* scene = Scene3D::AcceptHandOver(liveness, generation);
     if (!scene || cancel.load()) return true;
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         scene->filterValid = true;
         scene->useExtendedReader = useExtendedReader;
     }
@@ -119,7 +119,7 @@ bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const 
         // A cancel while objects are handed over ends the load, without a mismatch message.
         if (cancel.load()) return true;
         if (!object) continue;
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         if (!FieldsMatch(*scene, object)) {
             --scene->loadedFileCount;  // this file no longer counts
             const wxFileName& firstFile = scene->objects.front()->sourceFile;
@@ -144,7 +144,7 @@ bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const 
     }
     int loaded;
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         loaded = scene->loadedFileCount;
     }
     PostLoadEvent(LoadEvent::PageStatus, scene->panel, FileCountText(loaded, total), scene->frame);
@@ -199,7 +199,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     std::shared_ptr<Profile> sceneProfile;
     std::shared_ptr<SceneData> mesh;
     {
-        Lock lock(ZeblinApp::AppLock(), std::defer_lock);
+        Lock lock(AppBase::AppLock(), std::defer_lock);
         if (!LockFor(inThread, lock, abortFlag)) return false;
         // The filter is tried again on the new objects. On the loader thread the hand-over does
         // this on the GUI thread, which also reads and writes these marks.
@@ -223,7 +223,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     const bool ok =
         RunReader(context, choice, fileName, options, objects, choice.feWithResults ? &mesh : nullptr);
 
-    Lock lock(ZeblinApp::AppLock(), std::defer_lock);
+    Lock lock(AppBase::AppLock(), std::defer_lock);
     if (!LockFor(inThread, lock, abortFlag)) return false;
     if (choice.feWithResults) feModel = mesh;
     if (ok) ++loadedFileCount;
@@ -235,7 +235,7 @@ bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const Fi
     CancelFileLoad(loadGeneration);
     JoinLoaderThreads();
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         sceneKind = kind;
         generatePointIds = options.generatePointIds;
     }
@@ -269,13 +269,13 @@ bool Scene3D::AppendFiles(std::unique_ptr<wxArrayString> files, const FileOption
     bool loading;
     int loaded;
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         loading = loaderThread != nullptr;
         loaded = loadedFileCount;
     }
     if (loading) {
-        ZeblinApp::ShowError(dynamic_cast<wxWindow*>(frame), _("Files are still loading.  Please wait."),
-                             _("Error"));
+        AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Files are still loading.  Please wait."),
+                           _("Error"));
         return false;
     }
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(loaded, loaded + int(files->size())), frame);
@@ -295,7 +295,7 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
     SceneHost* const host = scene->frame;
     int loadedAtStart = 0, kind = Scene3D::TimeSeries;
     {
-        Lock lock(ZeblinApp::AppLock(), std::defer_lock);
+        Lock lock(AppBase::AppLock(), std::defer_lock);
         if (LockUnlessCancelled(lock, cancel)) {
             loadedAtStart = scene->loadedFileCount;
             kind = scene->sceneKind;
@@ -316,14 +316,14 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
 
     int loaded = -1;
     {
-        Lock lock(ZeblinApp::AppLock(), std::defer_lock);
+        Lock lock(AppBase::AppLock(), std::defer_lock);
         if (LockUnlessCancelled(lock, cancel)) loaded = scene->loadedFileCount;
     }
     if (loaded >= 0 && loaded != total)
         PostLoadEvent(LoadEvent::PageStatus, page, FileCountText(loaded, loaded), host);
     PostLoadEvent(LoadEvent::LoadFinished, page, wxString(), host);
 
-    Lock lock(ZeblinApp::AppLock(), std::defer_lock);
+    Lock lock(AppBase::AppLock(), std::defer_lock);
     if (!LockUnlessCancelled(lock, cancel)) return;  // the canceller has made the scene idle already
     if (generation != 0 && scene->loaderThread &&
         scene->loaderThread->get_id() == std::this_thread::get_id() && generation == scene->loadGeneration) {

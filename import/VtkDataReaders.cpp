@@ -14,7 +14,7 @@
 #include <vtkXMLGenericDataObjectReader.h>
 #include <wx/intl.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "import/MeshReaders.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"

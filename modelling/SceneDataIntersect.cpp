@@ -15,7 +15,7 @@
 #include <vtkUnstructuredGrid.h>
 #include <wx/intl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapeSource.h"
@@ -104,7 +104,7 @@ bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
     }
 
     if (!done) {
-        ZeblinApp::ShowError(
+        AppBase::ShowError(
             nullptr, wxString::Format(_("IntersectWithBoundingBox failed: %s."), wxString::FromUTF8(failure)),
             _("Error"));
         return false;

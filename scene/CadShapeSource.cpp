@@ -43,7 +43,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 
 vtkStandardNewMacro(CadShapeSource);
 

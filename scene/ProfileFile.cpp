@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,7 +12,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/Profile.h"
 
 namespace {
@@ -89,6 +90,82 @@ std::string FormatNumber(T value) {
     return std::string(buffer, r.ptr);
 }
 
+// ---- limits --------------------------------------------------------------------------------------
+
+// RapidXml recurses once per nesting level, so a deep file would overflow the stack; profiles need
+// five levels.
+constexpr int kMaxElementDepth = 256;
+// Colours of one table: far beyond any useful table, far below an allocation that hurts.
+constexpr long long kMaxTableColors = 65536;
+// Sphere resolution of variable-sized points; the cost of a glyph grows with its square.
+constexpr int kMaxPointQuality = 99;
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Moves past the first occurrence of the terminator; false when the text ends first.
+bool SkipPast(const char*& p, const char* terminator) {
+    const char* found = std::strstr(p, terminator);
+    if (!found) return false;
+    p = found + std::strlen(terminator);
+    return true;
+}
+
+// The deepest element nesting of a NUL-terminated document, counted the way RapidXml reads it:
+// comments, CDATA, processing instructions and DOCTYPE (with its bracketed subset) open nothing,
+// quoted attribute values may hold '<', '>' and '/', and "<a/>" closes itself. The scan stops at
+// the first construct RapidXml would refuse (it throws there before going deeper) or once the
+// limit is passed.
+int ElementDepth(const char* p, int limit) {
+    int depth = 0, deepest = 0;
+    while ((p = std::strchr(p, '<'))) {
+        ++p;
+        if (*p == '?') {
+            if (!SkipPast(p, "?>")) break;
+        } else if (std::strncmp(p, "!--", 3) == 0) {
+            if (!SkipPast(p, "-->")) break;
+        } else if (std::strncmp(p, "![CDATA[", 8) == 0) {
+            if (!SkipPast(p, "]]>")) break;
+        } else if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsXmlSpace(p[8])) {
+            int brackets = 0;
+            for (p += 9; *p && (*p != '>' || brackets > 0); ++p) {
+                if (*p == '[') ++brackets;
+                if (*p == ']' && brackets > 0) --brackets;
+            }
+            if (!*p) break;
+        } else if (*p == '!') {
+            if (!SkipPast(p, ">")) break;
+        } else if (*p == '/') {
+            if (depth == 0 || !SkipPast(p, ">")) break;
+            --depth;
+        } else {
+            bool selfClosing = false;
+            while (*p && *p != '>') {
+                if (*p == '\'' || *p == '"') {
+                    const char* close = std::strchr(p + 1, *p);
+                    if (!close) return deepest;
+                    p = close;
+                }
+                selfClosing = *p == '/';
+                ++p;
+            }
+            if (!*p) break;
+            ++p;
+            if (!selfClosing && ++depth > deepest) deepest = depth;
+            if (deepest > limit) break;
+        }
+    }
+    return deepest;
+}
+
+std::runtime_error TooManyColors(const std::string& tableName, long long count) {
+    return std::runtime_error(std::string(
+        wxString::Format(wxGetTranslation("ColorTable '%s' has %lld colors; at most %lld are allowed."),
+                         wxString::FromUTF8(tableName), count, kMaxTableColors)
+            .utf8_str()));
+}
+
 // ---- reading -------------------------------------------------------------------------------------
 
 std::string_view ValueOf(const Node* node) {
@@ -110,7 +187,7 @@ wxString WideTextOf(const Node* parent, const char* name) {
 }
 
 void WarnColor(const char* element) {
-    ZeblinApp::ShowWarning(
+    AppBase::ShowWarning(
         nullptr,
         wxString::Format(wxGetTranslation("Invalid profile color setting for element '%s'"), element),
         wxGetTranslation("Warning"));
@@ -180,6 +257,12 @@ void ReadGeneral(Profile& p, const Node* general) {
     p.Vectors = TextOr(general, "Vectors");
     p.ViewType = TextOr(general, "ViewType");
 
+    if (p.PointQuality > kMaxPointQuality)
+        throw std::runtime_error(
+            std::string(wxString::Format(wxGetTranslation("PointQuality values should be from 0 to %d."),
+                                         kMaxPointQuality)
+                            .utf8_str()));
+
     if (p.AnimationElapsedTimeFormat.empty()) p.AnimationElapsedTimeFormat = "-11.9f";
     if (p.AnimationElapsedTimeScale <= 0) p.AnimationElapsedTimeScale = 1;
     if (p.AnimationTime <= 0) p.AnimationTime = 200;
@@ -213,7 +296,11 @@ void ReadColorTable(Profile& p, const Node* node) {
         RequiredAttribute(node, "type", "type attribute required for ColorTable element.");
     auto table = vtkSmartPointer<vtkLookupTable>::New();
     if (type == "indexed") {
+        long long count = 0;
+        for (const Node* c = node->first_node("Color"); c; c = c->next_sibling("Color")) ++count;
+        if (count > kMaxTableColors) throw TooManyColors(tableName, count);
         std::vector<ProfileColor> colors;
+        colors.reserve(static_cast<size_t>(count));
         for (const Node* c = node->first_node("Color"); c; c = c->next_sibling("Color")) {
             ProfileColor color = {0, 0, 0, 1};
             ParseColor(ValueOf(c), "Color", color);
@@ -228,6 +315,7 @@ void ReadColorTable(Profile& p, const Node* node) {
         int count = 64;
         ReadNumber(node, "NumberOfColors", count, ParseInt);
         if (count <= 0) count = 64;
+        if (count > kMaxTableColors) throw TooManyColors(tableName, count);
         float hue[2] = {0.667f, 0.0f};
         if (const Node* range = Child(node, "HueRange")) {
             const auto tokens = SplitBlanks(ValueOf(range));
@@ -447,9 +535,9 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     FILE* file = std::fopen(path.utf8_str(), "rb");
     if (!file) {
         const int error = errno;
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return nullptr;
     }
     std::vector<char> buffer;
@@ -461,20 +549,25 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     const int error = errno;
     std::fclose(file);
     if (readFailed) {
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return nullptr;
     }
     if (!buffer.empty() && buffer.back() == '\x1a') buffer.pop_back();
     buffer.push_back('\0');
 
     try {
+        if (ElementDepth(buffer.data(), kMaxElementDepth) > kMaxElementDepth)
+            throw std::runtime_error(
+                std::string(wxString::Format(wxGetTranslation("Elements are nested deeper than %d levels."),
+                                             kMaxElementDepth)
+                                .utf8_str()));
         rapidxml::xml_document<char> document;
         document.parse<0>(buffer.data());
         const Node* root = document.first_node("Profile");
         if (!root) {
-            ZeblinApp::ShowError(
+            AppBase::ShowError(
                 nullptr, wxString::Format(wxGetTranslation("File '%s' is not a valid Profile file."), path),
                 wxGetTranslation("Error"));
             return nullptr;
@@ -488,11 +581,10 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
             for (const Node* f = fieldsNode->first_node("Field"); f; f = f->next_sibling("Field"))
                 ReadField(*profile, f);
     } catch (const std::exception& e) {
-        ZeblinApp::ShowWarning(
-            nullptr,
-            wxString::Format(wxGetTranslation("Exception in Profile::CreateFromFile(): %s"),
-                             wxString::FromUTF8(e.what())),
-            wxGetTranslation("Warning"));
+        AppBase::ShowWarning(nullptr,
+                             wxString::Format(wxGetTranslation("Exception in Profile::CreateFromFile(): %s"),
+                                              wxString::FromUTF8(e.what())),
+                             wxGetTranslation("Warning"));
         return nullptr;
     }
     return profile;
@@ -503,9 +595,9 @@ bool Profile::SaveToFile(const wxString& path) {
     FILE* file = std::fopen(path.utf8_str(), "w");
     if (!file) {
         const int error = errno;
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return false;
     }
     const bool written =
@@ -514,9 +606,9 @@ bool Profile::SaveToFile(const wxString& path) {
     const bool closed = std::fclose(file) == 0;
     if (!closed && written) error = errno;
     if (!written || !closed) {
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(wxGetTranslation("Unable to write '%s': %d."), path, error),
-                             wxGetTranslation("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(wxGetTranslation("Unable to write '%s': %d."), path, error),
+                           wxGetTranslation("Error"));
         return false;
     }
     name = BaseName(path);

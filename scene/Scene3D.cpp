@@ -16,7 +16,7 @@
 #include <wx/sizer.h>
 #include <wx/window.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/PartProperties.h"
 #include "scene/SceneHost.h"
 #include "scene/ScenePanel.h"
@@ -145,7 +145,7 @@ void Scene3D::ResetState() {
     selectionCounter = 0;
     sceneKind = TimeSeries;
     exportTemplate = nullptr;
-    sceneFolder = wxFileName::DirName(ZeblinApp::GetMostRecentFolder());
+    sceneFolder = wxFileName::DirName(AppBase::GetMostRecentFolder());
 }
 
 // ---- Input observers -----------------------------------------------------------------------------
@@ -179,7 +179,7 @@ void Scene3D::CreateObservers() {
 // ---- Loader state ----------------------------------------------------------------------------------
 
 int Scene3D::NextLoadGeneration() {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     // Wraps from the largest value to 1 without overflowing; 0 never names a load.
     loadGeneration =
         loadGeneration >= std::numeric_limits<int>::max() || loadGeneration < 0 ? 1 : loadGeneration + 1;
@@ -188,7 +188,7 @@ int Scene3D::NextLoadGeneration() {
 
 void Scene3D::StartLoaderThread(
     std::function<void(std::shared_ptr<std::atomic<bool>> cancel, int generation)> body) {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     if (loaderThread) {
         // Never two loaders of one generation: the old one stops after its current file.
         if (loadCancelFlag) loadCancelFlag->store(true);
@@ -200,7 +200,7 @@ void Scene3D::StartLoaderThread(
 }
 
 void Scene3D::ForgetLoaderThread() {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     if (!loaderThread) return;
     forgottenLoaders_.push_back(std::move(*loaderThread));
     loaderThread.reset();
@@ -209,7 +209,7 @@ void Scene3D::ForgetLoaderThread() {
 void Scene3D::JoinLoaderThreads() {
     std::vector<std::thread> threads;
     {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         threads.swap(forgottenLoaders_);
         if (loaderThread) {
             threads.push_back(std::move(*loaderThread));
@@ -226,6 +226,6 @@ Scene3D* Scene3D::AcceptHandOver(const std::weak_ptr<Scene3D*>& token, int gener
     std::shared_ptr<Scene3D*> alive = token.lock();
     if (!alive) return nullptr;
     Scene3D* scene = *alive;
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     return scene->loadGeneration == generation ? scene : nullptr;
 }

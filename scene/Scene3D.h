@@ -60,6 +60,7 @@ class Profile;
 class SceneData;
 class wxArrayString;
 class SceneHost;
+class vtkImageData;
 class ScenePanel;
 class PartProperties;
 class ExportTemplate;
@@ -115,7 +116,7 @@ class Scene3D {
     wxFileName sceneFolder;
 
     // ---- Objects and selection -----------------------------------------------------------------
-    std::vector<std::shared_ptr<SceneData>> objects;  // guarded by ZeblinApp::AppLock()
+    std::vector<std::shared_ptr<SceneData>> objects;  // guarded by AppBase::AppLock()
     std::shared_ptr<SceneData> currentObject;
     int currentIndex = -1;
     int currentSlice = 0;
@@ -178,7 +179,7 @@ class Scene3D {
     vtkSmartPointer<vtkInteractorStyleTrackballCamera> cameraStyle;
     vtkSmartPointer<vtkRenderer> renderer;
     vtkSmartPointer<vtkRenderer> backgroundRenderer;
-    std::vector<vtkSmartPointer<vtkLODActor>> partActors;  // guarded by ZeblinApp::AppLock()
+    std::vector<vtkSmartPointer<vtkLODActor>> partActors;  // guarded by AppBase::AppLock()
     vtkSmartPointer<vtkPolyDataMapper> mainMapper;
     vtkSmartPointer<vtkLODActor> mainActor;
     vtkSmartPointer<vtkLODActor> backgroundMeshActor;
@@ -233,7 +234,7 @@ class Scene3D {
     PickedFace previousPick, currentPick;         // the face picked before the latest, and the latest
 
     // ---- Undo, vectors and animation -----------------------------------------------------------
-    std::vector<EditAction> undoList;  // oldest first; guarded by ZeblinApp::AppLock()
+    std::vector<EditAction> undoList;          // oldest first; guarded by AppBase::AppLock()
     std::vector<FieldInfo*> vectorComponents;  // not owned
     double vectorScale = 1.0;
     vtkSmartPointer<vtkCallbackCommand> animationCallback;  // made by the animation work
@@ -253,7 +254,7 @@ class Scene3D {
     unsigned long leftPressTag = 0, rightPressTag = 0;
 
     // ---- Loading -------------------------------------------------------------------------------
-    // A loader thread reads these only under ZeblinApp::AppLock(). Its hand-over of each object to the
+    // A loader thread reads these only under AppBase::AppLock(). Its hand-over of each object to the
     // GUI thread carries LivenessToken() and the generation it was started with; AcceptHandOver drops
     // hand-overs for a closed page or an older load.
     int loadGeneration = 0;
@@ -338,8 +339,11 @@ class Scene3D {
                                                     const std::string& sizeField, double scale,
                                                     int resolution);
     void SetLighting(bool on, bool updateMenu);
-    // An empty path, or one that does not read, shows no background image.
+    // An empty path, or one that does not read, shows no background image. Reading the image is the
+    // import's work, so this lives there; ShowBackgroundImage puts it behind the scene.
     void SetBackgroundImage(const wxString& path);
+    // Shows the image on a layer of its own behind the scene's renderer; null removes it.
+    void ShowBackgroundImage(vtkImageData* image);
 
     // ---- Widget observers made by CreateWidgets; they forward to OnBoxWidgetEvent and
     // OnPlaneWidgetEvent ----

@@ -24,9 +24,9 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
-#include "app/Helpers.h"
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/FieldInfo.h"
 #include "scene/LabelFormat.h"
 #include "scene/Profile.h"
@@ -145,8 +145,8 @@ void Scene3D::BuildLookupTable(FieldInfo* field, const double range[2]) {
         given[0] = range[0];
         given[1] = range[1];
     } else if (!currentObject || !ApplyRangeFilter(currentObject, field, given, animating)) {
-        ZeblinApp::ShowInfo(dynamic_cast<wxWindow*>(frame), _("No points selected according to your filter."),
-                            _("Zeblin"));
+        AppBase::ShowInfo(dynamic_cast<wxWindow*>(frame), _("No points selected according to your filter."),
+                          _("Zeblin"));
         return;
     }
 
@@ -273,7 +273,7 @@ void Scene3D::SetPartColor(int index, bool selected) {
 void Scene3D::ApplyProfile(std::shared_ptr<Profile> newProfile, bool render) {
     if (!newProfile) return;
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         // The fields are typed again in place: undo records, tree items, picks, dialogs and the vector
         // definition hold these very objects and descriptors, and must go on seeing the live ones.
         for (auto& object : objects) {
@@ -308,8 +308,7 @@ void Scene3D::ApplyProfile(std::shared_ptr<Profile> newProfile, bool render) {
 void Scene3D::ApplyTextStyle(vtkTextProperty* property, const double color[3], int fontSize) {
     if (!property) return;
     std::string face = profile ? std::string(profile->FontName.utf8_str()) : std::string();
-    if (face.empty())
-        if (auto* app = dynamic_cast<ZeblinApp*>(wxTheApp)) face = app->defaultTextFont.utf8_string();
+    if (face.empty()) face = AppBase::DefaultTextFont().utf8_string();
     if (!face.empty()) {
         std::string path;
         if (FindFontFile(face, path)) {

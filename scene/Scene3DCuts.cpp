@@ -19,8 +19,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/CutTools.h"
 #include "scene/EditAction.h"
 #include "scene/Profile.h"
@@ -159,7 +159,7 @@ void Scene3D::ApplyPlaneCut() {
     // Only a live plane is kept and recorded: a record without its plane would make undo take off
     // the plane of an earlier cut (a seventh cut that was refused, then accepted by key).
     if (planeCutLive) {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         undoList.push_back(EditAction("Cut Plane", currentObject, nullptr));
         planeCutLive = false;
     }
@@ -249,7 +249,7 @@ void Scene3D::ApplyVolumeCut() {
     if (!cut) return;  // the operation has shown its message
 
     {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         undoList.push_back(std::move(record));
         cutParamsList.push_back(params);
     }
@@ -287,7 +287,7 @@ void Scene3D::ApplyPendingVolumeCuts() {
 
 void Scene3D::AddStepToVolumeCuts(const std::shared_ptr<SceneData>& step) {
     if (sceneKind != TimeSeries || !step) return;
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     for (EditAction& record : undoList) {
         if (record.name != "Cut Volume") continue;
         EditActionSceneData snapshot;

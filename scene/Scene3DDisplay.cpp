@@ -36,8 +36,7 @@
 #include <wx/intl.h>
 #include <wx/menu.h>
 
-#include "app/ZeblinApp.h"
-#include "import/ImageFileReader.h"
+#include "base/AppBase.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -284,7 +283,7 @@ void Scene3D::SetDisplayMode(int index, const std::string& mode, bool updateMenu
         wxMenu* menu =
             bar && bar->GetMenuCount() > ViewMenuPosition ? bar->GetMenu(ViewMenuPosition) : nullptr;
         if (menu) {
-            const int checked = FirstDisplayModeItem + static_cast<int>(ZeblinApp::GetDisplayModeIndex(mode));
+            const int checked = FirstDisplayModeItem + static_cast<int>(AppBase::GetDisplayModeIndex(mode));
             for (int id = FirstDisplayModeItem; id < FirstDisplayModeItem + DisplayModeItemCount; ++id) {
                 wxMenuItem* item = menu->FindItem(id);
                 if (item && item->IsCheckable()) item->Check(id == checked);
@@ -329,7 +328,7 @@ void Scene3D::SetPartSelected(int index, int mode, bool render) {
 }
 
 void Scene3D::SelectPart(int index, bool select, bool keepOthers, bool render) {
-    Lock lock(ZeblinApp::AppLock());
+    Lock lock(AppBase::AppLock());
     selectedPart = index;
     if (sceneKind != Assembly || !select) return;
     if (!keepOthers) {
@@ -352,7 +351,7 @@ bool Scene3D::DefineVectors(const std::string& definition, double scale) {
         FieldInfo* field = currentObject ? currentObject->FindField(piece) : nullptr;
         if (!field) {
             vectorComponents.clear();
-            ZeblinApp::ShowError(
+            AppBase::ShowError(
                 parent,
                 wxString::Format(_("Unknown field '%s' in vector definition."), wxString::FromUTF8(piece)),
                 _("Error"));
@@ -363,8 +362,8 @@ bool Scene3D::DefineVectors(const std::string& definition, double scale) {
     const int expected = currentObject && currentObject->isFlat ? 2 : 3;
     if (static_cast<int>(vectorComponents.size()) != expected) {
         vectorComponents.clear();
-        ZeblinApp::ShowError(
-            parent, wxString::Format(_("Vector definition is not %d-dimensional."), expected), _("Error"));
+        AppBase::ShowError(parent, wxString::Format(_("Vector definition is not %d-dimensional."), expected),
+                           _("Error"));
         return false;
     }
     vectorScale = scale;
@@ -410,9 +409,7 @@ void Scene3D::SetLighting(bool on, bool updateMenu) {
     viewChanged = true;
 }
 
-void Scene3D::SetBackgroundImage(const wxString& path) {
-    vtkSmartPointer<vtkImageData> image;
-    if (!path.empty()) image = ReadImageFile(path);
+void Scene3D::ShowBackgroundImage(vtkImageData* image) {
     vtkRenderWindow* window = interactor ? interactor->GetRenderWindow() : nullptr;
     if (backgroundRenderer) {
         if (window) window->RemoveRenderer(backgroundRenderer);

@@ -7,9 +7,9 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
-#include "app/Helpers.h"
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"
 #include "scene/Scene3D.h"
@@ -63,15 +63,14 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
     if (parsed.error != FilterError::None) {
         // The animation would meet the same expression on its next step.
         if (interactionState == Animating) Animate(false, 0, 0, 0);
-        ZeblinApp::ShowError(
-            ParentOf(frame),
-            wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
-                             wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)),
-            _("Error"));
+        AppBase::ShowError(ParentOf(frame),
+                           wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
+                                            wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)),
+                           _("Error"));
         return false;
     }
     if (parsed.filter.clauses.empty()) {
-        ZeblinApp::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
+        AppBase::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
         return true;
     }
     std::vector<FilterOperand> operands;
@@ -80,7 +79,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
 
     vtkSmartPointer<vtkPolyData> result = ApplyParsedFilter(object->dataSet, parsed.filter, operands);
     if (!result) {
-        ZeblinApp::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
+        AppBase::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
         return true;
     }
     if (!colorFieldName.empty()) result->GetPointData()->SetActiveScalars(colorFieldName.c_str());

@@ -15,8 +15,8 @@
 #include <vtkScalarBarActor.h>
 #include <wx/intl.h>
 
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/CadShapePicker.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -100,7 +100,7 @@ void Scene3D::OnChar(char key) {
             break;
         case ViewKeyAction::StartAnimation:
             if (profile)
-                Animate(true, static_cast<int>(ZeblinApp::GetAnimationModeIndex(profile->ShowcaseMode)),
+                Animate(true, static_cast<int>(AppBase::GetAnimationModeIndex(profile->ShowcaseMode)),
                         profile->ShowcaseAngleIncr, profile->ShowcaseAngleMax);
             if (frame) frame->SetAnimationButton(true);
             break;
@@ -137,7 +137,7 @@ void Scene3D::OnChar(char key) {
             if (pickingKind != PickOff) SetPickingMode(PickOff, false, false);
             const int n = static_cast<int>(objects.size());
             if (n >= 2) {
-                std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+                std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
                 if (command.action == ViewKeyAction::NextPart)
                     selectedPart = selectedPart + 1 >= n || selectedPart < 0 ? 0 : selectedPart + 1;
                 else
@@ -362,7 +362,7 @@ void Scene3D::EndEditGeometry(bool cancelled) {
     if (interactionState != EditingGeometry) return;
     // A cancelled edit leaves no record to undo (the dialog has put the object back already).
     if (cancelled) {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!undoList.empty() && undoList.back().name == "Edit Geometry") undoList.pop_back();
     }
     // The edit-geometry dialog lets go of its object when that dialog is built.

@@ -23,10 +23,10 @@
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
-#include "app/FrameEvents.h"
-#include "app/Helpers.h"
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/FrameEvents.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/CadShape.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -84,7 +84,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
     }
 
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         object->index = static_cast<int>(objects.size());
         if (sceneKind == TimeSeries || sceneKind == Assembly) {
             const double* b = object->bounds;
@@ -147,7 +147,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
     }
 
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         if (object->actor && (sceneKind == Assembly || (sceneKind == TimeSeries && object->index == 0))) {
             auto representation = vtkSmartPointer<vtkBalloonRepresentation>::New();
             representation->VisibilityOff();
@@ -234,7 +234,7 @@ void SetPartProperty(vtkActor* actor, bool lighting) {
 
 void Scene3D::AddPartActor(std::shared_ptr<SceneData> object, bool select) {
     if (!object) return;
-    Lock lock(ZeblinApp::AppLock());
+    Lock lock(AppBase::AppLock());
     vtkSmartPointer<vtkLODActor> actor = MakePartActor(renderer);
     object->actor = actor;
     partActors.push_back(actor);
@@ -265,7 +265,7 @@ void Scene3D::AddPartActor(std::shared_ptr<SceneData> object, bool select) {
 
 void Scene3D::AddStepActor(std::shared_ptr<SceneData> object) {
     if (!object) return;
-    Lock lock(ZeblinApp::AppLock());
+    Lock lock(AppBase::AppLock());
     if (partActors.size() == 1) {
         // Every step of a series is shown by the one actor.
         object->actor = partActors[0];
@@ -301,7 +301,7 @@ void Scene3D::AddImageActor(std::shared_ptr<SceneData> object) {
 void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
     if (sceneKind == ImageStack) {
         {
-            Lock lock(ZeblinApp::AppLock());
+            Lock lock(AppBase::AppLock());
             if (index != currentIndex && index >= 0 && index < static_cast<int>(objects.size())) {
                 currentObject = objects[index];
                 if (imageViewer && currentObject->imageData)
@@ -320,7 +320,7 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
     if (sceneKind != TimeSeries) return;
 
     {
-        Lock lock(ZeblinApp::AppLock());
+        Lock lock(AppBase::AppLock());
         // An index outside the list (an empty scene, a stale caller) leaves the page as it is.
         if (index < 0 || index >= static_cast<int>(objects.size())) return;
         currentIndex = index;
@@ -378,7 +378,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
     if (scene.sceneKind == Scene3D::ImageStack) {
         int index = 0, slice = 0, oldIndex = 0, oldSlice = 0;
         {
-            Lock lock(ZeblinApp::AppLock());
+            Lock lock(AppBase::AppLock());
             const int n = static_cast<int>(scene.objects.size());
             if (n == 0 || !scene.currentObject) return;
             const int s = scene.currentObject->sliceCount;
@@ -427,7 +427,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
     }
     if (scene.sceneKind == Scene3D::Assembly) {
         {
-            Lock lock(ZeblinApp::AppLock());
+            Lock lock(AppBase::AppLock());
             int target = scene.selectedPart;
             if (target < 0 || target >= n) target = 0;
             if (scene.objects[target]->isSelected) target = next ? (target + 1) % n : (target + n - 1) % n;
@@ -441,7 +441,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
     }
     if (scene.sceneKind == Scene3D::TimeSeries) {
         {
-            Lock lock(ZeblinApp::AppLock());
+            Lock lock(AppBase::AppLock());
             const int c = scene.currentIndex;
             const int index = next ? (c + 1 < n ? c + 1 : 0) : (c - 1 >= 0 ? c - 1 : n - 1);
             scene.SelectStep(index, true, 0);

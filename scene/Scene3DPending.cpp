@@ -5,8 +5,8 @@
 #include <vtkRenderWindowInteractor.h>
 #include <wx/intl.h>
 
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 

@@ -28,9 +28,9 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include "app/Helpers.h"
-#include "app/LogMessages.h"
-#include "app/ZeblinApp.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "base/AppBase.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapePicker.h"
 #include "scene/CadShapeSource.h"
@@ -236,7 +236,7 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
 // ---- Shape and cell picks ------------------------------------------------------------------------
 
 bool Scene3D::OnShapePicked(bool add, bool all) {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     // Wire picking has no picker and no highlight of its own.
     if (pickingKind < PickVertex || pickingKind > PickObject || pickingKind == PickWire) return false;
     if (!interactor || !renderer || !highlightData) return false;
@@ -411,7 +411,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
 // ---- Point picks ---------------------------------------------------------------------------------
 
 bool Scene3D::OnPointPicked() {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     if (!pointPicker || !interactor || !renderer) return false;
     if (activeBalloon >= 0 && activeBalloon < static_cast<int>(balloonWidgets.size())) {
         if (balloonRepresentations[activeBalloon]) balloonRepresentations[activeBalloon]->VisibilityOff();

@@ -10,7 +10,7 @@
 #include <vtkImageViewer2.h>
 #include <vtkJPEGReader.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
@@ -55,7 +55,7 @@ void Scene3D::ResetRenderer() {
     {
         // The actors and balloons of the old content go with their renderer: a new series must get a
         // new shared actor in the new renderer, not the old one left outside it.
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         for (auto& widget : balloonWidgets) widget->EnabledOff();
         balloonWidgets.clear();
         balloonRepresentations.clear();
@@ -78,7 +78,7 @@ void Scene3D::ResetRenderer() {
 }
 
 void Scene3D::ClearObjects() {
-    std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     cutParamsList.clear();
     undoList.clear();
     objects.clear();
@@ -89,8 +89,9 @@ void Scene3D::Render() {
         if (imageViewer) imageViewer->Render();
         return;
     }
-    const bool playback = interactionState == Animating && currentObject &&
-                          static_cast<int>(currentObject->recordedFrames.size()) > currentObject->recordedFrameIndex;
+    const bool playback =
+        interactionState == Animating && currentObject &&
+        static_cast<int>(currentObject->recordedFrames.size()) > currentObject->recordedFrameIndex;
     if (playback != playbackActive) {
         if (playback) {
             ShowRecordedFrames(true);
@@ -105,7 +106,8 @@ void Scene3D::Render() {
             frameReader = vtkSmartPointer<vtkJPEGReader>::New();
             if (frameImageMapper) frameImageMapper->SetInputConnection(frameReader->GetOutputPort());
         }
-        const std::string path = currentObject->recordedFrames[currentObject->recordedFrameIndex].utf8_string();
+        const std::string path =
+            currentObject->recordedFrames[currentObject->recordedFrameIndex].utf8_string();
         const char* current = frameReader->GetFileName();
         if (!current || path != current) {
             frameReader->SetFileName(path.c_str());

@@ -5,7 +5,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderer.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/EditAction.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -40,7 +40,7 @@ void Scene3D::Undo(bool render) {
     };
     // Takes the last record off the list, keeping its first snapshot's object.
     auto dropLast = [this]() {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         std::shared_ptr<SceneData> object =
             undoList.back().snapshots.empty() ? nullptr : undoList.back().snapshots.front().object;
         undoList.pop_back();
@@ -90,7 +90,7 @@ void Scene3D::Undo(bool render) {
             }
         } else if (name == "Cut Volume") {
             {
-                std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+                std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
                 if (!cutParamsList.empty()) cutParamsList.pop_back();
             }
             if (sceneKind == Assembly) refresh(object);
@@ -116,7 +116,7 @@ void Scene3D::RevertAll() {
     CancelInteraction();
     while (!undoList.empty()) Undo(false);
     if (sceneKind == Assembly && !objects.empty()) {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         selectedPart = 0;
     } else if (sceneKind == TimeSeries && currentObject) {
         SelectStep(currentIndex, false, 0);

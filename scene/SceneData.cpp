@@ -26,11 +26,9 @@
 #include <vtkUnsignedShortArray.h>
 #include <wx/app.h>
 #include <wx/intl.h>
-#include <wx/propgrid/propgrid.h>
 #include <wx/thread.h>
 
-#include "app/LogMessages.h"
-#include "export/EditPartPropertiesDialog.h"
+#include "base/LogMessages.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
 
@@ -237,14 +235,4 @@ vtkSmartPointer<vtkDataArray> SceneData::CreateArrayFromArray(vtkDataArray* arra
             YieldForLog();
             return nullptr;
     }
-}
-
-std::string SceneData::GetPartPropertyValue(const wxString& name) const {
-    if (!partPropertiesDialog || !partPropertiesDialog->propertyGrid) return std::string();
-    const wxPGProperty* property = partPropertiesDialog->propertyGrid->GetPropertyByName(name);
-    if (!property) return std::string();
-    const wxVariant value = property->GetValue();
-    if (value.GetType() == "bool") return value.GetBool() ? "1" : "0";
-    // Text is UTF-8 throughout, so no displayed value is lost on the way to the writers.
-    return property->GetValueAsString().utf8_string();
 }

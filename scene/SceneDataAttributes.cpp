@@ -10,7 +10,7 @@
 #include <wx/intl.h>
 #include <wx/thread.h>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "platform/LargeArrays.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"

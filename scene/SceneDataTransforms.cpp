@@ -17,7 +17,7 @@
 #include <vtkTransformFilter.h>
 #include <wx/intl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapeSource.h"
@@ -104,9 +104,9 @@ void SceneData::ApplyTransform(const gp_Trsf& transformation) {
 vtkDataArray* SceneData::DefineVector(const std::vector<FieldInfo*>& components, const std::string& name) {
     if (components.size() < 2 || components.size() > 4) return nullptr;
     if (FindField(name)) {
-        ZeblinApp::ShowError(nullptr,
-                             wxString::Format(_("Vector '%s' is already defined."), wxString::FromUTF8(name)),
-                             _("Error"));
+        AppBase::ShowError(nullptr,
+                           wxString::Format(_("Vector '%s' is already defined."), wxString::FromUTF8(name)),
+                           _("Error"));
         return nullptr;
     }
     std::vector<vtkSmartPointer<vtkDataArray>> arrays;

@@ -8,7 +8,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -46,7 +46,7 @@ bool CutPlaneDialog::Create(wxWindow* parent, wxWindowID id, const wxString& cap
 }
 
 void CutPlaneDialog::CreateControls() {
-    if (wxTheApp && wxGetApp().appIcon && wxGetApp().appIcon->IsOk()) SetIcon(*wxGetApp().appIcon);
+    if (const wxIcon* icon = AppBase::AppIcon()) SetIcon(*icon);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
 

@@ -14,7 +14,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -38,11 +38,11 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
     }
     if (sceneKind != TimeSeries || !interactor) return;
     {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!currentObject || objects.size() < 2) return;
     }
     if (!filterValid) {
-        ZeblinApp::ShowError(dynamic_cast<wxWindow*>(frame), _("Invalid filter."), _("Error"));
+        AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Invalid filter."), _("Error"));
         return;
     }
 
@@ -62,7 +62,7 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
     if (currentObject && !colorFieldName.empty() && currentObject->FindField(colorFieldName)) {
         std::vector<std::shared_ptr<SceneData>> steps;
         {
-            std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
             steps = objects;
         }
         bool seeded = false;
@@ -107,7 +107,7 @@ void Scene3D::AnimationTick() {
     lastFrameTime = now;
     int count = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         count = static_cast<int>(objects.size());
     }
     if (count == 0) return;

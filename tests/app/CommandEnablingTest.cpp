@@ -13,7 +13,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include "FrameTestSupport.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "scene/EditAction.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"

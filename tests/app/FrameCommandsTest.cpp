@@ -30,9 +30,9 @@
 #include <wx/stc/stc.h>
 
 #include "FrameTestSupport.h"
-#include "app/FilterHistory.h"
+#include "base/FilterHistory.h"
 #include "app/FrameCutCommands.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/HelpDocuments.h"
 #include "app/TextPage.h"
 #include "scene/Profile.h"
@@ -711,7 +711,9 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesAndRedrawRendersTheCurre
     const struct {
         int kind;
         bool widened, fitted;
-    } cases[] = {{Scene3D::TimeSeries, false, false}, {Scene3D::TimeSeries, true, true}, {Scene3D::Assembly, true, false}};
+    } cases[] = {{Scene3D::TimeSeries, false, false},
+                 {Scene3D::TimeSeries, true, true},
+                 {Scene3D::Assembly, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.widened);
         scene->sceneKind = c.kind;

@@ -14,7 +14,7 @@
 #include <wx/stc/stc.h>
 
 #include "FrameTestSupport.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/TextPage.h"
 #include "scene/ScenePanel.h"
 #include "app/ZeblinAboutBox.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "support/TestSupport.h"
 
 using zeblin::test::ScopedLcAll;

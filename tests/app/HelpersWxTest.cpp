@@ -13,7 +13,7 @@
 #include <wx/frame.h>
 #include <wx/progdlg.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "FrameTestSupport.h"
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "app/ZeblinDropControl.h"
 #include "import/FileOptionsData.h"
 #include "import/OpenFileOptionsDialog.h"

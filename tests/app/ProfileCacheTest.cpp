@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/ProfileCache.h"
-#include "app/ProfileRules.h"
+#include "base/ProfileCache.h"
+#include "base/ProfileRules.h"
+#include "app/ZeblinApp.h"
+#include "platform/KnownFolders.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -136,6 +140,104 @@ TEST(ProfileRules, FirstRuleInExpressionOrderMatchingTheWholeNameWins) {
         {"/zone/file.csv", ""},    // the folder takes no part
         {"/data/zap", "Zed"},           {"noslash.stl", "Mesh"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchProfileRule(rules, c.path), c.profile) << c.path;
-    EXPECT_EQ(MatchProfileRule(ProfileRuleMap{{"(", "Broken"}}, "(.csv"), "");
+    zeblin::test::LogRecorder log;
+    const CompiledProfileRules compiled = CompileProfileRules(rules);
+    for (const Case& c : cases) EXPECT_EQ(MatchProfileRule(compiled, c.path), c.profile) << c.path;
+    EXPECT_EQ(MatchProfileRule(CompileProfileRules(ProfileRuleMap{{"(", "Broken"}}), "(.csv"), "");
+    EXPECT_EQ(log.Lines().size(), 3u)
+        << "one warning for each of \"(\" and \"[\", and one for the lone \"(\"";
+}
+
+// Stored rules are written in ECMAScript syntax; the constructs they use keep their meaning.
+TEST(ProfileRules, StoredRuleSyntaxKeepsItsMeaning) {
+    const struct {
+        const char* expression;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {".*\\.csv", "Wing.CSV", true},
+        {".*\\.csv", "wing.csv.bak", false},
+        {"run[0-9]+\\.txt", "RUN12.txt", true},
+        {"run[0-9]+\\.txt", "run.txt", false},
+        {"\\d\\d_\\w+", "07_part_a", true},
+        {"\\d\\d_\\w+", "7_part", false},
+        {"(wing|body)\\..*", "Body.stl", true},
+        {"(wing|body)\\..*", "tail.stl", false},
+        {"x{2,3}", "XXX", true},
+        {"x{2,3}", "xxxx", false},
+        {"[^.]*", "noextension", true},
+        {"[^.]*", "a.b", false},
+        {"a.*", "a\xff\xfe", true},                // a name that is not UTF-8 still matches byte by byte
+        {"\xc3\xa4.*", "\xc3\x84rger.csv", true},  // "ä" against "Ä": non-ASCII letters fold too
+    };
+    for (const auto& c : cases) {
+        const CompiledProfileRules compiled = CompileProfileRules({{c.expression, "P"}});
+        EXPECT_EQ(MatchProfileRule(compiled, std::string("/d/") + c.name), c.matches ? "P" : "")
+            << c.expression << " on " << c.name;
+    }
+}
+
+// A rule the engine cannot run in linear time, or cannot run at all, is left out with one log line;
+// every other rule still matches, and a long name is answered at once.
+TEST(ProfileRules, RulesBeyondTheEngineAreSkippedWithOneWarningEach) {
+    zeblin::test::LogRecorder log;
+    const char* const skipped[] = {
+        "a{1000}{1000}",  // nested repeats: a million states
+        "a{1001}",        // beyond the repeat limit
+        "(a{100}){100}",  // repeats whose product is beyond it
+        "(a)\\1.*",       // back-reference
+        "(?=a).*",        // look-ahead
+        "(?!b).*",        // negative look-ahead
+        "(?<=a)b.*",      // look-behind
+        "(",              // no expression at all
+    };
+    ProfileRuleMap rules;
+    for (const char* s : skipped) rules[s] = "Skipped";
+    // Classic catastrophic-backtracking shapes: linear in RE2, so they are kept and answer correctly.
+    rules["(a+)+$"] = "Nested";
+    rules["(a|aa)*b"] = "Alternation";
+    rules["a{1000}.*"] = "Thousand";
+
+    const CompiledProfileRules compiled = CompileProfileRules(rules);
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), std::size(skipped));
+    for (const char* s : skipped) {
+        int mentioned = 0;
+        for (const auto& line : lines)
+            if (line.text.Contains(wxString::Format("'%s'", s))) ++mentioned;
+        EXPECT_EQ(mentioned, 1) << s;
+    }
+    for (const auto& line : lines) EXPECT_EQ(line.colour, "YELLOW") << line.text;
+
+    const std::string longName(4096, 'a');
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(MatchProfileRule(compiled, "/d/" + longName), "Nested");
+        EXPECT_EQ(MatchProfileRule(compiled, "/d/" + longName + "c"), "Thousand");
+        EXPECT_EQ(MatchProfileRule(compiled, "/d/" + longName.substr(0, 999) + "b"), "Alternation");
+        EXPECT_EQ(MatchProfileRule(compiled, "/d/" + std::string(4096, 'x')), "");
+    }
+    EXPECT_EQ(log.Lines().size(), std::size(skipped)) << "matching adds no warnings";
+}
+
+// The application compiles the rules of "ProfileMap.dat" once: a bad rule is reported on the first
+// request only, however many files are opened.
+TEST(ProfileRules, TheApplicationWarnsOfABadRuleOnce) {
+    zeblin::test::ScopedXdgDirs xdg;
+    const std::string folder = platform::DataFolder();
+    ASSERT_FALSE(folder.empty());
+    FILE* file = std::fopen((folder + "/ProfileMap.dat").c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fputs("(a|b)\\1 Broken\n.*\\.csv Cloud\n", file);
+    std::fclose(file);
+    ZeblinApp::ReadProfileMap();
+    zeblin::test::LogRecorder log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ZeblinApp::ProfileForFile("/x/run.CSV"), "Cloud");
+        EXPECT_EQ(ZeblinApp::ProfileForFile("/x/abb"), "");
+    }
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Lines()[0].text.Contains("(a|b)\\1"));
+    EXPECT_EQ(log.Lines()[0].colour, "YELLOW");
+    std::remove((folder + "/ProfileMap.dat").c_str());
+    ZeblinApp::ReadProfileMap();
 }

@@ -30,7 +30,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapeSource.h"
 #include "scene/Profile.h"

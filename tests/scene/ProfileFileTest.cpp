@@ -33,6 +33,19 @@ std::string Doc(const std::string& inner) {
     return "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<Profile>\n" + inner + "</Profile>\n";
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// A profile whose root holds elements nested levels deep (the root itself is one level).
+std::string Nested(int levels, bool closed) {
+    return "<Profile>" + Repeat("<a>", levels - 1) +
+           (closed ? Repeat("</a>", levels - 1) + "</Profile>" : "");
+}
+
 // Switches the process's locale for a while and puts the old one back.
 class ScopedLocale {
   public:
@@ -238,6 +251,25 @@ TEST(ProfileFileTest, BadFilesFailWithTheirMessage) {
          "Exception in Profile::CreateFromFile(): value attribute required for Label element."},
         {"malformed XML", "<Profile><General>", MessageKind::Warning,
          "Exception in Profile::CreateFromFile(): unexpected end of data"},
+        {"deep nesting", Nested(100000, true), MessageKind::Warning,
+         "Exception in Profile::CreateFromFile(): Elements are nested deeper than 256 levels."},
+        {"deep nesting never closed", Nested(100000, false), MessageKind::Warning,
+         "Exception in Profile::CreateFromFile(): Elements are nested deeper than 256 levels."},
+        {"huge scalar table",
+         Doc("<ColorTables><ColorTable name='Huge' type='scalar'><NumberOfColors>2147483647</NumberOfColors>"
+             "</ColorTable></ColorTables>"),
+         MessageKind::Warning,
+         "Exception in Profile::CreateFromFile(): ColorTable 'Huge' has 2147483647 colors; at most 65536 are "
+         "allowed."},
+        {"huge indexed table",
+         Doc("<ColorTables><ColorTable name='Many' type='indexed'>" + Repeat("<Color/>", 65537) +
+             "</ColorTable></ColorTables>"),
+         MessageKind::Warning,
+         "Exception in Profile::CreateFromFile(): ColorTable 'Many' has 65537 colors; at most 65536 are "
+         "allowed."},
+        {"point quality beyond spheres", Doc("<General><PointQuality>2000000000</PointQuality></General>"),
+         MessageKind::Warning,
+         "Exception in Profile::CreateFromFile(): PointQuality values should be from 0 to 99."},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -264,6 +296,58 @@ TEST(ProfileFileTest, BadFilesFailWithTheirMessage) {
     ASSERT_EQ(boxes.Messages().size(), 2u);
     EXPECT_EQ(boxes.Messages()[1].text.utf8_string(), "Unable to open '" + unwritable + "': 2.");
     EXPECT_EQ(p.name, "Default");
+}
+
+// Only elements that open count towards the nesting limit: markup inside comments, CDATA,
+// processing instructions, DOCTYPE and attribute values, and self-closing elements, do not.
+TEST(ProfileFileTest, NestingLimitCountsOnlyOpenElements) {
+    TempDir dir;
+    const std::string decoys =
+        Repeat("<!-- <a><b> --><![CDATA[<c><d>]]><?pi <e> ?><f g='<h>' i=\"/>\" /><j k='>'/><!x <y> ", 300);
+    struct Case {
+        const char* what;
+        std::string content;
+        bool reads;
+    } cases[] = {
+        {"256 levels", Nested(256, true), true},
+        {"257 levels", Nested(257, true), false},
+        {"decoys at one level",
+         "<?xml version='1.0'?><!DOCTYPE Profile [ <!ELEMENT a (b)> <!ENTITY x '<z>'> ]>" + decoys +
+             "<Profile><General><AnimationTime>300</AnimationTime></General>" + decoys + "</Profile>",
+         true},
+        {"decoys around deep nesting", decoys + Nested(257, true), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("Deep.profile", c.content);
+        MessageRecorder boxes;
+        auto p = Profile::CreateFromFile(wxString::FromUTF8(path));
+        EXPECT_EQ(bool(p), c.reads);
+        if (c.reads)
+            EXPECT_TRUE(boxes.Messages().empty()) << boxes.Messages().front().text;
+        else
+            ASSERT_EQ(boxes.Messages().size(), 1u);
+    }
+    const std::string path =
+        dir.Write("Deep.profile", Doc("<General><AnimationTime>300</AnimationTime></General>" +
+                                      Repeat("<x>", 250) + Repeat("</x>", 250)));
+    auto p = Load(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->AnimationTime, 300);
+}
+
+TEST(ProfileFileTest, LargestTablesStillRead) {
+    TempDir dir;
+    const std::string path = dir.Write(
+        "Big.profile", Doc("<ColorTables><ColorTable name='Scalar' type='scalar'><NumberOfColors>65536"
+                           "</NumberOfColors></ColorTable><ColorTable name='Indexed' type='indexed'>" +
+                           Repeat("<Color>1 0 0 1</Color>", 65536) +
+                           "</ColorTable></ColorTables><General><PointQuality>99</PointQuality></General>"));
+    auto p = Load(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetColorTable("Scalar")->GetNumberOfTableValues(), 65536);
+    EXPECT_EQ(p->GetColorTable("Indexed")->GetNumberOfTableValues(), 65536);
+    EXPECT_EQ(p->PointQuality, 99);
 }
 
 TEST(ProfileFileTest, ColourWithTwoNumbersWarnsAndKeepsTheBuiltInColour) {

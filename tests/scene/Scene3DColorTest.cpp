@@ -21,7 +21,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/Helpers.h"
+#include "base/Helpers.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"

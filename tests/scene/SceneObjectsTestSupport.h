@@ -23,7 +23,7 @@
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
 
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"

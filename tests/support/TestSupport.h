@@ -7,7 +7,7 @@
 #include <vtkSmartPointer.h>
 #include <wx/string.h>
 
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 #include "app/ZeblinApp.h"
 
 class vtkImageData;

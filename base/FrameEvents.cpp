@@ -1,4 +1,4 @@
-#include "app/FrameEvents.h"
+#include "base/FrameEvents.h"
 
 #include <mutex>
 #include <set>

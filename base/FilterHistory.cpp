@@ -1,4 +1,4 @@
-#include "app/FilterHistory.h"
+#include "base/FilterHistory.h"
 
 namespace FilterHistory {
 

@@ -1,13 +1,14 @@
-// ZeblinApp's profile cache over the real profile files of the data folder.
+// The profile cache over the real profile files of the data folder: the cache is the base layer's,
+// the profiles it makes are the scene's.
 #include <memory>
 #include <string>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include "app/LogMessages.h"
-#include "app/ProfileCache.h"
-#include "app/ZeblinApp.h"
+#include "base/LogMessages.h"
+#include "base/ProfileCache.h"
+#include "base/AppBase.h"
 #include "platform/KnownFolders.h"
 #include "scene/Profile.h"
 
@@ -36,12 +37,12 @@ WeakCache<Profile>& Cache() {
 
 }  // namespace
 
-std::shared_ptr<Profile> ZeblinApp::GetProfile(const std::string& name) {
+std::shared_ptr<Profile> AppBase::GetProfile(const std::string& name) {
     // Declared first, so it ends last: a box from the profile reader shows after the mutex is released.
     DeferredMessages deferred;
     return Cache().Get(name);
 }
 
-bool ZeblinApp::RenameProfile(const std::string& oldName, const std::string& newName) {
+bool AppBase::RenameProfile(const std::string& oldName, const std::string& newName) {
     return Cache().Rename(oldName, newName);
 }

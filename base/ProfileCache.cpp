@@ -1,4 +1,4 @@
-#include "app/ProfileCache.h"
+#include "base/ProfileCache.h"
 
 std::string ProfileFilePath(const std::string& dataFolder, const std::string& name) {
     // The name comes from "ProfileMap.dat", the settings or a dialog: it must stay a plain file name.

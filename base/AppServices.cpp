@@ -1,15 +1,16 @@
-// The services ZeblinApp offers while the program runs: recent folders, export folder, filter history,
-// profile rules, name lists and the handler of exceptions that escape the main loop. They keep their
-// state for the life of the process and work before OnInit (tests build no frame).
+// The services every part of the program uses while it runs: recent folders, export folder, filter
+// history, profile rules, name lists and the report of an exception that escaped an event handler. They keep
+// their state for the life of the process and work before OnInit (tests build no frame).
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include <wx/choice.h>
 #include <wx/intl.h>
 
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
 #include "platform/KnownFolders.h"
 
 const std::vector<std::string> AnimationModes{"None", "X-axis Rotation", "Y-axis Rotation"};
@@ -29,6 +30,9 @@ struct FolderState {
     std::vector<wxString> filterHistory;
     bool filterHistoryChanged = false;
     ProfileRuleMap profileMap;
+    // Compiled at the first open request rather than at start-up, when the message log that takes
+    // the warnings of bad rules is not there yet; then kept, so each warning comes once.
+    std::optional<CompiledProfileRules> compiledRules;
 };
 
 FolderState& State() {
@@ -43,11 +47,7 @@ unsigned IndexIn(const std::vector<std::string>& list, const std::string& name) 
 
 }  // namespace
 
-bool ZeblinApp::OnExceptionInMainLoop() {
-    return ReportCurrentException();
-}
-
-bool ZeblinApp::ReportCurrentException() {
+bool AppBase::ReportCurrentException() {
     wxString message;
     try {
         throw;
@@ -61,19 +61,22 @@ bool ZeblinApp::ReportCurrentException() {
     return false;
 }
 
-void ZeblinApp::ReadProfileMap() {
+void AppBase::ReadProfileMap() {
     State().profileMap = ReadProfileRules(platform::DataFolder() + "/ProfileMap.dat");
+    State().compiledRules.reset();
 }
 
-const ProfileRuleMap& ZeblinApp::GetProfileMap() {
+const ProfileRuleMap& AppBase::GetProfileMap() {
     return State().profileMap;
 }
 
-std::string ZeblinApp::ProfileForFile(const std::string& filePath) {
-    return MatchProfileRule(State().profileMap, filePath);
+std::string AppBase::ProfileForFile(const std::string& filePath) {
+    FolderState& s = State();
+    if (!s.compiledRules) s.compiledRules = CompileProfileRules(s.profileMap);
+    return MatchProfileRule(*s.compiledRules, filePath);
 }
 
-bool ZeblinApp::AddRecentFolder(const wxString& folder) {
+bool AppBase::AddRecentFolder(const wxString& folder) {
     FolderState& s = State();
     bool changed = false;
     if (s.recentFolders.empty() || s.recentFolders.front() != folder) {
@@ -94,16 +97,16 @@ bool ZeblinApp::AddRecentFolder(const wxString& folder) {
     return changed;
 }
 
-wxString ZeblinApp::GetMostRecentFolder() {
+wxString AppBase::GetMostRecentFolder() {
     const auto& list = State().recentFolders;
     return list.empty() ? wxString() : list.front();
 }
 
-std::vector<wxString> ZeblinApp::GetRecentFolders() {
+std::vector<wxString> AppBase::GetRecentFolders() {
     return State().recentFolders;
 }
 
-void ZeblinApp::LoadRecentFolders(const std::vector<wxString>& folders) {
+void AppBase::LoadRecentFolders(const std::vector<wxString>& folders) {
     std::vector<wxString> list;
     for (const wxString& f : folders)
         if (!f.empty() && std::find(list.begin(), list.end(), f) == list.end() &&
@@ -112,61 +115,61 @@ void ZeblinApp::LoadRecentFolders(const std::vector<wxString>& folders) {
     State().recentFolders = std::move(list);
 }
 
-bool ZeblinApp::RecentFoldersChanged() {
+bool AppBase::RecentFoldersChanged() {
     return State().recentFoldersChanged;
 }
 
-void ZeblinApp::SetRecentFolderChoice(wxChoice* choice) {
+void AppBase::SetRecentFolderChoice(wxChoice* choice) {
     State().recentFolderChoice = choice;
 }
 
-void ZeblinApp::SetExportFolder(const wxString& folder) {
+void AppBase::SetExportFolder(const wxString& folder) {
     FolderState& s = State();
     if (folder != s.exportFolder) s.exportFolderChanged = true;
     s.exportFolder = folder;
 }
 
-wxString ZeblinApp::GetExportFolder() {
+wxString AppBase::GetExportFolder() {
     return State().exportFolder;
 }
 
-void ZeblinApp::LoadExportFolder(const wxString& folder) {
+void AppBase::LoadExportFolder(const wxString& folder) {
     State().exportFolder = folder;
 }
 
-bool ZeblinApp::ExportFolderChanged() {
+bool AppBase::ExportFolderChanged() {
     return State().exportFolderChanged;
 }
 
-void ZeblinApp::SetFilterHistory(const std::vector<wxString>& expressions) {
+void AppBase::SetFilterHistory(const std::vector<wxString>& expressions) {
     FolderState& s = State();
     s.filterHistory.assign(expressions.begin(),
                            expressions.begin() + std::min(expressions.size(), kMaxFilterHistory));
     s.filterHistoryChanged = true;
 }
 
-std::vector<wxString> ZeblinApp::GetFilterHistory() {
+std::vector<wxString> AppBase::GetFilterHistory() {
     return State().filterHistory;
 }
 
-void ZeblinApp::LoadFilterHistory(const std::vector<wxString>& expressions) {
+void AppBase::LoadFilterHistory(const std::vector<wxString>& expressions) {
     FolderState& s = State();
     s.filterHistory.assign(expressions.begin(),
                            expressions.begin() + std::min(expressions.size(), kMaxFilterHistory));
 }
 
-bool ZeblinApp::FilterHistoryChanged() {
+bool AppBase::FilterHistoryChanged() {
     return State().filterHistoryChanged;
 }
 
-unsigned ZeblinApp::GetAnimationModeIndex(const std::string& name) {
+unsigned AppBase::GetAnimationModeIndex(const std::string& name) {
     return IndexIn(AnimationModes, name);
 }
 
-unsigned ZeblinApp::GetDisplayModeIndex(const std::string& name) {
+unsigned AppBase::GetDisplayModeIndex(const std::string& name) {
     return IndexIn(DisplayModes, name);
 }
 
-void ZeblinApp::ResetServiceState() {
+void AppBase::ResetServiceState() {
     State() = FolderState();
 }

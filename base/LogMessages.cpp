@@ -1,4 +1,4 @@
-#include "app/LogMessages.h"
+#include "base/LogMessages.h"
 
 #include <mutex>
 
