@@ -21,8 +21,9 @@
 #include <vtkUnstructuredGrid.h>
 #include <wx/string.h>
 
-#include "app/ProfileRules.h"
-#include "app/ZeblinApp.h"
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "base/ProfileRules.h"
 #include "import/DelimitedTextReader.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
@@ -81,12 +82,10 @@ std::string WriteInput(const std::string& fileName, const uint8_t* data, size_t 
 class BoxRecorder {
   public:
     BoxRecorder() {
-        previous_ =
-            ZeblinApp::SetMessageSink([this](MessageKind, wxWindow*, const wxString& text, const wxString&) {
-                texts.push_back(text.utf8_string());
-            });
+        previous_ = AppBase::SetMessageSink([this](MessageKind, wxWindow*, const wxString& text,
+                                                   const wxString&) { texts.push_back(text.utf8_string()); });
     }
-    ~BoxRecorder() { ZeblinApp::SetMessageSink(previous_); }
+    ~BoxRecorder() { AppBase::SetMessageSink(previous_); }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
@@ -336,12 +335,20 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
     const std::string path = WriteInput("ProfileMap.dat", data, size);
     FuzzOutcome outcome;
     BoxRecorder boxes;
+    std::vector<std::string> warnings;
+    const LogSink previous = SetLogSink(
+        [&warnings](const wxString& text, const wxString&) { warnings.push_back(text.utf8_string()); });
     const ProfileRuleMap rules = ReadProfileRules(path);
-    for (const std::string& name : RuleTestNames()) MatchProfileRule(rules, name);
+    const CompiledProfileRules compiled = CompileProfileRules(rules);
+    for (const std::string& name : RuleTestNames()) MatchProfileRule(compiled, name);
+    SetLogSink(previous);
     outcome.errors = boxes.texts;
-    outcome.read = !rules.empty();
-    // Rules are read quietly: a bad rule is skipped, never shown in a box.
+    outcome.errors.insert(outcome.errors.end(), warnings.begin(), warnings.end());
+    outcome.read = !compiled.empty();
+    // Rules are read quietly: a rule that cannot run is left out with one log line, never a box.
     if (!boxes.texts.empty()) outcome.violation = "a message box while reading rules";
+    if (compiled.size() + warnings.size() != rules.size())
+        outcome.violation = "rules left out and warnings do not match one to one";
     return outcome;
 }
 
