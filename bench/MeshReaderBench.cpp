@@ -1,6 +1,7 @@
 // Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone,
 // our whole reader, and our own code timed on its own (the STL check before VTK's reader runs and what
-// the readers do with VTK's output once it has returned), VTK's reader running untimed in between.
+// the readers do with VTK's output once it has returned; the guards on their own), VTK's reader
+// running untimed in between.
 // The files go to /tmp; the .vtp is written again on each run.
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkDataReaders.h"
+#include "import/VtkOutputChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
@@ -145,6 +147,22 @@ void BM_StlOurCodeOnly(benchmark::State& state) {
     }
 }
 
+// The guards alone: the file check before VTK's STL reader and the check of the cells it returns
+// (every point id of 5 million triangles), VTK's reader running untimed in between.
+void BM_StlGuardsOnly(benchmark::State& state) {
+    const std::string& path = StlFile();
+    for (auto _ : state) {
+        std::string reason;
+        if (!CheckStlFile(path, reason)) state.SkipWithError("check failed");
+        state.PauseTiming();
+        vtkNew<vtkSTLReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        state.ResumeTiming();
+        if (!CheckCellPointIds(reader->GetOutput(), reason)) state.SkipWithError("cells refused");
+    }
+}
+
 void BM_VtpVtkReaderAlone(benchmark::State& state) {
     const std::string& path = VtpFile();
     for (auto _ : state) {
@@ -194,6 +212,7 @@ void BM_VtpOurCodeAfterReader(benchmark::State& state) {
 BENCHMARK(BM_StlVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_StlOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_StlOurCodeOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_StlGuardsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurCodeAfterReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

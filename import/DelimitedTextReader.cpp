@@ -33,6 +33,7 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "platform/LargeArrays.h"
 #include "scene/FieldInfo.h"
@@ -41,8 +42,6 @@
 
 namespace {
 
-// fgets into a 4096-byte buffer: a piece holds at most 4095 bytes, its line feed included.
-constexpr size_t kPieceBytes = 4095;
 constexpr size_t kBlockBytes = size_t(8) << 20;
 constexpr int kMaxHeaderFields = 1024;
 constexpr int64_t kErrorLimit = 100;
@@ -358,34 +357,38 @@ class BlockReader {
   public:
     explicit BlockReader(int fd) : fd_(fd) { buffer_.resize(kBlockBytes); }
 
-    // The next block after the tail left over from the previous one; false at the end of the file.
+    // The next block after the tail left over from the previous one; false at the end of the file. A
+    // block always holds whole lines: a line longer than a block grows the buffer until its end is in.
     bool Next(const char*& b, const char*& e) {
         size_t tail = have_ - usable_;
         if (tail) std::memmove(buffer_.data(), buffer_.data() + usable_, tail);
         have_ = tail;
         usable_ = 0;
         if (eof_ && have_ == 0) return false;
-        if (buffer_.size() < have_ + kBlockBytes / 2) buffer_.resize(have_ + kBlockBytes);
-        while (!eof_ && have_ < buffer_.size()) {
-            ssize_t n = ::read(fd_, buffer_.data() + have_, buffer_.size() - have_);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                eof_ = true;
-                break;
+        const char* nl = nullptr;
+        size_t searched = 0;
+        for (;;) {
+            if (buffer_.size() < have_ + kBlockBytes / 2) buffer_.resize(have_ + kBlockBytes);
+            while (!eof_ && have_ < buffer_.size()) {
+                ssize_t n = ::read(fd_, buffer_.data() + have_, buffer_.size() - have_);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    eof_ = true;
+                    break;
+                }
+                have_ += n;
+                consumed_ += n;
             }
-            have_ += n;
-            consumed_ += n;
+            if (eof_) break;
+            nl = static_cast<const char*>(memrchr(buffer_.data() + searched, '\n', have_ - searched));
+            if (nl) break;
+            searched = have_;
         }
         const char* start = buffer_.data();
-        usable_ = have_;
-        if (!eof_) {
-            const char* nl = static_cast<const char*>(memrchr(start, '\n', have_));
-            // One enormous line: hand out whole pieces only.
-            usable_ = nl ? static_cast<size_t>(nl + 1 - start) : have_ / kPieceBytes * kPieceBytes;
-        }
+        usable_ = eof_ ? have_ : static_cast<size_t>(nl + 1 - start);
         b = start;
         e = start + usable_;
-        return usable_ > 0 || !eof_;
+        return usable_ > 0;
     }
 
     // Bytes of the file up to the end of the current block.
@@ -399,17 +402,12 @@ class BlockReader {
     bool eof_ = false;
 };
 
-// The next piece that fgets would return from p (p < e): its text [p, *contentEnd) without the line
-// feed and a carriage return before it; returns where the following piece starts.
+// The next line from p (p < e), however long: its text [p, *contentEnd) without the line feed and a
+// carriage return before it; returns where the following line starts.
 const char* NextPiece(const char* p, const char* e, const char** contentEnd) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
     const char* end = nl ? nl : e;
     if (nl && end > p && end[-1] == '\r') --end;
-    size_t total = (end - p) + (nl ? 1 : 0);
-    if (total > kPieceBytes) {
-        *contentEnd = p + kPieceBytes;
-        return p + kPieceBytes;
-    }
     *contentEnd = end;
     return nl ? nl + 1 : e;
 }
@@ -481,7 +479,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     result = DelimitedTextResult();
     const int64_t n = std::max(everyNth, 1);
 
-    int fd = ::open(fileName.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(FileSystemPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, errno));
         return false;

@@ -6,23 +6,38 @@
 #include <vtkNew.h>
 #include <vtkOBJReader.h>
 #include <vtkPLYReader.h>
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkOutputChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/SceneData.h"
 
 std::string VtkPath(const wxString& fileName) {
-    return fileName.utf8_string();
+    return FileSystemPath(fileName);
 }
 
 namespace {
 
 enum class MeshFormat { Obj, Ply, Stl };
+
+// VTK's OBJ reader leaves normals or texture coordinates with fewer tuples than points when the file
+// has such lines but its faces do not use them; anything that reads them per point would run past
+// their end. They carry nothing usable and are dropped.
+void DropShortArrays(vtkPolyData* polyData) {
+    vtkPointData* attributes = polyData->GetPointData();
+    const vtkIdType points = polyData->GetNumberOfPoints();
+    for (int i = attributes->GetNumberOfArrays() - 1; i >= 0; --i) {
+        vtkAbstractArray* array = attributes->GetAbstractArray(i);
+        if (array && array->GetNumberOfTuples() < points) attributes->RemoveArray(i);
+    }
+}
 
 template <class Reader>
 bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileName, const wxString& groupName,
@@ -36,11 +51,12 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
     reporter.Yield();
 
     const std::string path = VtkPath(fileName);
-    // VTK's PLY reader runs past the end of a damaged file and crashes, and its STL reader returns the
-    // part before a cut without a word: such files are refused before VTK sees them.
+    // VTK's PLY and OBJ readers run past their buffers on damaged files and crash, and its STL reader
+    // returns the part before a cut without a word: such files are refused before VTK sees them.
     std::string reason;
     if ((format == MeshFormat::Ply && !CheckPlyFile(path, reason)) ||
-        (format == MeshFormat::Stl && !CheckStlFile(path, reason))) {
+        (format == MeshFormat::Stl && !CheckStlFile(path, reason)) ||
+        (format == MeshFormat::Obj && !CheckObjFile(path, reason))) {
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
     }
@@ -59,13 +75,20 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
             return false;
         }
         // A file VTK could not parse (a missing OBJ file, a text STL that breaks off, another format's
-        // content) gives an error but no error code.
-        if (watch.HasError()) {
-            reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
-                                            wxString::FromUTF8(watch.FirstError())));
+        // content) gives an error but no error code; a warning (faces skipped, texture coordinates
+        // that do not match the faces) means part of the file was not read.
+        if (watch.HasError() || !watch.FirstWarning().empty()) {
+            const std::string& text = watch.HasError() ? watch.FirstError() : watch.FirstWarning();
+            reporter.Error(
+                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(text)));
             return false;
         }
     }
+    if (!CheckCellPointIds(reader->GetOutput(), reason)) {
+        reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
+        return false;
+    }
+    DropShortArrays(reader->GetOutput());
     object->InitFromPointSet(reader->GetOutput());
     object->isShape = true;
     object->shapeKind = "Object";

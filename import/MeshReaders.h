@@ -6,6 +6,6 @@
 // reader in import/Readers.h. Each hands its file to the matching VTK reader and makes one surface
 // object of the poly data, offering only X, Y and Z as fields.
 
-// The narrow path VTK readers take (UTF-8, the system's encoding).
+// The narrow path VTK readers take: the bytes of the file's name in the file system.
 class wxString;
 std::string VtkPath(const wxString& fileName);

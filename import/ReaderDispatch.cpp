@@ -1,9 +1,17 @@
 #include "import/ReaderDispatch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
+#include <system_error>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/strconv.h>
 
 #include "import/Readers.h"
 #include "scene/SceneData.h"
@@ -80,6 +88,43 @@ bool Is(const wxString& ext, std::initializer_list<const char*> names) {
 }
 
 }  // namespace
+
+const wxMBConv& FileNameConversion() {
+    static const wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return conversion;
+}
+
+std::string FileSystemPath(const wxString& fileName) {
+    const wxCharBuffer bytes = fileName.mb_str(FileNameConversion());
+    std::string path(bytes.data(), bytes.length());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+    const wxCharBuffer latin1 = fileName.mb_str(wxConvISO8859_1);
+    if (latin1.length() == 0) return path;
+    std::string other(latin1.data(), latin1.length());
+    return ::stat(other.c_str(), &st) == 0 ? other : path;
+}
+
+wxString CheckDataFile(const wxString& fileName) {
+    const std::string path = FileSystemPath(fileName);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return wxString();
+        return wxString::Format(
+            _("Unable to read '%s': %s."), fileName,
+            wxString::FromUTF8(std::error_code(errno, std::generic_category()).message()));
+    }
+    if (!S_ISREG(st.st_mode))
+        return wxString::Format(_("Unable to read '%s': not a regular file."), fileName);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return wxString::Format(
+            _("Unable to read '%s': %s."), fileName,
+            wxString::FromUTF8(std::error_code(errno, std::generic_category()).message()));
+    }
+    ::close(fd);
+    return wxString();
+}
 
 ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOptionsData& options) {
     wxFileName file(fileName);
@@ -158,6 +203,10 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
                const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh) {
     objects.clear();
+    if (const wxString refusal = CheckDataFile(fileName); !refusal.empty()) {
+        context.reporter.Error(refusal);
+        return false;
+    }
     switch (choice.refusal) {
         case ReaderChoice::Refusal::Vrml:
             // Deliberately not translated.

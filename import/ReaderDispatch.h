@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <wx/string.h>
 
@@ -30,3 +31,21 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
 // clear; then every object carries the kind text.
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
                const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh);
+
+class wxMBConv;
+
+// How file names map between the bytes the file system holds and wxString: UTF-8, with every byte
+// that is not part of valid UTF-8 kept as a private-use character, so that any name round-trips.
+const wxMBConv& FileNameConversion();
+
+// The bytes of the file a name stands for, as the readers open it. A name that wx decoded byte by
+// byte as Latin-1 (its fallback for names that are not UTF-8) is found under those bytes when its
+// UTF-8 form names no file.
+std::string FileSystemPath(const wxString& fileName);
+
+// Refuses at once, without opening it, what is no regular file (a FIFO would block the open, a folder
+// or a device would read as an empty or endless file): "Unable to read '%s': not a regular file.";
+// and a file that cannot be opened for another reason than its absence, with the system's reason
+// ("Unable to read '%s': Permission denied."). A missing file passes: each reader reports it in its
+// own words. Empty when the file may go to its reader.
+wxString CheckDataFile(const wxString& fileName);

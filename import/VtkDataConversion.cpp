@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +24,8 @@
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
 #include <vtkPolyData.h>
+
+#include "import/VtkOutputChecks.h"
 
 vtkSmartPointer<vtkPolyData> ToPolyData(vtkDataObject* data) {
     if (!data) return nullptr;
@@ -181,8 +187,7 @@ namespace {
 // Reads a file front to back in large blocks.
 class ByteCursor {
   public:
-    explicit ByteCursor(std::ifstream& in, uint64_t start, uint64_t size)
-        : in_(in), position_(start), size_(size) {
+    ByteCursor(std::istream& in, uint64_t start, uint64_t size) : in_(in), position_(start), size_(size) {
         in_.seekg(static_cast<std::streamoff>(start));
     }
     uint64_t Remaining() const { return size_ - position_; }
@@ -192,19 +197,22 @@ class ByteCursor {
         if (bytes <= buffered) {
             offset_ += bytes;
         } else {
-            uint64_t after = position_ + bytes;
             buffer_.clear();
             offset_ = 0;
-            in_.seekg(static_cast<std::streamoff>(after));
+            in_.seekg(static_cast<std::streamoff>(position_ + bytes));
         }
         position_ += bytes;
         return true;
     }
     bool Read(unsigned char* out, size_t bytes) {
         if (bytes > Remaining()) return false;
-        for (size_t i = 0; i < bytes; ++i) {
+        size_t done = 0;
+        while (done < bytes) {
             if (offset_ == buffer_.size() && !Fill()) return false;
-            out[i] = buffer_[offset_++];
+            size_t n = std::min(bytes - done, buffer_.size() - offset_);
+            std::memcpy(out + done, buffer_.data() + offset_, n);
+            offset_ += n;
+            done += n;
         }
         position_ += bytes;
         return true;
@@ -219,39 +227,365 @@ class ByteCursor {
         return !buffer_.empty();
     }
 
-    std::ifstream& in_;
+    std::istream& in_;
     uint64_t position_;
     uint64_t size_;
     std::vector<unsigned char> buffer_;
     size_t offset_ = 0;
 };
 
-int PlyTypeSize(const std::string& type) {
-    static const std::map<std::string, int> sizes = {
-        {"char", 1},   {"int8", 1},    {"uchar", 1},  {"uint8", 1},  {"short", 2}, {"int16", 2},
-        {"ushort", 2}, {"uint16", 2},  {"int", 4},    {"int32", 4},  {"uint", 4},  {"uint32", 4},
-        {"float", 4},  {"float32", 4}, {"double", 8}, {"float64", 8}};
-    auto it = sizes.find(type);
-    return it == sizes.end() ? 0 : it->second;
+struct PlyType {
+    int size = 0;  // 0: unknown
+    bool isSigned = false;
+    bool isReal = false;
+};
+
+PlyType PlyTypeOf(const std::string& name) {
+    static const std::map<std::string, PlyType> types = {
+        {"char", {1, true, false}},    {"int8", {1, true, false}},    {"uchar", {1, false, false}},
+        {"uint8", {1, false, false}},  {"short", {2, true, false}},   {"int16", {2, true, false}},
+        {"ushort", {2, false, false}}, {"uint16", {2, false, false}}, {"int", {4, true, false}},
+        {"int32", {4, true, false}},   {"uint", {4, false, false}},   {"uint32", {4, false, false}},
+        {"float", {4, true, true}},    {"float32", {4, true, true}},  {"double", {8, true, true}},
+        {"float64", {8, true, true}}};
+    auto it = types.find(name);
+    return it == types.end() ? PlyType() : it->second;
 }
 
-bool IsSignedPlyType(const std::string& type) {
-    return type == "char" || type == "int8" || type == "short" || type == "int16" || type == "int" ||
-           type == "int32";
+// A binary value as a number; false for a real that is not finite.
+bool DecodePlyValue(const unsigned char* bytes, const PlyType& type, bool bigEndian, double& value) {
+    unsigned char ordered[8];
+    for (int b = 0; b < type.size; ++b) ordered[b] = bytes[bigEndian ? type.size - 1 - b : b];
+    uint64_t raw = 0;
+    for (int b = type.size - 1; b >= 0; --b) raw = raw << 8 | ordered[b];
+    if (type.isReal) {
+        if (type.size == 4) {
+            float f;
+            uint32_t r32 = static_cast<uint32_t>(raw);
+            std::memcpy(&f, &r32, 4);
+            value = f;
+        } else {
+            std::memcpy(&value, &raw, 8);
+        }
+        return std::isfinite(value);
+    }
+    const int bits = 8 * type.size;
+    int64_t v = static_cast<int64_t>(raw);
+    if (type.isSigned && (raw >> (bits - 1)) & 1u) v -= int64_t(1) << (bits - 1) << 1;
+    value = static_cast<double>(v);
+    return true;
 }
 
 struct PlyProperty {
+    std::string name;
     bool isList = false;
-    std::string countType;
-    int countSize = 0;
-    int itemSize = 0;  // of the value, or of each list item
+    PlyType count;  // of a list
+    PlyType item;   // of the value, or of each list item
 };
 
 struct PlyElement {
     std::string name;
     uint64_t count = 0;
     std::vector<PlyProperty> properties;
+    int indexProperty = -1;  // of the face element: the list of vertex indices VTK reads
 };
+
+// VTK's PLY reader takes lines of at most this many bytes before the line feed; it misreads longer
+// header lines and runs past its buffer on longer data lines.
+constexpr size_t kPlyLineLimit = 4095;
+
+enum class PlyLine { None, Fed, Unfed, TooLong };
+
+// Reads at most one byte more than the limit, so that a file without line feeds (another format's
+// data) costs no more memory than a line may hold.
+PlyLine ReadPlyLine(std::istream& in, std::string& line) {
+    char buffer[kPlyLineLimit + 2];
+    in.getline(buffer, sizeof buffer);
+    const std::streamsize extracted = in.gcount();
+    if (extracted == 0) return PlyLine::None;
+    const bool fed = !in.eof() && !in.fail();
+    if (in.fail() && !in.eof()) return PlyLine::TooLong;  // the buffer filled before a line feed came
+    line.assign(buffer, static_cast<size_t>(fed ? extracted - 1 : extracted));
+    if (line.size() > kPlyLineLimit) return PlyLine::TooLong;
+    return fed ? PlyLine::Fed : PlyLine::Unfed;
+}
+
+// The words of a line as VTK's PLY reader splits it: runs of blanks separate them.
+void SplitPlyWords(const std::string& line, std::vector<std::string>& words) {
+    words.clear();
+    size_t p = 0;
+    const char* blanks = " \t\r\n\v\f";
+    while ((p = line.find_first_not_of(blanks, p)) != std::string::npos) {
+        size_t e = line.find_first_of(blanks, p);
+        if (e == std::string::npos) e = line.size();
+        words.emplace_back(line, p, e - p);
+        p = e;
+    }
+}
+
+bool ParseCount(const std::string& word, int64_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != '\0' || errno == ERANGE) return false;
+    value = v;
+    return true;
+}
+
+const char* const kPlyTruncated = "the file holds less data than its header declares";
+
+// The header's format and elements, or false with a reason; the stream stops after the header.
+bool ReadPlyHeader(std::istream& in, std::string& format, std::vector<PlyElement>& elements,
+                   std::string& reason) {
+    std::string line;
+    std::vector<std::string> words;
+    bool first = true;
+    for (;;) {
+        const PlyLine got = ReadPlyLine(in, line);
+        if (got == PlyLine::None) break;
+        if (got == PlyLine::TooLong) {
+            reason = first ? "this is not a PLY file" : "its header has a line longer than 4095 bytes";
+            return false;
+        }
+        SplitPlyWords(line, words);
+        if (first) {
+            if (words.empty() || words[0] != "ply") break;
+            first = false;
+            continue;
+        }
+        if (words.empty()) continue;
+        const std::string& keyword = words[0];
+        if (keyword == "end_header") return true;
+        if (keyword == "format") {
+            format = words.size() > 1 ? words[1] : std::string();
+        } else if (keyword == "element") {
+            int64_t count = -1;
+            if (words.size() < 3 || !ParseCount(words[2], count) || count < 0 || count > INT32_MAX) {
+                reason = "its header has a bad element line";
+                return false;
+            }
+            PlyElement element;
+            element.name = words[1];
+            element.count = static_cast<uint64_t>(count);
+            elements.push_back(element);
+        } else if (keyword == "property") {
+            if (elements.empty()) {
+                reason = "its header has a property outside an element";
+                return false;
+            }
+            PlyProperty property;
+            bool known;
+            if (words.size() > 1 && words[1] == "list") {
+                property.isList = true;
+                property.count = PlyTypeOf(words.size() > 2 ? words[2] : "");
+                property.item = PlyTypeOf(words.size() > 3 ? words[3] : "");
+                property.name = words.size() > 4 ? words[4] : "";
+                known = property.count.size && !property.count.isReal && property.item.size;
+            } else {
+                property.item = PlyTypeOf(words.size() > 1 ? words[1] : "");
+                property.name = words.size() > 2 ? words[2] : "";
+                known = property.item.size != 0;
+            }
+            if (!known || property.name.empty()) {
+                reason = "its header has a bad property line";
+                return false;
+            }
+            elements.back().properties.push_back(property);
+        }
+        // comment and obj_info lines carry nothing to check
+    }
+    reason = first ? "this is not a PLY file" : "its header has no end";
+    return false;
+}
+
+// VTK's reader faults on anything but vertices with x, y and z first, then, if there are faces, the
+// faces with their list of vertex indices, then any other elements.
+bool CheckPlyLayout(std::vector<PlyElement>& elements, std::string& reason) {
+    auto scalar = [](const PlyElement& element, const char* name) {
+        for (const PlyProperty& p : element.properties)
+            if (p.name == name) return !p.isList;
+        return false;
+    };
+    if (elements.empty() || elements[0].name != "vertex" || !scalar(elements[0], "x") ||
+        !scalar(elements[0], "y") || !scalar(elements[0], "z")) {
+        reason = "it has no vertices with x, y and z coordinates first";
+        return false;
+    }
+    for (size_t e = 1; e < elements.size(); ++e) {
+        PlyElement& element = elements[e];
+        if (element.name == "vertex" || (element.name == "face" && e != 1)) {
+            reason = "its elements are not in the order vertex, face";
+            return false;
+        }
+        if (element.name != "face") continue;
+        for (size_t p = 0; p < element.properties.size(); ++p) {
+            const PlyProperty& property = element.properties[p];
+            if (property.name != "vertex_indices" && property.name != "vertex_index") continue;
+            if (!property.isList) break;
+            element.indexProperty = static_cast<int>(p);
+        }
+        if (element.indexProperty < 0) {
+            reason = "its faces have no list of vertex indices";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every element instance needs at least this many bytes: in text a character and a separator per
+// value, in binary its fixed values and list counts.
+bool PlyCountsFit(const std::vector<PlyElement>& elements, bool text, uint64_t dataBytes) {
+    unsigned __int128 needed = 0;
+    for (const PlyElement& element : elements) {
+        uint64_t least = 0;
+        for (const PlyProperty& p : element.properties)
+            least += text ? 2 : static_cast<uint64_t>(p.isList ? p.count.size : p.item.size);
+        needed += static_cast<unsigned __int128>(least) * element.count;
+    }
+    return needed <= dataBytes;
+}
+
+bool IndexInRange(double value, uint64_t vertices) {
+    return value >= 0 && value < static_cast<double>(vertices);
+}
+
+bool CheckPlyText(std::istream& in, const std::vector<PlyElement>& elements, std::string& reason) {
+    const uint64_t vertices = elements[0].count;
+    std::string line;
+    std::vector<std::string> words;
+    const PlyElement* lastElement = nullptr;
+    for (const PlyElement& element : elements)
+        if (element.count) lastElement = &element;
+    for (const PlyElement& element : elements) {
+        for (uint64_t i = 0; i < element.count; ++i) {
+            bool unfed = false;
+            switch (ReadPlyLine(in, line)) {
+                case PlyLine::None:
+                    reason = kPlyTruncated;
+                    return false;
+                case PlyLine::TooLong:
+                    reason = "a line of its data is longer than 4095 bytes";
+                    return false;
+                case PlyLine::Unfed:
+                    unfed = true;
+                    break;
+                case PlyLine::Fed:
+                    break;
+            }
+            SplitPlyWords(line, words);
+            size_t w = 0;
+            for (size_t p = 0; p < element.properties.size(); ++p) {
+                const PlyProperty& property = element.properties[p];
+                if (w >= words.size()) {
+                    reason = kPlyTruncated;
+                    return false;
+                }
+                if (!property.isList) {
+                    ++w;
+                    continue;
+                }
+                int64_t items = -1;
+                if (!ParseCount(words[w++], items) || items < 0) {
+                    reason = "the file holds a bad list length";
+                    return false;
+                }
+                if (static_cast<uint64_t>(items) > words.size() - w) {
+                    reason = kPlyTruncated;
+                    return false;
+                }
+                if (static_cast<int>(p) == element.indexProperty) {
+                    for (int64_t k = 0; k < items; ++k) {
+                        const double index = std::strtod(words[w + k].c_str(), nullptr);
+                        if (!IndexInRange(index, vertices)) {
+                            reason = kMissingPointReason;
+                            return false;
+                        }
+                    }
+                }
+                w += static_cast<size_t>(items);
+            }
+            // VTK frees twice when the last line it reads has no line end; a line cut earlier is
+            // reported as the missing data that follows it.
+            if (unfed) {
+                const bool last = &element == lastElement && i + 1 == element.count;
+                reason = last ? "its last line has no line end" : kPlyTruncated;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckPlyBinary(ByteCursor& cursor, const std::vector<PlyElement>& elements, bool bigEndian,
+                    std::string& reason) {
+    const uint64_t vertices = elements[0].count;
+    for (const PlyElement& element : elements) {
+        bool fixed = true;
+        uint64_t fixedSize = 0;
+        for (const PlyProperty& property : element.properties) {
+            if (property.isList)
+                fixed = false;
+            else
+                fixedSize += static_cast<uint64_t>(property.item.size);
+        }
+        if (fixed) {
+            if (fixedSize && element.count > cursor.Remaining() / fixedSize) {
+                reason = kPlyTruncated;
+                return false;
+            }
+            cursor.Skip(fixedSize * element.count);
+            continue;
+        }
+        std::vector<unsigned char> items;
+        for (uint64_t i = 0; i < element.count; ++i) {
+            for (size_t p = 0; p < element.properties.size(); ++p) {
+                const PlyProperty& property = element.properties[p];
+                if (!property.isList) {
+                    if (!cursor.Skip(static_cast<uint64_t>(property.item.size))) {
+                        reason = kPlyTruncated;
+                        return false;
+                    }
+                    continue;
+                }
+                unsigned char bytes[8];
+                double count = 0;
+                if (!cursor.Read(bytes, static_cast<size_t>(property.count.size))) {
+                    reason = kPlyTruncated;
+                    return false;
+                }
+                DecodePlyValue(bytes, property.count, bigEndian, count);
+                if (count < 0) {
+                    reason = "the file holds a bad list length";
+                    return false;
+                }
+                const uint64_t listBytes =
+                    static_cast<uint64_t>(count) * static_cast<uint64_t>(property.item.size);
+                if (static_cast<int>(p) != element.indexProperty) {
+                    if (!cursor.Skip(listBytes)) {
+                        reason = kPlyTruncated;
+                        return false;
+                    }
+                    continue;
+                }
+                if (listBytes > cursor.Remaining()) {
+                    reason = kPlyTruncated;
+                    return false;
+                }
+                items.resize(static_cast<size_t>(listBytes));
+                cursor.Read(items.data(), items.size());
+                for (size_t k = 0; k < items.size(); k += static_cast<size_t>(property.item.size)) {
+                    double index = 0;
+                    if (!DecodePlyValue(items.data() + k, property.item, bigEndian, index) ||
+                        !IndexInRange(index, vertices)) {
+                        reason = kMissingPointReason;
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -265,175 +599,42 @@ bool CheckPlyFile(const std::string& path, std::string& reason) {
     const uint64_t size = static_cast<uint64_t>(in.tellg());
     in.seekg(0);
 
-    // Header: text lines up to "end_header".
-    std::string line;
     std::string format;
     std::vector<PlyElement> elements;
-    bool first = true, ended = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::istringstream words(line);
-        std::string keyword;
-        words >> keyword;
-        if (first) {
-            if (keyword != "ply") {
-                reason = "this is not a PLY file";
-                return false;
-            }
-            first = false;
-            continue;
-        }
-        if (keyword == "end_header") {
-            ended = true;
-            break;
-        }
-        if (keyword == "format") {
-            words >> format;
-        } else if (keyword == "element") {
-            PlyElement element;
-            long long count = -1;
-            words >> element.name >> count;
-            if (!words || count < 0) {
-                reason = "its header has a bad element line";
-                return false;
-            }
-            element.count = static_cast<uint64_t>(count);
-            elements.push_back(element);
-        } else if (keyword == "property") {
-            if (elements.empty()) {
-                reason = "its header has a property outside an element";
-                return false;
-            }
-            PlyProperty property;
-            std::string type;
-            words >> type;
-            if (type == "list") {
-                std::string itemType;
-                words >> property.countType >> itemType;
-                property.isList = true;
-                property.countSize = PlyTypeSize(property.countType);
-                property.itemSize = PlyTypeSize(itemType);
-                if (!property.countSize || !property.itemSize || property.countSize == 8) {
-                    reason = "its header has an unknown property type";
-                    return false;
-                }
-            } else {
-                property.itemSize = PlyTypeSize(type);
-                if (!property.itemSize) {
-                    reason = "its header has an unknown property type";
-                    return false;
-                }
-            }
-            elements.back().properties.push_back(property);
-        }
-        // comment and obj_info lines carry nothing to check
-    }
-    if (first) {
-        reason = "this is not a PLY file";
-        return false;
-    }
-    if (!ended) {
-        reason = "its header has no end";
-        return false;
-    }
-    const uint64_t dataStart = static_cast<uint64_t>(in.tellg());
-    const std::string truncated = "the file holds less data than its header declares";
-
-    if (format == "ascii") {
-        // One line per element instance, with at least the values its properties need.
-        for (const PlyElement& element : elements) {
-            for (uint64_t i = 0; i < element.count; ++i) {
-                if (!std::getline(in, line)) {
-                    reason = truncated;
-                    return false;
-                }
-                std::istringstream values(line);
-                for (const PlyProperty& property : element.properties) {
-                    std::string value;
-                    if (!(values >> value)) {
-                        reason = truncated;
-                        return false;
-                    }
-                    if (!property.isList) continue;
-                    char* end = nullptr;
-                    long long items = std::strtoll(value.c_str(), &end, 10);
-                    if (*end != '\0' || items < 0) {
-                        reason = "the file holds a bad list length";
-                        return false;
-                    }
-                    for (long long k = 0; k < items; ++k) {
-                        if (!(values >> value)) {
-                            reason = truncated;
-                            return false;
-                        }
-                    }
-                }
-            }
-        }
-        return true;
-    }
+    if (!ReadPlyHeader(in, format, elements, reason)) return false;
+    const bool text = format == "ascii";
     const bool bigEndian = format == "binary_big_endian";
-    if (!bigEndian && format != "binary_little_endian") {
+    if (!text && !bigEndian && format != "binary_little_endian") {
         reason = "its header names an unknown format";
         return false;
     }
+    if (!CheckPlyLayout(elements, reason)) return false;
+    // A header ending in the last byte leaves the stream at its end.
+    const uint64_t dataStart = in.eof() ? size : static_cast<uint64_t>(in.tellg());
+    // Counts that the file's bytes cannot hold are refused before anything is read or allocated.
+    if (!PlyCountsFit(elements, text, size - dataStart)) {
+        reason = kPlyTruncated;
+        return false;
+    }
+    if (text) return CheckPlyText(in, elements, reason);
     in.clear();
     ByteCursor cursor(in, dataStart, size);
-    for (const PlyElement& element : elements) {
-        bool fixed = true;
-        uint64_t fixedSize = 0;
-        for (const PlyProperty& property : element.properties) {
-            if (property.isList)
-                fixed = false;
-            else
-                fixedSize += static_cast<uint64_t>(property.itemSize);
-        }
-        if (fixed) {
-            if (fixedSize && element.count > cursor.Remaining() / fixedSize) {
-                reason = truncated;
-                return false;
-            }
-            cursor.Skip(fixedSize * element.count);
-            continue;
-        }
-        for (uint64_t i = 0; i < element.count; ++i) {
-            for (const PlyProperty& property : element.properties) {
-                if (!property.isList) {
-                    if (!cursor.Skip(static_cast<uint64_t>(property.itemSize))) {
-                        reason = truncated;
-                        return false;
-                    }
-                    continue;
-                }
-                unsigned char bytes[4] = {0, 0, 0, 0};
-                if (!cursor.Read(bytes, static_cast<size_t>(property.countSize))) {
-                    reason = truncated;
-                    return false;
-                }
-                uint32_t raw = 0;
-                for (int b = 0; b < property.countSize; ++b) {
-                    int shift = bigEndian ? 8 * (property.countSize - 1 - b) : 8 * b;
-                    raw |= static_cast<uint32_t>(bytes[b]) << shift;
-                }
-                int64_t items = raw;
-                if (IsSignedPlyType(property.countType)) {
-                    int bits = 8 * property.countSize;
-                    if (bits < 32 && (raw >> (bits - 1)) & 1u) items -= int64_t(1) << bits;
-                    if (bits == 32) items = static_cast<int32_t>(raw);
-                }
-                if (items < 0) {
-                    reason = "the file holds a bad list length";
-                    return false;
-                }
-                if (!cursor.Skip(static_cast<uint64_t>(items) * static_cast<uint64_t>(property.itemSize))) {
-                    reason = truncated;
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
+    return CheckPlyBinary(cursor, elements, bigEndian, reason);
 }
+
+namespace {
+
+// VTK's STL reader reads a file as text unless more than 5% of its first 256 bytes are neither
+// printable ASCII (DEL included) nor tab, line feed or carriage return. "solid" at the start does not
+// count: binary files often begin with it too.
+bool StlLooksLikeText(const std::string& head) {
+    size_t other = 0;
+    for (unsigned char c : head)
+        if (!(c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x7F))) ++other;
+    return !head.empty() && other * 100 <= head.size() * 5;
+}
+
+}  // namespace
 
 bool CheckStlFile(const std::string& path, std::string& reason) {
     std::ifstream in(path, std::ios::binary);
@@ -443,13 +644,7 @@ bool CheckStlFile(const std::string& path, std::string& reason) {
     in.seekg(0);
     std::string head(static_cast<size_t>(std::min<uint64_t>(size, 256)), '\0');
     in.read(&head[0], static_cast<std::streamsize>(head.size()));
-
-    // A text STL starts with "solid" and holds only text; anything else is read as binary.
-    size_t start = head.find_first_not_of(" \t\r\n");
-    bool text = start != std::string::npos && head.compare(start, 5, "solid") == 0;
-    for (unsigned char c : head)
-        if (c == 0 || c > 127) text = false;
-    if (text) return true;
+    if (StlLooksLikeText(head)) return true;
 
     if (size < 84) {
         reason = "the file is too short for a binary STL file";
@@ -461,6 +656,105 @@ bool CheckStlFile(const std::string& path, std::string& reason) {
     if (size < 84 + 50 * triangles) {
         reason = "the file holds fewer triangles than its header counts";
         return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Where an OBJ index lands: positive indices count from the first line of their kind in the whole file
+// (VTK resolves them once it has read everything), negative ones back from the last line read so far.
+struct ObjIndexKind {
+    int64_t seen = 0;         // lines of the kind read so far
+    int64_t highestUsed = 0;  // highest positive index used
+};
+
+// One statement of an OBJ file: a line with its continuation lines (a backslash before the line end)
+// joined, as VTK reads them.
+bool NextObjStatement(std::istream& in, std::string& statement, std::string& line) {
+    statement.clear();
+    bool any = false;
+    while (std::getline(in, line)) {
+        any = true;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\\') {
+            line.back() = ' ';
+            statement += line;
+            continue;
+        }
+        statement += line;
+        return true;
+    }
+    return any;
+}
+
+}  // namespace
+
+bool CheckObjFile(const std::string& path, std::string& reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return true;  // VTK reports a file it cannot open
+    std::vector<char> buffer(1 << 20);
+    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    ObjIndexKind kinds[3];  // v, vt, vn
+    std::string statement, line;
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
+    };
+    const char* blanks = " \t\r\v\f";
+    while (NextObjStatement(in, statement, line)) {
+        size_t p = statement.find_first_not_of(blanks);
+        if (p == std::string::npos) continue;
+        size_t e = statement.find_first_of(blanks, p);
+        if (e == std::string::npos) e = statement.size();
+        const char* keyword = statement.c_str() + p;
+        const size_t length = e - p;
+        auto is = [&](const char* word) {
+            return std::strlen(word) == length && std::strncmp(keyword, word, length) == 0;
+        };
+        if (is("v")) {
+            ++kinds[0].seen;
+        } else if (is("vt")) {
+            ++kinds[1].seen;
+        } else if (is("vn")) {
+            ++kinds[2].seen;
+        } else if (is("f") || is("l") || is("p")) {
+            // Entries "v", "v/vt", "v//vn" or "v/vt/vn".
+            const char* c = statement.c_str() + e;
+            const char* end = statement.c_str() + statement.size();
+            while (c < end) {
+                while (c < end && blank(*c)) ++c;
+                int kind = 0;
+                while (c < end && !blank(*c)) {
+                    if (*c == '/') {
+                        ++kind;
+                        ++c;
+                        continue;
+                    }
+                    char* next = nullptr;
+                    errno = 0;
+                    const long long index = std::strtoll(c, &next, 10);
+                    if (next == c) {
+                        // Not a number: VTK reports the line itself.
+                        while (c < end && !blank(*c) && *c != '/') ++c;
+                        continue;
+                    }
+                    c = next;
+                    if (kind > 2) continue;
+                    ObjIndexKind& k = kinds[kind];
+                    if (index == 0 || errno == ERANGE || (index < 0 && -index > k.seen)) {
+                        reason = kMissingPointReason;
+                        return false;
+                    }
+                    if (index > 0) k.highestUsed = std::max<int64_t>(k.highestUsed, index);
+                }
+            }
+        }
+    }
+    for (const ObjIndexKind& k : kinds) {
+        if (k.highestUsed > k.seen) {
+            reason = kMissingPointReason;
+            return false;
+        }
     }
     return true;
 }

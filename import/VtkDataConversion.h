@@ -70,12 +70,23 @@ class VtkErrorWatch {
 // The message of a VTK error text ("ERROR: In file, line n\nvtkClass (0x...): message\n\n").
 std::string VtkErrorMessage(const std::string& text);
 
-// Checks that a PLY file is complete before VTK reads it: VTK's PLY reader runs past the end of a
-// truncated or corrupted file and brings the process down. Walks the header and the element data
-// (ASCII or binary) without keeping them. False with a reason when the file cannot be opened, is not
-// a PLY file or holds less data than its header declares.
+// Checks a PLY file before VTK reads it: VTK's PLY reader runs past the end of a truncated or
+// corrupted file, past its buffers on misshapen headers and data, and past its point arrays on face
+// indices out of range, and brings the process down. Splits lines and words as VTK does and walks the
+// header and the element data (ASCII or binary) without keeping them. Refuses, with a reason: a file
+// that cannot be opened or is not a PLY file; lines longer than VTK's 4095 bytes; a header without
+// vertices with x, y and z first, with faces anywhere but second or without their list of vertex
+// indices; counts that the file's bytes cannot hold (before anything is read); data shorter than the
+// header declares; a text file whose last line has no line end; a face index outside the vertices.
 bool CheckPlyFile(const std::string& path, std::string& reason);
 
 // Checks that a binary STL file holds the triangles its header counts; VTK's reader silently returns
-// the part before a cut. Text STL files and files that cannot be opened pass (VTK reports those).
+// the part before a cut. Text versus binary is decided as VTK decides it, from the share of non-text
+// bytes in the first 256. Text STL files and files that cannot be opened pass (VTK reports those).
 bool CheckStlFile(const std::string& path, std::string& reason);
+
+// Checks the indices of an OBJ file's faces, lines and points before VTK reads it: VTK's OBJ reader
+// reads its vertex, texture-coordinate and normal arrays at whatever index a face names. Positive
+// indices must lie within the lines of their kind in the file, negative ones within those read so far;
+// 0 is no index. Files that cannot be opened pass (VTK reports those).
+bool CheckObjFile(const std::string& path, std::string& reason);

@@ -18,6 +18,7 @@
 #include "import/MeshReaders.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkOutputChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
@@ -91,6 +92,10 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                 // The generic readers leave the error code clear when the reader they create inside
                 // fails on damaged data; what that reader reported is the reason.
                 reason = wxString::FromUTF8(watch.ReadFailure());
+            } else if (std::string idReason; !CheckCellPointIds(reader->GetOutputDataObject(0), idReason)) {
+                // The surface filter reads past the points on such cells.
+                reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, idReason));
+                return false;
             } else {
                 polyData = ToPolyData(reader->GetOutputDataObject(0));
                 if (!polyData) {

@@ -432,11 +432,22 @@ TEST(DelimitedText, ByteOrderMarkCrLfAndLongLines) {
     EXPECT_EQ(b.Values("Name"), a.Values("Name"));
     EXPECT_EQ(b.errorLines, 0);
 
-    // 5000 bytes are two lines: the first 4095 bytes give a point, the rest an error line.
+    // A row is one row however long: 5000 bytes, and one longer than the reader's 8 MiB block.
     Outcome longLine = Parse("l.csv", "X,Y\n1,2," + std::string(4996, 'a') + "\n5,6\n");
     ASSERT_TRUE(longLine.ok);
     EXPECT_EQ(longLine.points, (P{{1, 2, 0}, {5, 6, 0}}));
-    EXPECT_EQ(longLine.errorLines, 1);
+    EXPECT_EQ(longLine.errorLines, 0);
+    // Padding that puts "7,8" past byte 4095 of the row must not make a second point of it.
+    Outcome padded = Parse("pad.csv", "X,Y,Z\n1,2,3" + std::string(5000, ' ') + ",7,8\n4,5,6\n");
+    ASSERT_TRUE(padded.ok);
+    EXPECT_EQ(padded.points, (P{{1, 2, 3}, {4, 5, 6}}));
+    EXPECT_EQ(padded.errorLines, 0);
+    const std::string huge(9u << 20, 'n');
+    Outcome hugeRow = Parse("h.csv", "X,Y,Name\n1,2," + huge + "\n3,4,b\n", o);
+    ASSERT_TRUE(hugeRow.ok);
+    EXPECT_EQ(hugeRow.points, (P{{1, 2, 0}, {3, 4, 0}}));
+    EXPECT_EQ(hugeRow.Values("Name"), "[" + huge + "] [b]");
+    EXPECT_EQ(hugeRow.errorLines, 0);
 }
 
 TEST(DelimitedText, ProgressCancelAndOpenFailure) {

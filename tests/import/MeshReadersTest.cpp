@@ -1,8 +1,10 @@
 // OBJ, PLY and STL files read as mesh objects through VTK's readers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
+#include <vtkDataSet.h>
 #include <vtkNew.h>
 #include <vtkPLYWriter.h>
 #include <vtkPointData.h>
@@ -156,11 +158,13 @@ TEST(MeshReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
         {"missing STL", ReadStlFileAsMesh, dir.File("none.stl"), "Unable to read '%s': 20002."},
         {"cut binary STL", ReadStlFileAsMesh, zeblin::test::WriteFirstHalf(dir, stl, "cut.stl"),
          "Unable to read '%s': the file holds"},
-        {"cut ASCII STL", ReadStlFileAsMesh, zeblin::test::WriteFirstHalf(dir, textStl, "cut-a.stl"), "Unable to read '%s': "},
+        {"cut ASCII STL", ReadStlFileAsMesh, zeblin::test::WriteFirstHalf(dir, textStl, "cut-a.stl"),
+         "Unable to read '%s': "},
         {"PLY content as STL", ReadStlFileAsMesh, dir.Write("ply.stl", ReadFileBytes(textPly)),
          "Unable to read '%s': "},
         {"missing PLY", ReadPlyFile, dir.File("none.ply"), "Unable to read '%s': the file cannot be opened."},
-        {"cut binary PLY", ReadPlyFile, zeblin::test::WriteFirstHalf(dir, ply, "cut.ply"), "Unable to read '%s': the file holds less"},
+        {"cut binary PLY", ReadPlyFile, zeblin::test::WriteFirstHalf(dir, ply, "cut.ply"),
+         "Unable to read '%s': the file holds less"},
         {"cut ASCII PLY", ReadPlyFile, zeblin::test::WriteFirstHalf(dir, textPly, "cut-a.ply"),
          "Unable to read '%s': the file holds less"},
         {"STL content as PLY", ReadPlyFile, dir.Write("stl.ply", ReadFileBytes(stl)),
@@ -193,4 +197,254 @@ TEST(MeshReaders, FileWithoutGeometryGivesAnEmptyObject) {
     ASSERT_EQ(h.objects.size(), 1u);
     EXPECT_EQ(h.objects[0]->pointCount, 0);
     EXPECT_TRUE(h.reporter.Errors().empty());
+}
+
+namespace {
+
+const char* const kMissingPoint = "Unable to read '%s': a cell refers to a point that does not exist.";
+const char* const kShortData = "Unable to read '%s': the file holds less data than its header declares.";
+
+const std::string kPlyVertices = "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+const std::string kPlyFaces = "element face 1\nproperty list uchar int vertex_indices\n";
+const std::string kPlyVertexData = "0 0 0\n1 0 0\n0 1 0\n";
+
+std::string AsciiPly(const std::string& elements, const std::string& data) {
+    return "ply\nformat ascii 1.0\n" + elements + "end_header\n" + data;
+}
+
+template <class T>
+void Append(std::string& bytes, T value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Three vertices and one face with the given indices, little-endian binary.
+std::string BinaryPly(std::initializer_list<int32_t> face) {
+    std::string bytes = "ply\nformat binary_little_endian 1.0\n" + kPlyVertices + kPlyFaces + "end_header\n";
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) Append(bytes, v);
+    Append(bytes, static_cast<uint8_t>(face.size()));
+    for (int32_t i : face) Append(bytes, i);
+    return bytes;
+}
+
+struct DamagedCase {
+    const char* what;
+    MeshReader read;
+    std::string name;
+    std::string bytes;
+    std::string message;  // the whole error text, '%s' standing for the path
+};
+
+// Each damaged file gives exactly one error box with the expected text and no object. The texts are
+// our checks' own: VTK never saw these files, several of which crash it (use after free, double free,
+// reads past its arrays).
+void ExpectOneRefusal(const DamagedCase& c, const TempDir& dir) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.Write(c.name, c.bytes);
+    ReaderHarness h;
+    EXPECT_FALSE(c.read(h.context, wxString::FromUTF8(path), "", h.objects));
+    EXPECT_TRUE(h.objects.empty());
+    const auto errors = h.reporter.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], wxString::Format(wxString::FromUTF8(c.message), wxString::FromUTF8(path)));
+}
+
+}  // namespace
+
+TEST(MeshReaders, DamagedPlyFilesAreRefusedBeforeVtkReadsThem) {
+    TempDir dir;
+    const std::string good = AsciiPly(kPlyVertices + kPlyFaces, kPlyVertexData + "3 0 1 2\n");
+    const std::string noXyz = "Unable to read '%s': it has no vertices with x, y and z coordinates first.";
+    const DamagedCase cases[] = {
+        {"no vertex element", ReadPlyFile, "novertex.ply", AsciiPly(kPlyFaces, "3 0 1 2\n"), noXyz},
+        {"vertices without x", ReadPlyFile, "nox.ply",
+         AsciiPly("element vertex 3\nproperty float y\nproperty float z\n", "0 0\n1 0\n0 1\n"), noXyz},
+        {"x as a list", ReadPlyFile, "xlist.ply",
+         AsciiPly("element vertex 1\nproperty list uchar float x\nproperty float y\nproperty float z\n",
+                  "1 0 0 0\n"),
+         noXyz},
+        {"faces before vertices", ReadPlyFile, "facefirst.ply",
+         AsciiPly(kPlyFaces + kPlyVertices, "3 0 1 2\n" + kPlyVertexData), noXyz},
+        {"another element between vertices and faces", ReadPlyFile, "between.ply",
+         AsciiPly(kPlyVertices + "element edge 1\nproperty int a\n" + kPlyFaces,
+                  kPlyVertexData + "5\n3 0 1 2\n"),
+         "Unable to read '%s': its elements are not in the order vertex, face."},
+        {"faces without a list", ReadPlyFile, "nolist.ply",
+         AsciiPly(kPlyVertices + "element face 1\nproperty int vertex_indices\n", kPlyVertexData + "3\n"),
+         "Unable to read '%s': its faces have no list of vertex indices."},
+        {"cut inside the header", ReadPlyFile, "cuthead.ply", good.substr(0, good.find("end_header") - 3),
+         "Unable to read '%s': its header has no end."},
+        {"cut right after the header", ReadPlyFile, "cutafter.ply",
+         good.substr(0, good.find("end_header") + 11), kShortData},
+        {"cut inside the data", ReadPlyFile, "cutdata.ply", good.substr(0, good.size() - 5), kShortData},
+        {"no final line feed", ReadPlyFile, "nonl.ply", good.substr(0, good.size() - 1),
+         "Unable to read '%s': its last line has no line end."},
+        {"a short vertex line", ReadPlyFile, "short.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, "0 0 0\n1 0\n0 1 0\n3 0 1 2\n"), kShortData},
+        {"a count the file cannot hold", ReadPlyFile, "lying.ply",
+         AsciiPly("element vertex 2000000000\nproperty float x\nproperty float y\nproperty float z\n",
+                  kPlyVertexData),
+         kShortData},
+        {"a header line longer than VTK's buffer", ReadPlyFile, "longline.ply",
+         "ply\nformat ascii 1.0\ncomment " + std::string(4090, 'c') + "\n" + kPlyVertices + "end_header\n" +
+             kPlyVertexData,
+         "Unable to read '%s': its header has a line longer than 4095 bytes."},
+        {"a face index past the vertices", ReadPlyFile, "past.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, kPlyVertexData + "3 0 1 3\n"), kMissingPoint},
+        {"a negative face index", ReadPlyFile, "negative.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, kPlyVertexData + "3 0 1 -1\n"), kMissingPoint},
+        {"a binary face index past the vertices", ReadPlyFile, "binpast.ply", BinaryPly({0, 1, 7}),
+         kMissingPoint},
+        {"a binary negative face index", ReadPlyFile, "binneg.ply", BinaryPly({0, -2, 1}), kMissingPoint},
+        {"a binary file cut in its face", ReadPlyFile, "bincut.ply",
+         BinaryPly({0, 1, 2}).substr(0, BinaryPly({0, 1, 2}).size() - 2), kShortData},
+    };
+    for (const DamagedCase& c : cases) ExpectOneRefusal(c, dir);
+
+    // The well-formed files of the same shapes read in full.
+    for (const std::string& bytes : {good, BinaryPly({0, 1, 2}),
+                                     AsciiPly(kPlyVertices + kPlyFaces + "element edge 1\nproperty int a\n",
+                                              kPlyVertexData + "3 0 1 2\n5\n")}) {
+        ReaderHarness h;
+        ASSERT_TRUE(ReadPlyFile(h.context, wxString::FromUTF8(dir.Write("good.ply", bytes)), "", h.objects));
+        EXPECT_EQ(h.objects[0]->pointCount, 3);
+        EXPECT_EQ(h.objects[0]->dataSet->GetNumberOfCells(), 1);
+    }
+}
+
+// Cut at many bytes, a PLY file of either format gives one refusal and never reaches VTK's reader.
+TEST(MeshReaders, PlyCutAtAnyByteIsRefused) {
+    TempDir dir;
+    for (bool binary : {false, true}) {
+        const std::string whole = ReadFileBytes(WritePly(dir, "whole.ply", binary));
+        for (size_t cut :
+             {size_t(1), size_t(4), size_t(30), whole.find("end_header"), whole.find("end_header") + 11,
+              whole.size() / 3, whole.size() / 2, whole.size() - 2, whole.size() - 1}) {
+            SCOPED_TRACE(std::to_string(cut) + (binary ? " binary" : " ascii"));
+            const std::string path = dir.Write("cut.ply", whole.substr(0, cut));
+            ReaderHarness h;
+            EXPECT_FALSE(ReadPlyFile(h.context, wxString::FromUTF8(path), "", h.objects));
+            EXPECT_TRUE(h.objects.empty());
+            ASSERT_EQ(h.reporter.Errors().size(), 1u);
+            EXPECT_TRUE(h.reporter.Errors()[0].StartsWith(wxString::Format("Unable to read '%s': ", path)));
+        }
+    }
+}
+
+TEST(MeshReaders, ObjIndicesOutsideTheirArraysAreRefused) {
+    TempDir dir;
+    const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 0 0 1\n";
+    const DamagedCase cases[] = {
+        {"vertex index past the vertices", ReadObjFileAsMesh, "v.obj", v + "f 1/1/1 2/2/2 5/3/2\n",
+         kMissingPoint},
+        {"texture index past the coordinates", ReadObjFileAsMesh, "vt.obj", v + "f 1/1/1 2/2/2 3/4/2\n",
+         kMissingPoint},
+        {"normal index past the normals", ReadObjFileAsMesh, "vn.obj", v + "f 1/1/1 2/2/2 3/3/3\n",
+         kMissingPoint},
+        {"normal index without texture index", ReadObjFileAsMesh, "vvn.obj", v + "f 1//1 2//3 3//2\n",
+         kMissingPoint},
+        {"texture index in a file without any", ReadObjFileAsMesh, "nott.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/1/1 2 3\n", kMissingPoint},
+        {"index 0", ReadObjFileAsMesh, "zero.obj", v + "f 0 1 2\n", kMissingPoint},
+        {"relative index before the first vertex", ReadObjFileAsMesh, "rel.obj", v + "f -5 -1 -2\n",
+         kMissingPoint},
+        {"relative index to a vertex that comes later", ReadObjFileAsMesh, "later.obj",
+         "v 0 0 0\nf -1 -2 -3\nv 1 0 0\nv 0 1 0\n", kMissingPoint},
+        {"upper-case V is no vertex", ReadObjFileAsMesh, "upper.obj", "v 0 0 0\nv 1 0 0\nV 0 1 0\nf 1 2 3\n",
+         kMissingPoint},
+        {"line past the vertices", ReadObjFileAsMesh, "line.obj", v + "l 1 2 9\n", kMissingPoint},
+        {"continued face past the vertices", ReadObjFileAsMesh, "cont.obj", v + "f 1 2 \\\n 7\n",
+         kMissingPoint},
+    };
+    for (const DamagedCase& c : cases) ExpectOneRefusal(c, dir);
+
+    // What OBJ allows still reads: relative indices, faces before the vertices they name, continued
+    // lines, tabs.
+    const std::string good[] = {
+        v + "f -4/-3/-2 -3/-2/-1 -2/-1/-1\n",
+        "f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\n",
+        "v 0 0 0\nv 1 0 \\\n 0\nv 0 1 0\nf 1 2 \\\n 3\n",
+        "v\t0 0 0\n  v 1 0 0\nv 0 1 0\nf\t1\t2\t3\r\n",
+    };
+    for (const std::string& bytes : good) {
+        SCOPED_TRACE(bytes);
+        ReaderHarness h;
+        ASSERT_TRUE(
+            ReadObjFileAsMesh(h.context, wxString::FromUTF8(dir.Write("good.obj", bytes)), "", h.objects));
+        EXPECT_EQ(h.objects[0]->dataSet->GetNumberOfCells(), 1);
+        EXPECT_TRUE(h.reporter.Errors().empty());
+    }
+}
+
+// A warning of VTK's reader means part of the file was not read: faces with and without texture
+// coordinates mixed make VTK skip some of them.
+TEST(MeshReaders, VtkWarningsFailTheRead) {
+    TempDir dir;
+    const std::string path = dir.Write("mixed.obj",
+                                       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 "
+                                       "1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/2\nf 1 2 4\n");
+    ReaderHarness h;
+    EXPECT_FALSE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects));
+    EXPECT_TRUE(h.objects.empty());
+    ASSERT_EQ(h.reporter.Errors().size(), 1u);
+    EXPECT_TRUE(h.reporter.Errors()[0].StartsWith(wxString::Format("Unable to read '%s': Skipping", path)))
+        << h.reporter.Errors()[0];
+}
+
+// Normals that the faces do not use come back from VTK with fewer tuples than points; they are dropped
+// so that nothing reads past them.
+TEST(MeshReaders, ObjAttributesShorterThanThePointsAreDropped) {
+    TempDir dir;
+    const std::string path =
+        dir.Write("unused.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\nvn 0 0 1\nf 1 2 3\nl 2 4\n");
+    ReaderHarness h;
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects));
+    vtkDataSet* data = h.objects[0]->dataSet;
+    for (int i = 0; i < data->GetPointData()->GetNumberOfArrays(); ++i)
+        EXPECT_GE(data->GetPointData()->GetAbstractArray(i)->GetNumberOfTuples(), data->GetNumberOfPoints());
+}
+
+// VTK's STL reader takes a file as text unless more than 5% of its first 256 bytes are not text; the
+// check decides the same way, so that a binary file is measured against its triangle count.
+TEST(MeshReaders, StlTextOrBinaryIsDecidedAsVtkDecides) {
+    TempDir dir;
+    const std::string facet =
+        "facet normal 0 0 1\n outer loop\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n "
+        "endloop\nendfacet\n";
+    auto text = [&](int highBytes) {
+        std::string s = "solid " + std::string(highBytes, '\xC3') + "\n";
+        for (int i = 0; i < 4; ++i) s += facet;
+        return s + "endsolid\n";
+    };
+    std::string binarySolid = "solid part" + std::string(70, ' ');
+    Append(binarySolid, uint32_t(1));
+    for (float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) Append(binarySolid, v);
+    Append(binarySolid, uint16_t(0));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+        vtkIdType cells;
+    } cases[] = {
+        {"text with 12 non-text bytes in its first 256", text(12), true, 4},
+        {"text with 13 is binary and far too short", text(13), false, 0},
+        {"binary beginning with solid", binarySolid, true, 1},
+        {"binary beginning with solid, cut", binarySolid.substr(0, binarySolid.size() - 10), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("t.stl", c.bytes);
+        ReaderHarness h;
+        EXPECT_EQ(ReadStlFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects), c.ok);
+        if (c.ok) {
+            ASSERT_EQ(h.objects.size(), 1u);
+            EXPECT_EQ(h.objects[0]->dataSet->GetNumberOfCells(), c.cells);
+        } else {
+            EXPECT_TRUE(h.objects.empty());
+            ASSERT_EQ(h.reporter.Errors().size(), 1u);
+            EXPECT_EQ(
+                h.reporter.Errors()[0],
+                wxString::Format(
+                    "Unable to read '%s': the file holds fewer triangles than its header counts.", path));
+        }
+    }
 }

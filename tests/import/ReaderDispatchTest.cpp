@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <stdexcept>
+
+#include <wx/strconv.h>
 
 #include "import/ReaderDispatch.h"
 #include "scene/SceneData.h"
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
 
 using zeblin::test::FakeReaderReporter;
 using zeblin::test::TempDir;
@@ -128,5 +136,86 @@ TEST(ReaderDispatch, RefusalsExceptionsCancelAndKindStamp) {
         EXPECT_FALSE(r.ok) << c.file;
         ASSERT_EQ(r.errors.size(), 1u) << c.file;
         EXPECT_EQ(r.errors[0], c.message);
+    }
+}
+
+// What is no regular file never reaches a reader: a FIFO would block the open until a writer came, a
+// folder or a device would read as an empty or endless file.
+TEST(ReaderDispatch, FifosFoldersAndDevicesAreRefusedAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.csv"), folder = dir.File("folder.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        Outcome r = RunWith(nullptr, false, wxString::FromUTF8(path));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.objects.empty());
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0], wxString::Format("Unable to read '%s': not a regular file.", path));
+    }
+}
+
+// A file the user may not read says so. Tests run as root, whom no permission stops: the check then
+// runs in a child process that has become the user "nobody" (uid 65534).
+TEST(ReaderDispatch, UnreadableFileSaysPermissionDenied) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string path = dir.Write("secret.csv", "X,Y\n1,2\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const wxString name = wxString::FromUTF8(path);
+    std::string message;
+    if (::geteuid() != 0) {
+        message = CheckDataFile(name).utf8_string();
+    } else {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            const std::string text = CheckDataFile(name).utf8_string();
+            const bool written =
+                ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(fds[1]);
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+            message.append(buffer, static_cast<size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(message, "Unable to read '" + path + "': Permission denied.");
+    // A missing file is left to the reader, which reports it in its own words.
+    EXPECT_TRUE(CheckDataFile(wxString::FromUTF8(dir.File("none.csv"))).empty());
+}
+
+// A name that is not valid UTF-8 reaches the reader as the bytes the file system holds, whether wx
+// made the name with the program's file-name conversion or with its own (which falls back to Latin-1).
+TEST(ReaderDispatch, NameThatIsNotUtf8Opens) {
+    TempDir dir;
+    const std::string raw = dir.File("caf\xE9 \xFF.csv");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out << "X,Y\n1,2\n3,4\n";
+    }
+    const wxString names[] = {wxString(raw.c_str(), FileNameConversion()),
+                              wxString(raw.c_str(), *wxConvFileName)};
+    for (const wxString& name : names) {
+        SCOPED_TRACE(name.utf8_string());
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(FileSystemPath(name), raw);
+        zeblin::test::ReaderHarness h;
+        EXPECT_TRUE(RunReader(h.context, ChooseReader(name, 0, FileOptionsData()), name, FileOptionsData(),
+                              h.objects, nullptr));
+        EXPECT_TRUE(h.reporter.Errors().empty())
+            << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+        ASSERT_EQ(h.objects.size(), 1u);
+        EXPECT_EQ(h.objects[0]->pointCount, 2);
     }
 }

@@ -208,7 +208,12 @@ TEST(VtkDataConversion, PlyCheckRefusesFilesVtkWouldCrashOn) {
         {zeblin::test::WriteFirstHalf(dir, text, "cut-text.ply"), false},
         {dir.Write("header-only.ply", header), false},
         {dir.Write("no-end.ply", "ply\nformat ascii 1.0\nelement vertex 3\n"), false},
-        {dir.Write("empty.ply", "ply\nformat ascii 1.0\nelement vertex 0\nend_header\n"), true},
+        // Without x, y and z VTK's reader uses memory it has freed, whatever the count.
+        {dir.Write("empty.ply", "ply\nformat ascii 1.0\nelement vertex 0\nend_header\n"), false},
+        {dir.Write("empty-xyz.ply",
+                   "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\n"
+                   "property float y\nproperty float z\nend_header\n"),
+         true},
         {stl, false},
         {dir.File("missing.ply"), false},
     };
