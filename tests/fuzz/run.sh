@@ -26,7 +26,9 @@ export CCACHE_BASEDIR="$repo"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DZEBLIN_FUZZ=ON >/dev/null
 # gold warns about every sanitizer symbol it cannot export; only the rest is shown.
-nice -n "$niceness" cmake --build build-fuzz -j "$jobs" --target zeblin_fuzz_targets |
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("zeblin_fuzz_$t"); done
+nice -n "$niceness" cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}" |
   { grep -v "Cannot export local symbol" || true; }
 
 # Leak checking stays off: wx, VTK and fontconfig keep caches until exit. UBSan findings stop the
