@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include <vtkCellData.h>
 #include <vtkNew.h>
 #include <vtkOBJReader.h>
 #include <vtkPLYReader.h>
@@ -28,15 +29,19 @@ namespace {
 enum class MeshFormat { Obj, Ply, Stl };
 
 // VTK's OBJ reader leaves normals or texture coordinates with fewer tuples than points when the file
-// has such lines but its faces do not use them; anything that reads them per point would run past
-// their end. They carry nothing usable and are dropped.
-void DropShortArrays(vtkPolyData* polyData) {
-    vtkPointData* attributes = polyData->GetPointData();
-    const vtkIdType points = polyData->GetNumberOfPoints();
+// has such lines but its faces do not use them, and group ids with fewer tuples than cells when a
+// group holds only lines or points; anything that reads them per point or per cell (colouring, the
+// filters that copy attributes) would run past their end. They carry nothing usable and are dropped.
+void DropShortArrays(vtkDataSetAttributes* attributes, vtkIdType needed) {
     for (int i = attributes->GetNumberOfArrays() - 1; i >= 0; --i) {
         vtkAbstractArray* array = attributes->GetAbstractArray(i);
-        if (array && array->GetNumberOfTuples() < points) attributes->RemoveArray(i);
+        if (array && array->GetNumberOfTuples() < needed) attributes->RemoveArray(i);
     }
+}
+
+void DropShortArrays(vtkPolyData* polyData) {
+    DropShortArrays(polyData->GetPointData(), polyData->GetNumberOfPoints());
+    DropShortArrays(polyData->GetCellData(), polyData->GetNumberOfCells());
 }
 
 template <class Reader>

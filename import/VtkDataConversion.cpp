@@ -12,6 +12,9 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 #include <vtkAlgorithm.h>
 #include <vtkCallbackCommand.h>
@@ -294,7 +297,7 @@ struct PlyElement {
 // header lines and runs past its buffer on longer data lines.
 constexpr size_t kPlyLineLimit = 4095;
 
-enum class PlyLine { None, Fed, Unfed, TooLong };
+enum class PlyLine { None, Fed, Unfed, TooLong, HasNul };
 
 // Reads at most one byte more than the limit, so that a file without line feeds (another format's
 // data) costs no more memory than a line may hold.
@@ -307,14 +310,18 @@ PlyLine ReadPlyLine(std::istream& in, std::string& line) {
     if (in.fail() && !in.eof()) return PlyLine::TooLong;  // the buffer filled before a line feed came
     line.assign(buffer, static_cast<size_t>(fed ? extracted - 1 : extracted));
     if (line.size() > kPlyLineLimit) return PlyLine::TooLong;
+    // VTK's reader walks a line up to its NUL but splits words up to the next blank, past the NUL.
+    if (line.find('\0') != std::string::npos) return PlyLine::HasNul;
     return fed ? PlyLine::Fed : PlyLine::Unfed;
 }
 
-// The words of a line as VTK's PLY reader splits it: runs of blanks separate them.
+// The words of a line as VTK's PLY reader splits it: runs of blanks separate them, and only space,
+// tab and carriage return are blanks (a vertical tab or form feed is part of a word there, so counting
+// it as a separator would promise VTK values its line does not have).
 void SplitPlyWords(const std::string& line, std::vector<std::string>& words) {
     words.clear();
     size_t p = 0;
-    const char* blanks = " \t\r\n\v\f";
+    const char* blanks = " \t\r\n";
     while ((p = line.find_first_not_of(blanks, p)) != std::string::npos) {
         size_t e = line.find_first_of(blanks, p);
         if (e == std::string::npos) e = line.size();
@@ -333,6 +340,7 @@ bool ParseCount(const std::string& word, int64_t& value) {
 }
 
 const char* const kPlyTruncated = "the file holds less data than its header declares";
+const char* const kPlyBadValue = "the file holds a value that is not a number";
 
 // The header's format and elements, or false with a reason; the stream stops after the header.
 bool ReadPlyHeader(std::istream& in, std::string& format, std::vector<PlyElement>& elements,
@@ -345,6 +353,10 @@ bool ReadPlyHeader(std::istream& in, std::string& format, std::vector<PlyElement
         if (got == PlyLine::None) break;
         if (got == PlyLine::TooLong) {
             reason = first ? "this is not a PLY file" : "its header has a line longer than 4095 bytes";
+            return false;
+        }
+        if (got == PlyLine::HasNul) {
+            reason = first ? "this is not a PLY file" : "its header holds a NUL byte";
             return false;
         }
         SplitPlyWords(line, words);
@@ -413,6 +425,11 @@ bool CheckPlyLayout(std::vector<PlyElement>& elements, std::string& reason) {
     }
     for (size_t e = 1; e < elements.size(); ++e) {
         PlyElement& element = elements[e];
+        // VTK frees storage it never allocated when it closes a file with such an element.
+        if (element.properties.empty()) {
+            reason = "its header has an element without properties";
+            return false;
+        }
         if (element.name == "vertex" || (element.name == "face" && e != 1)) {
             reason = "its elements are not in the order vertex, face";
             return false;
@@ -445,6 +462,21 @@ bool PlyCountsFit(const std::vector<PlyElement>& elements, bool text, uint64_t d
     return needed <= dataBytes;
 }
 
+// A value of a text PLY file: a number and nothing else. VTK's reader takes the number at the start
+// of a word and ignores the rest, but some words that are not numbers ("vertex_index" among them) send
+// it past its word list.
+bool IsPlyNumber(const std::string& word) {
+    const char* begin = word.c_str();
+    const char* end = begin + word.size();
+    double value;
+    const auto parsed = fast_float::from_chars(begin + (begin != end && *begin == '+'), end, value);
+    if (parsed.ec == std::errc() && parsed.ptr == end) return true;
+    // Forms the fast parser leaves to the C library: hexadecimal, out of range.
+    char* stop = nullptr;
+    std::strtod(begin, &stop);
+    return stop == end && stop != begin;
+}
+
 bool IndexInRange(double value, uint64_t vertices) {
     return value >= 0 && value < static_cast<double>(vertices);
 }
@@ -466,6 +498,9 @@ bool CheckPlyText(std::istream& in, const std::vector<PlyElement>& elements, std
                 case PlyLine::TooLong:
                     reason = "a line of its data is longer than 4095 bytes";
                     return false;
+                case PlyLine::HasNul:
+                    reason = "a line of its data holds a NUL byte";
+                    return false;
                 case PlyLine::Unfed:
                     unfed = true;
                     break;
@@ -481,7 +516,10 @@ bool CheckPlyText(std::istream& in, const std::vector<PlyElement>& elements, std
                     return false;
                 }
                 if (!property.isList) {
-                    ++w;
+                    if (!IsPlyNumber(words[w++])) {
+                        reason = kPlyBadValue;
+                        return false;
+                    }
                     continue;
                 }
                 int64_t items = -1;
@@ -492,6 +530,12 @@ bool CheckPlyText(std::istream& in, const std::vector<PlyElement>& elements, std
                 if (static_cast<uint64_t>(items) > words.size() - w) {
                     reason = kPlyTruncated;
                     return false;
+                }
+                for (int64_t k = 0; k < items; ++k) {
+                    if (!IsPlyNumber(words[w + static_cast<size_t>(k)])) {
+                        reason = kPlyBadValue;
+                        return false;
+                    }
                 }
                 if (static_cast<int>(p) == element.indexProperty) {
                     for (int64_t k = 0; k < items; ++k) {
@@ -624,14 +668,14 @@ bool CheckPlyFile(const std::string& path, std::string& reason) {
 
 namespace {
 
-// VTK's STL reader reads a file as text unless more than 5% of its first 256 bytes are neither
-// printable ASCII (DEL included) nor tab, line feed or carriage return. "solid" at the start does not
-// count: binary files often begin with it too.
+// VTK's STL reader reads a file as binary when 5% or more of its first 256 bytes are neither
+// printable ASCII (DEL included) nor tab, line feed or carriage return, else as text. "solid" at the
+// start does not count: binary files often begin with it too.
 bool StlLooksLikeText(const std::string& head) {
     size_t other = 0;
     for (unsigned char c : head)
         if (!(c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0x7F))) ++other;
-    return !head.empty() && other * 100 <= head.size() * 5;
+    return !head.empty() && other * 100 < head.size() * 5;
 }
 
 }  // namespace

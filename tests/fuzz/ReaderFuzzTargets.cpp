@@ -1,0 +1,376 @@
+#include "ReaderFuzzTargets.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <unistd.h>
+
+#include <vtkCellArray.h>
+#include <vtkCellData.h>
+#include <vtkDataArray.h>
+#include <vtkIdList.h>
+#include <vtkIdTypeArray.h>
+#include <vtkLogger.h>
+#include <vtkOutputWindow.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkPolyData.h>
+#include <vtkUnstructuredGrid.h>
+#include <wx/string.h>
+
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "base/ProfileRules.h"
+#include "import/DelimitedTextReader.h"
+#include "import/ReaderContext.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
+
+namespace zeblin::fuzz {
+
+namespace {
+
+// One folder per process for the input files, in memory when the system has /dev/shm.
+const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        std::string base;
+        if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
+            base = tmp;
+        else if (access("/dev/shm", W_OK) == 0)
+            base = "/dev/shm";
+        else
+            base = "/tmp";
+        std::string pattern = base + "/zeblin-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return pattern;
+    }();
+    return folder;
+}
+
+// Writes the input under a fixed name with the reader's extension; the file is replaced by the next
+// input and removed at exit.
+std::string WriteInput(const std::string& fileName, const uint8_t* data, size_t size) {
+    static std::mutex mutex;
+    static std::vector<std::string> written;
+    const std::string path = ScratchFolder() + "/" + fileName;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (written.empty())
+        std::atexit([] {
+            for (const std::string& p : written) std::remove(p.c_str());
+            rmdir(ScratchFolder().c_str());
+        });
+    bool known = false;
+    for (const std::string& p : written) known = known || p == path;
+    if (!known) written.push_back(path);
+    return path;
+}
+
+// Every message box of the call, recorded instead of shown.
+class BoxRecorder {
+  public:
+    BoxRecorder() {
+        previous_ = AppBase::SetMessageSink([this](MessageKind, wxWindow*, const wxString& text,
+                                                   const wxString&) { texts.push_back(text.utf8_string()); });
+    }
+    ~BoxRecorder() { AppBase::SetMessageSink(previous_); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    std::vector<std::string> texts;
+
+  private:
+    MessageSink previous_;
+};
+
+// The connectivity of one cell array: offsets rising from 0 to the connectivity's size, every id a
+// point of the set.
+std::string CheckCellArray(const char* what, vtkCellArray* cells, vtkIdType points) {
+    if (!cells) return std::string();
+    vtkDataArray* offsets = cells->GetOffsetsArray();
+    vtkDataArray* connectivity = cells->GetConnectivityArray();
+    if (!offsets || !connectivity) return std::string(what) + ": cell array without offsets or connectivity";
+    const vtkIdType ids = connectivity->GetNumberOfValues();
+    const vtkIdType offsetCount = offsets->GetNumberOfValues();
+    if (offsetCount == 0) return ids == 0 ? std::string() : std::string(what) + ": ids without offsets";
+    vtkIdType previous = 0;
+    for (vtkIdType i = 0; i < offsetCount; ++i) {
+        const auto offset = static_cast<vtkIdType>(offsets->GetComponent(i, 0));
+        if ((i == 0 && offset != 0) || offset < previous || offset > ids)
+            return std::string(what) + ": offsets out of order or past the connectivity";
+        previous = offset;
+    }
+    if (previous != ids) return std::string(what) + ": connectivity longer than its offsets";
+    for (vtkIdType i = 0; i < ids; ++i) {
+        const auto id = static_cast<vtkIdType>(connectivity->GetComponent(i, 0));
+        if (id < 0 || id >= points)
+            return std::string(what) + ": a cell refers to point " + std::to_string(id) + " of " +
+                   std::to_string(points);
+    }
+    return std::string();
+}
+
+// The face stream of the polyhedra of an unstructured grid: per cell a face count, then per face a
+// point count and that many point ids, all inside the stream and naming points of the grid.
+std::string CheckPolyhedronFaces(vtkUnstructuredGrid* grid, vtkIdType points) {
+    vtkIdTypeArray* faces = grid->GetFaces();
+    vtkIdTypeArray* locations = grid->GetFaceLocations();
+    if (!faces || !locations) return std::string();
+    const vtkIdType size = faces->GetNumberOfValues();
+    const vtkIdType cells = grid->GetNumberOfCells();
+    if (locations->GetNumberOfValues() < cells) return "polyhedra: fewer face locations than cells";
+    for (vtkIdType c = 0; c < cells; ++c) {
+        vtkIdType at = locations->GetValue(c);
+        if (at < 0) continue;
+        if (at >= size) return "polyhedra: a face location past the face stream";
+        const vtkIdType faceCount = faces->GetValue(at++);
+        if (faceCount < 0) return "polyhedra: a negative face count";
+        for (vtkIdType f = 0; f < faceCount; ++f) {
+            if (at >= size) return "polyhedra: the face stream ends inside a cell";
+            const vtkIdType count = faces->GetValue(at++);
+            if (count < 0 || count > size - at) return "polyhedra: a face runs past the face stream";
+            for (vtkIdType k = 0; k < count; ++k) {
+                const vtkIdType id = faces->GetValue(at++);
+                if (id < 0 || id >= points) return "polyhedra: a face refers to a point that does not exist";
+            }
+        }
+    }
+    return std::string();
+}
+
+// Attribute arrays hold a tuple for every point (or cell): a shorter one is read past by the first
+// colouring or filter.
+std::string CheckAttributes(const char* what, vtkFieldData* attributes, vtkIdType needed) {
+    if (!attributes) return std::string();
+    for (int i = 0; i < attributes->GetNumberOfArrays(); ++i) {
+        vtkAbstractArray* array = attributes->GetAbstractArray(i);
+        if (array && array->GetNumberOfTuples() < needed)
+            return std::string(what) + " array '" + (array->GetName() ? array->GetName() : "") + "' has " +
+                   std::to_string(array->GetNumberOfTuples()) + " tuples for " + std::to_string(needed);
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string DataSetProblem(vtkPointSet* set) {
+    const vtkIdType points = set->GetNumberOfPoints();
+    std::string problem;
+    if (auto* poly = vtkPolyData::SafeDownCast(set)) {
+        const std::pair<const char*, vtkCellArray*> arrays[] = {{"verts", poly->GetVerts()},
+                                                                {"lines", poly->GetLines()},
+                                                                {"polys", poly->GetPolys()},
+                                                                {"strips", poly->GetStrips()}};
+        for (const auto& [what, cells] : arrays)
+            if (problem.empty()) problem = CheckCellArray(what, cells, points);
+    } else if (auto* grid = vtkUnstructuredGrid::SafeDownCast(set)) {
+        problem = CheckCellArray("cells", grid->GetCells(), points);
+        if (problem.empty()) problem = CheckPolyhedronFaces(grid, points);
+    } else {
+        vtkNew<vtkIdList> ids;
+        for (vtkIdType c = 0; c < set->GetNumberOfCells() && problem.empty(); ++c) {
+            set->GetCellPoints(c, ids);
+            for (vtkIdType k = 0; k < ids->GetNumberOfIds(); ++k)
+                if (ids->GetId(k) < 0 || ids->GetId(k) >= points)
+                    problem = "a cell refers to a missing point";
+        }
+    }
+    if (problem.empty()) problem = CheckAttributes("point", set->GetPointData(), points);
+    if (problem.empty()) problem = CheckAttributes("cell", set->GetCellData(), set->GetNumberOfCells());
+    return problem;
+}
+
+namespace {
+
+// The reader contract on what came back.
+void CheckObjects(bool read, const SceneDataList& objects, FuzzOutcome& outcome) {
+    outcome.read = read;
+    if (!read) {
+        if (!objects.empty()) outcome.violation = "refused, but objects were handed back";
+        if (outcome.errors.empty()) outcome.violation = "refused without a message";
+        return;
+    }
+    if (objects.empty()) {
+        outcome.violation = "accepted without objects";
+        return;
+    }
+    for (const auto& object : objects) {
+        if (!object) {
+            outcome.violation = "a null object";
+            return;
+        }
+        if (!object->dataSet) continue;
+        const std::string problem = DataSetProblem(object->dataSet);
+        if (!problem.empty()) {
+            outcome.violation = problem;
+            return;
+        }
+    }
+}
+
+using ReaderCall = bool (*)(ReaderContext& context, const wxString& path, SceneDataList& objects);
+
+// Runs one reader of the import table on the input as the loader thread would: no dialogs, a
+// recording reporter, the built-in profile, a clear abort flag.
+FuzzOutcome RunReader(const char* fileName, ReaderCall call, const uint8_t* data, size_t size) {
+    const std::string path = WriteInput(fileName, data, size);
+    // The estimate carried from file to file is reset, so that an input does the same alone as in a
+    // campaign.
+    static const int64_t initialEstimate = DelimitedTextCapacityEstimate().load();
+    DelimitedTextCapacityEstimate().store(initialEstimate);
+
+    FuzzOutcome outcome;
+    BoxRecorder boxes;
+    test::FakeReaderReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+    SceneDataList objects;
+    const bool read = call(context, wxString::FromUTF8(path), objects);
+    for (const wxString& error : reporter.Errors()) outcome.errors.push_back(error.utf8_string());
+    for (const std::string& text : boxes.texts) outcome.errors.push_back(text);
+    if (abort) outcome.violation = "the reader set the abort flag";
+    CheckObjects(read, objects, outcome);
+    return outcome;
+}
+
+FuzzOutcome FuzzCsv(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.csv",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadDelimitedTextFile(c, true, p, wxString(), true, 1, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzTxt(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.txt",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadDelimitedTextFile(c, false, p, wxString(), false, 1, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzObj(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.obj",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadObjFileAsMesh(c, p, wxString(), o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzPly(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.ply",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadPlyFile(c, p, wxString(), o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzStl(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.stl",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadStlFileAsMesh(c, p, wxString(), o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzVtk(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.vtk",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadVtkFile(c, p, wxString(), false, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzVtp(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.vtp",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadVtpFile(c, p, wxString(), false, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
+    const std::string path = WriteInput("input.profile", data, size);
+    FuzzOutcome outcome;
+    BoxRecorder boxes;
+    const std::shared_ptr<Profile> profile = Profile::CreateFromFile(wxString::FromUTF8(path));
+    outcome.errors = boxes.texts;
+    outcome.read = profile != nullptr;
+    if (!profile && outcome.errors.empty()) outcome.violation = "refused without a message";
+    return outcome;
+}
+
+// File names the rules are matched on: ordinary ones and one of 4,096 characters, on which an engine
+// that backtracks takes exponential time.
+const std::vector<std::string>& RuleTestNames() {
+    static const std::vector<std::string> names = {"/data/scan_0001.csv",
+                                                   "results.TXT",
+                                                   "model.vtk",
+                                                   "",
+                                                   std::string(4096, 'a'),
+                                                   "/data/" + std::string(4000, 'a') + "!.csv"};
+    return names;
+}
+
+FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
+    const std::string path = WriteInput("ProfileMap.dat", data, size);
+    FuzzOutcome outcome;
+    BoxRecorder boxes;
+    std::vector<std::string> warnings;
+    const LogSink previous = SetLogSink(
+        [&warnings](const wxString& text, const wxString&) { warnings.push_back(text.utf8_string()); });
+    const ProfileRuleMap rules = ReadProfileRules(path);
+    const CompiledProfileRules compiled = CompileProfileRules(rules);
+    for (const std::string& name : RuleTestNames()) MatchProfileRule(compiled, name);
+    SetLogSink(previous);
+    outcome.errors = boxes.texts;
+    outcome.errors.insert(outcome.errors.end(), warnings.begin(), warnings.end());
+    outcome.read = !compiled.empty();
+    // Rules are read quietly: a rule that cannot run is left out with one log line, never a box.
+    if (!boxes.texts.empty()) outcome.violation = "a message box while reading rules";
+    if (compiled.size() + warnings.size() != rules.size())
+        outcome.violation = "rules left out and warnings do not match one to one";
+    return outcome;
+}
+
+}  // namespace
+
+const std::vector<FuzzTarget>& FuzzTargets() {
+    static const std::vector<FuzzTarget> targets = {
+        {"csv", FuzzCsv}, {"txt", FuzzTxt},         {"obj", FuzzObj},
+        {"ply", FuzzPly}, {"stl", FuzzStl},         {"vtk", FuzzVtk},
+        {"vtp", FuzzVtp}, {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap}};
+    return targets;
+}
+
+const FuzzTarget* FindFuzzTarget(const std::string& name) {
+    for (const FuzzTarget& target : FuzzTargets())
+        if (name == target.name) return &target;
+    return nullptr;
+}
+
+void QuietVtkOutput() {
+    vtkOutputWindow::GetInstance()->SetDisplayModeToNever();
+    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+}
+
+}  // namespace zeblin::fuzz

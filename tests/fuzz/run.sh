@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the reader fuzz targets with clang-14's libFuzzer, AddressSanitizer and UBSan in build-fuzz/
+# and runs them all at once, each for the given time, seeded from tests/fuzz/seeds/<target>/ and
+# tests/fuzz/corpus/<target>/. Every input that crashed a reader, ran over 10 s or asked for more
+# than 1 GB is copied into tests/fuzz/corpus/<target>/, which the replay test (an ordinary ctest test)
+# reads back in every build. Not part of .ci/run.
+#
+# Usage: tests/fuzz/run.sh [seconds per target, default 1800] [target...]   (default: every target)
+# Environment: ZEBLIN_JOBS build jobs (default 3); ZEBLIN_FUZZ_WORK folder of the growing corpora and
+# the logs, outside the repository (default /tmp/zeblin-fuzz); ZEBLIN_FUZZ_NICE (default 10).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+repo=$PWD
+
+all_targets=(csv txt obj ply stl vtk vtp profile profilemap)
+seconds=${1:-1800}
+[ $# -gt 0 ] && shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+work=${ZEBLIN_FUZZ_WORK:-/tmp/zeblin-fuzz}
+jobs=${ZEBLIN_JOBS:-3}
+niceness=${ZEBLIN_FUZZ_NICE:-10}
+
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$repo"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DZEBLIN_FUZZ=ON >/dev/null
+# gold warns about every sanitizer symbol it cannot export; only the rest is shown.
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("zeblin_fuzz_$t"); done
+nice -n "$niceness" cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}" |
+  { grep -v "Cannot export local symbol" || true; }
+
+# Leak checking stays off: wx, VTK and fontconfig keep caches until exit. UBSan findings stop the
+# input like a crash.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:symbolize=1:quarantine_size_mb=64
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$repo/.ci/ubsan.supp"
+
+# 10 s a file is a hang; 1 GB for one allocation is far more than any input under 64 KiB justifies.
+fuzz_flags=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1)
+
+# One process per target, started again after each finding until its time is up: libFuzzer stops at
+# the first one, and its fork mode pays the start of VTK, wx and OCCT for every short job.
+fuzz_target() {
+  local t=$1 deadline=$(($(date +%s) + seconds)) remaining
+  while remaining=$((deadline - $(date +%s))) && [ "$remaining" -gt 0 ]; do
+    (
+      cd "$work/$t"
+      nice -n "$niceness" "$repo/build-fuzz/bin/zeblin_fuzz_$t" "${fuzz_flags[@]}" -max_total_time="$remaining" \
+        -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "$repo/tests/fuzz/seeds/$t" \
+        "$repo/tests/fuzz/corpus/$t"
+    ) || true
+  done
+}
+
+mkdir -p "$work"
+pids=()
+for t in "${targets[@]}"; do
+  [ -x "build-fuzz/bin/zeblin_fuzz_$t" ] || { echo "unknown target: $t" >&2; exit 2; }
+  mkdir -p "$work/$t/corpus" "$work/$t/artifacts" "tests/fuzz/corpus/$t"
+  fuzz_target "$t" >"$work/$t/log" 2>&1 &
+  pids+=($!)
+  echo "fuzzing $t for $seconds s (log: $work/$t/log)"
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+
+# Findings go into the committed corpus under their content hash, so a rerun adds no copy.
+echo
+printf '%-11s %12s %8s %8s %8s\n' target execs crashes timeouts ooms
+for t in "${targets[@]}"; do
+  crashes=0 timeouts=0 ooms=0
+  for f in "$work/$t/artifacts"/*; do
+    [ -f "$f" ] || continue
+    case "$(basename "$f")" in
+      crash-*) crashes=$((crashes + 1)) ;;
+      timeout-* | slow-unit-*) timeouts=$((timeouts + 1)) ;;
+      oom-*) ooms=$((ooms + 1)) ;;
+      *) continue ;;
+    esac
+    cp -n "$f" "tests/fuzz/corpus/$t/$(basename "$f")"
+  done
+  # Each run of the target ends with its count of executed inputs.
+  execs=$(awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$work/$t/log")
+  printf '%-11s %12s %8d %8d %8d\n' "$t" "${execs:-0}" "$crashes" "$timeouts" "$ooms"
+done
