@@ -92,6 +92,35 @@ void BM_FilterExpression(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The plain form of the same clause, as an array language does it ("mask = t > 300; pts[mask]"): one
+// pass for a fresh mask, one to gather the passing points into a fresh array. No cells, no point data:
+// the floor the filter expression is held against.
+void BM_MaskAndGather(benchmark::State& state) {
+    vtkPolyData* cloud = Cloud(state.range(0));
+    const vtkIdType n = cloud->GetNumberOfPoints();
+    const auto* t =
+        static_cast<const float*>(cloud->GetPointData()->GetArray("Temperature")->GetVoidPointer(0));
+    const auto* p = static_cast<const float*>(cloud->GetPoints()->GetData()->GetVoidPointer(0));
+    vtkIdType kept = 0;
+    for (auto _ : state) {
+        std::vector<unsigned char> mask(static_cast<size_t>(n));
+        kept = 0;
+        for (vtkIdType i = 0; i < n; ++i) kept += mask[i] = t[i] > 300.f;
+        std::vector<float> out(static_cast<size_t>(3 * kept));
+        float* o = out.data();
+        for (vtkIdType i = 0; i < n; ++i)
+            if (mask[i]) {
+                o[0] = p[3 * i];
+                o[1] = p[3 * i + 1];
+                o[2] = p[3 * i + 2];
+                o += 3;
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_VtkThreshold(benchmark::State& state) {
     vtkPolyData* cloud = Cloud(state.range(0));
     const bool surface = state.range(1) != 0;
@@ -168,6 +197,7 @@ void BM_PageFilter(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FilterExpression)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskAndGather)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VtkThreshold)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
