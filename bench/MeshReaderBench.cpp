@@ -30,18 +30,9 @@
 #include "import/VtkOutputChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+#include "QuietReporter.h"
 
 namespace {
-
-class QuietReporter : public ReaderReporter {
-  public:
-    void Error(const wxString&) override {}
-    void Log(const wxString&) override {}
-    void StartProgress(const wxString&, const wxString&) override {}
-    bool UpdateProgress(int, const wxString&) override { return true; }
-    void EndProgress() override {}
-    void Yield() override {}
-};
 
 // A strip of triangles over a grid: binary STL written directly (84-byte header, 50 bytes each), kept
 // for the next run when it has the right size.

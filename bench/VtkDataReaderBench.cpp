@@ -23,18 +23,9 @@
 #include "import/VtkFileChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+#include "QuietReporter.h"
 
 namespace {
-
-class QuietReporter : public ReaderReporter {
-  public:
-    void Error(const wxString&) override {}
-    void Log(const wxString&) override {}
-    void StartProgress(const wxString&, const wxString&) override {}
-    bool UpdateProgress(int, const wxString&) override { return true; }
-    void EndProgress() override {}
-    void Yield() override {}
-};
 
 // n vertices on a grid with a three-component velocity and a pressure.
 vtkSmartPointer<vtkPolyData> Cloud(vtkIdType n) {

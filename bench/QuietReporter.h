@@ -1,0 +1,14 @@
+#pragma once
+
+#include "import/ReaderContext.h"
+
+// A reader reporter that says nothing: benchmarks time the readers, not their messages.
+class QuietReporter : public ReaderReporter {
+  public:
+    void Error(const wxString&) override {}
+    void Log(const wxString&) override {}
+    void StartProgress(const wxString&, const wxString&) override {}
+    bool UpdateProgress(int, const wxString&) override { return true; }
+    void EndProgress() override {}
+    void Yield() override {}
+};
