@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -181,24 +184,63 @@ class LegacyScanner {
     bool SkipValues(uint64_t values) {
         if (values == 0) return true;
         if (values > Remaining() / 2 + 1) return false;
-        // Large ASCII files are walked value by value: a table keeps the test of a byte to one load.
-        static const auto spaces = [] {
-            std::array<bool, 256> table{};
-            for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[static_cast<unsigned char>(c)] = true;
-            return table;
-        }();
-        const auto* p = reinterpret_cast<const unsigned char*>(text_.data()) + pos_;
-        const auto* end = reinterpret_cast<const unsigned char*>(text_.data()) + text_.size();
-        for (uint64_t i = 0; i < values; ++i) {
-            while (p < end && spaces[*p]) ++p;
-            if (p == end) return false;
-            while (p < end && !spaces[*p]) ++p;
-        }
-        pos_ = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text_.data()));
+        const char* end = text_.data() + text_.size();
+        const char* p = SkipTokens(text_.data() + pos_, end, values);
+        if (!p) return false;
+        pos_ = static_cast<size_t>(p - text_.data());
         return true;
     }
 
   private:
+    // After the count-th whitespace-separated token from p, or null when the text ends first. Large
+    // ASCII files spend most of their check here: 64 bytes at a time become a mask of token starts,
+    // so that whole blocks are counted with one popcount and only the last block is walked.
+    static const char* SkipTokens(const char* p, const char* end, uint64_t count) {
+        bool inToken = false;
+#if defined(__SSE2__)
+        while (end - p >= 64) {
+            const uint64_t word = ~SpaceMask64(p);
+            const uint64_t starts = word & ~((word << 1) | static_cast<uint64_t>(inToken));
+            const auto found = static_cast<uint64_t>(__builtin_popcountll(starts));
+            if (found >= count) {
+                uint64_t rest = starts;
+                for (uint64_t i = 1; i < count; ++i) rest &= rest - 1;
+                p += __builtin_ctzll(rest);
+                while (p < end && !IsSpace(*p)) ++p;
+                return p;
+            }
+            count -= found;
+            inToken = (word >> 63) != 0;
+            p += 64;
+        }
+#endif
+        for (; p < end; ++p) {
+            const bool space = IsSpace(*p);
+            if (!space && !inToken && --count == 0) {
+                while (p < end && !IsSpace(*p)) ++p;
+                return p;
+            }
+            inToken = !space;
+        }
+        return nullptr;
+    }
+#if defined(__SSE2__)
+    // Bit i set when p[i] is one of the six bytes VTK's reader takes for whitespace.
+    static uint64_t SpaceMask64(const char* p) {
+        const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8(4);
+        uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            // '\t' to '\r' are five consecutive bytes: an unsigned difference of at most 4.
+            const __m128i fromTab = _mm_sub_epi8(bytes, tab);
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab);
+            const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, blank));
+            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(space))) << (16 * i);
+        }
+        return mask;
+    }
+#endif
+
     void SkipSpace() {
         while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
     }

@@ -245,7 +245,8 @@ void ExpectOneRefusal(const DamagedCase& c, const TempDir& dir) {
     EXPECT_TRUE(h.objects.empty());
     const auto errors = h.reporter.Errors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], wxString::Format(wxString::FromUTF8(c.message), wxString::FromUTF8(path)));
+    EXPECT_EQ(errors[0].utf8_string(),
+              wxString::Format(wxString::FromUTF8(c.message), wxString::FromUTF8(path)).utf8_string());
 }
 
 }  // namespace
@@ -295,6 +296,19 @@ TEST(MeshReaders, DamagedPlyFilesAreRefusedBeforeVtkReadsThem) {
         {"a binary face index past the vertices", ReadPlyFile, "binpast.ply", BinaryPly({0, 1, 7}),
          kMissingPoint},
         {"a binary negative face index", ReadPlyFile, "binneg.ply", BinaryPly({0, -2, 1}), kMissingPoint},
+        {"an element without properties", ReadPlyFile, "noprops.ply",
+         AsciiPly(kPlyVertices + kPlyFaces + "element extra 0\n", kPlyVertexData + "3 0 1 2\n"),
+         "Unable to read '%s': its header has an element without properties."},
+        {"a NUL byte in a data line", ReadPlyFile, "nul.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, std::string("0 0 0\n1 0\0 0\n0 1 0\n3 0 1 2\n", 22)),
+         "Unable to read '%s': a line of its data holds a NUL byte."},
+        // VTK splits data lines on blanks and tabs only: "1\v0" is one word, and no number.
+        {"a vertical tab between values", ReadPlyFile, "vtab.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, "0 0 0\n1\v0 0\n0 1 0\n3 0 1 2\n"),
+         "Unable to read '%s': the file holds a value that is not a number."},
+        {"a word where a value belongs", ReadPlyFile, "word.ply",
+         AsciiPly(kPlyVertices + kPlyFaces, "0 0 0\nvertex_index 0 0\n0 1 0\n3 0 1 2\n"),
+         "Unable to read '%s': the file holds a value that is not a number."},
         {"a binary file cut in its face", ReadPlyFile, "bincut.ply",
          BinaryPly({0, 1, 2}).substr(0, BinaryPly({0, 1, 2}).size() - 2), kShortData},
     };

@@ -479,6 +479,35 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
     }
 }
 
+// ASCII values are counted a block of bytes at a time: whatever the separators and wherever a value
+// falls against the blocks, the walk ends right after the last value, so the section after it is found
+// and one value too few is refused.
+TEST(VtkFileChecks, AsciiValuesAreCountedExactlyAcrossBlocks) {
+    TempDir dir;
+    const std::string head = "# vtk DataFile Version 3.0\nvalues\nASCII\nDATASET POLYDATA\n";
+    const std::vector<std::string> separators = {" ", "\t", "\r\n", "\v", "\f", "   ", " \n\t "};
+    for (int points : {1, 7, 21, 22, 43, 64, 100}) {
+        for (size_t s = 0; s < separators.size(); ++s) {
+            SCOPED_TRACE(testing::Message() << points << " points, separator " << s);
+            // Values of changing width, so that block edges fall inside values and separators alike.
+            std::string values;
+            for (int i = 0; i < 3 * points; ++i)
+                values += (i ? separators[(s + i) % separators.size()] : "") + std::to_string(i * 37 % 1001);
+            const std::string vertices = "\nVERTICES 1 2\n1 0\n";
+            std::string reason;
+            EXPECT_TRUE(CheckVtkLegacyFile(dir.Write("v.vtk", head + "POINTS " + std::to_string(points) +
+                                                                  " float\n" + values + vertices),
+                                           reason))
+                << reason;
+            // The same values under a count of one point more: the walk must not run on into the section.
+            EXPECT_FALSE(CheckVtkLegacyFile(
+                dir.Write("v.vtk", head + "POINTS " + std::to_string(points + 1) + " float\n" + values),
+                reason));
+            EXPECT_EQ(reason, kShorter);
+        }
+    }
+}
+
 // A multi-block file passes only when every file it names does.
 TEST(VtkFileChecks, MultiBlockFilesAreCheckedWithTheFilesTheyName) {
     TempDir dir;
