@@ -772,6 +772,12 @@ bool CheckObjFile(const std::string& path, std::string& reason) {
                     if (*c == '/') {
                         ++kind;
                         ++c;
+                        // "v/" names a texture coordinate without its number, which VTK's reader
+                        // takes from an array that a file without "vt" lines does not have.
+                        if (kind == 1 && (c == end || blank(*c))) {
+                            reason = kMissingPointReason;
+                            return false;
+                        }
                         continue;
                     }
                     char* next = nullptr;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -35,6 +36,9 @@
 #include <vtkUnstructuredGrid.h>
 
 const char* const kFileShorterThanHeader = "the file holds less data than its header declares";
+const char* const kCellListsDamaged = "its cell lists are damaged";
+const char* const kUnknownDataType = "an array of the file has an unknown data type";
+const char* const kNotANumber = "the file holds a value that is not a number";
 
 namespace {
 
@@ -156,6 +160,16 @@ class LegacyScanner {
         lastTokenAtEnd_ = pos_ == text_.size();
         return true;
     }
+    size_t Position() const { return pos_; }
+    void SetPosition(size_t position) { pos_ = position; }
+    std::string_view Text() const { return text_; }
+    // Where the values that follow start: binary data after the end of the line that declares it.
+    size_t DataStart(bool binary) const {
+        if (!binary) return pos_;
+        const size_t end = text_.find('\n', pos_);
+        return end == std::string_view::npos ? text_.size() : end + 1;
+    }
+
     // True when the last token read runs to the end of the file: a keyword or type name there may be
     // the start of a longer one.
     bool LastTokenAtEnd() const { return lastTokenAtEnd_; }
@@ -180,67 +194,60 @@ class LegacyScanner {
         pos_ += static_cast<size_t>(bytes);
         return true;
     }
-    // ASCII values: each one needs a character and a separator, which bounds a lying count at once.
-    bool SkipValues(uint64_t values) {
-        if (values == 0) return true;
-        if (values > Remaining() / 2 + 1) return false;
-        const char* end = text_.data() + text_.size();
-        const char* p = SkipTokens(text_.data() + pos_, end, values);
-        if (!p) return false;
-        pos_ = static_cast<size_t>(p - text_.data());
-        return true;
+    // How a run of ASCII values ends: all there, the file ending first, or a word that VTK's reader
+    // would not take for a number of the array's type.
+    enum class Values { Read, Short, NotANumber };
+
+    // ASCII values, each a whole number as VTK's stream reads it: a word it reads only in part (a
+    // value followed by more characters, or two values run together) moves VTK's reading elsewhere
+    // than this walk's, and VTK goes on to read its sections from a file it has closed on the error.
+    // Each value needs a character and a separator, which bounds a lying count at once.
+    Values SkipValues(uint64_t values, bool integers) {
+        if (values == 0) return Values::Read;
+        if (values > Remaining() / 2 + 1) return Values::Short;
+        enum : uint8_t { kOther, kSpace, kDigit, kSign, kDot, kExponent };
+        static const auto kinds = [] {
+            std::array<uint8_t, 256> table{};
+            for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[static_cast<unsigned char>(c)] = kSpace;
+            for (char c = '0'; c <= '9'; ++c) table[static_cast<unsigned char>(c)] = kDigit;
+            table['+'] = table['-'] = kSign;
+            table['.'] = kDot;
+            table['e'] = table['E'] = kExponent;
+            return table;
+        }();
+        const auto* p = reinterpret_cast<const unsigned char*>(text_.data()) + pos_;
+        const auto* end = reinterpret_cast<const unsigned char*>(text_.data()) + text_.size();
+        auto digits = [&] {
+            const auto* start = p;
+            while (p < end && kinds[*p] == kDigit) ++p;
+            return p > start;
+        };
+        for (uint64_t i = 0; i < values; ++i) {
+            while (p < end && kinds[*p] == kSpace) ++p;
+            if (p == end) return Values::Short;
+            if (kinds[*p] == kSign) ++p;
+            bool number = digits();
+            if (!integers && p < end && *p == '.') {
+                ++p;
+                number = digits() || number;
+            }
+            if (number && !integers && p < end && kinds[*p] == kExponent) {
+                ++p;
+                if (p < end && kinds[*p] == kSign) ++p;
+                number = digits();
+            }
+            // A word cut by the end of the file is a cut file.
+            if (p == end) {
+                if (!number) return Values::Short;
+                continue;
+            }
+            if (!number || kinds[*p] != kSpace) return Values::NotANumber;
+        }
+        pos_ = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text_.data()));
+        return Values::Read;
     }
 
   private:
-    // After the count-th whitespace-separated token from p, or null when the text ends first. Large
-    // ASCII files spend most of their check here: 64 bytes at a time become a mask of token starts,
-    // so that whole blocks are counted with one popcount and only the last block is walked.
-    static const char* SkipTokens(const char* p, const char* end, uint64_t count) {
-        bool inToken = false;
-#if defined(__SSE2__)
-        while (end - p >= 64) {
-            const uint64_t word = ~SpaceMask64(p);
-            const uint64_t starts = word & ~((word << 1) | static_cast<uint64_t>(inToken));
-            const auto found = static_cast<uint64_t>(__builtin_popcountll(starts));
-            if (found >= count) {
-                uint64_t rest = starts;
-                for (uint64_t i = 1; i < count; ++i) rest &= rest - 1;
-                p += __builtin_ctzll(rest);
-                while (p < end && !IsSpace(*p)) ++p;
-                return p;
-            }
-            count -= found;
-            inToken = (word >> 63) != 0;
-            p += 64;
-        }
-#endif
-        for (; p < end; ++p) {
-            const bool space = IsSpace(*p);
-            if (!space && !inToken && --count == 0) {
-                while (p < end && !IsSpace(*p)) ++p;
-                return p;
-            }
-            inToken = !space;
-        }
-        return nullptr;
-    }
-#if defined(__SSE2__)
-    // Bit i set when p[i] is one of the six bytes VTK's reader takes for whitespace.
-    static uint64_t SpaceMask64(const char* p) {
-        const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8(4);
-        uint64_t mask = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            // '\t' to '\r' are five consecutive bytes: an unsigned difference of at most 4.
-            const __m128i fromTab = _mm_sub_epi8(bytes, tab);
-            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab);
-            const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, blank));
-            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(space))) << (16 * i);
-        }
-        return mask;
-    }
-#endif
-
     void SkipSpace() {
         while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
     }
@@ -250,9 +257,67 @@ class LegacyScanner {
     bool lastTokenAtEnd_ = false;
 };
 
+// The integers of a cell section as VTK's reader takes them: whitespace-separated decimal tokens in
+// ASCII files, big-endian words of 4 or 8 bytes in binary ones.
+class LegacyIntegers {
+  public:
+    LegacyIntegers(std::string_view text, size_t position, bool binary, int width)
+        : text_(text), pos_(position), binary_(binary), width_(width) {}
+
+    // False at the end of the file and, in ASCII, for a token that is not a whole integer.
+    bool Next(int64_t& value) {
+        if (binary_) {
+            if (pos_ > text_.size() || text_.size() - pos_ < static_cast<size_t>(width_))
+                return !(ended_ = true);
+            uint64_t word = 0;
+            for (int i = 0; i < width_; ++i)
+                word = word << 8 | static_cast<unsigned char>(text_[pos_ + static_cast<size_t>(i)]);
+            pos_ += static_cast<size_t>(width_);
+            value =
+                width_ == 8 ? static_cast<int64_t>(word) : static_cast<int32_t>(static_cast<uint32_t>(word));
+            return true;
+        }
+        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+        size_t end = pos_;
+        while (end < text_.size() && !IsSpace(text_[end])) ++end;
+        std::string_view token = text_.substr(pos_, end - pos_);
+        pos_ = end;
+        ended_ = token.empty();
+        if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+        if (token.empty() || (token[0] == '-' && (token.size() == 1 || token[1] == '+'))) return false;
+        const auto [last, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        return error == std::errc() && last == token.data() + token.size();
+    }
+    size_t Position() const { return pos_; }
+    void SetPosition(size_t position) { pos_ = position; }
+    // After a false Next: whether the file ended, rather than a token not being an integer.
+    bool Ended() const { return ended_; }
+
+  private:
+    std::string_view text_;
+    size_t pos_;
+    bool binary_;
+    int width_;
+    bool ended_ = false;
+};
+
+// A polyhedron's face stream as VTK's unstructured grid decomposes it: the face count, then per face
+// its point count and ids, all inside the cell's own values.
+bool PolyhedronStreamFits(const int64_t* values, int64_t size) {
+    if (size < 1 || values[0] < 0) return false;
+    int64_t p = 1;
+    for (int64_t face = 0; face < values[0]; ++face) {
+        if (p >= size) return false;
+        const int64_t points = values[p++];
+        if (points < 0 || points > size - p) return false;
+        p += points;
+    }
+    return true;
+}
+
 // Bytes per value of a legacy type name in binary files; 0 for types whose binary layout this check
 // does not follow (strings, variants) and -1 for bit arrays.
-int LegacyTypeSize(const std::string& type) {
+int LegacyTypeSize(const std::string& type, bool* known = nullptr) {
     static const std::map<std::string, int> sizes = {
         {"bit", -1},          {"char", 1},           {"signed_char", 1},   {"unsigned_char", 1},
         {"short", 2},         {"unsigned_short", 2}, {"int", 4},           {"unsigned_int", 4},
@@ -260,8 +325,59 @@ int LegacyTypeSize(const std::string& type) {
         {"vtktypeuint64", 8}, {"long", 0},           {"unsigned_long", 0}, {"string", 0},
         {"utf8_string", 0},   {"variant", 0}};
     const auto found = sizes.find(type);
+    if (known) *known = found != sizes.end();
     return found == sizes.end() ? 0 : found->second;
 }
+
+// The file's major version as VTK's reader takes it from the first line: the number before the point
+// in the fifth word, the line ending at a NUL byte; 0 (the oldest layout) when there is none.
+int LegacyMajorVersion(std::string_view line) {
+    line = line.substr(0, line.find('\0'));
+    size_t p = 0;
+    for (int word = 0; word < 4; ++word) {
+        while (p < line.size() && IsSpace(line[p])) ++p;
+        if (p == line.size()) return 0;
+        while (p < line.size() && !IsSpace(line[p])) ++p;
+    }
+    while (p < line.size() && IsSpace(line[p])) ++p;
+    int major = 0;
+    const auto [last, error] = std::from_chars(line.data() + p, line.data() + line.size(), major);
+    if (error != std::errc() || last == line.data() + line.size() || *last != '.') return 0;
+    int minor = 0;
+    if (std::from_chars(last + 1, line.data() + line.size(), minor).ec != std::errc()) return 0;
+    return major;
+}
+
+// Types an array of numbers may have; LegacyTypeSize gives no binary size for some of them.
+bool IsKnownNumberType(const std::string& type) {
+    return type == "long" || type == "unsigned_long";
+}
+
+// VTK's reader takes a keyword by its first letters ("POINTS_OF_X" is POINTS): the word of the list the
+// token starts with, or the token.
+std::string KnownKeyword(const std::string& token, std::initializer_list<const char*> words) {
+    for (const char* word : words)
+        if (token.compare(0, std::strlen(word), word) == 0) return word;
+    return token;
+}
+
+const std::initializer_list<const char*> kDataSetKeywords = {
+    "field",         "points",        "vertices",      "lines",      "polygons",     "triangle_strips",
+    "cells",         "cell_types",    "dimensions",    "spacing",    "aspect_ratio", "origin",
+    "x_coordinates", "y_coordinates", "z_coordinates", "point_data", "cell_data",    "metadata"};
+const std::initializer_list<const char*> kAttributeKeywords = {
+    "scalars", "color_scalars",       "lookup_table", "vectors",    "normals",      "tensors6",
+    "tensors", "texture_coordinates", "field",        "global_ids", "pedigree_ids", "edge_flags",
+    "metadata"};
+
+// Where the values of a cell list start: one list of counts and ids in older files, an offsets and a
+// connectivity array in newer ones (width 0 when the binary size of their type is unknown).
+struct CellSection {
+    bool modern = false;
+    uint64_t count = 0, size = 0;
+    size_t start[2] = {0, 0};
+    int width[2] = {0, 0};
+};
 
 class LegacyWalk {
   public:
@@ -271,15 +387,11 @@ class LegacyWalk {
     bool Run() {
         std::string_view line;
         if (!in_.Line(line) || line.substr(0, 2) != "# ") return true;  // VTK says what this file is not
-        const size_t version = line.find("Version");
-        if (version != std::string_view::npos) {
-            const std::string_view number = line.substr(version + 7);
-            const size_t digit = number.find_first_of("0123456789");
-            if (digit != std::string_view::npos) majorVersion_ = number[digit] - '0';
-        }
+        majorVersion_ = LegacyMajorVersion(line);
         if (!in_.Line(line)) return Truncated();  // the title
         std::string format;
         if (!in_.Keyword(format)) return Truncated();
+        format = KnownKeyword(format, {"ascii", "binary"});
         if (format == "binary")
             binary_ = true;
         else if (format != "ascii")
@@ -288,11 +400,14 @@ class LegacyWalk {
         std::string keyword;
         if (!in_.Keyword(keyword)) return Truncated();
         Walk walk = Walk::Continue;
+        keyword = KnownKeyword(keyword, {"field", "dataset"});
         if (keyword == "field") {
             walk = FieldData();
         } else if (keyword == "dataset") {
             std::string type;
             if (!in_.Keyword(type)) return Truncated();
+            type = KnownKeyword(type, {"structured_points", "structured_grid", "rectilinear_grid", "polydata",
+                                       "unstructured_grid"});
             structured_ =
                 type == "structured_points" || type == "structured_grid" || type == "rectilinear_grid";
             if (type != "polydata" && type != "unstructured_grid" && !structured_) return Stopped();
@@ -319,6 +434,16 @@ class LegacyWalk {
         reason_ = kFileShorterThanHeader;
         return Walk::Refuse;
     }
+    Walk Values(LegacyScanner::Values values) {
+        if (values == LegacyScanner::Values::Read) return Walk::Continue;
+        if (values == LegacyScanner::Values::Short) return Refuse();
+        reason_ = kNotANumber;
+        return Walk::Refuse;
+    }
+    Walk Damaged() {
+        reason_ = kCellListsDamaged;
+        return Walk::Refuse;
+    }
     // The rest of the file is left to VTK, unless what stopped the walk is a word cut by the end of
     // the file.
     bool Stopped() { return in_.LastTokenAtEnd() ? Truncated() : true; }
@@ -329,18 +454,30 @@ class LegacyWalk {
         std::string_view token;
         if (!in_.Token(token)) return Refuse();
         if (ParseCount(token, value)) return Walk::Continue;
-        // Digits beyond any count a file can hold are a lie; anything else is VTK's to report.
-        return IsDigits(token) ? Refuse() : Walk::Stop;
+        // Digits beyond any count a file can hold are a lie, and so is a count cut by the end of the
+        // file. Anything else VTK reads in part or not at all, and then goes on reading a file it has
+        // closed on the error.
+        if (IsDigits(token) || in_.LastTokenAtEnd()) return Refuse();
+        reason_ = kNotANumber;
+        return Walk::Refuse;
     }
     Walk ReadToken(std::string& keyword) { return in_.Keyword(keyword) ? Walk::Continue : Refuse(); }
 
     // values of the type, ASCII or binary.
     Walk SkipArray(const std::string& type, uint64_t values) {
+        // VTK's reader makes no array of a type it does not know, and then uses the array it did not make.
+        bool known = false;
+        LegacyTypeSize(type, &known);
+        if (!known) {
+            if (in_.LastTokenAtEnd()) return Refuse();
+            reason_ = kUnknownDataType;
+            return Walk::Refuse;
+        }
         const bool text = type == "string" || type == "utf8_string" || type == "variant";
         // Strings are one per line and may hold spaces: their values are VTK's to count, but each
         // needs at least a byte.
         if (text) return in_.Remaining() >= values ? Walk::Stop : Refuse();
-        if (!binary_) return in_.SkipValues(values) ? Walk::Continue : Refuse();
+        if (!binary_) return Values(in_.SkipValues(values, type != "float" && type != "double"));
         const int size = LegacyTypeSize(type);
         if (size == 0) return in_.Remaining() >= values ? Walk::Stop : Refuse();
         const uint64_t bytes = size < 0 ? (values + 7) / 8 : values * static_cast<uint64_t>(size);
@@ -350,7 +487,7 @@ class LegacyWalk {
     // Metadata of an array (component names, information keys) ends at an empty line.
     Walk SkipMetadata() {
         std::string next;
-        if (!in_.PeekKeyword(next) || next != "metadata") return Walk::Continue;
+        if (!in_.PeekKeyword(next) || KnownKeyword(next, {"metadata"}) != "metadata") return Walk::Continue;
         in_.Keyword(next);
         std::string_view line;
         in_.Line(line);
@@ -362,6 +499,7 @@ class LegacyWalk {
     Walk DataSet() {
         std::string keyword;
         while (in_.Keyword(keyword)) {
+            keyword = KnownKeyword(keyword, kDataSetKeywords);
             Walk walk = Walk::Stop;
             if (keyword == "field") {
                 walk = FieldData();
@@ -373,11 +511,11 @@ class LegacyWalk {
             } else if (keyword == "cell_types") {
                 uint64_t count = 0;
                 walk = ReadCount(count);
-                if (walk == Walk::Continue) walk = SkipArray("int", count);
+                if (walk == Walk::Continue) walk = CellTypes(count);
             } else if (keyword == "dimensions") {
                 walk = Dimensions();
             } else if (keyword == "spacing" || keyword == "aspect_ratio" || keyword == "origin") {
-                walk = in_.SkipValues(3) ? Walk::Continue : Refuse();
+                walk = Values(in_.SkipValues(3, false));
             } else if (keyword == "x_coordinates" || keyword == "y_coordinates" ||
                        keyword == "z_coordinates") {
                 uint64_t count = 0;
@@ -422,17 +560,125 @@ class LegacyWalk {
         if (walk != Walk::Continue) return walk;
         cells_ += majorVersion_ < 5 ? count : count > 0 ? count - 1 : 0;
         cellsKnown_ = true;
-        if (majorVersion_ < 5) return SkipArray("int", size);
-        for (uint64_t values : {count, size}) {
+        CellSection section;
+        section.count = count;
+        section.size = size;
+        if (majorVersion_ < 5) {
+            walk = OldCellList(section);
+            if (walk == Walk::Continue) SetCellSection(section);
+            return walk;
+        }
+        section.modern = true;
+        for (int array = 0; array < 2; ++array) {
             std::string name, type;
             walk = ReadToken(name);
-            if (walk == Walk::Continue && name != "offsets" && name != "connectivity") walk = Walk::Stop;
+            // A word cut by the end of the file is a cut file, not a damaged list.
+            if (walk == Walk::Continue && name != (array == 0 ? "offsets" : "connectivity"))
+                return in_.LastTokenAtEnd() ? Refuse() : Damaged();
             if (walk == Walk::Continue) walk = ReadToken(type);
-            if (walk == Walk::Continue) walk = SkipArray(type, values);
+            // VTK's reader takes an unknown type name for an array it never made, and uses it anyway.
+            const int width = LegacyTypeSize(type);
+            if (walk == Walk::Continue && width <= 0 && !IsKnownNumberType(type))
+                return in_.LastTokenAtEnd() ? Refuse() : Damaged();
+            section.start[array] = in_.DataStart(binary_);
+            section.width[array] = width;
+            if (walk == Walk::Continue) walk = SkipArray(type, array == 0 ? count : size);
             if (walk == Walk::Continue) walk = SkipMetadata();
             if (walk != Walk::Continue) return walk;
         }
+        SetCellSection(section);
         return Walk::Continue;
+    }
+    void SetCellSection(const CellSection& section) {
+        cellSection_ = section;
+        hasCellSection_ = true;
+    }
+
+    // VTK copies an old cell list into its cell array by the point counts it holds, trusting each to
+    // stay inside the list: every count must, and every value must be a whole number.
+    Walk OldCellList(CellSection& section) {
+        if (binary_ ? section.size > in_.Remaining() / 4 : section.size > in_.Remaining() / 2 + 1)
+            return Refuse();
+        section.start[0] = in_.DataStart(binary_);
+        section.width[0] = 4;
+        LegacyIntegers values(in_.Text(), section.start[0], binary_, 4);
+        uint64_t used = 0;
+        int64_t value = 0;
+        while (used < section.size) {
+            if (!values.Next(value)) return values.Ended() ? Refuse() : Damaged();
+            if (value < 0 || static_cast<uint64_t>(value) > section.size - used - 1) return Damaged();
+            const int64_t points = value;
+            if (binary_) {
+                values.SetPosition(values.Position() + 4 * static_cast<size_t>(points));
+            } else {
+                for (int64_t i = 0; i < points; ++i)
+                    if (!values.Next(value)) return values.Ended() ? Refuse() : Damaged();
+            }
+            used += static_cast<uint64_t>(points) + 1;
+        }
+        if (values.Position() > in_.Text().size()) return Refuse();
+        in_.SetPosition(values.Position());
+        return SkipMetadata();
+    }
+
+    // The cell types of an unstructured grid. A polyhedron (type 42) holds a face stream in its cell,
+    // which VTK walks by the counts inside it as soon as it builds the grid: those counts must stay
+    // inside the cell.
+    Walk CellTypes(uint64_t count) {
+        if (!hasCellSection_) return SkipArray("int", count);
+        if (binary_ ? count > in_.Remaining() / 4 : count > in_.Remaining() / 2 + 1) return Refuse();
+        LegacyIntegers types(in_.Text(), in_.DataStart(binary_), binary_, 4);
+        std::vector<uint64_t> polyhedra;
+        int64_t type = 0;
+        for (uint64_t i = 0; i < count; ++i) {
+            if (!types.Next(type)) return types.Ended() ? Refuse() : Damaged();
+            if (type == 42) polyhedra.push_back(i);
+        }
+        in_.SetPosition(types.Position());
+        if (!polyhedra.empty() && !PolyhedraFit(polyhedra)) return Damaged();
+        return Walk::Continue;
+    }
+
+    bool PolyhedraFit(const std::vector<uint64_t>& polyhedra) {
+        const CellSection& cells = cellSection_;
+        std::vector<int64_t> stream;
+        int64_t value = 0;
+        if (!cells.modern) {
+            LegacyIntegers values(in_.Text(), cells.start[0], binary_, 4);
+            auto next = polyhedra.begin();
+            for (uint64_t cell = 0; next != polyhedra.end() && values.Next(value); ++cell) {
+                stream.resize(static_cast<size_t>(value));
+                for (int64_t& v : stream)
+                    if (!values.Next(v)) return false;
+                if (cell == *next) {
+                    if (!PolyhedronStreamFits(stream.data(), value)) return false;
+                    ++next;
+                }
+            }
+            return true;
+        }
+        // Without cells there is nothing to decompose; binary arrays of a type without a known size
+        // stopped the walk before the types.
+        if (cells.count == 0 || (binary_ && (cells.width[0] <= 0 || cells.width[1] <= 0))) return true;
+        // Offsets from 0, never decreasing, ending at the connectivity's size, as VTK's cell array
+        // assumes when it hands out a cell.
+        std::vector<int64_t> offsets(static_cast<size_t>(cells.count));
+        LegacyIntegers offsetValues(in_.Text(), cells.start[0], binary_, cells.width[0]);
+        for (int64_t& offset : offsets)
+            if (!offsetValues.Next(offset)) return false;
+        if (offsets.front() != 0 || offsets.back() != static_cast<int64_t>(cells.size)) return false;
+        for (size_t i = 1; i < offsets.size(); ++i)
+            if (offsets[i] < offsets[i - 1]) return false;
+        std::vector<int64_t> connectivity(static_cast<size_t>(cells.size));
+        LegacyIntegers connectivityValues(in_.Text(), cells.start[1], binary_, cells.width[1]);
+        for (int64_t& id : connectivity)
+            if (!connectivityValues.Next(id)) return false;
+        for (uint64_t cell : polyhedra) {
+            if (cell + 1 >= offsets.size()) break;
+            const int64_t begin = offsets[cell], end = offsets[cell + 1];
+            if (!PolyhedronStreamFits(connectivity.data() + begin, end - begin)) return false;
+        }
+        return true;
     }
 
     Walk Dimensions() {
@@ -464,6 +710,7 @@ class LegacyWalk {
         if (pointData ? pointsKnown_ && count < points_ : cellsKnown_ && count < cells_) return Refuse();
         std::string keyword;
         while (in_.PeekKeyword(keyword)) {
+            keyword = KnownKeyword(keyword, kAttributeKeywords);
             uint64_t components = 0;
             std::string name, type;
             std::string_view token;
@@ -474,9 +721,11 @@ class LegacyWalk {
                 std::string next;
                 if (walk == Walk::Continue) walk = ReadToken(next);
                 components = 1;
+                next = KnownKeyword(next, {"lookup_table"});
                 if (walk == Walk::Continue && next != "lookup_table") {
                     if (!ParseCount(next, components) || components == 0) return Walk::Stop;
                     walk = ReadToken(next);
+                    next = KnownKeyword(next, {"lookup_table"});
                 }
                 if (walk == Walk::Continue && next != "lookup_table") return Walk::Stop;
                 if (walk == Walk::Continue) walk = ReadToken(name);  // the table's name
@@ -562,6 +811,8 @@ class LegacyWalk {
     bool pointsKnown_ = false, cellsKnown_ = false;
     uint64_t dimensions_[3] = {0, 0, 0};
     bool hasDimensions_ = false;
+    CellSection cellSection_;  // the last cell list, for the face streams of polyhedra
+    bool hasCellSection_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------------

@@ -12,6 +12,9 @@ class vtkDataObject;
 
 // The reason given for a file whose data is shorter than its header counts.
 extern const char* const kFileShorterThanHeader;
+// The reason given for a cell list whose counts, offsets or polyhedron face streams run outside it, or
+// whose values are not whole numbers: VTK's reader walks them unchecked.
+extern const char* const kCellListsDamaged;
 
 // Checks a legacy ".vtk" file: every count of its sections (POINTS, cells, CELL_TYPES, POINT_DATA,
 // CELL_DATA, DIMENSIONS, coordinates, attribute and field arrays) against the bytes that follow it,

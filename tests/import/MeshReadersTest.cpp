@@ -368,6 +368,11 @@ TEST(MeshReaders, ObjIndicesOutsideTheirArraysAreRefused) {
         {"line past the vertices", ReadObjFileAsMesh, "line.obj", v + "l 1 2 9\n", kMissingPoint},
         {"continued face past the vertices", ReadObjFileAsMesh, "cont.obj", v + "f 1 2 \\\n 7\n",
          kMissingPoint},
+        // VTK's reader takes "1/" for a texture index and reads it from an array it has not made.
+        {"slash without a texture index", ReadObjFileAsMesh, "slash.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/ 2/ 3/\n", kMissingPoint},
+        {"slash at the end of the last entry", ReadObjFileAsMesh, "slashend.obj",
+         "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3/", kMissingPoint},
     };
     for (const DamagedCase& c : cases) ExpectOneRefusal(c, dir);
 

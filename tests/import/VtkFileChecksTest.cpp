@@ -508,6 +508,103 @@ TEST(VtkFileChecks, AsciiValuesAreCountedExactlyAcrossBlocks) {
     }
 }
 
+// Cell lists that VTK's reader walks by the counts inside them: a count past the list, a value that is
+// no whole number, offsets or connectivity under a wrong name or type, a polyhedron whose face stream
+// runs out of its cell, and points of an unknown type. Each is refused before VTK reads it; the same
+// lists in order still read.
+TEST(VtkFileChecks, DamagedCellListsAreRefusedBeforeVtkWalksThem) {
+    TempDir dir;
+    auto head = [](const char* version, const char* format) {
+        return std::string("# vtk DataFile Version ") + version + "\ncells\n" + format + "\n";
+    };
+    const std::string triangle = "POINTS 3 float\n0 0 0 1 0 0 0 1 0\n";
+    const std::string tetra = "POINTS 4 float\n0 0 0 1 0 0 0 1 0 0 0 1\n";
+    auto bigEndian = [](std::vector<int32_t> values) {
+        std::string bytes;
+        for (int32_t v : values)
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xff);
+        return bytes;
+    };
+    const std::string binaryTriangle = std::string("POINTS 3 float\n") + std::string(36, '\0') + "\n";
+    // A tetrahedron as a polyhedron: four faces of three points each.
+    const std::string faces = "4 3 0 1 2 3 0 1 3 3 1 2 3 3 0 2 3";
+    const std::string overrunFaces = "9 3 0 1 2 3 0 1 3 3 1 2 3 3 0 2 3";
+    auto oldPolyhedron = [&](const std::string& stream) {
+        return head("3.0", "ASCII") + "DATASET UNSTRUCTURED_GRID\n" + tetra + "CELLS 1 18\n17 " + stream +
+               "\nCELL_TYPES 1\n42\n";
+    };
+    auto newPolyhedron = [&](const std::string& stream) {
+        return head("5.1", "ASCII") + "DATASET UNSTRUCTURED_GRID\n" + tetra +
+               "CELLS 2 17\nOFFSETS vtktypeint64\n0 17\nCONNECTIVITY vtktypeint64\n" + stream +
+               "\nCELL_TYPES 1\n42\n";
+    };
+    const std::string damaged = "its cell lists are damaged";
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"a point count past the list",
+         head("3.0", "ASCII") + "DATASET POLYDATA\n" + triangle + "POLYGONS 1 4\n5 0 1 2\n", damaged},
+        {"a negative point count",
+         head("3.0", "ASCII") + "DATASET POLYDATA\n" + triangle + "POLYGONS 2 5\n-1 0\n2 1 2\n", damaged},
+        {"a word inside the list",
+         head("3.0", "ASCII") + "DATASET POLYDATA\n" + triangle + "LINES 1 5\n4 0 1 2ERTICES 2 4\n1 0\n",
+         damaged},
+        {"a binary point count past the list",
+         head("3.0", "BINARY") + "DATASET POLYDATA\n" + binaryTriangle + "POLYGONS 1 4\n" +
+             bigEndian({7, 0, 1, 2}) + "\n",
+         damaged},
+        {"offsets of an unknown type",
+         head("5.1", "ASCII") + "DATASET POLYDATA\n" + triangle +
+             "POLYGONS 2 3\nOFFSETS vtkty#peint64\n0 3\n"
+             "CONNECTIVITY vtktypeint64\n0 1 2\n",
+         damaged},
+        {"connectivity before offsets",
+         head("5.1", "ASCII") + "DATASET POLYDATA\n" + triangle +
+             "POLYGONS 2 3\nCONNECTIVITY vtktypeint64\n0 1 2\n"
+             "OFFSETS vtktypeint64\n0 3\n",
+         damaged},
+        {"a polyhedron whose faces run out of its cell", oldPolyhedron(overrunFaces), damaged},
+        {"a polyhedron of a newer file whose faces run out of its cell", newPolyhedron(overrunFaces),
+         damaged},
+        {"points of an unknown type",
+         head("5.1", "ASCII") + "DATASET POLYDATA\nPOINTS 3 floFIELD\n"
+                                "0 0 0 1 0 0 0 1 0\n",
+         "an array of the file has an unknown data type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("cells.vtk", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        const ReadResult result = Read(path, true);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(
+            result.errors[0].utf8_string(),
+            wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), c.reason).utf8_string());
+    }
+
+    const std::string good[] = {
+        head("3.0", "ASCII") + "DATASET POLYDATA\n" + triangle + "POLYGONS 1 4\n3 0 1 2\n",
+        head("3.0", "BINARY") + "DATASET POLYDATA\n" + binaryTriangle + "POLYGONS 1 4\n" +
+            bigEndian({3, 0, 1, 2}) + "\n",
+        oldPolyhedron(faces),
+        newPolyhedron(faces),
+    };
+    for (const std::string& text : good) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.Write("cells.vtk", text);
+        std::string reason;
+        EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+        const ReadResult result = Read(path, true);
+        EXPECT_TRUE(result.ok);
+        EXPECT_GT(result.cells, 0);
+    }
+}
+
 // A multi-block file passes only when every file it names does.
 TEST(VtkFileChecks, MultiBlockFilesAreCheckedWithTheFilesTheyName) {
     TempDir dir;
