@@ -57,13 +57,12 @@ class MappedFile {
         size_ = static_cast<size_t>(info.st_size);
         regular_ = true;
         if (size_ == 0) return;
-        void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+        void* map = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
         if (map == MAP_FAILED) {
             regular_ = false;
             return;
         }
         data_ = static_cast<const char*>(map);
-        ::madvise(map, size_, MADV_SEQUENTIAL);
     }
     ~MappedFile() {
         if (data_) ::munmap(const_cast<char*>(data_), size_);
@@ -81,6 +80,80 @@ class MappedFile {
     bool regular_ = false;
     const char* data_ = nullptr;
     size_t size_ = 0;
+};
+
+// A regular file read through one buffer that moves along it: checking a file of many megabytes
+// costs one copy of what is looked at, where mapping it would cost a page fault for every page, and
+// binary blocks that are skipped are never read.
+class FileWindow {
+  public:
+    explicit FileWindow(const std::string& path) : buffer_(kSize) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) return;
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+        size_ = static_cast<uint64_t>(info.st_size);
+        regular_ = true;
+    }
+    ~FileWindow() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+
+    // False for files that cannot be opened and for special files: VTK reports those.
+    bool IsReadable() const { return regular_; }
+    uint64_t Size() const { return size_; }
+
+    // The byte at offset, or -1 past the end of the file (or where it cannot be read).
+    int Byte(uint64_t offset) {
+        if (offset - start_ < filled_) return static_cast<unsigned char>(buffer_[offset - start_]);
+        if (offset >= size_) return -1;
+        Fill(offset);
+        return filled_ ? static_cast<unsigned char>(buffer_[0]) : -1;
+    }
+    // The file from offset on, at least want bytes of it where the file has them (want at most half
+    // the buffer).
+    std::string_view At(uint64_t offset, size_t want) {
+        if (offset >= size_) return {};
+        want = static_cast<size_t>(std::min<uint64_t>(want, size_ - offset));
+        if (offset < start_ || offset + want > start_ + filled_) Fill(offset);
+        if (offset < start_ || offset - start_ >= filled_) return {};
+        return std::string_view(buffer_.data() + (offset - start_),
+                                static_cast<size_t>(start_ + filled_ - offset));
+    }
+    // The offset of the next c from offset on, or the size of the file.
+    uint64_t Find(char c, uint64_t offset) {
+        while (offset < size_) {
+            const std::string_view view = At(offset, kSize / 2);
+            if (view.empty()) return size_;
+            const void* found = std::memchr(view.data(), c, view.size());
+            if (found) return offset + static_cast<uint64_t>(static_cast<const char*>(found) - view.data());
+            offset += view.size();
+        }
+        return size_;
+    }
+
+  private:
+    static constexpr size_t kSize = size_t{1} << 20;
+
+    void Fill(uint64_t offset) {
+        start_ = offset;
+        filled_ = 0;
+        while (filled_ < kSize && start_ + filled_ < size_) {
+            const ssize_t got =
+                ::pread(fd_, buffer_.data() + filled_, kSize - filled_, static_cast<off_t>(start_ + filled_));
+            if (got <= 0) break;
+            filled_ += static_cast<size_t>(got);
+        }
+    }
+
+    int fd_ = -1;
+    bool regular_ = false;
+    uint64_t size_ = 0;
+    std::vector<char> buffer_;
+    uint64_t start_ = 0;
+    size_t filled_ = 0;
 };
 
 bool IsSpace(char c) {
@@ -132,42 +205,44 @@ enum class Walk { Continue, Refuse, Stop };
 // and skips data blocks by their size.
 class LegacyScanner {
   public:
-    explicit LegacyScanner(std::string_view text) : text_(text) {}
+    explicit LegacyScanner(FileWindow& file) : file_(file) {}
 
     bool AtEnd() {
         SkipSpace();
-        return pos_ >= text_.size();
+        return pos_ >= file_.Size();
     }
-    uint64_t Remaining() const { return text_.size() - pos_; }
+    uint64_t Remaining() const { return pos_ < file_.Size() ? file_.Size() - pos_ : 0; }
 
-    // The rest of the line, without its end; false at the end of the file.
+    // The rest of the line (its first 4096 bytes), without its end; false at the end of the file.
     bool Line(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        const size_t end = text_.find('\n', pos_);
-        const size_t stop = end == std::string_view::npos ? text_.size() : end;
-        line = text_.substr(pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+        if (pos_ >= file_.Size()) return false;
+        const uint64_t end = file_.Find('\n', pos_);
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(end - pos_, kLongestWord));
+        line = file_.At(pos_, length).substr(0, length);
+        if (!line.empty() && line.back() == '\r' && length == end - pos_) line.remove_suffix(1);
+        pos_ = end == file_.Size() ? end : end + 1;
         return true;
     }
 
+    // The next word (its first 4096 bytes); false at the end of the file.
     bool Token(std::string_view& token) {
         SkipSpace();
-        if (pos_ >= text_.size()) return false;
-        const size_t start = pos_;
-        while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-        token = text_.substr(start, pos_ - start);
-        lastTokenAtEnd_ = pos_ == text_.size();
+        if (pos_ >= file_.Size()) return false;
+        const uint64_t start = pos_;
+        for (int c = file_.Byte(pos_); c >= 0 && !IsSpace(static_cast<char>(c)); c = file_.Byte(pos_)) ++pos_;
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(pos_ - start, kLongestWord));
+        token = file_.At(start, length).substr(0, length);
+        lastTokenAtEnd_ = pos_ == file_.Size();
         return true;
     }
-    size_t Position() const { return pos_; }
-    void SetPosition(size_t position) { pos_ = position; }
-    std::string_view Text() const { return text_; }
+    uint64_t Position() const { return pos_; }
+    void SetPosition(uint64_t position) { pos_ = position; }
+    FileWindow& File() { return file_; }
     // Where the values that follow start: binary data after the end of the line that declares it.
-    size_t DataStart(bool binary) const {
+    uint64_t DataStart(bool binary) {
         if (!binary) return pos_;
-        const size_t end = text_.find('\n', pos_);
-        return end == std::string_view::npos ? text_.size() : end + 1;
+        const uint64_t end = file_.Find('\n', pos_);
+        return end == file_.Size() ? end : end + 1;
     }
 
     // True when the last token read runs to the end of the file: a keyword or type name there may be
@@ -180,7 +255,7 @@ class LegacyScanner {
         return true;
     }
     bool PeekKeyword(std::string& keyword) {
-        const size_t saved = pos_;
+        const uint64_t saved = pos_;
         const bool found = Keyword(keyword);
         pos_ = saved;
         return found;
@@ -188,10 +263,9 @@ class LegacyScanner {
 
     // Binary data starts after the end of the line that declares it.
     bool SkipBytes(uint64_t bytes) {
-        std::string_view rest;
-        Line(rest);
+        pos_ = DataStart(true);
         if (bytes > Remaining()) return false;
-        pos_ += static_cast<size_t>(bytes);
+        pos_ += bytes;
         return true;
     }
     // How a run of ASCII values ends: all there, the file ending first, or a word that VTK's reader
@@ -215,45 +289,123 @@ class LegacyScanner {
             table['e'] = table['E'] = kExponent;
             return table;
         }();
-        const auto* p = reinterpret_cast<const unsigned char*>(text_.data()) + pos_;
-        const auto* end = reinterpret_cast<const unsigned char*>(text_.data()) + text_.size();
-        auto digits = [&] {
-            const auto* start = p;
-            while (p < end && kinds[*p] == kDigit) ++p;
-            return p > start;
-        };
-        for (uint64_t i = 0; i < values; ++i) {
-            while (p < end && kinds[*p] == kSpace) ++p;
-            if (p == end) return Values::Short;
-            if (kinds[*p] == kSign) ++p;
+        uint64_t p = pos_;
+        while (values > 0) {
+#if defined(__SSE2__)
+            // Whole blocks of well-formed values are passed 64 bytes at a time; the block where the
+            // values end, or one with a word that is not a number, is walked a value at a time.
+            const std::string_view span = file_.At(p, size_t{1} << 16);
+            size_t q = 0;
+            uint64_t count = 0, length = 0;
+            while (span.size() - q > 64 && NumberBlock(span.data() + q, integers, count, length) &&
+                   count < values) {
+                values -= count;
+                q += static_cast<size_t>(length);
+            }
+            p += q;
+#endif
+            int c = file_.Byte(p);
+            auto advance = [&] { c = file_.Byte(++p); };
+            auto digits = [&] {
+                const uint64_t start = p;
+                while (c >= 0 && kinds[c] == kDigit) advance();
+                return p > start;
+            };
+            while (c >= 0 && kinds[c] == kSpace) advance();
+            if (c < 0) return Values::Short;
+            if (kinds[c] == kSign) advance();
             bool number = digits();
-            if (!integers && p < end && *p == '.') {
-                ++p;
+            if (!integers && c == '.') {
+                advance();
                 number = digits() || number;
             }
-            if (number && !integers && p < end && kinds[*p] == kExponent) {
-                ++p;
-                if (p < end && kinds[*p] == kSign) ++p;
+            if (number && !integers && c >= 0 && kinds[c] == kExponent) {
+                advance();
+                if (c >= 0 && kinds[c] == kSign) advance();
                 number = digits();
             }
             // A word cut by the end of the file is a cut file.
-            if (p == end) {
-                if (!number) return Values::Short;
-                continue;
-            }
-            if (!number || kinds[*p] != kSpace) return Values::NotANumber;
+            if (c < 0 && !number) return Values::Short;
+            if (c >= 0 && (!number || kinds[c] != kSpace)) return Values::NotANumber;
+            --values;
         }
-        pos_ = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(text_.data()));
+        pos_ = p;
         return Values::Read;
     }
 
   private:
+#if defined(__SSE2__)
+    // The 64 bytes at p, which follow a separator or start the values: true when every word that ends
+    // inside them is one whole number (float grammar, or integers), with their count and the length up
+    // to the start of the last word that may run on past them. Only ever too strict: a block it refuses
+    // is walked byte by byte.
+    static bool NumberBlock(const char* p, bool integers, uint64_t& count, uint64_t& length) {
+        uint64_t space = 0, digit = 0, sign = 0, dot = 0, exponent = 0;
+        const __m128i tab = _mm_set1_epi8('\t'), four = _mm_set1_epi8(4), zero = _mm_set1_epi8('0'),
+                      nine = _mm_set1_epi8(9), blank = _mm_set1_epi8(' '), plus = _mm_set1_epi8('+'),
+                      minus = _mm_set1_epi8('-'), point = _mm_set1_epi8('.'), lower = _mm_set1_epi8(0x20),
+                      e = _mm_set1_epi8('e');
+        auto bits = [](__m128i mask, int i) {
+            return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(mask))) << (16 * i);
+        };
+        for (int i = 0; i < 4; ++i) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            // '\t' to '\r' are five consecutive bytes, '0' to '9' ten: unsigned differences.
+            const __m128i fromTab = _mm_sub_epi8(b, tab), fromZero = _mm_sub_epi8(b, zero);
+            space |= bits(
+                _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromTab, four), fromTab), _mm_cmpeq_epi8(b, blank)),
+                i);
+            digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, nine), fromZero), i);
+            sign |= bits(_mm_or_si128(_mm_cmpeq_epi8(b, plus), _mm_cmpeq_epi8(b, minus)), i);
+            dot |= bits(_mm_cmpeq_epi8(b, point), i);
+            exponent |= bits(_mm_cmpeq_epi8(_mm_or_si128(b, lower), e), i);
+        }
+        const uint64_t word = ~space;
+        if (word == ~uint64_t{0}) return false;
+        // Up to the last separator: a word running on past it is left to the next block.
+        const int lastSpace = 63 - __builtin_clzll(space);
+        const uint64_t inside = lastSpace == 63 ? ~uint64_t{0} : (uint64_t{1} << (lastSpace + 1)) - 1;
+        if ((word & ~(digit | sign | dot | exponent)) & inside) return false;
+        const uint64_t starts = word & ~(word << 1);
+        const uint64_t lasts = word & ~(word >> 1);
+        uint64_t bad = 0;
+        if (integers) {
+            bad = dot | exponent | (sign & ~starts) | (sign & ~(digit >> 1)) | (lasts & ~digit);
+        } else {
+            // Everything after a mark in the same word: words are runs of set bits in `word`.
+            auto after = [word](uint64_t marks) {
+                uint64_t run = word, reach = marks;
+                for (int shift = 1; shift < 64; shift *= 2) {
+                    reach |= (reach << shift) & run;
+                    run &= run << shift;
+                }
+                return (reach << 1) & word;
+            };
+            bad = (sign & ~(starts | (exponent << 1))) |                       // a sign only first or after e
+                  (sign & starts & ~((digit | dot) >> 1)) |                    // "-" then a digit or point
+                  (sign & (exponent << 1) & ~(digit >> 1)) |                   // "e-" then a digit
+                  (exponent & ~((digit | dot) << 1)) |                         // a mantissa before e
+                  (exponent & ~((digit | sign) >> 1)) |                        // an exponent after it
+                  (dot & ~((digit << 1) | (digit >> 1))) |                     // a digit beside the point
+                  (after(exponent) & (dot | exponent)) | (after(dot) & dot) |  // one point, one e, in order
+                  (lasts & ~(digit | dot));
+        }
+        if (bad & inside) return false;
+        count = static_cast<uint64_t>(__builtin_popcountll(starts & inside));
+        length = static_cast<uint64_t>(lastSpace) + 1;
+        return true;
+    }
+#endif
+
     void SkipSpace() {
-        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
+        for (int c = file_.Byte(pos_); c >= 0 && IsSpace(static_cast<char>(c)); c = file_.Byte(pos_)) ++pos_;
     }
 
-    std::string_view text_;
-    size_t pos_ = 0;
+    // Keywords and counts are never longer; a longer word is looked at no further.
+    static constexpr size_t kLongestWord = 4096;
+
+    FileWindow& file_;
+    uint64_t pos_ = 0;
     bool lastTokenAtEnd_ = false;
 };
 
@@ -261,41 +413,50 @@ class LegacyScanner {
 // ASCII files, big-endian words of 4 or 8 bytes in binary ones.
 class LegacyIntegers {
   public:
-    LegacyIntegers(std::string_view text, size_t position, bool binary, int width)
-        : text_(text), pos_(position), binary_(binary), width_(width) {}
+    LegacyIntegers(FileWindow& file, uint64_t position, bool binary, int width)
+        : file_(file), pos_(position), binary_(binary), width_(width) {}
 
     // False at the end of the file and, in ASCII, for a token that is not a whole integer.
     bool Next(int64_t& value) {
         if (binary_) {
-            if (pos_ > text_.size() || text_.size() - pos_ < static_cast<size_t>(width_))
-                return !(ended_ = true);
+            const std::string_view bytes = file_.At(pos_, static_cast<size_t>(width_));
+            if (pos_ > file_.Size() || bytes.size() < static_cast<size_t>(width_)) return !(ended_ = true);
             uint64_t word = 0;
             for (int i = 0; i < width_; ++i)
-                word = word << 8 | static_cast<unsigned char>(text_[pos_ + static_cast<size_t>(i)]);
-            pos_ += static_cast<size_t>(width_);
+                word = word << 8 | static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+            pos_ += static_cast<uint64_t>(width_);
             value =
                 width_ == 8 ? static_cast<int64_t>(word) : static_cast<int32_t>(static_cast<uint32_t>(word));
             return true;
         }
-        while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-        size_t end = pos_;
-        while (end < text_.size() && !IsSpace(text_[end])) ++end;
-        std::string_view token = text_.substr(pos_, end - pos_);
-        pos_ = end;
-        ended_ = token.empty();
+        int c = file_.Byte(pos_);
+        while (c >= 0 && IsSpace(static_cast<char>(c))) c = file_.Byte(++pos_);
+        // No integer of 64 bits is longer; a longer word is refused.
+        char word[32];
+        size_t length = 0;
+        bool tooLong = false;
+        for (; c >= 0 && !IsSpace(static_cast<char>(c)); c = file_.Byte(++pos_)) {
+            if (length < sizeof word)
+                word[length++] = static_cast<char>(c);
+            else
+                tooLong = true;
+        }
+        ended_ = length == 0;
+        if (tooLong) return false;
+        std::string_view token(word, length);
         if (!token.empty() && token[0] == '+') token.remove_prefix(1);
         if (token.empty() || (token[0] == '-' && (token.size() == 1 || token[1] == '+'))) return false;
         const auto [last, error] = std::from_chars(token.data(), token.data() + token.size(), value);
         return error == std::errc() && last == token.data() + token.size();
     }
-    size_t Position() const { return pos_; }
-    void SetPosition(size_t position) { pos_ = position; }
+    uint64_t Position() const { return pos_; }
+    void SetPosition(uint64_t position) { pos_ = position; }
     // After a false Next: whether the file ended, rather than a token not being an integer.
     bool Ended() const { return ended_; }
 
   private:
-    std::string_view text_;
-    size_t pos_;
+    FileWindow& file_;
+    uint64_t pos_;
     bool binary_;
     int width_;
     bool ended_ = false;
@@ -375,14 +536,13 @@ const std::initializer_list<const char*> kAttributeKeywords = {
 struct CellSection {
     bool modern = false;
     uint64_t count = 0, size = 0;
-    size_t start[2] = {0, 0};
+    uint64_t start[2] = {0, 0};
     int width[2] = {0, 0};
 };
 
 class LegacyWalk {
   public:
-    LegacyWalk(std::string_view text, std::string& reason)
-        : in_(text), reason_(reason), fileSize_(text.size()) {}
+    LegacyWalk(FileWindow& file, std::string& reason) : in_(file), reason_(reason), fileSize_(file.Size()) {}
 
     bool Run() {
         std::string_view line;
@@ -601,7 +761,7 @@ class LegacyWalk {
             return Refuse();
         section.start[0] = in_.DataStart(binary_);
         section.width[0] = 4;
-        LegacyIntegers values(in_.Text(), section.start[0], binary_, 4);
+        LegacyIntegers values(in_.File(), section.start[0], binary_, 4);
         uint64_t used = 0;
         int64_t value = 0;
         while (used < section.size) {
@@ -616,7 +776,7 @@ class LegacyWalk {
             }
             used += static_cast<uint64_t>(points) + 1;
         }
-        if (values.Position() > in_.Text().size()) return Refuse();
+        if (values.Position() > in_.File().Size()) return Refuse();
         in_.SetPosition(values.Position());
         return SkipMetadata();
     }
@@ -627,7 +787,7 @@ class LegacyWalk {
     Walk CellTypes(uint64_t count) {
         if (!hasCellSection_) return SkipArray("int", count);
         if (binary_ ? count > in_.Remaining() / 4 : count > in_.Remaining() / 2 + 1) return Refuse();
-        LegacyIntegers types(in_.Text(), in_.DataStart(binary_), binary_, 4);
+        LegacyIntegers types(in_.File(), in_.DataStart(binary_), binary_, 4);
         std::vector<uint64_t> polyhedra;
         int64_t type = 0;
         for (uint64_t i = 0; i < count; ++i) {
@@ -644,7 +804,7 @@ class LegacyWalk {
         std::vector<int64_t> stream;
         int64_t value = 0;
         if (!cells.modern) {
-            LegacyIntegers values(in_.Text(), cells.start[0], binary_, 4);
+            LegacyIntegers values(in_.File(), cells.start[0], binary_, 4);
             auto next = polyhedra.begin();
             for (uint64_t cell = 0; next != polyhedra.end() && values.Next(value); ++cell) {
                 stream.resize(static_cast<size_t>(value));
@@ -663,14 +823,14 @@ class LegacyWalk {
         // Offsets from 0, never decreasing, ending at the connectivity's size, as VTK's cell array
         // assumes when it hands out a cell.
         std::vector<int64_t> offsets(static_cast<size_t>(cells.count));
-        LegacyIntegers offsetValues(in_.Text(), cells.start[0], binary_, cells.width[0]);
+        LegacyIntegers offsetValues(in_.File(), cells.start[0], binary_, cells.width[0]);
         for (int64_t& offset : offsets)
             if (!offsetValues.Next(offset)) return false;
         if (offsets.front() != 0 || offsets.back() != static_cast<int64_t>(cells.size)) return false;
         for (size_t i = 1; i < offsets.size(); ++i)
             if (offsets[i] < offsets[i - 1]) return false;
         std::vector<int64_t> connectivity(static_cast<size_t>(cells.size));
-        LegacyIntegers connectivityValues(in_.Text(), cells.start[1], binary_, cells.width[1]);
+        LegacyIntegers connectivityValues(in_.File(), cells.start[1], binary_, cells.width[1]);
         for (int64_t& id : connectivity)
             if (!connectivityValues.Next(id)) return false;
         for (uint64_t cell : polyhedra) {
@@ -1251,9 +1411,9 @@ class XmlWalk {
 }  // namespace
 
 bool CheckVtkLegacyFile(const std::string& path, std::string& reason) {
-    MappedFile file(path);
+    FileWindow file(path);
     if (!file.IsReadable()) return true;
-    LegacyWalk walk(file.Text(), reason);
+    LegacyWalk walk(file, reason);
     return walk.Run();
 }
 
