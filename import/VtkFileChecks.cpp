@@ -39,6 +39,7 @@ const char* const kFileShorterThanHeader = "the file holds less data than its he
 const char* const kCellListsDamaged = "its cell lists are damaged";
 const char* const kUnknownDataType = "an array of the file has an unknown data type";
 const char* const kNotANumber = "the file holds a value that is not a number";
+const char* const kUnknownSection = "it holds a section that VTK files do not have";
 
 namespace {
 
@@ -691,6 +692,14 @@ class LegacyWalk {
                 walk = Attributes(keyword == "point_data");
             } else if (keyword == "metadata") {
                 walk = Walk::Stop;
+            } else if (in_.LastTokenAtEnd()) {
+                walk = Refuse();
+            } else if (keyword != "extent" && keyword != "blanking" && keyword != "faces" &&
+                       keyword != "faceoffsets") {
+                // VTK's readers stop at a word that starts no section of theirs, some of them only
+                // after reading on from a file they have closed.
+                reason_ = kUnknownSection;
+                walk = Walk::Refuse;
             }
             if (walk != Walk::Continue) return walk;
         }
@@ -792,7 +801,8 @@ class LegacyWalk {
         int64_t type = 0;
         for (uint64_t i = 0; i < count; ++i) {
             if (!types.Next(type)) return types.Ended() ? Refuse() : Damaged();
-            if (type == 42) polyhedra.push_back(i);
+            // The grid keeps a type as one byte: 298 is a polyhedron too.
+            if (static_cast<uint8_t>(type) == 42) polyhedra.push_back(i);
         }
         in_.SetPosition(types.Position());
         if (!polyhedra.empty() && !PolyhedraFit(polyhedra)) return Damaged();

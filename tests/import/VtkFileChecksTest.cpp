@@ -605,6 +605,60 @@ TEST(VtkFileChecks, DamagedCellListsAreRefusedBeforeVtkWalksThem) {
     }
 }
 
+// VTK's reader reads a value word by word with its stream and takes keywords by their first letters:
+// a word it would read in part or not at all moves its reading away from this check's, after which it
+// reads on from a file it has closed. Such files are refused; keywords with letters after them read.
+TEST(VtkFileChecks, WordsAreTakenAsVtkTakesThem) {
+    TempDir dir;
+    const std::string head = "# vtk DataFile Version 3.0\nwords\nASCII\nDATASET POLYDATA\n";
+    const std::string notANumber = "the file holds a value that is not a number";
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::string reason;
+    } cases[] = {
+        {"two points in one word", head + "POINTS 2 float\n0 0 0..5 1 0 0\n", notANumber},
+        {"a letter after a value", head + "POINTS 2 float\n0 0 0 1x 0 0\n", notANumber},
+        {"an exponent without digits", head + "POINTS 2 float\n0 0 0 1e 0 0\n", notANumber},
+        {"a point in an integer array",
+         head + "POINTS 3 float\n0 0 0 1 0 0 0 1 0\nPOINT_DATA 3\nSCALARS n int 1\nLOOKUP_TABLE default\n1 "
+                "2.5 3\n",
+         notANumber},
+        {"a count run into a word", head + "POINTS 1 float\n0 0 0\nVERTICES 1 2Neighbors\n1 0\n", notANumber},
+        {"a section VTK files do not have", head + "POINTS 1 float\n0 0 0\nNEIGHBORS 1\n",
+         "it holds a section that VTK files do not have"},
+        {"a polyhedron by the low byte of its type",
+         "# vtk DataFile Version 3.0\nw\nASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS 1 float\n0 0 0\n"
+         "CELLS 1 3\n2 9 0\nCELL_TYPES 1\n298\n",
+         "its cell lists are damaged"},
+        // The version ends at a NUL byte for VTK, which then reads the older cell layout.
+        {"a version after a NUL byte",
+         std::string("# vtk DataFile Version\0 5.1\nw\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\n",
+                     74) +
+             "VERTICES 2 1\nOFFSETS vtktypeint64\n0 1\nCONNECTIVITY vtktypeint64\n0\n",
+         "its cell lists are damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("words.vtk", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        ExpectRefused(Read(path, true), path);
+    }
+
+    for (const std::string& text : {head + "POINTS 2 float\n-1.5e+3 .5 5. +2 -0 1E-7\nVERTICES 1 2\n1 1\n",
+                                    head + "POINTSXYZ 2 float\n0 0 0 1 0 0\nVERTICES_OF_IT 1 2\n1 1\n"}) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.Write("words.vtk", text);
+        std::string reason;
+        EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+        const ReadResult result = Read(path, true);
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.points, 2);
+    }
+}
+
 // A multi-block file passes only when every file it names does.
 TEST(VtkFileChecks, MultiBlockFilesAreCheckedWithTheFilesTheyName) {
     TempDir dir;
