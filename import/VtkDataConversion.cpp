@@ -402,6 +402,14 @@ bool ReadPlyHeader(std::istream& in, std::string& format, std::vector<PlyElement
                 reason = "its header has a bad property line";
                 return false;
             }
+            // VTK's reader stores a property named twice in one place, from whichever comes last,
+            // while the checks of its values look at the first.
+            for (const PlyProperty& other : elements.back().properties) {
+                if (other.name == property.name) {
+                    reason = "its header names a property twice";
+                    return false;
+                }
+            }
             elements.back().properties.push_back(property);
         }
         // comment and obj_info lines carry nothing to check

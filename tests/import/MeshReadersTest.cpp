@@ -309,6 +309,10 @@ TEST(MeshReaders, DamagedPlyFilesAreRefusedBeforeVtkReadsThem) {
         {"a word where a value belongs", ReadPlyFile, "word.ply",
          AsciiPly(kPlyVertices + kPlyFaces, "0 0 0\nvertex_index 0 0\n0 1 0\n3 0 1 2\n"),
          "Unable to read '%s': the file holds a value that is not a number."},
+        {"a property named twice", ReadPlyFile, "twice.ply",
+         AsciiPly(kPlyVertices + kPlyFaces + "property list uchar int vertex_indices\n",
+                  kPlyVertexData + "3 0 1 2 3 0 1 9\n"),
+         "Unable to read '%s': its header names a property twice."},
         {"a binary file cut in its face", ReadPlyFile, "bincut.ply",
          BinaryPly({0, 1, 2}).substr(0, BinaryPly({0, 1, 2}).size() - 2), kShortData},
     };
