@@ -107,6 +107,45 @@ void StoreNodeNumber(FieldKind kind, vtkAbstractArray* array, void* values, size
     }
 }
 
+// Copies bytes of from to to (zeroes them when from is null) on up to four threads: first touching the
+// memory of a large array costs more than writing it, and the threads share that cost, as the
+// parse threads of the delimited-text reader do.
+void ParallelFill(void* to, const void* from, size_t bytes) {
+    constexpr size_t kChunkMin = size_t(4) << 20;
+    const size_t threads = std::min<size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(1, bytes / kChunkMin)});
+    const size_t per = (bytes / threads + 4095) / 4096 * 4096;
+    auto fill = [&](size_t begin) {
+        const size_t end = std::min(bytes, begin + per);
+        if (begin >= end) return;
+        if (from)
+            std::memcpy(static_cast<char*>(to) + begin, static_cast<const char*>(from) + begin, end - begin);
+        else
+            std::memset(static_cast<char*>(to) + begin, 0, end - begin);
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(fill, t * per);
+    fill(0);
+    for (std::thread& worker : workers) worker.join();
+}
+
+// Gives a numeric array tuples zero values. Arrays of a few megabytes take huge pages too (the block
+// is rounded up to where the large-array memory starts): a step makes one array per field, and on
+// a virtual machine first touching them page by page takes longer than reading their values.
+void ZeroedValues(vtkDataArray* array, vtkIdType tuples) {
+    const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetDataTypeSize());
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes >= kHugePage && bytes < platform::kLargeBlockBytes && array->HasStandardMemoryLayout()) {
+        void* memory = platform::AllocateLarge(platform::kLargeBlockBytes);
+        if (!memory) throw std::bad_alloc();
+        ParallelFill(memory, nullptr, bytes);
+        array->SetVoidArray(memory, tuples, 0, vtkAbstractArray::VTK_DATA_ARRAY_FREE);
+        return;
+    }
+    if (!platform::SetLargeTupleCount(array, tuples)) throw std::bad_alloc();
+    if (bytes) ParallelFill(array->GetVoidPointer(0), nullptr, bytes);
+}
+
 // Owns the field table of the header for the call.
 struct FieldTable {
     FieldInfoMap map;
@@ -251,22 +290,34 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         delete slot;
         slot = new FieldInfo(*info);
     }
+    // The mesh's cells and arrays are copied as they are; its points go to a fresh array (from
+    // huge pages where the system has them), which the block's displacements then move.
+    vtkPointSet* mesh = mesh_->dataSet;
+    vtkSmartPointer<vtkPointSet> shell;
+    shell.TakeReference(mesh->NewInstance());
+    shell->ShallowCopy(mesh);
+    shell->SetPoints(nullptr);
     vtkSmartPointer<vtkPointSet> data;
-    data.TakeReference(mesh_->dataSet->NewInstance());
-    data->DeepCopy(mesh_->dataSet);
+    data.TakeReference(mesh->NewInstance());
+    data->DeepCopy(shell);
+    if (vtkPoints* meshPoints = mesh->GetPoints()) {
+        auto points = vtkSmartPointer<vtkPoints>::New();
+        points->SetDataType(meshPoints->GetDataType());
+        if (!platform::SetLargeTupleCount(points->GetData(), pointCount_)) throw std::bad_alloc();
+        if (pointCount_ > 0)
+            ParallelFill(points->GetVoidPointer(0), meshPoints->GetVoidPointer(0),
+                         static_cast<size_t>(pointCount_) * 3 *
+                             static_cast<size_t>(points->GetData()->GetDataTypeSize()));
+        data->SetPoints(points);
+    }
     for (const Column& column : columns_) {
         if (!column.info) continue;
         vtkSmartPointer<vtkAbstractArray> array = NewArray(column.kind);
         array->SetName(column.name.c_str());
-        if (auto* numbers = vtkDataArray::SafeDownCast(array)) {
-            if (!platform::SetLargeTupleCount(numbers, pointCount_)) throw std::bad_alloc();
-            if (pointCount_ > 0)
-                std::memset(
-                    numbers->GetVoidPointer(0), 0,
-                    static_cast<size_t>(pointCount_) * static_cast<size_t>(numbers->GetDataTypeSize()));
-        } else {
+        if (auto* numbers = vtkDataArray::SafeDownCast(array))
+            ZeroedValues(numbers, pointCount_);
+        else
             array->SetNumberOfValues(pointCount_);
-        }
         data->GetPointData()->AddArray(array);
     }
     step->SetDataSet(data);
