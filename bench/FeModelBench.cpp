@@ -223,11 +223,15 @@ void BM_FeVtkUnstructuredGridReader(benchmark::State& state) {
     }
 }
 
+// On a grid read afresh (untimed) each time: the filter builds the grid's cell links, which a second
+// run on the same grid would find made.
 void BM_FeVtkGeometryFilter(benchmark::State& state) {
-    vtkNew<vtkUnstructuredGridReader> reader;
-    reader->SetFileName(VtkFile().c_str());
-    reader->Update();
     for (auto _ : state) {
+        state.PauseTiming();
+        vtkNew<vtkUnstructuredGridReader> reader;
+        reader->SetFileName(VtkFile().c_str());
+        reader->Update();
+        state.ResumeTiming();
         vtkNew<vtkGeometryFilter> filter;
         filter->SetInputData(reader->GetOutput());
         filter->SetMerging(false);
