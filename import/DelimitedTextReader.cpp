@@ -32,6 +32,7 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/PointReadProgress.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/TextBlockReader.h"
@@ -231,33 +232,18 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     result = DelimitedTextResult();
     const int64_t n = std::max(everyNth, 1);
 
-    int fd = ::open(FileSystemPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, errno));
+    const ReadOnlyFile file(FileSystemPath(fileName));
+    if (!file.IsOpen()) {
+        reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, file.OpenError()));
         return false;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    const uint64_t fileSize = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const uint64_t fileSize = file.Size();
 
     reporter.Log(wxString::Format(_("Loading %s."), fileName));
-    struct ProgressCloser {
-        ReaderReporter* r = nullptr;
-        ~ProgressCloser() {
-            if (r) r->EndProgress();
-        }
-    } progressCloser;
-    if (!context.inThread) {
-        reporter.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName).GetFullName()),
-                               wxString::Format(_("Read %s points."), FormatCount(0)));
-        progressCloser.r = &reporter;
-    }
+    const PointReadProgress progress(context, fileName);
     const int64_t progressStep = fileSize >= 100000000ull ? 100000 : 10000;
 
-    TextBlockReader reader(fd);
+    TextBlockReader reader(file.Descriptor());
     const char* blockBegin = nullptr;
     const char* blockEnd = nullptr;
     bool haveBlock = reader.Next(blockBegin, blockEnd);

@@ -22,6 +22,7 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/PointReadProgress.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/TextBlockReader.h"
@@ -523,30 +524,16 @@ bool ResultsFile::Read() {
         return false;
     }
     pointCount_ = mesh_->dataSet->GetNumberOfPoints();
-    const int fd = ::open(FileSystemPath(fileName_).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reporter_.Error(wxString::Format(_("Unable to open '%s': %d."), fileName_, errno));
+    const ReadOnlyFile file(FileSystemPath(fileName_));
+    if (!file.IsOpen()) {
+        reporter_.Error(wxString::Format(_("Unable to open '%s': %d."), fileName_, file.OpenError()));
         return false;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    fileSize_ = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const int fd = file.Descriptor();
+    fileSize_ = file.Size();
 
     reporter_.Log(wxString::Format(_("Loading %s."), fileName_));
-    struct ProgressCloser {
-        ReaderReporter* r = nullptr;
-        ~ProgressCloser() {
-            if (r) r->EndProgress();
-        }
-    } progressCloser;
-    if (!context_.inThread) {
-        reporter_.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName_).GetFullName()),
-                                wxString::Format(_("Read %s points."), FormatCount(0)));
-        progressCloser.r = &reporter_;
-    }
+    const PointReadProgress progress(context_, fileName_);
 
     blocks_ = std::make_unique<TextBlockReader>(fd);
     const char* b = nullptr;

@@ -229,21 +229,16 @@ bool QRNReader::SkipComments() {
 int QRNReader::Read(const std::string& path) {
     lineColumn = 0;
     pendingToken.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    fileSize_ = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const ReadOnlyFile file(path);
+    if (!file.IsOpen()) return file.OpenError();
+    fileSize_ = file.Size();
     // A node line takes some 40 bytes, an element line more; the lists grow past this when needed.
     // Untouched capacity costs address space only.
     const uint64_t estimate = fileSize_ / 64 + 16;
     nodes.reserve(static_cast<size_t>(estimate));
     elements.reserve(static_cast<size_t>(estimate));
 
-    TextBlockReader blocks(fd, kBlockBytes);
+    TextBlockReader blocks(file.Descriptor(), kBlockBytes);
     blocks_ = &blocks;
     stopped_ = false;
     p_ = e_ = nullptr;

@@ -2,7 +2,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+// A file opened for reading by the text readers, with its size; closed with the object.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    // The system error of the failed open, else 0.
+    int OpenError() const { return error_; }
+    // 0 when it cannot be told.
+    uint64_t Size() const { return size_; }
+
+  private:
+    int fd_ = -1;
+    int error_ = 0;
+    uint64_t size_ = 0;
+};
 
 // Reads a text file in large blocks that end at a line feed (or at the end of the file), so that a
 // parser scans memory instead of calling the stream functions per character or per line. Shared by
