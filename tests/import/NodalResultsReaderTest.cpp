@@ -46,12 +46,18 @@ double Value(const SceneData& object, const char* field, vtkIdType i) {
     return array ? array->GetComponent(i, 0) : -12345;
 }
 
+// The cube's mesh, made afresh for each test.
+class ReadNodalResultsOnTheCube : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(mesh); }
+
+    TempDir dir;
+    std::shared_ptr<SceneData> mesh = Mesh(dir, kCube);
+};
+
 }  // namespace
 
-TEST(ReadNodalResultsFile, StepsMoveTheMeshAndCarryTheFields) {
-    TempDir dir;
-    auto mesh = Mesh(dir, kCube);
-    ASSERT_TRUE(mesh);
+TEST_F(ReadNodalResultsOnTheCube, StepsMoveTheMeshAndCarryTheFields) {
     const std::string out = Header("node_result, dispx, dispy, dispz, stress") +
                             "time/step 1\n1, 0.5, 0.25, 0.125, 10\n8 -1 -2 -3 80\n\n"
                             "time/step 2 \r\n2,\t1, 2, 3, 20\r\n\r\n"
@@ -103,10 +109,7 @@ TEST(ReadNodalResultsFile, StepsMoveTheMeshAndCarryTheFields) {
     EXPECT_EQ(h.reporter.LogLines().back(), "Loaded 8 points, 0 errors detected.");
 }
 
-TEST(ReadNodalResultsFile, ATimeStepLineInsideABlockIsADataLineAndIdTypesFollowTheProfile) {
-    TempDir dir;
-    auto mesh = Mesh(dir, kCube);
-    ASSERT_TRUE(mesh);
+TEST_F(ReadNodalResultsOnTheCube, ATimeStepLineInsideABlockIsADataLineAndIdTypesFollowTheProfile) {
     const std::string out = Header("node_result dispx p") + "time/step 1\n1 1 5\ntime/step 2\n2 1 6\n";
     ReaderHarness h;
     ASSERT_TRUE(ReadNodalResultsFile(h.context, wxString::FromUTF8(dir.Write("model.out", out)), "",
@@ -148,10 +151,7 @@ TEST(ReadNodalResultsFile, AFlatModelMovesInItsOwnPlane) {
     EXPECT_TRUE(h.objects[0]->isFlat);
 }
 
-TEST(ReadNodalResultsFile, EveryFailureHasItsMessage) {
-    TempDir dir;
-    auto mesh = Mesh(dir, kCube);
-    ASSERT_TRUE(mesh);
+TEST_F(ReadNodalResultsOnTheCube, EveryFailureHasItsMessage) {
     const std::string fields = "node_result, dispx, stress";
     auto errorLines = [](int count, int from) {
         std::string text;
@@ -213,10 +213,7 @@ TEST(ReadNodalResultsFile, EveryFailureHasItsMessage) {
     EXPECT_EQ(ok.reporter.LogLines().back(), "Loaded 8 points, 99 errors detected.");
 }
 
-TEST(ReadNodalResultsFile, DamagedFilesGiveWholeLinesOnly) {
-    TempDir dir;
-    auto mesh = Mesh(dir, kCube);
-    ASSERT_TRUE(mesh);
+TEST_F(ReadNodalResultsOnTheCube, DamagedFilesGiveWholeLinesOnly) {
     const std::string head = Header("node_result, dispx, stress") + "time/step\n1, 1, 10\n";
     struct Case {
         const char* what;
