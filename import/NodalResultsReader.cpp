@@ -461,20 +461,9 @@ bool ResultsFile::ReadBlock(SceneData& step) {
         parser.Run(batch_.data(), 0, std::min(per, count), parsed_.data(), slots_.data(), ranges_.data());
         for (std::thread& worker : workers) worker.join();
 
-        for (size_t i = 0; i < count; ++i) {
+        // One point's values and position into the step.
+        auto apply = [&](size_t i) {
             const ParsedLine& line = parsed_[i];
-            if (line.status == ParsedLine::BadNode) {
-                reporter_.Error(wxString::Format(_("Out of range node_result (ID) value at line %lld."),
-                                                 static_cast<long long>(firstLine + i)));
-                return false;
-            }
-            if (line.status == ParsedLine::Short) {
-                if (++errors_ >= kErrorLimit) {
-                    lineNumber_ = firstLine + i;
-                    return true;
-                }
-                continue;
-            }
             const size_t index = static_cast<size_t>(line.node - 1);
             const uint64_t* slot = slots_.data() + i * columnCount;
             for (size_t c = 0; c < columnCount; ++c) {
@@ -498,16 +487,60 @@ bool ResultsFile::ReadBlock(SceneData& step) {
                 points->SetPoint(static_cast<vtkIdType>(index), p[0] + line.move[0], p[1] + line.move[1],
                                  p[2] + line.move[2]);
             }
-            ++pointsRead_;
-            if (!context_.inThread && pointsRead_ % progressStep_ == 0) {
-                const int percent = static_cast<int>(
-                    std::min<int64_t>(99, pointsRead_ * 100 / std::max<int64_t>(1, progressTotal_)));
-                if (!reporter_.UpdateProgress(
-                        percent, wxString::Format(_("Read %s points."), FormatCount(pointsRead_)))) {
-                    context_.Abort();
-                    return false;
-                }
+        };
+        auto showProgress = [&](int64_t shown) {
+            const int percent =
+                static_cast<int>(std::min<int64_t>(99, shown * 100 / std::max<int64_t>(1, progressTotal_)));
+            if (reporter_.UpdateProgress(percent, wxString::Format(_("Read %s points."), FormatCount(shown))))
+                return true;
+            context_.Abort();
+            return false;
+        };
+
+        // A batch of good lines whose nodes rise (so none repeats) goes in on the parse threads: the
+        // order of the lines cannot change what it gives.
+        bool clean = threads > 1;
+        for (size_t i = 0; i < count && clean; ++i)
+            clean =
+                parsed_[i].status == ParsedLine::Point && (i == 0 || parsed_[i].node > parsed_[i - 1].node);
+        if (clean) {
+            std::vector<std::thread> appliers;
+            auto slice = [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) apply(i);
+            };
+            for (size_t t = 1; t < threads; ++t) {
+                const size_t from = std::min(count, t * per), to = std::min(count, from + per);
+                appliers.emplace_back(slice, from, to);
             }
+            slice(0, std::min(per, count));
+            for (std::thread& applier : appliers) applier.join();
+            const int64_t before = pointsRead_;
+            pointsRead_ += static_cast<int64_t>(count);
+            if (!context_.inThread)
+                for (int64_t shown = (before / progressStep_ + 1) * progressStep_; shown <= pointsRead_;
+                     shown += progressStep_)
+                    if (!showProgress(shown)) return false;
+            continue;
+        }
+
+        for (size_t i = 0; i < count; ++i) {
+            const ParsedLine& line = parsed_[i];
+            if (line.status == ParsedLine::BadNode) {
+                reporter_.Error(wxString::Format(_("Out of range node_result (ID) value at line %lld."),
+                                                 static_cast<long long>(firstLine + i)));
+                return false;
+            }
+            if (line.status == ParsedLine::Short) {
+                if (++errors_ >= kErrorLimit) {
+                    lineNumber_ = firstLine + i;
+                    return true;
+                }
+                continue;
+            }
+            apply(i);
+            ++pointsRead_;
+            if (!context_.inThread && pointsRead_ % progressStep_ == 0 && !showProgress(pointsRead_))
+                return false;
             if (line.status == ParsedLine::PointWithError && ++errors_ >= kErrorLimit) {
                 lineNumber_ = firstLine + i;
                 return true;

@@ -244,20 +244,44 @@ TEST_F(ReadNodalResultsOnTheCube, DamagedFilesGiveWholeLinesOnly) {
     }
 }
 
-TEST(ReadNodalResultsFile, CancelStopsTheReadWithoutAMessage) {
+TEST(ReadNodalResultsFile, LargeStepsAndCancel) {
+    // Steps large enough for the parse threads: the first and third list the nodes in rising order,
+    // the second in falling order, so both ways of taking lines in are used.
+    constexpr int kNodes = 40000;
     TempDir dir;
     std::string model;
-    for (int i = 1; i <= 30000; ++i)
+    for (int i = 1; i <= kNodes; ++i)
         model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
     auto mesh = Mesh(dir, model, "large.fe");
     ASSERT_TRUE(mesh);
     std::string out = Header("node_result, dispx, stress");
     for (int step = 0; step < 3; ++step) {
         out += "time/step\n";
-        for (int i = 1; i <= 30000; ++i) out += std::to_string(i) + ", 0.5, " + std::to_string(i) + "\n";
+        for (int k = 1; k <= kNodes; ++k) {
+            const int i = step == 1 ? kNodes + 1 - k : k;
+            out += std::to_string(i) + ", 0.5, " + std::to_string(i * 10 + step) + "\n";
+        }
         out += "\n";
     }
     const wxString path = wxString::FromUTF8(dir.Write("large.out", out));
+
+    ReaderHarness read(false);
+    ASSERT_TRUE(ReadNodalResultsFile(read.context, path, "", read.objects, mesh));
+    ASSERT_EQ(read.objects.size(), 3u);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        for (vtkIdType i : {vtkIdType(0), vtkIdType(kNodes / 2), vtkIdType(kNodes - 1)}) {
+            EXPECT_EQ(Value(*read.objects[step], "stress", i), (i + 1) * 10 + step);
+            double p[3];
+            Point(*read.objects[step], i, p);
+            EXPECT_DOUBLE_EQ(p[0], double(i + 1) + 0.5);
+        }
+    }
+    ASSERT_EQ(read.reporter.Updates().size(), 12u);  // every 10000 points, of 120000 in all
+    EXPECT_EQ(read.reporter.Updates()[0].percent, 8);
+    EXPECT_EQ(read.reporter.Updates()[0].message, wxString::Format("Read %s points.", FormatCount(10000)));
+    EXPECT_EQ(read.reporter.Updates().back().percent, 99);
+
     struct Case {
         const char* what;
         bool inThread;
@@ -274,11 +298,6 @@ TEST(ReadNodalResultsFile, CancelStopsTheReadWithoutAMessage) {
         EXPECT_TRUE(h.reporter.Errors().empty());
         EXPECT_TRUE(h.abort.load());
         EXPECT_EQ(h.reporter.Starts(), h.reporter.Ends());
-        if (c.cancelAtUpdate) {
-            ASSERT_EQ(h.reporter.Updates().size(), 2u);  // every 10000 points, of 90000 in all
-            EXPECT_EQ(h.reporter.Updates()[0].percent, 11);
-            EXPECT_EQ(h.reporter.Updates()[0].message,
-                      wxString::Format("Read %s points.", FormatCount(10000)));
-        }
+        EXPECT_EQ(h.reporter.Updates().size(), size_t(c.cancelAtUpdate));
     }
 }
