@@ -568,7 +568,8 @@ bool ResultsFile::Read() {
     reporter_.Log(wxString::Format(_("Loading %s."), fileName_));
     const PointReadProgress progress(context_, fileName_);
 
-    blocks_ = std::make_unique<TextBlockReader>(fd);
+    blocks_ = std::make_unique<TextBlockReader>(
+        fd, static_cast<size_t>(std::min<uint64_t>(TextBlockReader::kDefaultBlockBytes, fileSize_ + 1)));
     const char* b = nullptr;
     const char* e = nullptr;
     for (int line = 1; line <= 3; ++line)
@@ -634,7 +635,10 @@ bool ResultsFile::Read() {
 int64_t CountTimeStepLines(int fd, uint64_t offset) {
     // The buffer keeps the line feed before each block's first byte, so that a mark right after a
     // block boundary is seen once.
-    constexpr size_t kChunk = size_t(8) << 20;
+    struct stat st {};
+    const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const size_t kChunk =
+        static_cast<size_t>(std::min<uint64_t>(size_t(8) << 20, size > offset ? size - offset + 16 : 16));
     std::vector<char> buffer(kChunk + 1);
     buffer[0] = '\n';  // the line at offset begins a line
     int64_t count = 0;

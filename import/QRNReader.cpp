@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,8 +43,8 @@ class LargeBlockSource : public std::pmr::memory_resource {
 
 QRNReader::QRNReader()
     : blockSource_(std::make_unique<LargeBlockSource>()),
-      numberPool_(std::make_unique<std::pmr::monotonic_buffer_resource>(platform::kLargeBlockBytes,
-                                                                        blockSource_.get())) {}
+      numberPool_(
+          std::make_unique<std::pmr::monotonic_buffer_resource>(size_t(64) << 10, blockSource_.get())) {}
 
 QRNReader::~QRNReader() = default;
 
@@ -238,7 +239,9 @@ int QRNReader::Read(const std::string& path) {
     nodes.reserve(static_cast<size_t>(estimate));
     elements.reserve(static_cast<size_t>(estimate));
 
-    TextBlockReader blocks(file.Descriptor(), kBlockBytes);
+    // A small file gets a buffer of its size.
+    TextBlockReader blocks(file.Descriptor(),
+                           static_cast<size_t>(std::min<uint64_t>(kBlockBytes, fileSize_ + 1)));
     blocks_ = &blocks;
     stopped_ = false;
     p_ = e_ = nullptr;
