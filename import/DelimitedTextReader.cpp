@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include <fast_float/fast_float.h>
 #include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkIdTypeArray.h>
@@ -33,8 +32,11 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/PointReadProgress.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
+#include "import/TextBlockReader.h"
+#include "import/TextValueConversions.h"
 #include "platform/LargeArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
@@ -42,17 +44,15 @@
 
 namespace {
 
-constexpr size_t kBlockBytes = size_t(8) << 20;
+using namespace textvalues;
+using Kind = FieldKind;
+
 constexpr int kMaxHeaderFields = 1024;
 constexpr int64_t kErrorLimit = 100;
 constexpr int64_t kEstimateSlack = 100000;
 constexpr size_t kLinesPerThreadMin = 16384;
 
 const char kTrimSet[] = "\t\n\v\f\r ";
-
-inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
-}
 
 struct Range {
     const char* b;
@@ -83,126 +83,6 @@ char DetectDelimiterIn(const char* b, const char* e) {
     if (std::memchr(b, ',', n)) return ',';
     if (std::memchr(b, ';', n)) return ';';
     return ' ';
-}
-
-// Numbers in files always use "." whatever the user's language, so conversions never consult the
-// process locale.
-locale_t CLocale() {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c;
-}
-
-bool IsCSpace(char c) {
-    return IsBlank(c) || c == '\n';
-}
-
-// strtof/strtod semantics (prefix parse, no check of what follows); returns whether anything was read.
-template <class T>
-bool ParseReal(const char* b, const char* e, T& value) {
-    const char* p = b;
-    bool fast = p < e && ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-');
-    if (fast) {
-        const char* q = (*p == '-') ? p + 1 : p;
-        if (q + 1 < e && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) fast = false;
-    }
-    if (fast) {
-        auto r = fast_float::from_chars(b, e, value);
-        if (r.ec == std::errc()) return true;
-    }
-    std::string text(b, e);
-    char* end = nullptr;
-    if constexpr (std::is_same_v<T, float>)
-        value = strtof_l(text.c_str(), &end, CLocale());
-    else
-        value = strtod_l(text.c_str(), &end, CLocale());
-    return end != text.c_str();
-}
-
-// strtoll semantics, base 10, saturating.
-bool ParseSigned(const char* b, const char* e, int64_t& value) {
-    const char* p = b;
-    while (p < e && IsCSpace(*p)) ++p;
-    bool negative = false;
-    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const char* digits = p;
-    uint64_t v = 0;
-    bool overflow = false;
-    const uint64_t limit = negative ? uint64_t(1) << 63 : (uint64_t(1) << 63) - 1;
-    while (p < e && *p >= '0' && *p <= '9') {
-        unsigned d = *p++ - '0';
-        if (v > (limit - d) / 10) overflow = true;
-        if (!overflow) v = v * 10 + d;
-    }
-    if (p == digits) {
-        value = 0;
-        return false;
-    }
-    if (overflow) v = limit;
-    value = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-    return true;
-}
-
-// strtoull semantics, base 10: overflow gives the largest value, a minus sign negates modulo 2^64.
-bool ParseUnsigned(const char* b, const char* e, uint64_t& value, bool& negative) {
-    const char* p = b;
-    while (p < e && IsCSpace(*p)) ++p;
-    negative = false;
-    if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    const char* digits = p;
-    uint64_t v = 0;
-    bool overflow = false;
-    while (p < e && *p >= '0' && *p <= '9') {
-        unsigned d = *p++ - '0';
-        if (v > (std::numeric_limits<uint64_t>::max() - d) / 10) overflow = true;
-        if (!overflow) v = v * 10 + d;
-    }
-    if (p == digits) {
-        value = 0;
-        negative = false;
-        return false;
-    }
-    if (overflow) {
-        value = std::numeric_limits<uint64_t>::max();
-        return true;
-    }
-    value = negative ? 0 - v : v;
-    if (v == 0) negative = false;
-    return true;
-}
-
-enum class Kind { X, Y, Z, Byte, Short, Int, Long, UInt, ULong, Float, Double, String, Id };
-
-Kind KindOfType(const wxString& type) {
-    static const std::pair<const char*, Kind> table[] = {
-        {"byte", Kind::Byte}, {"short", Kind::Short}, {"int", Kind::Int},       {"long", Kind::Long},
-        {"uint", Kind::UInt}, {"ulong", Kind::ULong}, {"double", Kind::Double}, {"string", Kind::String}};
-    for (const auto& [name, kind] : table)
-        if (type == name) return kind;
-    return Kind::Float;
-}
-
-vtkSmartPointer<vtkAbstractArray> NewArray(Kind k) {
-    switch (k) {
-        case Kind::Byte:
-            return vtkSmartPointer<vtkSignedCharArray>::New();
-        case Kind::Short:
-            return vtkSmartPointer<vtkShortArray>::New();
-        case Kind::Int:
-            return vtkSmartPointer<vtkIntArray>::New();
-        case Kind::Long:
-            return vtkSmartPointer<vtkLongArray>::New();
-        case Kind::UInt:
-        case Kind::Id:
-            return vtkSmartPointer<vtkUnsignedIntArray>::New();
-        case Kind::ULong:
-            return vtkSmartPointer<vtkUnsignedLongArray>::New();
-        case Kind::Double:
-            return vtkSmartPointer<vtkDoubleArray>::New();
-        case Kind::String:
-            return vtkSmartPointer<vtkStringArray>::New();
-        default:
-            return vtkSmartPointer<vtkFloatArray>::New();
-    }
 }
 
 wxString FromFileBytes(const std::string& bytes) {
@@ -265,152 +145,25 @@ class Parser {
     }
 
   private:
-    template <class T>
-    static void Put(void* base, size_t index, T v) {
-        static_cast<T*>(base)[index] = v;
-    }
-
     // Stores one value; true when it counts as an error.
     bool ParseValue(int c, const Range& f, size_t index, float* xyz, const Destination& to) const {
         const ParseColumn& col = columns_[c];
-        void* out = to.values[c];
         switch (col.kind) {
             case Kind::X:
             case Kind::Y:
-            case Kind::Z: {
-                float v = 0;
-                bool read = ParseReal(f.b, f.e, v);
-                if (!read) v = 0;
-                xyz[static_cast<int>(col.kind)] = v;
-                return !read || v == std::numeric_limits<float>::infinity();
-            }
-            case Kind::Float: {
-                float v = 0;
-                bool read = ParseReal(f.b, f.e, v);
-                if (!read) v = 0;
-                Put(out, index, v);
-                return !read || v == std::numeric_limits<float>::infinity();
-            }
-            case Kind::Double: {
-                double v = 0;
-                bool read = ParseReal(f.b, f.e, v);
-                if (!read) v = 0;
-                Put(out, index, v);
-                return !read || v == std::numeric_limits<double>::infinity();
-            }
-            case Kind::Byte:
-            case Kind::Short:
-            case Kind::Int: {
-                int64_t v = 0;
-                ParseSigned(f.b, f.e, v);
-                int32_t i = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-                if (col.kind == Kind::Byte)
-                    Put(out, index, static_cast<signed char>(i));
-                else if (col.kind == Kind::Short)
-                    Put(out, index, static_cast<short>(i));
-                else
-                    Put(out, index, static_cast<int>(i));
-                return false;
-            }
-            case Kind::Long: {
-                int64_t v = 0;
-                ParseSigned(f.b, f.e, v);
-                Put(out, index, static_cast<long>(v));
-                return false;
-            }
-            case Kind::UInt: {
-                uint64_t v = 0;
-                bool negative = false;
-                bool read = ParseUnsigned(f.b, f.e, v, negative);
-                // "uint" stays 32-bit: anything outside its range is an error, as is its largest value
-                // (the overflow mark of a 32-bit conversion).
-                bool error = !read || negative || v >= 0xFFFFFFFFull;
-                unsigned int stored =
-                    (!negative && v > 0xFFFFFFFFull) ? 0xFFFFFFFFu : static_cast<unsigned int>(v);
-                Put(out, index, stored);
-                return error;
-            }
-            case Kind::ULong: {
-                uint64_t v = 0;
-                bool negative = false;
-                bool read = ParseUnsigned(f.b, f.e, v, negative);
-                Put(out, index, static_cast<unsigned long>(v));
-                return !read || v == std::numeric_limits<uint64_t>::max();
-            }
-            case Kind::String: {
-                *to.strings[c]->GetPointer(index) = StripQuotes(TrimChars(std::string(f.b, f.e), kTrimSet));
-                return false;
-            }
+            case Kind::Z:
+                return StoreTextValue(Kind::Float, f.b, f.e, xyz, nullptr, static_cast<size_t>(col.kind));
             case Kind::Id:
                 return false;
+            default:
+                return StoreTextValue(col.kind, f.b, f.e, to.values[c], to.strings[c], index);
         }
-        return false;
     }
 
     const std::vector<ParseColumn>& columns_;
     int fileFields_;
     char delimiter_;
 };
-
-// Reads a file in large blocks that end at a line feed (or at the end of the file).
-class BlockReader {
-  public:
-    explicit BlockReader(int fd) : fd_(fd) { buffer_.resize(kBlockBytes); }
-
-    // The next block after the tail left over from the previous one; false at the end of the file. A
-    // block always holds whole lines: a line longer than a block grows the buffer until its end is in.
-    bool Next(const char*& b, const char*& e) {
-        size_t tail = have_ - usable_;
-        if (tail) std::memmove(buffer_.data(), buffer_.data() + usable_, tail);
-        have_ = tail;
-        usable_ = 0;
-        if (eof_ && have_ == 0) return false;
-        const char* nl = nullptr;
-        size_t searched = 0;
-        for (;;) {
-            if (buffer_.size() < have_ + kBlockBytes / 2) buffer_.resize(have_ + kBlockBytes);
-            while (!eof_ && have_ < buffer_.size()) {
-                ssize_t n = ::read(fd_, buffer_.data() + have_, buffer_.size() - have_);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    eof_ = true;
-                    break;
-                }
-                have_ += n;
-                consumed_ += n;
-            }
-            if (eof_) break;
-            nl = static_cast<const char*>(memrchr(buffer_.data() + searched, '\n', have_ - searched));
-            if (nl) break;
-            searched = have_;
-        }
-        const char* start = buffer_.data();
-        usable_ = eof_ ? have_ : static_cast<size_t>(nl + 1 - start);
-        b = start;
-        e = start + usable_;
-        return usable_ > 0;
-    }
-
-    // Bytes of the file up to the end of the current block.
-    uint64_t Position() const { return consumed_ - (have_ - usable_); }
-
-  private:
-    int fd_;
-    std::vector<char> buffer_;
-    size_t have_ = 0, usable_ = 0;
-    uint64_t consumed_ = 0;
-    bool eof_ = false;
-};
-
-// The next line from p (p < e), however long: its text [p, *contentEnd) without the line feed and a
-// carriage return before it; returns where the following line starts.
-const char* NextPiece(const char* p, const char* e, const char** contentEnd) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
-    const char* end = nl ? nl : e;
-    if (nl && end > p && end[-1] == '\r') --end;
-    *contentEnd = end;
-    return nl ? nl + 1 : e;
-}
 
 template <class F>
 void ForEachPiece(const char* b, const char* e, F&& f) {
@@ -479,33 +232,18 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     result = DelimitedTextResult();
     const int64_t n = std::max(everyNth, 1);
 
-    int fd = ::open(FileSystemPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, errno));
+    const ReadOnlyFile file(FileSystemPath(fileName));
+    if (!file.IsOpen()) {
+        reporter.Error(wxString::Format(_("Unable to open '%s': %d."), fileName, file.OpenError()));
         return false;
     }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    const uint64_t fileSize = ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const uint64_t fileSize = file.Size();
 
     reporter.Log(wxString::Format(_("Loading %s."), fileName));
-    struct ProgressCloser {
-        ReaderReporter* r = nullptr;
-        ~ProgressCloser() {
-            if (r) r->EndProgress();
-        }
-    } progressCloser;
-    if (!context.inThread) {
-        reporter.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName).GetFullName()),
-                               wxString::Format(_("Read %s points."), FormatCount(0)));
-        progressCloser.r = &reporter;
-    }
+    const PointReadProgress progress(context, fileName);
     const int64_t progressStep = fileSize >= 100000000ull ? 100000 : 10000;
 
-    BlockReader reader(fd);
+    TextBlockReader reader(file.Descriptor());
     const char* blockBegin = nullptr;
     const char* blockEnd = nullptr;
     bool haveBlock = reader.Next(blockBegin, blockEnd);

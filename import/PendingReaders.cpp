@@ -12,10 +12,6 @@ bool RefuseUnavailableReader(ReaderContext& context, const wxString& fileName, S
     return false;
 }
 
-bool ReadNodalResultsFile(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o,
-                          const std::shared_ptr<SceneData>&) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadImageAsLithophane(ReaderContext& c, const wxString& f, const wxString&, bool, double,
                            SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
@@ -27,9 +23,6 @@ bool ReadLsDynaD3plot(ReaderContext& c, const wxString& f, const wxString&, bool
     return RefuseUnavailableReader(c, f, o);
 }
 bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadFeFileAsMesh(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
 bool ReadIgesFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {

@@ -41,7 +41,9 @@ bool StandardReaderReporter::UpdateProgress(int percent, const wxString& message
 
 void StandardReaderReporter::EndProgress() {
     if (!dialog_) return;
-    dialog_->Destroy();
+    // Deleted at once, as a dialog on the stack would be: left to idle time, a yield of the next read
+    // would delete it, and with it the event loop it may have started, from inside that loop.
+    delete dialog_;
     dialog_ = nullptr;
 }
 

@@ -201,7 +201,8 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
 }
 
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
-               const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh) {
+               const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh,
+               const std::shared_ptr<Profile>& resultsProfile) {
     objects.clear();
     if (const wxString refusal = CheckDataFile(fileName); !refusal.empty()) {
         context.reporter.Error(refusal);
@@ -227,7 +228,11 @@ bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxStrin
             wxFileName results(fileName);
             results.SetExt("out");
             if (results.FileExists()) {
-                ok = ReadNodalResultsFile(context, results.GetFullPath(), options.groupName, objects, mesh);
+                ReaderContext resultsContext(context.scene, context.inThread, context.abortFlag,
+                                             resultsProfile ? resultsProfile : context.profile,
+                                             context.reporter);
+                ok = ReadNodalResultsFile(resultsContext, results.GetFullPath(), options.groupName, objects,
+                                          mesh);
                 if (!ok && feMesh) feMesh->reset();
             }
         }

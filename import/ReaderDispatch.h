@@ -8,6 +8,8 @@
 #include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
 
+class Profile;
+
 // The reader a file goes to, chosen by its lower-cased extension (and, for LS-DYNA results, by its
 // name), the scene kind and the options.
 struct ReaderChoice {
@@ -27,10 +29,12 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
 // Runs the chosen reader with the contract's failure handling: refusals and exceptions become the
 // reader's error message ("Loading of '%s' failed: %s."). For a finite-element mesh with a companion
 // ".out" file, the nodal results replace the mesh in objects and *feMesh holds the mesh; a failing
-// companion fails the file and clears *feMesh. True when the reader succeeded and the abort flag is
-// clear; then every object carries the kind text.
+// companion fails the file and clears *feMesh. The results are typed by resultsProfile when one is
+// given (a file appended with another profile), else by the context's. True when the reader
+// succeeded and the abort flag is clear; then every object carries the kind text.
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
-               const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh);
+               const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh,
+               const std::shared_ptr<Profile>& resultsProfile = nullptr);
 
 class wxMBConv;
 

@@ -215,13 +215,14 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     const ReaderChoice choice = ChooseReader(fileName, kind, options);
     StandardReaderReporter reporter(inThread, frame);
     // The delimited-text readers are typed by the request's profile (files appended with another
-    // profile); every other reader by the scene's.
+    // profile), and so are the nodal results beside a finite-element model; every other reader by the
+    // scene's.
     ReaderContext context(this, inThread, abortFlag,
                           choice.usesRequestProfile && requestProfile ? requestProfile : sceneProfile,
                           reporter);
     // The reader runs without the lock: the GUI thread keeps rendering and handing over meanwhile.
-    const bool ok =
-        RunReader(context, choice, fileName, options, objects, choice.feWithResults ? &mesh : nullptr);
+    const bool ok = RunReader(context, choice, fileName, options, objects,
+                              choice.feWithResults ? &mesh : nullptr, requestProfile);
 
     Lock lock(AppBase::AppLock(), std::defer_lock);
     if (!LockFor(inThread, lock, abortFlag)) return false;

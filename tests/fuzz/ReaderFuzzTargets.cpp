@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -308,6 +309,49 @@ FuzzOutcome FuzzVtp(const uint8_t* data, size_t size) {
         data, size);
 }
 
+FuzzOutcome FuzzFe(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.fe",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadFeFileAsMesh(c, true, p, wxString(), o);
+        },
+        data, size);
+}
+
+// The model the fuzzed results are laid on: a cube of eight nodes and one solid, and a flat square.
+const std::shared_ptr<SceneData>& ResultsMesh(bool flat) {
+    static const auto read = [](const char* name, const char* text) {
+        const std::string path = WriteInput(name, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+        test::FakeReaderReporter reporter;
+        std::atomic<bool> abort{false};
+        ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+        SceneDataList objects;
+        if (!ReadFeFileAsMesh(context, true, wxString::FromUTF8(path), wxString(), objects) ||
+            objects.size() != 1)
+            std::abort();
+        return objects[0];
+    };
+    static const std::shared_ptr<SceneData> cube =
+        read("cube.fe",
+             "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 1 1 0\nnode 5 0 0 1\nnode 6 1 0 1\n"
+             "node 7 0 1 1\nnode 8 1 1 1\nhexa8 1 1 1 2 3 4 5 6 7 8\n");
+    static const std::shared_ptr<SceneData> square =
+        read("square.fe", "node 1 0 0\nnode 2 1 0\nnode 3 0 1\nnode 4 1 1\nquad4 1 1 1 2 3 4\n");
+    return flat ? square : cube;
+}
+
+FuzzOutcome FuzzFeOut(const uint8_t* data, size_t size) {
+    // The first byte picks the model (odd: the flat square), so that both the solid and the flat
+    // rules are reached; it is part of the ignored first line.
+    const ReaderCall onCube = [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+        return ReadNodalResultsFile(c, p, wxString(), o, ResultsMesh(false));
+    };
+    const ReaderCall onSquare = [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+        return ReadNodalResultsFile(c, p, wxString(), o, ResultsMesh(true));
+    };
+    return RunReader("input.out", size > 0 && (data[0] & 1) ? onSquare : onCube, data, size);
+}
+
 FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
     const std::string path = WriteInput("input.profile", data, size);
     FuzzOutcome outcome;
@@ -358,7 +402,8 @@ const std::vector<FuzzTarget>& FuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
         {"csv", FuzzCsv}, {"txt", FuzzTxt},         {"obj", FuzzObj},
         {"ply", FuzzPly}, {"stl", FuzzStl},         {"vtk", FuzzVtk},
-        {"vtp", FuzzVtp}, {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap}};
+        {"vtp", FuzzVtp}, {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
+        {"fe", FuzzFe},   {"feout", FuzzFeOut}};
     return targets;
 }
 

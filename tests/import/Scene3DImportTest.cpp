@@ -481,3 +481,44 @@ TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValue
     EXPECT_EQ(mapper->GetScalarRange()[1], 400);
     scene->frame = nullptr;
 }
+
+TEST_F(Scene3DImportTest, FiniteElementModelBecomesItsResultStepsOnATimeSeriesPage) {
+    const wxString model = wxString::FromUTF8(
+        dir.Write("model.fe", "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 0 1\nnode 4 1 0 1\nquad4 1 1 1 2 3 4\n"));
+    FileOptionsData options;
+    std::atomic<bool> flag{false};
+    SceneDataList objects;
+    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+
+    // Without results the model is the mesh.
+    ASSERT_TRUE(scene->LoadFile(false, model, options, flag, nullptr, objects));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->fileType, "fe");
+    EXPECT_EQ(scene->feModel, objects[0]);
+
+    // With results, appended with another profile: the steps, typed by that profile.
+    dir.Write("model.out",
+              "results\n\nnode_result, dispx, stress\ntime/step 1\n1, 1, 5\n\ntime/step 2\n2, 1, 6\n");
+    auto request = std::make_shared<Profile>();
+    request->AddField("stress", "int", false, "", "");
+    ASSERT_TRUE(scene->LoadFile(false, model, options, flag, request, objects));
+    ASSERT_EQ(objects.size(), 2u);
+    for (const auto& step : objects) {
+        EXPECT_EQ(step->fileType, "fe");
+        EXPECT_EQ(step->sourceFile.GetFullName(), "model.out");
+        ASSERT_NE(step->FindField("stress"), nullptr);
+        EXPECT_EQ(step->FindField("stress")->dataType, "int");
+    }
+    ASSERT_TRUE(scene->feModel);
+    EXPECT_EQ(scene->feModel->sourceFile.GetFullName(), "model.fe");
+    EXPECT_EQ(scene->feModel->pointCount, 4);
+
+    // Broken results fail the file and clear the model.
+    dir.Write("model.out", "results\n\nnode, dispx\ntime/step\n");
+    MessageRecorder boxes;
+    EXPECT_FALSE(scene->LoadFile(false, model, options, flag, nullptr, objects));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_FALSE(scene->feModel);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Expected field 'node_result' not found.");
+}

@@ -284,6 +284,26 @@ void WriteTextSeeds() {
     WriteText("txt", "commas-crlf.txt", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
 }
 
+void WriteFeSeeds() {
+    WriteText("fe", "cube-comments.fe",
+              "// a unit cube\n/* nested /* comment */ here */\n"
+              "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 1 1 0\n"
+              "NODE 5 0 0 1\nnode 6 1 0 1\nnode 7 0 1 1\nnode 8 1 1 1\n"
+              "hexa8 1 1 1 2 3 4 5 6 7 8\ntetra4 2 1 1 2 3 5\nbeam 3 1 1 8\n");
+    WriteText("fe", "flat-shells-crlf.fe",
+              "node 1 0 0\r\nnode 2 1 0\r\nnode 3 2 0\r\nnode 4 0 1\r\nnode 5 1 1\r\nnode 6 2 1\r\n"
+              "node 7 0 2\r\nnode 8 1 2\r\nnode 9 2 2\r\n"
+              "quad9 1 1 1 2 3 4 5 6 7 8 9\r\nshell4 2 1 1 2 4 5\r\ntri3 3 1 5 6 9\r\nrod 4 1 1 9\r\n");
+    // The first byte picks the model of the "feout" target: even the cube, odd the flat square.
+    WriteText("feout", "cube-two-steps.out",
+              "b results of the cube\n\nnode_result, dispx, dispy, dispz, stress, name\n"
+              "time/step 1\n1, 0.5, 0.25, 0.125, 10, a\n8, -1, -2, -3, 80, b\n\n"
+              "time/step 2\n2 1 2 3 20 c\n7\t1\t2\t3\t70\td\n");
+    WriteText("feout", "square-crlf.out",
+              "a results of the square\r\n\r\n\"node_result\" 'dispx' dispy\r\n"
+              "time/step 1\r\n1, 0.5, 0.25\r\n4, 1, 1\r\n\r\ntime/step 2\r\n3, 2, 2\r\n");
+}
+
 void WriteProfileSeeds() {
     Profile profile;
     FieldInfo* field = profile.AddField("Material", "int", true, "Parts", "Other");
@@ -330,6 +350,7 @@ int main(int argc, char** argv) {
     WriteMeshSeeds();
     WriteVtkSeeds();
     WriteTextSeeds();
+    WriteFeSeeds();
     WriteProfileSeeds();
     return 0;
 }

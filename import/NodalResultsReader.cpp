@@ -1,0 +1,684 @@
+#include "import/NodalResultsReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <vtkDataArray.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkPoints.h>
+#include <vtkStringArray.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "base/Helpers.h"
+#include "import/PointReadProgress.h"
+#include "import/ReaderDispatch.h"
+#include "import/Readers.h"
+#include "import/TextBlockReader.h"
+#include "import/TextValueConversions.h"
+#include "platform/LargeArrays.h"
+#include "scene/FieldInfo.h"
+#include "scene/Profile.h"
+#include "scene/SceneData.h"
+
+using namespace textvalues;
+
+namespace {
+
+constexpr char kStepMark[] = "time/step";
+constexpr size_t kStepMarkLength = sizeof kStepMark - 1;
+constexpr int64_t kErrorLimit = 100;
+const char kTrimSet[] = "\t\n\v\f\r ";
+
+inline bool IsSeparator(char c) {
+    return c == ',' || c == ' ' || c == '\t';
+}
+
+bool StartsWithStepMark(const char* b, const char* e) {
+    return static_cast<size_t>(e - b) >= kStepMarkLength && std::memcmp(b, kStepMark, kStepMarkLength) == 0;
+}
+
+struct Range {
+    const char* b;
+    const char* e;
+};
+
+// Splits [b, e) at commas, blanks and tabs (a run of them is one separator) into at most max fields.
+int SplitFields(const char* b, const char* e, Range* out, int max) {
+    int n = 0;
+    const char* p = b;
+    while (n < max) {
+        while (p < e && IsSeparator(*p)) ++p;
+        if (p >= e) break;
+        const char* s = p;
+        while (p < e && !IsSeparator(*p)) ++p;
+        out[n++] = {s, p};
+    }
+    return n;
+}
+
+int CoordinateOf(const std::string& name) {
+    if (name == "X" || name == "x") return 0;
+    if (name == "Y" || name == "y") return 1;
+    if (name == "Z" || name == "z") return 2;
+    return -1;
+}
+
+// One column of the header.
+struct Column {
+    std::string name;  // the field's name: "ID" for the node column
+    FieldKind kind = FieldKind::Float;
+    int coordinate = -1;
+    bool node = false;
+    FieldInfo* info = nullptr;  // owned by the call's field table; null for a coordinate
+};
+
+// The node number in the ID field's type.
+void StoreNodeNumber(FieldKind kind, vtkAbstractArray* array, void* values, size_t index, uint64_t node) {
+    switch (kind) {
+        case FieldKind::UInt:
+        case FieldKind::Id:
+            static_cast<unsigned int*>(values)[index] = static_cast<unsigned int>(node);
+            return;
+        case FieldKind::Float:
+            static_cast<float*>(values)[index] = static_cast<float>(node);
+            return;
+        case FieldKind::Double:
+            static_cast<double*>(values)[index] = static_cast<double>(node);
+            return;
+        case FieldKind::String:
+            static_cast<vtkStringArray*>(array)->SetValue(static_cast<vtkIdType>(index),
+                                                          std::to_string(node));
+            return;
+        default:
+            static_cast<vtkDataArray*>(array)->SetComponent(static_cast<vtkIdType>(index), 0,
+                                                            static_cast<double>(node));
+            return;
+    }
+}
+
+// Copies bytes of from to to (zeroes them when from is null) on up to four threads: first touching the
+// memory of a large array costs more than writing it, and the threads share that cost, as the
+// parse threads of the delimited-text reader do.
+void ParallelFill(void* to, const void* from, size_t bytes) {
+    constexpr size_t kChunkMin = size_t(4) << 20;
+    const size_t threads = std::min<size_t>(
+        {4, std::max(1u, std::thread::hardware_concurrency()), std::max<size_t>(1, bytes / kChunkMin)});
+    const size_t per = (bytes / threads + 4095) / 4096 * 4096;
+    auto fill = [&](size_t begin) {
+        const size_t end = std::min(bytes, begin + per);
+        if (begin >= end) return;
+        if (from)
+            std::memcpy(static_cast<char*>(to) + begin, static_cast<const char*>(from) + begin, end - begin);
+        else
+            std::memset(static_cast<char*>(to) + begin, 0, end - begin);
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) workers.emplace_back(fill, t * per);
+    fill(0);
+    for (std::thread& worker : workers) worker.join();
+}
+
+// Gives a numeric array tuples zero values. Arrays of a few megabytes take huge pages too (the block
+// is rounded up to where the large-array memory starts): a step makes one array per field, and on
+// a virtual machine first touching them page by page takes longer than reading their values.
+void ZeroedValues(vtkDataArray* array, vtkIdType tuples) {
+    const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetDataTypeSize());
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes >= kHugePage && bytes < platform::kLargeBlockBytes && array->HasStandardMemoryLayout()) {
+        void* memory = platform::AllocateLarge(platform::kLargeBlockBytes);
+        if (!memory) throw std::bad_alloc();
+        ParallelFill(memory, nullptr, bytes);
+        array->SetVoidArray(memory, tuples, 0, vtkAbstractArray::VTK_DATA_ARRAY_FREE);
+        return;
+    }
+    if (!platform::SetLargeTupleCount(array, tuples)) throw std::bad_alloc();
+    if (bytes) ParallelFill(array->GetVoidPointer(0), nullptr, bytes);
+}
+
+// Owns the field table of the header for the call.
+struct FieldTable {
+    FieldInfoMap map;
+    ~FieldTable() { DeleteFieldInfoMap(map); }
+};
+
+// What the parse of one data line found; applied to the step in file order afterwards.
+struct ParsedLine {
+    enum Status : unsigned char { Point, PointWithError, Short, BadNode };
+    Status status = Point;
+    uint64_t node = 0;
+    double move[3] = {0, 0, 0};
+};
+
+class ResultsFile {
+  public:
+    ResultsFile(ReaderContext& context, const wxString& fileName, const wxString& groupName,
+                const std::shared_ptr<SceneData>& mesh, SceneDataList& objects)
+        : context_(context),
+          reporter_(context.reporter),
+          fileName_(fileName),
+          groupName_(groupName),
+          mesh_(mesh),
+          objects_(objects) {}
+
+    bool Read();
+
+  private:
+    bool NextLine(const char*& b, const char*& e);
+    bool ParseHeader(const char* b, const char* e);
+    std::shared_ptr<SceneData> NewStep();
+    // The data lines of one block into the step; false when the read fails.
+    bool ReadBlock(SceneData& step);
+
+    ReaderContext& context_;
+    ReaderReporter& reporter_;
+    const wxString& fileName_;
+    const wxString& groupName_;
+    const std::shared_ptr<SceneData>& mesh_;
+    SceneDataList& objects_;
+
+    std::unique_ptr<TextBlockReader> blocks_;
+    const char* blockEnd_ = nullptr;
+    const char* p_ = nullptr;
+    uint64_t lineNumber_ = 0;
+    uint64_t lineOffset_ = 0;  // file offset of the last line read
+    uint64_t fileSize_ = 0;
+
+    std::vector<Column> columns_;
+    FieldTable fields_;
+    int nodeColumn_ = -1;
+    int displacementColumns_[3] = {-1, -1, -1};  // dispx, dispy, dispz
+    bool fixedAxis_[3] = {false, false, false};  // the zero-extent axes of a flat mesh
+    vtkIdType pointCount_ = 0;
+    int64_t errors_ = 0;
+    int64_t pointsRead_ = 0;
+    int64_t progressTotal_ = 0;
+    int64_t progressStep_ = 10000;
+
+    // The lines of the current batch and what their parse found (kept between batches).
+    std::vector<Range> batch_;
+    std::vector<ParsedLine> parsed_;
+    std::vector<uint64_t> slots_;
+    std::vector<Range> ranges_;
+};
+
+bool ResultsFile::NextLine(const char*& b, const char*& e) {
+    if (p_ >= blockEnd_) {
+        // A cancel of the load is seen within one block.
+        if (context_.Aborted()) return false;
+        const char* begin = nullptr;
+        if (!blocks_->Next(begin, blockEnd_)) return false;
+        p_ = begin;
+    }
+    lineOffset_ = blocks_->Position() - static_cast<uint64_t>(blockEnd_ - p_);
+    b = p_;
+    p_ = NextPiece(p_, blockEnd_, &e);
+    ++lineNumber_;
+    return true;
+}
+
+bool ResultsFile::ParseHeader(const char* b, const char* e) {
+    std::vector<Range> ranges(static_cast<size_t>(e - b) / 2 + 1);
+    const int count = SplitFields(b, e, ranges.data(), static_cast<int>(ranges.size()));
+    std::shared_ptr<Profile> profile = context_.profile ? context_.profile : std::make_shared<Profile>();
+    bool duplicate = false;
+    for (int i = 0; i < count; ++i) {
+        Column column;
+        column.name = StripQuotes(TrimChars(std::string(ranges[i].b, ranges[i].e), kTrimSet));
+        if (column.name == "node_result") {
+            column.name = "ID";
+            column.node = true;
+        }
+        const int index = static_cast<int>(columns_.size());
+        if (column.node && nodeColumn_ < 0) nodeColumn_ = index;
+        for (int axis = 0; axis < 3; ++axis)
+            if (column.name == std::string("disp") + char('x' + axis)) displacementColumns_[axis] = index;
+        column.coordinate = CoordinateOf(column.name);
+        if (fields_.map.count(column.name)) {
+            duplicate = true;
+        } else {
+            FieldInfo* info = profile->CreateFieldInfo(column.name, "float");
+            fields_.map[column.name] = info;
+            if (column.coordinate < 0) {
+                column.info = info;
+                column.kind = KindOfType(wxString::FromUTF8(info->dataType));
+            }
+        }
+        columns_.push_back(column);
+    }
+    if (duplicate) {
+        reporter_.Error(
+            _("Duplicate field name detected.  Check the field definitions in the profile or in the "
+              "input file header."));
+        return false;
+    }
+    if (columns_.empty()) {
+        reporter_.Error(_("First line does not contain field definitions."));
+        return false;
+    }
+    if (nodeColumn_ < 0) {
+        reporter_.Error(_("Expected field 'node_result' not found."));
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<SceneData> ResultsFile::NewStep() {
+    auto step = std::make_shared<SceneData>(context_.scene);
+    step->sourceFile = wxFileName(fileName_);
+    step->groupName = groupName_;
+    step->shapeKind = "Object";
+    step->isFlat = mesh_->isFlat;
+    step->isShape = mesh_->isShape;
+    step->fieldTable = std::make_unique<FieldInfoMap>();
+    // The mesh's own fields (its coordinates) stay, then every field of the header.
+    if (mesh_->fieldTable)
+        for (const auto& [name, info] : *mesh_->fieldTable)
+            if (info) (*step->fieldTable)[name] = new FieldInfo(*info);
+    for (const auto& [name, info] : fields_.map) {
+        auto& slot = (*step->fieldTable)[name];
+        delete slot;
+        slot = new FieldInfo(*info);
+    }
+    // The mesh's cells and arrays are copied as they are; its points go to a fresh array (from
+    // huge pages where the system has them), which the block's displacements then move.
+    vtkPointSet* mesh = mesh_->dataSet;
+    vtkSmartPointer<vtkPointSet> shell;
+    shell.TakeReference(mesh->NewInstance());
+    shell->ShallowCopy(mesh);
+    shell->SetPoints(nullptr);
+    vtkSmartPointer<vtkPointSet> data;
+    data.TakeReference(mesh->NewInstance());
+    data->DeepCopy(shell);
+    if (vtkPoints* meshPoints = mesh->GetPoints()) {
+        auto points = vtkSmartPointer<vtkPoints>::New();
+        points->SetDataType(meshPoints->GetDataType());
+        if (!platform::SetLargeTupleCount(points->GetData(), pointCount_)) throw std::bad_alloc();
+        if (pointCount_ > 0)
+            ParallelFill(points->GetVoidPointer(0), meshPoints->GetVoidPointer(0),
+                         static_cast<size_t>(pointCount_) * 3 *
+                             static_cast<size_t>(points->GetData()->GetDataTypeSize()));
+        data->SetPoints(points);
+    }
+    for (const Column& column : columns_) {
+        if (!column.info) continue;
+        vtkSmartPointer<vtkAbstractArray> array = NewArray(column.kind);
+        array->SetName(column.name.c_str());
+        if (auto* numbers = vtkDataArray::SafeDownCast(array))
+            ZeroedValues(numbers, pointCount_);
+        else
+            array->SetNumberOfValues(pointCount_);
+        data->GetPointData()->AddArray(array);
+    }
+    step->SetDataSet(data);
+    return step;
+}
+
+// Parses data lines on its own: everything that goes to the step waits in slots until the lines
+// before have been applied, so that errors, limits and repeated nodes act in file order.
+class LineParser {
+  public:
+    LineParser(const std::vector<Column>& columns, int nodeColumn, const int displacement[3],
+               const bool fixed[3], vtkIdType pointCount)
+        : columns_(columns), nodeColumn_(nodeColumn), pointCount_(pointCount) {
+        for (int k = 0; k < 3; ++k) {
+            displacement_[k] = displacement[k];
+            fixed_[k] = fixed[k];
+        }
+    }
+
+    // Lines [from, to) of the batch; slots hold one 8-byte value per column and line, ranges the
+    // text of string columns.
+    void Run(const Range* lines, size_t from, size_t to, ParsedLine* parsed, uint64_t* slots,
+             Range* ranges) const {
+        const int columnCount = static_cast<int>(columns_.size());
+        std::vector<Range> fields(columns_.size());
+        for (size_t i = from; i < to; ++i) {
+            ParsedLine& line = parsed[i];
+            line = ParsedLine();
+            if (SplitFields(lines[i].b, lines[i].e, fields.data(), columnCount) < columnCount) {
+                line.status = ParsedLine::Short;
+                continue;
+            }
+            const Range& nodeField = fields[static_cast<size_t>(nodeColumn_)];
+            bool negative = false;
+            const bool read = ParseUnsigned(nodeField.b, nodeField.e, line.node, negative);
+            // Node numbers are 32-bit: the largest value is the mark of an overflow.
+            if (!read || negative || line.node == 0 || line.node > static_cast<uint64_t>(pointCount_) ||
+                line.node >= 0xFFFFFFFFull) {
+                line.status = ParsedLine::BadNode;
+                continue;
+            }
+            bool error = false;
+            uint64_t* slot = slots + i * columns_.size();
+            for (int c = 0; c < columnCount; ++c) {
+                const Column& column = columns_[c];
+                if (!column.info || column.node) continue;
+                if (column.kind == FieldKind::String)
+                    ranges[i * columns_.size() + c] = fields[c];
+                else
+                    error |= StoreTextValue(column.kind, fields[c].b, fields[c].e, slot + c, nullptr, 0);
+            }
+            double delta[3] = {0, 0, 0};
+            for (int axis = 0; axis < 3; ++axis) {
+                const int c = displacement_[axis];
+                if (c >= 0 && !ParseReal(fields[c].b, fields[c].e, delta[axis])) delta[axis] = 0;
+            }
+            // The model's x, y and z are the point's first, third and second coordinate; a flat
+            // model keeps its zero-extent axis.
+            line.move[0] = fixed_[0] ? 0 : delta[0];
+            line.move[1] = fixed_[1] ? 0 : delta[2];
+            line.move[2] = fixed_[2] ? 0 : delta[1];
+            line.status = error ? ParsedLine::PointWithError : ParsedLine::Point;
+        }
+    }
+
+  private:
+    const std::vector<Column>& columns_;
+    int nodeColumn_;
+    int displacement_[3];
+    bool fixed_[3];
+    vtkIdType pointCount_;
+};
+
+bool ResultsFile::ReadBlock(SceneData& step) {
+    vtkPointSet* data = step.dataSet;
+    vtkPointData* pointData = data->GetPointData();
+    const size_t columnCount = columns_.size();
+    std::vector<char*> values(columnCount, nullptr);
+    std::vector<int> valueSize(columnCount, 0);
+    std::vector<vtkAbstractArray*> arrays(columnCount, nullptr);
+    std::vector<vtkStringArray*> strings(columnCount, nullptr);
+    for (size_t c = 0; c < columnCount; ++c) {
+        if (!columns_[c].info) continue;
+        arrays[c] = pointData->GetAbstractArray(columns_[c].name.c_str());
+        if (columns_[c].kind == FieldKind::String) {
+            strings[c] = static_cast<vtkStringArray*>(arrays[c]);
+        } else if (pointCount_ > 0) {
+            values[c] = static_cast<char*>(arrays[c]->GetVoidPointer(0));
+            valueSize[c] = arrays[c]->GetDataTypeSize();
+        }
+    }
+    vtkPoints* points = data->GetPoints();
+    vtkPoints* base = mesh_->dataSet->GetPoints();
+    float* moved = points && points->GetDataType() == VTK_FLOAT && pointCount_ > 0
+                       ? static_cast<float*>(points->GetVoidPointer(0))
+                       : nullptr;
+    const float* origin = base && base->GetDataType() == VTK_FLOAT && pointCount_ > 0
+                              ? static_cast<const float*>(base->GetVoidPointer(0))
+                              : nullptr;
+    const LineParser parser(columns_, nodeColumn_, displacementColumns_, fixedAxis_, pointCount_);
+    const size_t threadLimit = std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+    constexpr size_t kLinesPerThread = 16384;
+
+    bool stepEnded = false;
+    while (!stepEnded) {
+        if (p_ >= blockEnd_) {
+            // A cancel of the load is seen within one block.
+            if (context_.Aborted()) return false;
+            const char* begin = nullptr;
+            if (!blocks_->Next(begin, blockEnd_)) break;
+            p_ = begin;
+        }
+        // The block's lines up to the empty line that ends the step.
+        batch_.clear();
+        const uint64_t firstLine = lineNumber_ + 1;
+        while (p_ < blockEnd_) {
+            const char* e = nullptr;
+            const char* b = p_;
+            p_ = NextPiece(p_, blockEnd_, &e);
+            ++lineNumber_;
+            if (b == e) {
+                stepEnded = true;
+                break;
+            }
+            batch_.push_back({b, e});
+        }
+        const size_t count = batch_.size();
+        parsed_.resize(count);
+        slots_.resize(count * columnCount);
+        ranges_.resize(count * columnCount);
+        const size_t threads = std::min(threadLimit, std::max<size_t>(1, count / kLinesPerThread));
+        const size_t per = (count + threads - 1) / threads;
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < threads; ++t) {
+            const size_t from = std::min(count, t * per), to = std::min(count, from + per);
+            workers.emplace_back([&, from, to] {
+                parser.Run(batch_.data(), from, to, parsed_.data(), slots_.data(), ranges_.data());
+            });
+        }
+        parser.Run(batch_.data(), 0, std::min(per, count), parsed_.data(), slots_.data(), ranges_.data());
+        for (std::thread& worker : workers) worker.join();
+
+        // One point's values and position into the step.
+        auto apply = [&](size_t i) {
+            const ParsedLine& line = parsed_[i];
+            const size_t index = static_cast<size_t>(line.node - 1);
+            const uint64_t* slot = slots_.data() + i * columnCount;
+            for (size_t c = 0; c < columnCount; ++c) {
+                const Column& column = columns_[c];
+                if (!column.info) continue;
+                if (column.node)
+                    StoreNodeNumber(column.kind, arrays[c], values[c], index, line.node);
+                else if (strings[c])
+                    StoreTextValue(FieldKind::String, ranges_[i * columnCount + c].b,
+                                   ranges_[i * columnCount + c].e, nullptr, strings[c], index);
+                else if (values[c])
+                    std::memcpy(values[c] + index * static_cast<size_t>(valueSize[c]), slot + c,
+                                static_cast<size_t>(valueSize[c]));
+            }
+            if (moved && origin) {
+                for (int k = 0; k < 3; ++k)
+                    moved[3 * index + k] = static_cast<float>(origin[3 * index + k] + line.move[k]);
+            } else if (points && base) {
+                double p[3];
+                base->GetPoint(static_cast<vtkIdType>(index), p);
+                points->SetPoint(static_cast<vtkIdType>(index), p[0] + line.move[0], p[1] + line.move[1],
+                                 p[2] + line.move[2]);
+            }
+        };
+        auto showProgress = [&](int64_t shown) {
+            const int percent =
+                static_cast<int>(std::min<int64_t>(99, shown * 100 / std::max<int64_t>(1, progressTotal_)));
+            if (reporter_.UpdateProgress(percent, wxString::Format(_("Read %s points."), FormatCount(shown))))
+                return true;
+            context_.Abort();
+            return false;
+        };
+
+        // A batch of good lines whose nodes rise (so none repeats) goes in on the parse threads: the
+        // order of the lines cannot change what it gives.
+        bool clean = threads > 1;
+        for (size_t i = 0; i < count && clean; ++i)
+            clean =
+                parsed_[i].status == ParsedLine::Point && (i == 0 || parsed_[i].node > parsed_[i - 1].node);
+        if (clean) {
+            std::vector<std::thread> appliers;
+            auto slice = [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) apply(i);
+            };
+            for (size_t t = 1; t < threads; ++t) {
+                const size_t from = std::min(count, t * per), to = std::min(count, from + per);
+                appliers.emplace_back(slice, from, to);
+            }
+            slice(0, std::min(per, count));
+            for (std::thread& applier : appliers) applier.join();
+            const int64_t before = pointsRead_;
+            pointsRead_ += static_cast<int64_t>(count);
+            if (!context_.inThread)
+                for (int64_t shown = (before / progressStep_ + 1) * progressStep_; shown <= pointsRead_;
+                     shown += progressStep_)
+                    if (!showProgress(shown)) return false;
+            continue;
+        }
+
+        for (size_t i = 0; i < count; ++i) {
+            const ParsedLine& line = parsed_[i];
+            if (line.status == ParsedLine::BadNode) {
+                reporter_.Error(wxString::Format(_("Out of range node_result (ID) value at line %lld."),
+                                                 static_cast<long long>(firstLine + i)));
+                return false;
+            }
+            if (line.status == ParsedLine::Short) {
+                if (++errors_ >= kErrorLimit) {
+                    lineNumber_ = firstLine + i;
+                    return true;
+                }
+                continue;
+            }
+            apply(i);
+            ++pointsRead_;
+            if (!context_.inThread && pointsRead_ % progressStep_ == 0 && !showProgress(pointsRead_))
+                return false;
+            if (line.status == ParsedLine::PointWithError && ++errors_ >= kErrorLimit) {
+                lineNumber_ = firstLine + i;
+                return true;
+            }
+        }
+    }
+    return !context_.Aborted();
+}
+
+bool ResultsFile::Read() {
+    if (!mesh_ || !mesh_->dataSet) {
+        reporter_.Error(
+            wxString::Format(_("Loading of '%s' failed: %s."), fileName_, _("the model has no mesh")));
+        return false;
+    }
+    pointCount_ = mesh_->dataSet->GetNumberOfPoints();
+    const ReadOnlyFile file(FileSystemPath(fileName_));
+    if (!file.IsOpen()) {
+        reporter_.Error(wxString::Format(_("Unable to open '%s': %d."), fileName_, file.OpenError()));
+        return false;
+    }
+    const int fd = file.Descriptor();
+    fileSize_ = file.Size();
+
+    reporter_.Log(wxString::Format(_("Loading %s."), fileName_));
+    const PointReadProgress progress(context_, fileName_);
+
+    blocks_ = std::make_unique<TextBlockReader>(
+        fd, static_cast<size_t>(std::min<uint64_t>(TextBlockReader::kDefaultBlockBytes, fileSize_ + 1)));
+    const char* b = nullptr;
+    const char* e = nullptr;
+    for (int line = 1; line <= 3; ++line)
+        if (!NextLine(b, e)) {
+            if (context_.Aborted()) return false;
+            reporter_.Error(_("File is empty."));
+            return false;
+        }
+    if (!ParseHeader(b, e)) return false;
+
+    // Which axes a flat model keeps: those of zero extent (a 2-D model lies in X-Z).
+    if (mesh_->isFlat) {
+        double bounds[6];
+        mesh_->dataSet->GetBounds(bounds);
+        for (int axis = 0; axis < 3; ++axis) fixedAxis_[axis] = bounds[2 * axis] == bounds[2 * axis + 1];
+    }
+
+    bool firstStep = true;
+    while (NextLine(b, e)) {
+        if (!StartsWithStepMark(b, e)) continue;
+        if (firstStep) {
+            firstStep = false;
+            const int64_t steps = CountTimeStepLines(fd, lineOffset_);
+            progressTotal_ = static_cast<int64_t>(pointCount_) * std::max<int64_t>(1, steps);
+            progressStep_ = fileSize_ - lineOffset_ >= 100000000ull ? 100000 : 10000;
+        }
+        std::shared_ptr<SceneData> step = NewStep();
+        if (!ReadBlock(*step)) return false;
+        if (context_.Aborted()) return false;
+        if (errors_ >= kErrorLimit) {
+            const std::shared_ptr<Profile>& profile = context_.profile;
+            reporter_.Error(
+                wxString::Format(_("Too many errors using profile '%s'.  %llu lines read.  Check your "
+                                   "profile selection or profile field settings."),
+                                 wxString::FromUTF8(profile ? profile->name : std::string("Default")),
+                                 static_cast<unsigned long long>(lineNumber_)));
+            return false;
+        }
+        step->pointCount = pointCount_;
+        if (vtkPoints* points = step->dataSet->GetPoints()) points->Modified();
+        step->dataSet->Modified();
+        reporter_.Log(wxString::Format(_("Loaded %s points, %s errors detected."),
+                                       FormatCount(static_cast<long long>(pointCount_)),
+                                       FormatCount(errors_)));
+        step->UpdateBounds();
+        objects_.push_back(step);
+    }
+    if (context_.Aborted()) return false;
+    if (int error = blocks_->ReadError()) {
+        reporter_.Error(wxString::Format(_("Unable to read '%s': %s."), fileName_,
+                                         wxString::FromUTF8(std::strerror(error))));
+        return false;
+    }
+    if (objects_.empty()) {
+        reporter_.Error(wxString::Format(_("No time/step lines find in '%s'"), fileName_));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int64_t CountTimeStepLines(int fd, uint64_t offset) {
+    // The buffer keeps the line feed before each block's first byte, so that a mark right after a
+    // block boundary is seen once.
+    struct stat st {};
+    const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    const size_t kChunk =
+        static_cast<size_t>(std::min<uint64_t>(size_t(8) << 20, size > offset ? size - offset + 16 : 16));
+    std::vector<char> buffer(kChunk + 1);
+    buffer[0] = '\n';  // the line at offset begins a line
+    int64_t count = 0;
+    size_t keep = 1;
+    uint64_t at = offset;
+    const char mark[] = "\ntime/step";
+    const size_t markLength = sizeof mark - 1;
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer.data() + keep, kChunk + 1 - keep, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += static_cast<uint64_t>(n);
+        const char* b = buffer.data();
+        const char* e = b + keep + static_cast<size_t>(n);
+        const char* p = b;
+        while (const char* hit =
+                   static_cast<const char*>(memmem(p, static_cast<size_t>(e - p), mark, markLength))) {
+            ++count;
+            p = hit + 1;
+        }
+        // A mark cut by the block's end is found again with the next block.
+        keep = std::min<size_t>(markLength - 1, static_cast<size_t>(e - b));
+        std::memmove(buffer.data(), e - keep, keep);
+    }
+    return count;
+}
+
+bool ReadNodalResultsFile(ReaderContext& context, const wxString& fileName, const wxString& groupName,
+                          SceneDataList& objects, const std::shared_ptr<SceneData>& feMesh) {
+    objects.clear();
+    bool ok = false;
+    try {
+        ResultsFile file(context, fileName, groupName, feMesh, objects);
+        ok = file.Read();
+    } catch (const std::exception& e) {
+        context.reporter.Error(
+            wxString::Format(_("Loading of '%s' failed: %s."), fileName, wxString::FromUTF8(e.what())));
+    } catch (...) {
+        context.reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, "Exception"));
+    }
+    if (!ok) objects.clear();
+    return ok;
+}

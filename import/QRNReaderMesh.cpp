@@ -1,0 +1,145 @@
+// The mesh form of a finite-element model: its nodes as points, its elements as VTK cells, and the
+// boundary faces of the solids by VTK's geometry filter.
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include <vtkCellArray.h>
+#include <vtkCellType.h>
+#include <vtkFloatArray.h>
+#include <vtkGeometryFilter.h>
+#include <vtkIdTypeArray.h>
+#include <vtkNew.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkUnstructuredGrid.h>
+
+#include "import/QRNReader.h"
+#include "platform/LargeArrays.h"
+
+namespace {
+
+// A converted element type: its VTK cell and which node references (1-based positions among them)
+// make the cell's corners, in VTK's order.
+struct CellRule {
+    const char* keyword;
+    int cellType;
+    int cornerCount;
+    int corners[8];
+};
+
+// Quadrilaterals and hexahedra list their corners row by row; VTK goes round.
+const CellRule kCellRules[] = {
+    {"beam", VTK_LINE, 2, {1, 2}},          {"rod", VTK_LINE, 2, {1, 2}},
+    {"tri3", VTK_TRIANGLE, 3, {1, 2, 3}},   {"shell3", VTK_TRIANGLE, 3, {1, 2, 3}},
+    {"quad4", VTK_QUAD, 4, {1, 2, 4, 3}},   {"shell4", VTK_QUAD, 4, {1, 2, 4, 3}},
+    {"quad9", VTK_QUAD, 4, {1, 3, 9, 7}},   {"shell9", VTK_QUAD, 4, {1, 3, 9, 7}},
+    {"tetra4", VTK_TETRA, 4, {1, 2, 3, 4}}, {"hexa8", VTK_HEXAHEDRON, 8, {1, 2, 4, 3, 5, 6, 8, 7}},
+};
+
+const CellRule* FindCellRule(const std::string& type) {
+    for (const CellRule& rule : kCellRules)
+        if (type == rule.keyword) return &rule;
+    return nullptr;
+}
+
+// A model too large for the memory fails its read with the library's own message.
+void Allocate(bool done) {
+    if (!done) throw std::bad_alloc();
+}
+
+// The node references begin with the element's third number.
+constexpr size_t kFirstReference = 2;
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
+    conversionErrors = 0;
+    const vtkIdType nodeCount = static_cast<vtkIdType>(nodes.size());
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    points->SetDataTypeToFloat();
+    Allocate(platform::ResizeLarge(points->GetData(), nodeCount));
+    points->SetNumberOfPoints(nodeCount);
+    float* xyz = static_cast<float*>(points->GetData()->GetVoidPointer(0));
+    for (vtkIdType i = 0; i < nodeCount; ++i) {
+        const QRNNode& node = nodes[static_cast<size_t>(i)];
+        xyz[3 * i] = static_cast<float>(node.X());
+        xyz[3 * i + 1] = static_cast<float>(node.Y());
+        xyz[3 * i + 2] = static_cast<float>(node.Z());
+    }
+    points->Modified();
+
+    // One pass to size the cell arrays exactly, one to fill them.
+    vtkIdType cellCount = 0;
+    vtkIdType cornerCount = 0;
+    std::vector<const CellRule*> rules(elements.size(), nullptr);
+    for (size_t e = 0; e < elements.size(); ++e) {
+        const QRNElement& element = elements[e];
+        const CellRule* rule = FindCellRule(element.type);
+        if (!rule) continue;  // other types are no cells
+        bool usable = true;
+        for (int k = 0; k < rule->cornerCount && usable; ++k) {
+            const size_t at = kFirstReference + static_cast<size_t>(rule->corners[k]) - 1;
+            usable =
+                at < element.numbers.size() && element.numbers[at] >= 1 && element.numbers[at] <= nodeCount;
+        }
+        if (!usable) {
+            ++conversionErrors;
+            continue;
+        }
+        rules[e] = rule;
+        ++cellCount;
+        cornerCount += rule->cornerCount;
+    }
+
+    auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+    auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+    auto types = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    Allocate(platform::SetLargeTupleCount(offsets, cellCount + 1));
+    Allocate(platform::SetLargeTupleCount(connectivity, cornerCount));
+    Allocate(platform::SetLargeTupleCount(types, cellCount));
+    vtkIdType* off = offsets->GetPointer(0);
+    vtkIdType* con = connectivity->GetPointer(0);
+    unsigned char* type = types->GetPointer(0);
+    vtkIdType cell = 0;
+    vtkIdType corner = 0;
+    for (size_t e = 0; e < elements.size(); ++e) {
+        const CellRule* rule = rules[e];
+        if (!rule) continue;
+        const QRNElement::Numbers& numbers = elements[e].numbers;
+        off[cell] = corner;
+        type[cell] = static_cast<unsigned char>(rule->cellType);
+        for (int k = 0; k < rule->cornerCount; ++k) {
+            const vtkIdType id = static_cast<vtkIdType>(numbers[kFirstReference + rule->corners[k] - 1] - 1);
+            con[corner++] = id;
+            ++nodes[static_cast<size_t>(id)].useCount;
+        }
+        ++cell;
+    }
+    off[cellCount] = corner;
+    vtkNew<vtkCellArray> cells;
+    cells->SetData(offsets, connectivity);
+
+    vtkNew<vtkUnstructuredGrid> grid;
+    grid->SetPoints(points);
+    grid->SetCells(types, cells);
+
+    if (cellCount == 0) {
+        // The filter gives no points for a grid without cells; the nodes stay points all the same.
+        auto mesh = vtkSmartPointer<vtkPolyData>::New();
+        mesh->SetPoints(points);
+        return mesh;
+    }
+    // Without merging the filter hands the grid's points on unchanged and in order, so mesh point i
+    // stays node i + 1, which the nodal results address.
+    vtkNew<vtkGeometryFilter> filter;
+    filter->SetInputData(grid);
+    filter->SetMerging(false);
+    filter->Update();
+    vtkSmartPointer<vtkPolyData> mesh = filter->GetOutput();
+    // What the results rely on, checked rather than assumed of the filter.
+    if (mesh->GetNumberOfPoints() != nodeCount) throw std::runtime_error("the mesh lost nodes");
+    return mesh;
+}
