@@ -190,6 +190,11 @@ bool ReadNamedStepFile(CadExchangeFrame& frame, bool singlePart, const wxString&
         }
         if (!frame.Step()) return false;
     }
+    // A file whose parts all come out empty would otherwise open as nothing, without a word.
+    if (objects.empty()) {
+        error = "No shape in the file";
+        return false;
+    }
     return true;
 }
 

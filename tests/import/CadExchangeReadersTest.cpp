@@ -18,6 +18,8 @@
 #include <Standard_Failure.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <XCAFApp_Application.hxx>
@@ -351,7 +353,7 @@ TEST_F(CadExchangeReaders, FilesTheKernelCannotReadFailWithItsReportAndNoObject)
     EXPECT_EQ(XCAFApp_Application::GetApplication()->NbDocuments(), documents);
 }
 
-TEST_F(CadExchangeReaders, NamedReaderTellsAFailedTransferFromAFailedLoad) {
+TEST_F(CadExchangeReaders, NamedReaderTellsAFailedTransferAndAnEmptyFileFromAFailedLoad) {
     const std::string path = dir.File("one.step");
     ASSERT_TRUE(WriteStep(path, {Box(0, 0, 0, 1, 1, 1)}));
     // Without the link between the product and its shape nothing transfers into the document.
@@ -367,6 +369,22 @@ TEST_F(CadExchangeReaders, NamedReaderTellsAFailedTransferFromAFailedLoad) {
     ReaderHarness plain;
     EXPECT_TRUE(Read(ReadStepFile, plain, orphan, false));
     EXPECT_EQ(plain.objects.size(), 1u);
+
+    // Parts that all come out empty: the file fails rather than opening as nothing.
+    const std::string empty = dir.File("empty.step");
+    {
+        FixtureDocument document;
+        TopoDS_Compound nothing;
+        TopoDS_Builder().MakeCompound(nothing);
+        document.AddPart(nothing, "Nothing");
+        ASSERT_TRUE(document.Write(empty));
+    }
+    ReaderHarness none;
+    EXPECT_FALSE(Read(ReadStepFileWithNames, none, empty, false));
+    EXPECT_TRUE(none.objects.empty());
+    EXPECT_EQ(none.reporter.Errors(),
+              (std::vector<wxString>{wxString::Format("Loading of '%s' failed: No shape in the file.",
+                                                      wxString::FromUTF8(empty))}));
 }
 
 TEST_F(CadExchangeReaders, ExceptionsEndTheReadWithTheirTextOrAsException) {
