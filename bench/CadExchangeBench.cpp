@@ -145,6 +145,9 @@ void OpenOnAssemblyPage(benchmark::State& state) {
             state.PauseTiming();
         }
         frame->Destroy();
+        // The read's progress dialog and the frame go now, inside the event loop the dialog made:
+        // without a running main loop they would outlive it.
+        wxTheApp->ProcessIdle();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
