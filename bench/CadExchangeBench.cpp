@@ -40,6 +40,7 @@
 #include "scene/SceneData.h"
 #include "tests/support/CadFixtures.h"
 #include "QuietReporter.h"
+#include "WxBenchMain.h"
 
 namespace {
 
@@ -161,16 +162,6 @@ BENCHMARK(ReadStepFileWithNamesAsParts)->Arg(100)->Arg(1000)->Iterations(1)->Uni
 BENCHMARK(OpenOnAssemblyPage)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    SetLogSink([](const wxString&, const wxString&) {});
     InstallKernelConsole();
-    if (std::getenv("DISPLAY")) {
-        setenv("GDK_BACKEND", "x11", 0);
-        wxApp::SetInstance(new ZeblinApp);
-        wxStarted = wxEntryStart(argc, argv);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (wxStarted) wxEntryCleanup();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
 }
