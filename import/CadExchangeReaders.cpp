@@ -82,7 +82,6 @@ bool ReadPlainFile(PlainFormat format, CadExchangeFrame& frame, bool singlePart,
         }
     }
 
-    MeshShapesForDisplay(shapes);
     const int count = static_cast<int>(shapes.size());
     frame.SetSteps(2 * count + 1);
     if (!frame.Step()) return false;  // the transfer
@@ -173,9 +172,6 @@ bool ReadNamedStepFile(CadExchangeFrame& frame, bool singlePart, const wxString&
         return true;
     }
 
-    std::vector<TopoDS_Shape> shapes;
-    for (const XcafPart& part : parts) shapes.push_back(part.shape);
-    MeshShapesForDisplay(shapes);
     frame.SetSteps(static_cast<int>(parts.size()) + 1, 1);
     for (const XcafPart& part : parts) {
         std::shared_ptr<SceneData> object = frame.NewObject(groupName);

@@ -1,9 +1,6 @@
 #include "scene/CadObject.h"
 
 #include <memory>
-#include <unordered_set>
-
-#include <OSD_Parallel.hxx>
 
 #include <TopoDS_Shape.hxx>
 #include <vtkCleanPolyData.h>
@@ -45,14 +42,4 @@ void MakeCadObject(SceneData& object, const TopoDS_Shape& shape, CadObjectCleani
     object.InitFromPointSet(data);
     object.isShape = true;
     object.shapeKind = "Object";
-}
-
-void MeshShapesForDisplay(const std::vector<TopoDS_Shape>& shapes) {
-    std::vector<TopoDS_Shape> distinct;
-    std::unordered_set<const void*> seen;
-    for (const TopoDS_Shape& shape : shapes)
-        if (!shape.IsNull() && seen.insert(shape.TShape().get()).second) distinct.push_back(shape);
-    OSD_Parallel::For(0, static_cast<int>(distinct.size()), [&distinct](int i) {
-        CadShapeSource::Mesh(distinct[static_cast<size_t>(i)], 0.0, CadShapeSource::DefaultAngularDeflection);
-    });
 }

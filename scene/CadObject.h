@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 class SceneData;
 class TopoDS_Shape;
 
@@ -23,9 +21,3 @@ enum class CadObjectCleaning {
 // when it adds the object. Safe on the loader thread.
 void MakeCadObject(SceneData& object, const TopoDS_Shape& shape,
                    CadObjectCleaning cleaning = CadObjectCleaning::None);
-
-// Meshes the shapes for display as MakeCadObject would, several at once: a file of many small parts
-// meshes in a fraction of the time it takes part by part, each part having too few faces to keep
-// the cores busy on its own. Shapes that share their geometry (instances of one part) are meshed
-// once. MakeCadObject then finds each shape meshed and only converts it.
-void MeshShapesForDisplay(const std::vector<TopoDS_Shape>& shapes);

@@ -1,12 +1,7 @@
 // One CAD object from a shape, with and without its points merged.
 #include <gtest/gtest.h>
 
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepTools.hxx>
-#include <TopLoc_Location.hxx>
-#include <gp_Trsf.hxx>
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
 #include <vtkPointData.h>
@@ -54,21 +49,4 @@ TEST(CadObject, ShowsTheShapeThroughItsPipelineAndMergesPointsOnlyWhenAsked) {
     EXPECT_GE(plain.pointCount, 24);
     EXPECT_EQ(merged.pointCount, 8);
     EXPECT_EQ(merged.dataSet->GetNumberOfCells(), plain.dataSet->GetNumberOfCells());
-}
-
-TEST(CadObject, ShapesMeshedTogetherShowAsIfMeshedOneByOne) {
-    gp_Trsf shift;
-    shift.SetTranslation(gp_Vec(5, 0, 0));
-    const TopoDS_Shape part = BRepPrimAPI_MakeCylinder(1, 2).Shape();
-    const TopoDS_Shape instances[] = {part, part.Moved(TopLoc_Location(shift))};
-    const TopoDS_Shape alone = BRepBuilderAPI_Copy(part).Shape();
-    MeshShapesForDisplay({instances[0], instances[1]});
-    for (const TopoDS_Shape& shape : instances)
-        EXPECT_TRUE(BRepTools::Triangulation(shape, CadShapeSource::DefaultLinearDeflection(shape), true));
-    SceneData together(nullptr), single(nullptr);
-    MakeCadObject(together, instances[1]);
-    MakeCadObject(single, alone);
-    EXPECT_EQ(together.pointCount, single.pointCount);
-    EXPECT_EQ(together.dataSet->GetNumberOfCells(), single.dataSet->GetNumberOfCells());
-    EXPECT_NEAR(together.bounds[0], single.bounds[0] + 5, 1e-9);
 }
