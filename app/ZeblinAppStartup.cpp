@@ -27,6 +27,7 @@
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "platform/KnownFolders.h"
+#include "scene/KernelConsole.h"
 
 namespace {
 
@@ -244,6 +245,9 @@ bool ZeblinApp::OnInit() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    // Before any thread uses the kernel: its messages then reach the capture of the thread that
+    // caused them, never std::cout behind a read's back.
+    InstallKernelConsole();
     LoadImages();  // image handlers first: the icon and bitmap need them
     SetNames();
     wxArrayString args;

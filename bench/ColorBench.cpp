@@ -34,6 +34,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "WxBenchMain.h"
 
 namespace {
 
@@ -147,15 +148,5 @@ BENCHMARK(ColourByFloatField)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ColourByFloatFieldAndMap)->Arg(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    SetLogSink([](const wxString&, const wxString&) {});
-    if (std::getenv("DISPLAY")) {
-        setenv("GDK_BACKEND", "x11", 0);
-        wxApp::SetInstance(new ZeblinApp);
-        wxStarted = wxEntryStart(argc, argv);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (wxStarted) wxEntryCleanup();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
 }

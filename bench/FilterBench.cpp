@@ -30,6 +30,7 @@
 #include "scene/FilterExpression.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "WxBenchMain.h"
 
 namespace {
 
@@ -212,15 +213,5 @@ BENCHMARK(BM_PageFilter)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    SetLogSink([](const wxString&, const wxString&) {});
-    if (std::getenv("DISPLAY")) {
-        setenv("GDK_BACKEND", "x11", 0);
-        wxApp::SetInstance(new ZeblinApp);
-        wxStarted = wxEntryStart(argc, argv);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (wxStarted) wxEntryCleanup();
-    return 0;
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
 }

@@ -25,16 +25,6 @@ bool ReadLsDynaD3plot(ReaderContext& c, const wxString& f, const wxString&, bool
 bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
-bool ReadIgesFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadStepFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadStepFileWithNames(ReaderContext& c, bool, const wxString& f, const wxString&, bool,
-                           SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }

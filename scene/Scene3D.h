@@ -111,6 +111,9 @@ class Scene3D {
     std::shared_ptr<Profile> profile;
     int sceneKind = TimeSeries;
     std::string displayMode;  // a DisplayModes name; empty: the profile's ViewType applies
+    // The CadDisplayMode every new CAD object's display-mode filter gets (shaded after a reset). Read by
+    // readers on the loader thread.
+    std::atomic<int> shapeDisplayMode{1};
     bool lightingOn = true;
     bool showScalarBar = true;
     wxFileName sceneFolder;

@@ -12,6 +12,7 @@
 
 #include "base/AppBase.h"
 #include "scene/Scene3D.h"
+#include "scene/CadDisplayModeFilter.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
@@ -32,6 +33,7 @@ void Scene3D::ResetRenderer() {
     viewDirection[2] = 1;
     ClearObjects();
     loadedFileCount = 0;
+    shapeDisplayMode = CadShaded;
 
     vtkRenderWindow* window = interactor ? interactor->GetRenderWindow() : nullptr;
     if (renderer) {

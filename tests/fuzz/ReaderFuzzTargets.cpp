@@ -291,6 +291,37 @@ FuzzOutcome FuzzStl(const uint8_t* data, size_t size) {
         data, size);
 }
 
+FuzzOutcome FuzzIges(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.igs",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadIgesFile(c, false, p, wxString(), false, o);
+        },
+        data, size);
+}
+
+// Both STEP readers: the one with part names (the default) and the plain one, each input through both.
+FuzzOutcome FuzzStep(const uint8_t* data, size_t size) {
+    FuzzOutcome named = RunReader(
+        "input.step",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadStepFileWithNames(c, false, p, wxString(), false, o);
+        },
+        data, size);
+    if (!named.violation.empty()) return named;
+    FuzzOutcome plain = RunReader(
+        "input.step",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadStepFile(c, false, p, wxString(), false, o);
+        },
+        data, size);
+    if (!plain.violation.empty()) return plain;
+    // A seed must read with both; a finding is kept when either reader breaks the contract.
+    named.errors.insert(named.errors.end(), plain.errors.begin(), plain.errors.end());
+    named.read = named.read && plain.read;
+    return named;
+}
+
 FuzzOutcome FuzzVtk(const uint8_t* data, size_t size) {
     return RunReader(
         "input.vtk",
@@ -400,10 +431,11 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
 
 const std::vector<FuzzTarget>& FuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
-        {"csv", FuzzCsv}, {"txt", FuzzTxt},         {"obj", FuzzObj},
-        {"ply", FuzzPly}, {"stl", FuzzStl},         {"vtk", FuzzVtk},
-        {"vtp", FuzzVtp}, {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
-        {"fe", FuzzFe},   {"feout", FuzzFeOut}};
+        {"csv", FuzzCsv},  {"txt", FuzzTxt},         {"obj", FuzzObj},
+        {"ply", FuzzPly},  {"stl", FuzzStl},         {"vtk", FuzzVtk},
+        {"vtp", FuzzVtp},  {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
+        {"fe", FuzzFe},    {"feout", FuzzFeOut},     {"iges", FuzzIges},
+        {"step", FuzzStep}};
     return targets;
 }
 

@@ -12,9 +12,10 @@ void FakeReaderReporter::Log(const wxString& text) {
     log_.push_back(text);
 }
 
-void FakeReaderReporter::StartProgress(const wxString& title, const wxString&) {
+void FakeReaderReporter::StartProgress(const wxString& title, const wxString& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     titles_.push_back(title);
+    startMessages_.push_back(message);
     ++starts_;
 }
 
@@ -49,6 +50,10 @@ std::vector<FakeReaderReporter::Progress> FakeReaderReporter::Updates() const {
 std::vector<wxString> FakeReaderReporter::ProgressTitles() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return titles_;
+}
+std::vector<wxString> FakeReaderReporter::ProgressStartMessages() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return startMessages_;
 }
 int FakeReaderReporter::Yields() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -31,13 +31,14 @@ class FakeReaderReporter : public ReaderReporter {
     std::vector<wxString> LogLines() const;
     std::vector<Progress> Updates() const;
     std::vector<wxString> ProgressTitles() const;
+    std::vector<wxString> ProgressStartMessages() const;  // the message each dialog opened with
     int Yields() const;
     int Starts() const;
     int Ends() const;
 
   private:
     mutable std::mutex mutex_;
-    std::vector<wxString> errors_, log_, titles_;
+    std::vector<wxString> errors_, log_, titles_, startMessages_;
     std::vector<Progress> updates_;
     int yields_ = 0, starts_ = 0, ends_ = 0;
 };

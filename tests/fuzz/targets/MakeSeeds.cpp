@@ -1,6 +1,7 @@
 // Writes the seed inputs of the fuzz targets: small valid files of every format and variant the
 // readers take (text and binary, each VTK data set type, compressed and appended XML data), made by
-// VTK's own writers where VTK has one. Usage: zeblin_fuzz_seeds <seeds folder>
+// VTK's own writers where VTK has one, and IGES and STEP files by the CAD kernel's writers. Usage:
+// zeblin_fuzz_seeds <seeds folder>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -39,7 +40,12 @@
 #include <vtkXMLUnstructuredGridWriter.h>
 #include <wx/string.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
+
 #include "scene/Profile.h"
+#include "tests/support/CadFixtures.h"
 
 namespace {
 
@@ -338,6 +344,33 @@ void WriteProfileSeeds() {
               "[[:alpha:]]{2,8}\\.stl Short\n");
 }
 
+// A box with a round hole through it: planes, a cylinder and circular edges.
+TopoDS_Shape DrilledBox() {
+    const TopoDS_Shape box = zeblin::test::Box(0, 0, 0, 4, 4, 2);
+    const TopoDS_Shape drill =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp_Dir(0, 0, 1)), 1, 4).Shape();
+    return BRepAlgoAPI_Cut(box, drill).Shape();
+}
+
+void WriteCadSeeds() {
+    using zeblin::test::Box;
+    const std::string iges = Folder("iges"), step = Folder("step");
+    zeblin::test::WriteIges(iges + "/two-boxes.igs", {Box(0, 0, 0, 1, 1, 1), Box(2, 0, 0, 1, 2, 3)});
+    zeblin::test::WriteIges(iges + "/drilled-box.igs", {DrilledBox()});
+    zeblin::test::WriteStep(step + "/plain-two-boxes.step", {Box(0, 0, 0, 1, 1, 1), Box(2, 0, 0, 1, 2, 3)});
+    zeblin::test::WriteNamedStep(step + "/named-drilled.step", {{DrilledBox(), "Kühler"}});
+    // An assembly of one part placed twice.
+    zeblin::test::FixtureDocument document;
+    const TDF_Label part = document.AddPart(Box(0, 0, 0, 1, 1, 1), "Bolt");
+    const TDF_Label assembly = document.tool->NewShape();
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(5, 0, 0));
+    document.tool->AddComponent(assembly, part, TopLoc_Location());
+    document.tool->AddComponent(assembly, part, TopLoc_Location(shift));
+    document.tool->UpdateAssemblies();
+    document.Write(step + "/assembly.step");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,5 +385,6 @@ int main(int argc, char** argv) {
     WriteTextSeeds();
     WriteFeSeeds();
     WriteProfileSeeds();
+    WriteCadSeeds();
     return 0;
 }
