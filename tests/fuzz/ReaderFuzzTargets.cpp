@@ -308,6 +308,40 @@ FuzzOutcome FuzzVtp(const uint8_t* data, size_t size) {
         data, size);
 }
 
+// VTK's LS-DYNA reader takes every "d3plot01", "d3plot02"... beside the file as a member of the same
+// database, so each input is written as "d3plot" alone in a folder of its own.
+FuzzOutcome FuzzD3plot(const uint8_t* data, size_t size) {
+    std::string folder = ScratchFolder() + "/d3plot-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    const std::string path = folder + "/d3plot";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    FuzzOutcome outcome;
+    BoxRecorder boxes;
+    test::FakeReaderReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+    SceneDataList objects;
+    const bool read = ReadLsDynaD3plot(context, wxString::FromUTF8(path), wxString(), false, objects);
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+    for (const wxString& error : reporter.Errors()) outcome.errors.push_back(error.utf8_string());
+    for (const std::string& text : boxes.texts) outcome.errors.push_back(text);
+    if (abort) outcome.violation = "the reader set the abort flag";
+    // The states read before a failure stay in the list: they are checked like those of a success.
+    CheckObjects(read, read ? objects : SceneDataList(), outcome);
+    for (const auto& object : objects)
+        if (outcome.violation.empty() && object && object->dataSet)
+            outcome.violation = DataSetProblem(object->dataSet);
+    return outcome;
+}
+
 FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
     const std::string path = WriteInput("input.profile", data, size);
     FuzzOutcome outcome;
@@ -356,9 +390,10 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
 
 const std::vector<FuzzTarget>& FuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
-        {"csv", FuzzCsv}, {"txt", FuzzTxt},         {"obj", FuzzObj},
-        {"ply", FuzzPly}, {"stl", FuzzStl},         {"vtk", FuzzVtk},
-        {"vtp", FuzzVtp}, {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap}};
+        {"csv", FuzzCsv},      {"txt", FuzzTxt},         {"obj", FuzzObj},
+        {"ply", FuzzPly},      {"stl", FuzzStl},         {"vtk", FuzzVtk},
+        {"vtp", FuzzVtp},      {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
+        {"d3plot", FuzzD3plot}};
     return targets;
 }
 
