@@ -43,7 +43,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kControlWords = 64;
-constexpr double kEndOfData = -999999.0;
 
 // Decodes one word of the database.
 struct WordCodec {
@@ -53,29 +52,21 @@ struct WordCodec {
     void Order(unsigned char* bytes) const {
         if (swapped) std::reverse(bytes, bytes + size);
     }
-    int64_t Int(const unsigned char* word) const {
+    int64_t Int(const unsigned char* word) const { return Decode<int32_t, int64_t>(word); }
+    double Float(const unsigned char* word) const { return Decode<float, double>(word); }
+
+  private:
+    template <class Narrow, class Wide>
+    Wide Decode(const unsigned char* word) const {
         unsigned char bytes[8];
         std::memcpy(bytes, word, size);
         Order(bytes);
         if (size == 8) {
-            int64_t value;
+            Wide value;
             std::memcpy(&value, bytes, 8);
             return value;
         }
-        int32_t value;
-        std::memcpy(&value, bytes, 4);
-        return value;
-    }
-    double Float(const unsigned char* word) const {
-        unsigned char bytes[8];
-        std::memcpy(bytes, word, size);
-        Order(bytes);
-        if (size == 8) {
-            double value;
-            std::memcpy(&value, bytes, 8);
-            return value;
-        }
-        float value;
+        Narrow value;
         std::memcpy(&value, bytes, 4);
         return value;
     }
@@ -411,7 +402,7 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             // Cut inside the nodes or the connectivity: VTK would read past the file's end.
             if (reader->SectionMark(LSDynaFamily::EndOfStaticSection, staticEnd) &&
                 (staticEnd.file >= static_cast<vtkIdType>(reader->FileSizes().size()) ||
-                 staticEnd.word > reader->FileSizes()[staticEnd.file] / layout.wordSize))
+                 staticEnd.word > reader->FileSizes()[staticEnd.file] / reader->Codec().size))
                 throw std::runtime_error("The file ends before its first time step");
             if (n > 0 && !CheckConnectivity(*reader, reader->GetDimensionality(), refusal))
                 throw std::runtime_error(refusal);
