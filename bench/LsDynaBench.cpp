@@ -16,6 +16,7 @@
 
 #include <vtkCompositeDataGeometryFilter.h>
 #include <vtkLSDynaReader.h>
+#include <vtkMultiBlockDataSet.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 
@@ -46,8 +47,9 @@ std::string Database(int n) {
     return path;
 }
 
-// VTK's reader and surface filter over every state: what the reader cannot do with less.
-size_t VtkAlone(const std::string& path) {
+// VTK's reader and surface filter over every state: what the reader cannot do with less. The filter
+// is connected to the reader's output port, or given its output as data.
+size_t VtkAlone(const std::string& path, bool connected) {
     vtkNew<vtkLSDynaReader> reader;
     reader->SetFileName(path.c_str());
     reader->SetDeformedMesh(1);
@@ -60,7 +62,10 @@ size_t VtkAlone(const std::string& path) {
             reader->Update();
         }
         vtkNew<vtkCompositeDataGeometryFilter> surface;
-        surface->SetInputConnection(reader->GetOutputPort());
+        if (connected)
+            surface->SetInputConnection(reader->GetOutputPort());
+        else
+            surface->SetInputData(reader->GetOutput());  // as our reader gives it
         surface->Update();
         surfaces.push_back(surface->GetOutput());
         points += static_cast<size_t>(surface->GetOutput()->GetNumberOfPoints());
@@ -92,10 +97,11 @@ double ChildPeakMiB(const std::function<size_t()>& work) {
 
 void BM_D3plotVtkReaderAndSurfaces(benchmark::State& state) {
     const std::string path = Database(static_cast<int>(state.range(0)));
+    const bool connected = state.range(1) != 0;
     for (auto _ : state) {
-        if (VtkAlone(path) == 0) state.SkipWithError("no surfaces");
+        if (VtkAlone(path, connected) == 0) state.SkipWithError("no surfaces");
     }
-    state.counters["peakMiB"] = ChildPeakMiB([&] { return VtkAlone(path); });
+    state.counters["peakMiB"] = ChildPeakMiB([&] { return VtkAlone(path, connected); });
 }
 
 void BM_D3plotOurReader(benchmark::State& state) {

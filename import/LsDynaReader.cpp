@@ -420,7 +420,11 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             n = whole;
         }
         if (n <= 0) throw std::runtime_error("No timestep data");
-        if (context.scene && context.scene->sceneKind == Scene3D::Assembly) n = 1;
+        if (context.scene && context.scene->sceneKind == Scene3D::Assembly) {
+            // The first state is all an assembly page takes; a later state cut short does not matter.
+            n = 1;
+            cut = -1;
+        }
         if (dialog) {
             reporter.UpdateProgress(0, stepsText(0, n));
             reporter.Yield();

@@ -254,6 +254,19 @@ TEST(LsDynaReader, AssemblyPageReadsTheFirstStateAsASurface) {
         EXPECT_EQ(objects[0]->isShape, kind == Scene3D::Assembly);
         EXPECT_EQ(objects[0]->owner, page.scene.get());
     }
+    // A later state cut short does not keep the first one off an assembly page.
+    D3plotDatabase family = HexBlockD3plot(1, 1, 1, 10);
+    family.statesPerMember = 3;
+    const std::vector<std::string> files = WriteD3plot(family, dir.File(""));
+    fs::resize_file(files[2], 400);
+    Page page(Scene3D::Assembly);
+    FakeReaderReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(page.scene.get(), true, abort, std::make_shared<Profile>(), reporter);
+    SceneDataList objects;
+    EXPECT_TRUE(ReadLsDynaD3plot(context, wxString::FromUTF8(files[0]), "", false, objects));
+    EXPECT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(reporter.Errors().empty());
 }
 
 TEST(LsDynaReader, CancelKeepsTheStatesReadAndSetsTheAbortFlag) {
