@@ -4,6 +4,7 @@
 #include <LSDynaMetaData.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -71,6 +72,11 @@ struct WordCodec {
         return value;
     }
 };
+
+// The size of a count that may be given negative, without overflow.
+int64_t Magnitude(int64_t value) {
+    return value >= 0 ? value : value == INT64_MIN ? INT64_MAX : -value;
+}
 
 bool IsVersion(double value) {
     return value > 900.0 && value < 1000.0;
@@ -191,7 +197,7 @@ bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality, st
     in.seekg(static_cast<std::streamoff>((geometry.word + coordinates) * codec.size));
     std::vector<unsigned char> buffer;
     for (const Block& block : blocks) {
-        vtkIdType remaining = std::abs(reader.Control(block.count));
+        vtkIdType remaining = Magnitude(reader.Control(block.count));
         const vtkIdType perChunk = std::max<vtkIdType>(1, (1 << 20) / (block.words * codec.size));
         while (remaining > 0) {
             const vtkIdType elements = std::min(remaining, perChunk);
@@ -252,6 +258,75 @@ void AddField(SceneData& object, FieldInfo* field) {
     if (!object.fieldTable->emplace(field->name, field).second) delete field;
 }
 
+// VTK sizes its tables and reads its static sections from the counts of the control words before it
+// reads anything else, and trusts them: a count that is negative, or larger than anything the files
+// could hold, makes it allocate without bound or read past its buffers. Every count must fit into the
+// largest file of the database, the per-state blocks of each element kind into one file, and the
+// nodes, elements and material lists of the static part into the root file.
+bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, const std::string& path,
+                        std::string& reason) {
+    const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
+    std::error_code ec;
+    const auto rootWords = static_cast<int64_t>(fs::file_size(path, ec) / codec.size);
+    if (ec) return true;  // VTK says what it cannot open
+    int64_t largest = rootWords;
+    for (int member = 1; member < 100; ++member) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%02d", member);
+        const auto size = fs::file_size(path + suffix, ec);
+        if (ec) break;
+        largest = std::max(largest, static_cast<int64_t>(size / codec.size));
+    }
+    constexpr int kNel8 = 23, kMaxint = 36;
+    for (int i = 15; i < kControlWords; ++i) {
+        const int64_t value = word(i);
+        if (i >= 43 && i <= 46) {  // output flags IOSHL(1..4)
+            if (value != 0 && value != 999 && value != 1000) {
+                reason = "The control words hold an output flag that is neither 999 nor 1000";
+                return false;
+            }
+            continue;
+        }
+        // Solids may be counted negative (ten-node solids), integration points with the deletion
+        // option added below -10000.
+        int64_t count = value;
+        if (i == kNel8) count = Magnitude(value);
+        if (i == kMaxint && value < 0) count = Magnitude(value) - (value < -10000 ? 10000 : 0);
+        if (count < 0 || count > std::max<int64_t>(largest, 100000)) {
+            reason = "The control words hold a negative or impossible count";
+            return false;
+        }
+    }
+    const int64_t nodes = word(16), solids = Magnitude(word(kNel8)), beams = word(28), shells = word(31),
+                  thickShells = word(40);
+    const int64_t nodeValues = word(19) % 1000 + 3 * (word(20) + word(21) + word(22));
+    const std::pair<int64_t, int64_t> stateBlocks[] = {{nodes, nodeValues},
+                                                       {solids, word(27)},
+                                                       {beams, word(30)},
+                                                       {shells, word(33)},
+                                                       {thickShells, word(42)}};
+    for (const auto& [items, values] : stateBlocks)
+        if (values > 0 && items > largest / values) {
+            reason = "The control words declare states larger than the files";
+            return false;
+        }
+    const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
+                                9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */;
+    if (word(15) >= 4 && staticWords > rootWords) {
+        reason = "The file ends before its first time step";
+        return false;
+    }
+    // Materials are those used by elements: never more than the elements.
+    const std::pair<int64_t, int64_t> materials[] = {
+        {word(24), solids}, {word(29), beams}, {word(32), shells}, {word(41), thickShells}};
+    for (const auto& [count, elements] : materials)
+        if (count > elements) {
+            reason = "The control words count more materials than elements";
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, std::string& reason) {
@@ -272,34 +347,7 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         }
         layout.wordSize = codec.size;
         layout.swapped = codec.swapped;
-        // VTK sizes its part and node tables from these counts before it reads anything: they must
-        // be counts, and the nodes and elements they declare must fit into the file.
-        const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
-        const int64_t counts[] = {word(16), std::abs(word(23)), word(24), word(28), word(29),
-                                  word(31), word(32),           word(40), word(41)};
-        for (int64_t count : counts)
-            if (count < 0 || count > (int64_t(1) << 40)) {
-                reason = "The control words hold a negative or impossible count";
-                return false;
-            }
-        std::error_code ec;
-        const auto fileWords = static_cast<int64_t>(fs::file_size(path, ec) / codec.size);
-        const int64_t staticWords = kControlWords + 3 * word(16) + 9 * std::abs(word(23)) + 6 * word(28) +
-                                    5 * word(31) + 9 * word(40);
-        const bool unpacked = word(15) >= 4;
-        if (!ec && unpacked && staticWords > fileWords) {
-            reason = "The file ends before its first time step";
-            return false;
-        }
-        // Materials are those used by elements: never more than the elements.
-        const std::pair<int64_t, int64_t> materials[] = {
-            {word(24), std::abs(word(23))}, {word(29), word(28)}, {word(32), word(31)}, {word(41), word(40)}};
-        for (const auto& [count, elements] : materials)
-            if (count > elements) {
-                reason = "The control words count more materials than elements";
-                return false;
-            }
-        return true;
+        return CheckControlCounts(codec, words, path, reason);
     }
     reason = size < kControlWords * 4 ? "The file ends inside its control words"
                                       : "No LS-DYNA database (control word 14 holds no version)";
