@@ -126,9 +126,9 @@ void BM_D3plotControlWordCheck(benchmark::State& state) {
 }  // namespace
 
 // One read per run: repeat runs (--benchmark_repetitions) for a median.
+// Second argument: 1 when the surface filter is connected to the reader's port, 0 when it gets the data.
 BENCHMARK(BM_D3plotVtkReaderAndSurfaces)
-    ->Arg(50)
-    ->Arg(100)
+    ->ArgsProduct({{50, 100}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -377,6 +377,19 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "control word 14 holds no version"},
         {"one file ending in the end-of-data word", [](D3plotDatabase& d) { d.endMarker = true; }, -1, 10,
          ""},
+        // Counts of the control words that VTK's reader allocates or reads by without a check.
+        {"negative history variable count", [](D3plotDatabase& d) { d.controlWords[34] = -33554432; }, -1, 0,
+         "negative or impossible count"},
+        {"values per solid beyond any file", [](D3plotDatabase& d) { d.controlWords[27] = 268435463; }, -1, 0,
+         "negative or impossible count"},
+        {"values per solid beyond the files", [](D3plotDatabase& d) { d.controlWords[27] = 5000; }, -1, 0,
+         "states larger than the files"},
+        {"ALE materials beyond the file", [](D3plotDatabase& d) { d.controlWords[47] = 999; }, -1, 0,
+         "ends before its first time step"},
+        {"output flag neither on nor off", [](D3plotDatabase& d) { d.controlWords[45] = 5; }, -1, 0,
+         "output flag"},
+        {"more materials than solids", [](D3plotDatabase& d) { d.controlWords[24] = 2; }, -1, 0,
+         "more materials than elements"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,6 +87,8 @@ void WriteControlWords(WordFile& file, const D3plotDatabase& d) {
     words[32] = d.shellMaterials;
     words[33] = d.shellValueCount;
     for (int i = 0; i < 4; ++i) words[43 + i] = d.shellOutputFlags[i] ? 1000 : 999;
+    for (const auto& [index, value] : d.controlWords)
+        if (index >= 15 && index < 64) words[index] = value;
     for (int i = 10; i < 64; ++i) {
         if (i == 14)
             file.Float(d.version);

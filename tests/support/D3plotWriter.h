@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,9 @@ struct D3plotDatabase {
     int solidValueCount = 7;                 // NV3D: six stresses and the plastic strain
     int shellValueCount = 0;                 // NV2D
     int shellOutputFlags[4] = {0, 0, 0, 0};  // IOSHL(1..4) as 0 or 1 (written as 999 or 1000)
+
+    // Control words (by index, from 15) written in place of the ones computed from the rest.
+    std::map<int, int64_t> controlWords;
 
     int stateCount = 0;
     std::function<D3plotState(int)> state;  // the state of that index; unset: zeros
