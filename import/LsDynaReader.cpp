@@ -310,6 +310,25 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
             reason = "The control words declare states larger than the files";
             return false;
         }
+    // VTK reads each element's state values as the arrays it derives from the output flags: six
+    // stresses, the plastic strain and the history variables of solids; six resultants of beams; per
+    // integration point the stresses, plastic strain and history variables of shells, then their
+    // resultants, thickness and energies. Fewer values than those would be read past.
+    const int64_t history = word(34), shellHistory = word(35);
+    const int64_t rawPoints = word(kMaxint);
+    const int64_t points = std::max<int64_t>(
+        1, rawPoints >= 0 ? rawPoints : Magnitude(rawPoints) - (rawPoints < -10000 ? 10000 : 0));
+    const auto on = [&](int i) { return word(i) == 1000 ? 1 : 0; };
+    const int64_t shellValues = points * (6 * on(43) + on(44) + shellHistory) + 8 * on(45) + 4 * on(46);
+    const std::pair<int64_t, int64_t> needed[] = {{solids > 0 ? 7 + history : 0, word(27)},
+                                                  {beams > 0 ? 6 : 0, word(30)},
+                                                  {shells > 0 ? shellValues : 0, word(33)},
+                                                  {thickShells > 0 ? shellValues : 0, word(42)}};
+    for (const auto& [least, values] : needed)
+        if (values < least) {
+            reason = "The control words declare fewer values per element than its output flags need";
+            return false;
+        }
     const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
                                 9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */;
     if (word(15) >= 4 && staticWords > rootWords) {
