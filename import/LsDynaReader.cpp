@@ -330,7 +330,9 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
             return false;
         }
     const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
-                                9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */;
+                                9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
+                                2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +
+                                word(52) /* NUMFLUID */;
     if (word(15) >= 4 && staticWords > rootWords) {
         reason = "The file ends before its first time step";
         return false;

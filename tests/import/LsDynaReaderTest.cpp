@@ -390,6 +390,8 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "output flag"},
         {"more materials than solids", [](D3plotDatabase& d) { d.controlWords[24] = 2; }, -1, 0,
          "more materials than elements"},
+        {"adapted parent pairs beyond the file", [](D3plotDatabase& d) { d.controlWords[50] = 1024; }, -1, 0,
+         "ends before its first time step"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
     };
