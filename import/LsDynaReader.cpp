@@ -143,7 +143,7 @@ vtkStandardNewMacro(CheckedLsDynaReader);
 // holding a link to the file and that empty member.
 class LinkFolder {
   public:
-    LinkFolder(const std::string& path) {
+    explicit LinkFolder(const std::string& path) {
         const fs::path file(path);
         if (fs::exists(file.string() + "01")) return;  // a family: the end word is in a later member
         std::string pattern = (fs::temp_directory_path() / "zeblin-d3plot-XXXXXX").string();
@@ -228,9 +228,9 @@ bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality, st
     return true;
 }
 
-// The number of states VTK can read whole, from the size of each file against where its states
-// start; VTK counts a state cut short as a state and aborts the process when it reads it. -1 when a
-// state is cut short before another one follows.
+// The number of states VTK can read whole (those before the first one cut short), from the size of
+// each file against where its states start: VTK counts a state cut short as a state and aborts the
+// process when it reads it. firstCut is the index of that state, -1 when every state is whole.
 vtkIdType WholeStates(const CheckedLsDynaReader& reader, vtkIdType& firstCut) {
     const std::vector<CheckedLsDynaReader::Mark> marks = reader.StateMarks();
     const std::vector<vtkIdType>& sizes = reader.FileSizes();

@@ -166,6 +166,10 @@ TEST(LsDynaReader, TimeSeriesGivesOneObjectPerStateInOrder) {
         // The points follow the deflected coordinates of their own state, also after later states.
         EXPECT_NEAR(object.bounds[0], 0.1 * i, 1e-6);
         EXPECT_NEAR(object.bounds[1], 1.0 + 0.1 * i, 1e-6);
+        double smallestX = 1e9;
+        for (vtkIdType p = 0; p < object.dataSet->GetNumberOfPoints(); ++p)
+            smallestX = std::min(smallestX, PointX(object, p));
+        EXPECT_NEAR(smallestX, 0.1 * i, 1e-6);  // the points themselves, not only the bounds taken then
         EXPECT_EQ(FieldNames(object), kFields);
         vtkPolyData* poly = vtkPolyData::SafeDownCast(object.dataSet);
         ASSERT_TRUE(poly);
