@@ -337,9 +337,12 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
         reason = "The file ends before its first time step";
         return false;
     }
-    // Materials are those used by elements: never more than the elements.
-    const std::pair<int64_t, int64_t> materials[] = {
-        {word(24), solids}, {word(29), beams}, {word(32), shells}, {word(41), thickShells}};
+    // Materials are those used by elements (or SPH nodes): never more than those.
+    const std::pair<int64_t, int64_t> materials[] = {{word(24), solids},
+                                                     {word(29), beams},
+                                                     {word(32), shells},
+                                                     {word(41), thickShells},
+                                                     {word(38) /* NGPSPH */, word(37) /* NMSPH */}};
     for (const auto& [count, elements] : materials)
         if (count > elements) {
             reason = "The control words count more materials than elements";

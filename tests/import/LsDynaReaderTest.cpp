@@ -396,6 +396,8 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "more materials than elements"},
         {"adapted parent pairs beyond the file", [](D3plotDatabase& d) { d.controlWords[50] = 1024; }, -1, 0,
          "ends before its first time step"},
+        {"SPH materials without SPH nodes", [](D3plotDatabase& d) { d.controlWords[38] = 29814; }, -1, 0,
+         "more materials than elements"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
     };
