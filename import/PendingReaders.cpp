@@ -19,9 +19,6 @@ bool ReadImageAsLithophane(ReaderContext& c, const wxString& f, const wxString&,
 bool ReadImageAsImageStack(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
-bool ReadLsDynaD3plot(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }

@@ -130,8 +130,12 @@ std::string VtkErrorMessage(const std::string& text) {
         size_t lineEnd = message.find('\n');
         message = lineEnd == std::string::npos ? std::string() : message.substr(lineEnd + 1);
     }
+    // The prefix names the class, VTK's own or one derived from it ("Name (0x...): ").
     size_t prefix = message.find("): ");
-    if (prefix != std::string::npos && message.rfind("vtk", 0) == 0) message = message.substr(prefix + 3);
+    const size_t address = message.find(" (0x");
+    if (prefix != std::string::npos && address != std::string::npos && address < prefix &&
+        message.find(' ') == address)
+        message = message.substr(prefix + 3);
     size_t end = message.find_last_not_of(" \t\r\n");
     message = end == std::string::npos ? std::string() : message.substr(0, end + 1);
     size_t begin = message.find_first_not_of(" \t\r\n");

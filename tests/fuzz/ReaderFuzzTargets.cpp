@@ -56,17 +56,21 @@ const std::string& ScratchFolder() {
     return folder;
 }
 
+void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+}
+
 // Writes the input under a fixed name with the reader's extension; the file is replaced by the next
 // input and removed at exit.
 std::string WriteInput(const std::string& fileName, const uint8_t* data, size_t size) {
     static std::mutex mutex;
     static std::vector<std::string> written;
     const std::string path = ScratchFolder() + "/" + fileName;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || (size && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0) {
-        std::perror(path.c_str());
-        std::abort();
-    }
+    WriteBytes(path, data, size);
     std::lock_guard<std::mutex> lock(mutex);
     if (written.empty())
         std::atexit([] {
@@ -223,10 +227,10 @@ void CheckObjects(bool read, const SceneDataList& objects, FuzzOutcome& outcome)
 
 using ReaderCall = bool (*)(ReaderContext& context, const wxString& path, SceneDataList& objects);
 
-// Runs one reader of the import table on the input as the loader thread would: no dialogs, a
-// recording reporter, the built-in profile, a clear abort flag.
-FuzzOutcome RunReader(const char* fileName, ReaderCall call, const uint8_t* data, size_t size) {
-    const std::string path = WriteInput(fileName, data, size);
+// Runs one reader of the import table on the file as the loader thread would: no dialogs, a
+// recording reporter, the built-in profile, a clear abort flag. A reader that keeps the objects read
+// before a failure has them checked like those of a success.
+FuzzOutcome RunReaderOn(const std::string& path, ReaderCall call, bool keepsObjectsOnFailure) {
     // The estimate carried from file to file is reset, so that an input does the same alone as in a
     // campaign.
     static const int64_t initialEstimate = DelimitedTextCapacityEstimate().load();
@@ -242,8 +246,15 @@ FuzzOutcome RunReader(const char* fileName, ReaderCall call, const uint8_t* data
     for (const wxString& error : reporter.Errors()) outcome.errors.push_back(error.utf8_string());
     for (const std::string& text : boxes.texts) outcome.errors.push_back(text);
     if (abort) outcome.violation = "the reader set the abort flag";
-    CheckObjects(read, objects, outcome);
+    CheckObjects(read, read || !keepsObjectsOnFailure ? objects : SceneDataList(), outcome);
+    for (const auto& object : objects)
+        if (!read && keepsObjectsOnFailure && outcome.violation.empty() && object && object->dataSet)
+            outcome.violation = DataSetProblem(object->dataSet);
     return outcome;
+}
+
+FuzzOutcome RunReader(const char* fileName, ReaderCall call, const uint8_t* data, size_t size) {
+    return RunReaderOn(WriteInput(fileName, data, size), call, false);
 }
 
 FuzzOutcome FuzzCsv(const uint8_t* data, size_t size) {
@@ -383,6 +394,28 @@ FuzzOutcome FuzzFeOut(const uint8_t* data, size_t size) {
     return RunReader("input.out", size > 0 && (data[0] & 1) ? onSquare : onCube, data, size);
 }
 
+// VTK's LS-DYNA reader takes every "d3plot01", "d3plot02"... beside the file as a member of the same
+// database, so each input is written as "d3plot" alone in a folder of its own.
+FuzzOutcome FuzzD3plot(const uint8_t* data, size_t size) {
+    std::string folder = ScratchFolder() + "/d3plot-XXXXXX";
+    if (!mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    const std::string path = folder + "/d3plot";
+    WriteBytes(path, data, size);
+    // The states read before a failure stay in the list.
+    FuzzOutcome outcome = RunReaderOn(
+        path,
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadLsDynaD3plot(c, p, wxString(), false, o);
+        },
+        true);
+    std::remove(path.c_str());
+    rmdir(folder.c_str());
+    return outcome;
+}
+
 FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
     const std::string path = WriteInput("input.profile", data, size);
     FuzzOutcome outcome;
@@ -431,11 +464,11 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
 
 const std::vector<FuzzTarget>& FuzzTargets() {
     static const std::vector<FuzzTarget> targets = {
-        {"csv", FuzzCsv},  {"txt", FuzzTxt},         {"obj", FuzzObj},
-        {"ply", FuzzPly},  {"stl", FuzzStl},         {"vtk", FuzzVtk},
-        {"vtp", FuzzVtp},  {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
-        {"fe", FuzzFe},    {"feout", FuzzFeOut},     {"iges", FuzzIges},
-        {"step", FuzzStep}};
+        {"csv", FuzzCsv},   {"txt", FuzzTxt},         {"obj", FuzzObj},
+        {"ply", FuzzPly},   {"stl", FuzzStl},         {"vtk", FuzzVtk},
+        {"vtp", FuzzVtp},   {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
+        {"fe", FuzzFe},     {"feout", FuzzFeOut},     {"iges", FuzzIges},
+        {"step", FuzzStep}, {"d3plot", FuzzD3plot}};
     return targets;
 }
 

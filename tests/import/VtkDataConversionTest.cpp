@@ -129,6 +129,9 @@ TEST(VtkDataConversion, ErrorTextLosesSourceLineAndAddress) {
         VtkErrorMessage("ERROR: In ./IO/x.cxx, line 106\nvtkSTLReader (0x55ab): File a.stl not found\n\n"),
         "File a.stl not found");
     EXPECT_EQ(VtkErrorMessage("plain text\n"), "plain text");
+    // A class derived from one of VTK's loses its prefix too; a message that merely holds ": " keeps it.
+    EXPECT_EQ(VtkErrorMessage("CheckedReader (0x5a0): Packed data\n"), "Packed data");
+    EXPECT_EQ(VtkErrorMessage("Read failed (0x5a0): code 3"), "Read failed (0x5a0): code 3");
 }
 
 // Damaged files that VTK's generic readers read without an error code: only the errors that their

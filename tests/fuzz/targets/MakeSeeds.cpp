@@ -46,6 +46,7 @@
 
 #include "scene/Profile.h"
 #include "tests/support/CadFixtures.h"
+#include "support/D3plotWriter.h"
 
 namespace {
 
@@ -369,7 +370,35 @@ void WriteCadSeeds() {
     document.tool->AddComponent(assembly, part, TopLoc_Location(shift));
     document.tool->UpdateAssemblies();
     document.Write(step + "/assembly.step");
-}
+    // LS-DYNA databases of two hexahedra and three states in each word layout, one with a shell part,
+    // one without accelerations and one ending in the end-of-data word.
+    void WriteD3plotSeeds() {
+        using zeblin::test::D3plotDatabase;
+        struct Seed {
+            const char* name;
+            void (*change)(D3plotDatabase&);
+        };
+        const Seed seeds[] = {
+            {"hexahedra-4-byte", [](D3plotDatabase&) {}},
+            {"hexahedra-8-byte", [](D3plotDatabase& d) { d.wordSize = 8; }},
+            {"hexahedra-swapped", [](D3plotDatabase& d) { d.swapBytes = true; }},
+            {"hexahedra-end-word", [](D3plotDatabase& d) { d.endMarker = true; }},
+            {"hexahedra-no-accelerations", [](D3plotDatabase& d) { d.accelerations = false; }},
+            {"hexahedra-and-shell",
+             [](D3plotDatabase& d) {
+                 d.shells = {1, 2, 5, 4, 2};
+                 d.shellMaterials = 1;
+                 d.shellOutputFlags[3] = 1;
+                 d.shellValueCount = 4;
+                 d.globalCount = 6;
+             }},
+        };
+        for (const Seed& seed : seeds) {
+            D3plotDatabase database = zeblin::test::HexBlockD3plot(2, 1, 1, 3);
+            seed.change(database);
+            WriteText("d3plot", seed.name, zeblin::test::D3plotBytes(database));
+        }
+    }
 
 }  // namespace
 
@@ -386,5 +415,6 @@ int main(int argc, char** argv) {
     WriteFeSeeds();
     WriteProfileSeeds();
     WriteCadSeeds();
+    WriteD3plotSeeds();
     return 0;
 }

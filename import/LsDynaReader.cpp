@@ -1,0 +1,578 @@
+#include "import/LsDynaReader.h"
+
+#include <LSDynaFamily.h>
+#include <LSDynaMetaData.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <vtkCellData.h>
+#include <vtkCompositeDataGeometryFilter.h>
+#include <vtkFieldData.h>
+#include <vtkIntArray.h>
+#include <vtkLSDynaReader.h>
+#include <vtkMultiBlockDataSet.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+#include <vtkUnstructuredGrid.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "import/ReaderDispatch.h"
+#include "import/Readers.h"
+#include "import/VtkDataConversion.h"
+#include "import/VtkOutputChecks.h"
+#include "scene/FieldInfo.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kControlWords = 64;
+
+// Decodes one word of the database.
+struct WordCodec {
+    int size = 4;
+    bool swapped = false;
+
+    void Order(unsigned char* bytes) const {
+        if (swapped) std::reverse(bytes, bytes + size);
+    }
+    int64_t Int(const unsigned char* word) const { return Decode<int32_t, int64_t>(word); }
+    double Float(const unsigned char* word) const { return Decode<float, double>(word); }
+
+  private:
+    template <class Narrow, class Wide>
+    Wide Decode(const unsigned char* word) const {
+        unsigned char bytes[8];
+        std::memcpy(bytes, word, size);
+        Order(bytes);
+        if (size == 8) {
+            Wide value;
+            std::memcpy(&value, bytes, 8);
+            return value;
+        }
+        Narrow value;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
+};
+
+// The size of a count that may be given negative, without overflow.
+int64_t Magnitude(int64_t value) {
+    return value >= 0 ? value : value == INT64_MIN ? INT64_MAX : -value;
+}
+
+bool IsVersion(double value) {
+    return value > 900.0 && value < 1000.0;
+}
+
+// The protected members of VTK's family object, reached through pointers to members formed in a
+// derived class: nothing of it is copied or changed.
+struct FamilyAccess : LSDynaFamily {
+    static auto WordSizeMember() { return &FamilyAccess::WordSize; }
+    static auto SwapMember() { return &FamilyAccess::SwapEndian; }
+    static auto StateSizeMember() { return &FamilyAccess::StateSize; }
+    static auto FilesMember() { return &FamilyAccess::Files; }
+    static auto FileSizesMember() { return &FamilyAccess::FileSizes; }
+    static auto TimeStepMarksMember() { return &FamilyAccess::TimeStepMarks; }
+    static auto AdaptLevelsMember() { return &FamilyAccess::AdaptationsMarkers; }
+};
+
+// VTK's reader with the facts of the database that its interface does not give: where the states and
+// the geometry lie in which file, and how large a state is.
+class CheckedLsDynaReader : public vtkLSDynaReader {
+  public:
+    static CheckedLsDynaReader* New();
+    vtkTypeMacro(CheckedLsDynaReader, vtkLSDynaReader);
+
+    struct Mark {
+        vtkIdType file;
+        vtkIdType word;
+    };
+
+    const LSDynaMetaData& Meta() const { return *P; }
+    WordCodec Codec() const {
+        return WordCodec{P->Fam.*FamilyAccess::WordSizeMember(), P->Fam.*FamilyAccess::SwapMember() != 0};
+    }
+    vtkIdType StateWords() const { return P->Fam.*FamilyAccess::StateSizeMember(); }
+    const std::vector<std::string>& Files() const { return P->Fam.*FamilyAccess::FilesMember(); }
+    const std::vector<vtkIdType>& FileSizes() const { return P->Fam.*FamilyAccess::FileSizesMember(); }
+    std::vector<Mark> StateMarks() const {
+        std::vector<Mark> marks;
+        for (const auto& m : P->Fam.*FamilyAccess::TimeStepMarksMember())
+            marks.push_back({m.FileNumber, m.Offset});
+        return marks;
+    }
+    // The start of a section of the static part of the database (no adaptive levels: level 0).
+    bool SectionMark(LSDynaFamily::SectionType section, Mark& mark) const {
+        const auto& levels = P->Fam.*FamilyAccess::AdaptLevelsMember();
+        if (levels.empty()) return false;
+        mark = {levels[0].Marks[section].FileNumber, levels[0].Marks[section].Offset};
+        return true;
+    }
+    vtkIdType Control(const char* name) const {
+        const auto it = P->Dict.find(name);
+        return it == P->Dict.end() ? 0 : it->second;
+    }
+
+  protected:
+    CheckedLsDynaReader() = default;
+};
+
+vtkStandardNewMacro(CheckedLsDynaReader);
+
+// A one-file database whose states end with the end-of-data word brings VTK's reader down: it closes
+// the file at the word and later reads the topology from the closed handle. Beside an empty family
+// member the same file reads correctly, so such a database is read through a folder of its own
+// holding a link to the file and that empty member.
+class LinkFolder {
+  public:
+    explicit LinkFolder(const std::string& path) {
+        const fs::path file(path);
+        if (fs::exists(file.string() + "01")) return;  // a family: the end word is in a later member
+        std::string pattern = (fs::temp_directory_path() / "zeblin-d3plot-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        folder_ = pattern;
+        std::error_code ec;
+        const fs::path link = fs::path(folder_) / file.filename();
+        fs::create_symlink(fs::absolute(file, ec), link, ec);
+        if (!ec) {
+            std::ofstream(link.string() + "01", std::ios::binary);
+            path_ = link.string();
+        }
+    }
+    ~LinkFolder() {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    LinkFolder(const LinkFolder&) = delete;
+    LinkFolder& operator=(const LinkFolder&) = delete;
+
+    // The path to hand to VTK: the link, or the file itself where no link was needed or possible.
+    std::string PathFor(const std::string& path) const { return path_.empty() ? path : path_; }
+
+  private:
+    std::string folder_;
+    std::string path_;
+};
+
+// VTK's reader builds its parts from the element connectivity without checking it: a node number
+// beyond the nodes or a material beyond the materials crashes it. The connectivity blocks are read
+// once (solids, thick shells, beams, shells, in the order of the database) and checked before it
+// does.
+bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality, std::string& reason) {
+    CheckedLsDynaReader::Mark geometry;
+    if (!reader.Meta().ConnectivityUnpacked || !reader.SectionMark(LSDynaFamily::GeometryData, geometry))
+        return true;  // packed connectivity: VTK reads no cells and says so
+    const WordCodec codec = reader.Codec();
+    const vtkIdType nodes = reader.Control("NUMNP");
+    const vtkIdType materials = std::max(reader.Control("NUMMAT8") + reader.Control("NUMMATT") +
+                                             reader.Control("NUMMAT2") + reader.Control("NUMMAT4"),
+                                         reader.Control("NMMAT"));
+    struct Block {
+        const char* count;
+        int words;  // per element, the material last
+        int nodeWords;
+    };
+    const Block blocks[] = {{"NEL8", 9, 8}, {"NELT", 9, 8}, {"NEL2", 6, 2}, {"NEL4", 5, 4}};
+    if (geometry.file < 0 || geometry.file >= static_cast<vtkIdType>(reader.Files().size())) return true;
+    std::ifstream in(reader.Files()[geometry.file], std::ios::binary);
+    const vtkIdType coordinates = nodes * std::max(1, dimensionality);
+    in.seekg(static_cast<std::streamoff>((geometry.word + coordinates) * codec.size));
+    std::vector<unsigned char> buffer;
+    for (const Block& block : blocks) {
+        vtkIdType remaining = Magnitude(reader.Control(block.count));
+        const vtkIdType perChunk = std::max<vtkIdType>(1, (1 << 20) / (block.words * codec.size));
+        while (remaining > 0) {
+            const vtkIdType elements = std::min(remaining, perChunk);
+            buffer.resize(static_cast<size_t>(elements * block.words * codec.size));
+            if (!in.read(reinterpret_cast<char*>(buffer.data()),
+                         static_cast<std::streamsize>(buffer.size()))) {
+                reason = "The file ends inside its element connectivity";
+                return false;
+            }
+            for (vtkIdType e = 0; e < elements; ++e) {
+                const unsigned char* element = buffer.data() + e * block.words * codec.size;
+                for (int k = 0; k < block.nodeWords; ++k) {
+                    const int64_t node = codec.Int(element + k * codec.size);
+                    if (node < 1 || node > nodes) {
+                        reason = kMissingPointReason;
+                        return false;
+                    }
+                }
+                const int64_t material = codec.Int(element + (block.words - 1) * codec.size);
+                if (material < 1 || material > materials) {
+                    reason = "An element refers to a material that does not exist";
+                    return false;
+                }
+            }
+            remaining -= elements;
+        }
+    }
+    return true;
+}
+
+// The number of states VTK can read whole (those before the first one cut short), from the size of
+// each file against where its states start: VTK counts a state cut short as a state and aborts the
+// process when it reads it. firstCut is the index of that state, -1 when every state is whole.
+vtkIdType WholeStates(const CheckedLsDynaReader& reader, vtkIdType& firstCut) {
+    const std::vector<CheckedLsDynaReader::Mark> marks = reader.StateMarks();
+    const std::vector<vtkIdType>& sizes = reader.FileSizes();
+    const vtkIdType wordSize = reader.Codec().size;
+    const vtkIdType stateWords = reader.StateWords();
+    firstCut = -1;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const CheckedLsDynaReader::Mark& m = marks[i];
+        const bool whole = m.file >= 0 && m.file < static_cast<vtkIdType>(sizes.size()) && m.word >= 0 &&
+                           stateWords > 0 && m.word + stateWords <= sizes[m.file] / wordSize;
+        if (!whole) {
+            firstCut = static_cast<vtkIdType>(i);
+            return static_cast<vtkIdType>(i);
+        }
+    }
+    return static_cast<vtkIdType>(marks.size());
+}
+
+FieldInfo* NewField(const std::shared_ptr<Profile>& profile, const std::string& name, const char* type) {
+    return profile ? profile->CreateFieldInfo(name, type)
+                   : new FieldInfo(name, type, false, "_defaultScalarColors", "Other");
+}
+
+void AddField(SceneData& object, FieldInfo* field) {
+    if (!object.fieldTable->emplace(field->name, field).second) delete field;
+}
+
+// VTK sizes its tables and reads its static sections from the counts of the control words before it
+// reads anything else, and trusts them: a count that is negative, or larger than anything the files
+// could hold, makes it allocate without bound or read past its buffers. Every count must fit into the
+// largest file of the database, the per-state blocks of each element kind into one file, and the
+// nodes, elements and material lists of the static part into the root file.
+bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, const std::string& path,
+                        std::string& reason) {
+    const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
+    std::error_code ec;
+    const auto rootWords = static_cast<int64_t>(fs::file_size(path, ec) / codec.size);
+    if (ec) return true;  // VTK says what it cannot open
+    int64_t largest = rootWords;
+    for (int member = 1; member < 100; ++member) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%02d", member);
+        const auto size = fs::file_size(path + suffix, ec);
+        if (ec) break;
+        largest = std::max(largest, static_cast<int64_t>(size / codec.size));
+    }
+    constexpr int kNel8 = 23, kMaxint = 36;
+    for (int i = 15; i < kControlWords; ++i) {
+        const int64_t value = word(i);
+        if (i >= 43 && i <= 46) {  // output flags IOSHL(1..4)
+            if (value != 0 && value != 999 && value != 1000) {
+                reason = "The control words hold an output flag that is neither 999 nor 1000";
+                return false;
+            }
+            continue;
+        }
+        // Solids may be counted negative (ten-node solids), integration points with the deletion
+        // option added below -10000.
+        int64_t count = value;
+        if (i == kNel8) count = Magnitude(value);
+        if (i == kMaxint && value < 0) count = Magnitude(value) - (value < -10000 ? 10000 : 0);
+        if (count < 0 || count > std::max<int64_t>(largest, 100000)) {
+            reason = "The control words hold a negative or impossible count";
+            return false;
+        }
+    }
+    const int64_t nodes = word(16), solids = Magnitude(word(kNel8)), beams = word(28), shells = word(31),
+                  thickShells = word(40);
+    const int64_t nodeValues = word(19) % 1000 + 3 * (word(20) + word(21) + word(22));
+    const std::pair<int64_t, int64_t> stateBlocks[] = {{nodes, nodeValues},
+                                                       {solids, word(27)},
+                                                       {beams, word(30)},
+                                                       {shells, word(33)},
+                                                       {thickShells, word(42)}};
+    for (const auto& [items, values] : stateBlocks)
+        if (values > 0 && items > largest / values) {
+            reason = "The control words declare states larger than the files";
+            return false;
+        }
+    // VTK reads each element's state values as the arrays it derives from the output flags: six
+    // stresses, the plastic strain and the history variables of solids; six resultants of beams; per
+    // integration point the stresses, plastic strain and history variables of shells, then their
+    // resultants, thickness and energies. Fewer values than those would be read past.
+    const int64_t history = word(34), shellHistory = word(35);
+    const int64_t rawPoints = word(kMaxint);
+    const int64_t points = std::max<int64_t>(
+        1, rawPoints >= 0 ? rawPoints : Magnitude(rawPoints) - (rawPoints < -10000 ? 10000 : 0));
+    const auto on = [&](int i) { return word(i) == 1000 ? 1 : 0; };
+    const int64_t shellValues = points * (6 * on(43) + on(44) + shellHistory) + 8 * on(45) + 4 * on(46);
+    const std::pair<int64_t, int64_t> needed[] = {{solids > 0 ? 7 + history : 0, word(27)},
+                                                  {beams > 0 ? 6 : 0, word(30)},
+                                                  {shells > 0 ? shellValues : 0, word(33)},
+                                                  {thickShells > 0 ? shellValues : 0, word(42)}};
+    for (const auto& [least, values] : needed)
+        if (values < least) {
+            reason = "The control words declare fewer values per element than its output flags need";
+            return false;
+        }
+    const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
+                                9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
+                                2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +
+                                word(52) /* NUMFLUID */;
+    if (word(15) >= 4 && staticWords > rootWords) {
+        reason = "The file ends before its first time step";
+        return false;
+    }
+    // Materials are those used by elements (or SPH nodes): never more than those.
+    const std::pair<int64_t, int64_t> materials[] = {{word(24), solids},
+                                                     {word(29), beams},
+                                                     {word(32), shells},
+                                                     {word(41), thickShells},
+                                                     {word(38) /* NGPSPH */, word(37) /* NMSPH */}};
+    for (const auto& [count, elements] : materials)
+        if (count > elements) {
+            reason = "The control words count more materials than elements";
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, std::string& reason) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    unsigned char words[kControlWords * 8] = {};
+    in.read(reinterpret_cast<char*>(words), sizeof words);
+    const std::streamsize size = in.gcount();
+    const WordCodec candidates[] = {{4, false}, {4, true}, {8, false}, {8, true}};
+    for (const WordCodec& codec : candidates) {
+        if (size < 15 * codec.size || !IsVersion(codec.Float(words + 14 * codec.size))) continue;
+        if (size < kControlWords * codec.size) {
+            reason = "The file ends inside its control words";
+            return false;
+        }
+        layout.wordSize = codec.size;
+        layout.swapped = codec.swapped;
+        return CheckControlCounts(codec, words, path, reason);
+    }
+    reason = size < kControlWords * 4 ? "The file ends inside its control words"
+                                      : "No LS-DYNA database (control word 14 holds no version)";
+    return false;
+}
+
+int LsDynaMaterialId(vtkDataObject* block) {
+    vtkFieldData* fieldData = block ? block->GetFieldData() : nullptr;
+    auto* ids = fieldData ? vtkIntArray::SafeDownCast(fieldData->GetAbstractArray("Material Id")) : nullptr;
+    return ids && ids->GetNumberOfValues() > 0 ? ids->GetValue(0) : 0;
+}
+
+std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkMultiBlockDataSet* output, int dimensionality,
+                                           const std::shared_ptr<Profile>& profile) {
+    auto object = std::make_shared<SceneData>(scene);
+    object->fieldTable = std::make_unique<FieldInfoMap>();
+    for (const char* axis : {"X", "Y", "Z"})
+        AddField(*object, new FieldInfo(axis, "float", false, "_defaultScalarColors", "Other"));
+
+    for (unsigned int b = 0; output && b < output->GetNumberOfBlocks(); ++b) {
+        auto* grid = vtkUnstructuredGrid::SafeDownCast(output->GetBlock(b));
+        if (!grid) continue;
+        vtkNew<vtkIntArray> material;
+        material->SetName("Material");
+        material->SetNumberOfValues(grid->GetNumberOfCells());
+        material->FillValue(LsDynaMaterialId(grid));
+        grid->GetCellData()->AddArray(material);
+    }
+    AddField(*object, NewField(profile, "Material", "int"));
+
+    vtkNew<vtkCompositeDataGeometryFilter> surface;
+    surface->SetInputData(output);
+    surface->Update();
+    vtkSmartPointer<vtkPolyData> polyData = surface->GetOutput();
+    object->SetDataSet(polyData);
+
+    vtkPointData* pointData = polyData->GetPointData();
+    pointData->RemoveArray("Deflected Coordinates");
+    pointData->RemoveArray("Deflection");
+    for (const auto& [name, prefix] : {std::pair{"Acceleration", "A"}, std::pair{"Velocity", "V"}}) {
+        vtkDataArray* array = pointData->GetArray(name);
+        if (!array) continue;
+        // Never more components than the array has: the split would read past its tuples.
+        const int count = std::min(dimensionality, array->GetNumberOfComponents());
+        SceneData::SplitAttributes(object.get(), profile, pointData, name, prefix, count);
+    }
+
+    vtkCellData* cellData = polyData->GetCellData();
+    for (const std::string& name : NamedArrays(cellData)) {
+        vtkAbstractArray* array = cellData->GetAbstractArray(name.c_str());
+        if (!array) continue;
+        if (array->GetNumberOfComponents() > 1) {
+            SceneData::SplitAttributes(object.get(), profile, cellData, name, name,
+                                       array->GetNumberOfComponents());
+            continue;
+        }
+        const char* typeName = GetVtkTypeName(array->GetDataType());
+        if (!typeName) continue;
+        const std::string fieldName = CapitalizeFirst(name);
+        array->SetName(fieldName.c_str());
+        AddField(*object, NewField(profile, fieldName, typeName));
+    }
+    object->UpdateBounds();
+    return object;
+}
+
+bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                      SceneDataList& objects) {
+    objects.clear();
+    ReaderReporter& reporter = context.reporter;
+    const bool dialog = !context.inThread;
+    const auto stepsText = [](vtkIdType done, vtkIdType total) {
+        return wxString::Format(_("Read %s of %s steps."), FormatCount(static_cast<long long>(done)),
+                                FormatCount(static_cast<long long>(total)));
+    };
+    if (dialog)
+        reporter.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName).GetFullName()),
+                               stepsText(0, 0));
+
+    wxString reason;
+    bool failed = false;
+    try {
+        const std::string path = FileSystemPath(fileName);
+        LsDynaWordLayout layout;
+        std::string refusal;
+        if (!CheckLsDynaControlWords(path, layout, refusal)) throw std::runtime_error(refusal);
+
+        const LinkFolder link(path);
+        vtkNew<CheckedLsDynaReader> reader;
+        reader->SetFileName(link.PathFor(path).c_str());
+        reader->SetDeformedMesh(1);
+        vtkIdType cut = -1;
+        vtkIdType n = 0;
+        {
+            // VTK reports a database without states as an error; the count below says it.
+            VtkErrorWatch quiet(reader);
+            reader->UpdateInformation();
+            n = reader->GetNumberOfTimeSteps();
+            CheckedLsDynaReader::Mark staticEnd;
+            // Cut inside the nodes or the connectivity: VTK would read past the file's end.
+            if (reader->SectionMark(LSDynaFamily::EndOfStaticSection, staticEnd) &&
+                (staticEnd.file >= static_cast<vtkIdType>(reader->FileSizes().size()) ||
+                 staticEnd.word > reader->FileSizes()[staticEnd.file] / reader->Codec().size))
+                throw std::runtime_error("The file ends before its first time step");
+            if (n > 0 && !CheckConnectivity(*reader, reader->GetDimensionality(), refusal))
+                throw std::runtime_error(refusal);
+        }
+        if (n > 0) {
+            const vtkIdType whole = WholeStates(*reader, cut);
+            if (cut >= 0 && cut + 1 >= n && whole > 0) {
+                // A run still being written: its last state is not there yet.
+                PostLogMessage(wxString::Format(_("Incomplete last time step of '%s' left out."), fileName),
+                               "YELLOW");
+                cut = -1;
+            } else if (whole == 0) {
+                throw std::runtime_error("The file ends inside its first time step");
+            }
+            n = whole;
+        }
+        if (n <= 0) throw std::runtime_error("No timestep data");
+        if (context.scene && context.scene->sceneKind == Scene3D::Assembly) {
+            // The first state is all an assembly page takes; a later state cut short does not matter.
+            n = 1;
+            cut = -1;
+        }
+        if (dialog) {
+            reporter.UpdateProgress(0, stepsText(0, n));
+            reporter.Yield();
+        }
+
+        const int dimensionality = reader->GetDimensionality();
+        for (vtkIdType i = 0; i < n && !failed && !context.Aborted(); ++i) {
+            VtkErrorWatch watch(reader);
+            if (i > 0) reader->SetTimeStep(i);
+            reader->Update();
+            if (const unsigned long code = reader->GetErrorCode(); code != 0) {
+                reason = wxString::Format("Read failed with error %d", static_cast<int>(code));
+                failed = true;
+                break;
+            }
+            vtkMultiBlockDataSet* output = reader->GetOutput();
+            if (watch.HasError()) {
+                // Packed connectivity and the like: VTK reads no cells and keeps its error code clear.
+                reason = wxString::FromUTF8(watch.FirstError());
+                if (reason.EndsWith(".")) reason.RemoveLast();  // the message adds its own
+                failed = true;
+                break;
+            }
+            if (std::string idReason; !CheckCellPointIds(output, idReason)) {
+                reason = wxString::FromUTF8(idReason);
+                failed = true;
+                break;
+            }
+            if (i == 0) {
+                for (unsigned int b = 0; output && b < output->GetNumberOfBlocks(); ++b) {
+                    vtkDataObject* block = output->GetBlock(b);
+                    if (!block) continue;
+                    const int part = static_cast<int>(b);
+                    const char* partName =
+                        part < reader->GetNumberOfPartArrays() ? reader->GetPartArrayName(part) : nullptr;
+                    reporter.Log(wxString::Format(
+                        _("Part #%d '%s' Material ID=%d, status=%d."), part + 1,
+                        wxString::FromUTF8(partName ? partName : ""), LsDynaMaterialId(block),
+                        part < reader->GetNumberOfPartArrays() ? reader->GetPartArrayStatus(part) : 0));
+                    reporter.Yield();
+                }
+            }
+            std::shared_ptr<SceneData> object =
+                MakeLsDynaState(context.scene, output, dimensionality, context.profile);
+            if (object->pointCount == 0) {
+                reason = "The database holds no elements that can be shown";
+                failed = true;
+                break;
+            }
+            object->sourceFile = wxFileName(fileName);
+            object->groupName = groupName;
+            object->isShape = context.scene && context.scene->sceneKind == Scene3D::Assembly;
+            if (i == 0) {
+                reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),
+                                              FormatCount(static_cast<long long>(object->pointCount)),
+                                              FormatCount(0)));
+                reporter.Yield();
+            }
+            objects.push_back(object);
+            if (dialog) {
+                const int percent = static_cast<int>(std::min<vtkIdType>(99, (i + 1) * 100 / n));
+                if (!reporter.UpdateProgress(percent, stepsText(i + 1, n))) context.Abort();
+            }
+        }
+        if (!failed && cut >= 0 && !context.Aborted()) {
+            reason = wxString::Format("Time step %d is cut short", static_cast<int>(cut + 1));
+            failed = true;
+        }
+    } catch (const std::exception& e) {
+        reason = wxString::FromUTF8(e.what());
+        failed = true;
+    } catch (...) {
+        reason = "Exception";
+        failed = true;
+    }
+    if (failed) reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
+    if (dialog) reporter.EndProgress();
+    return !failed;
+}
