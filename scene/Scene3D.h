@@ -72,6 +72,7 @@ class vtkScalarsToColors;
 class vtkTextProperty;
 class wxWindow;
 class vtkProp;
+class vtkRenderWindow;
 
 class Scene3D {
   public:
@@ -443,6 +444,12 @@ class Scene3D {
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
+    // ---- screenshots (views/Scene3DScreenshot.cpp)
+    // The render window of the page's view window (3-D, image and chart pages alike), or null.
+    vtkRenderWindow* GetViewRenderWindow() const;
+    // Writes what the view shows to the path by its extension (jpg, jpeg, png, bmp; any case), under
+    // the lower-case extension; reports success or failure itself and moves the current folder.
+    void SaveScreenshot(const wxString& path);
     // Shows the recorded frame in place of the 3-D overlays (true) or puts them back (false).
     void ShowRecordedFrames(bool show);
 
