@@ -382,6 +382,15 @@ class Scene3D {
     void EndEditGeometry(bool cancelled);
     void RotateCamera(double angle, bool azimuth, bool render);
 
+    // ---- Object reports (scene/Scene3DReports.cpp) ------------------------------------------------
+    // Logs the cell categories, edge lengths, triangle areas and CAD sub-shape counts of every object
+    // (a time series: the current step only).
+    void ReportObjectInfo();
+    // Time series: gives every step the point field "Neighbors", the number of points within radius
+    // of each point (itself included). Counts under a progress dialog; Cancel there, or in the
+    // warning about crowded points, leaves every step without the field. True when the field was added.
+    bool CountNeighbors(double radius);
+
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
     void DeletePart(int index, bool resetView);
