@@ -231,7 +231,6 @@ bool Scene3D::CountNeighbors(double radius) {
     FieldInfo* definition = profile ? profile->FindField("Neighbors") : nullptr;
     if (!definition && profile)
         definition = profile->AddField("Neighbors", "int", false, "_defaultScalarColors", "Other");
-    bool hadFilteredCopies = false;
     for (size_t s = 0; s < steps.size(); ++s) {
         if (!counts[s]) continue;
         SceneData& step = *steps[s];
@@ -242,9 +241,6 @@ bool Scene3D::CountNeighbors(double radius) {
             (*step.fieldTable)["Neighbors"] = definition
                                                   ? new FieldInfo(*definition)
                                                   : new FieldInfo("Neighbors", "int", false, "", "Other");
-        hadFilteredCopies = hadFilteredCopies || step.filteredDataSet;
     }
-    // Filtered copies were made before the field existed; the next showing filters again.
-    if (hadFilteredCopies) ResetFilters();
     return true;
 }

@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
+using zeblin::test::FilterBoxHost;
 
 namespace {
 
@@ -294,6 +295,25 @@ TEST_F(Scene3DReportsTest, CancelInTheProgressLeavesEveryStepWithoutTheField) {
     EXPECT_EQ(fractions.size(), 2u);
     for (const auto& step : scene->objects) EXPECT_FALSE(HasNeighbors(*step));
     EXPECT_FALSE(profile->FindField("Neighbors"));
+}
+
+TEST_F(Scene3DReportsTest, AFilteredStepIsFilteredAgainAndColoursByTheNewField) {
+    FilterBoxHost box;
+    box.text = "X > 1";
+    scene->frame = &box;
+    Add(MakeCloud(4, false), "/data/a.csv");
+    scene->CreateWidgets();
+    scene->SelectStep(0, false, 0);
+    std::shared_ptr<SceneData> step = scene->objects[0];
+    ASSERT_TRUE(step->filteredDataSet);
+    ASSERT_TRUE(scene->CountNeighbors(0.5));
+    // The copy made before the count lacks the field; colouring by it filters the step again.
+    EXPECT_NO_THROW(scene->ColorByField("Neighbors", false));
+    ASSERT_TRUE(step->filteredDataSet);
+    EXPECT_EQ(step->filteredDataSet->GetNumberOfPoints(), 8);
+    EXPECT_TRUE(step->filteredDataSet->GetPointData()->GetArray("Neighbors"));
+    EXPECT_EQ(scene->colorFieldName, "Neighbors");
+    scene->frame = nullptr;
 }
 
 TEST_F(Scene3DReportsTest, CountNeighborsDoesNothingOutsideATimeSeriesOrForABadRadius) {
