@@ -9,6 +9,10 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 imagemagick xdotool x11-utils
   fonts-dejavu-core locales xdg-utils)
+# With --peers also the programs that the opt-in checks (ctest -L peer) read our output with.
+if [ "${1:-}" = "--peers" ]; then
+  PKGS+=(xclip)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (as root), builds Zeblin and runs every test under Xvfb.
-# Usage: ./test.sh [extra ctest arguments]
+# Usage: ./test.sh [ctest arguments]; without any, the opt-in peer checks are left out (-LE peer), and
+# ./test.sh -L peer runs only them (./deps.sh --peers installs the programs they use).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh
@@ -30,5 +31,6 @@ echo "build took $(( $(date +%s) - start )) s"
 start=$(date +%s)
 cd "$BUILD"
 # One Xvfb for the whole run: several xvfb-run -a started in parallel can race for a display.
+[ $# -eq 0 ] && set -- -LE peer
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS" "$@"
 echo "tests took $(( $(date +%s) - start )) s"

@@ -67,7 +67,6 @@ class ZeblinApp : public AppBase {
     int fileBrowserWidth = 240;
     bool showFileBrowser = true;
     wxString documentsFolder;
-    wxString currentFolder;
     // Notices of start-up (a missing language or icon) shown in the message log once it exists.
     wxArrayString startupNotices;
     // Closes the main frame when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).

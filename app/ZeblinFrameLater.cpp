@@ -7,22 +7,17 @@
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
 void ZeblinFrame::OnModelAsPointCloud(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {}
-void ZeblinFrame::OnSaveScreenshot(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {}
 void ZeblinFrame::OnCreateReport(wxCommandEvent&) {}
-void ZeblinFrame::OnCopyScreenshot(wxCommandEvent&) {}
 void ZeblinFrame::OnSettings(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveBackgroundMesh(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.
-void ZeblinFrame::OnMeshInfo(wxCommandEvent&) {}
-void ZeblinFrame::OnPointDensity(wxCommandEvent&) {}
 void ZeblinFrame::OnBackgroundMeshAdd(wxCommandEvent&) {}
-void ZeblinFrame::OnAboutScene(wxCommandEvent&) {}
 
 // Modelling.
 void ZeblinFrame::OnInsertBox(wxCommandEvent&) {}

@@ -40,11 +40,17 @@ class AppBase : public wxApp {
     wxIcon* appIcon = nullptr;
     // The face of VTK text when a profile names none; empty for the built-in face.
     wxString defaultTextFont;
+    // The default folder of the screenshot dialog and the report's file picker: the most recent
+    // folder at start-up, then the folder of the files opened or the screenshot written last.
+    wxString currentFolder;
 
     // The running application's icon when it has a usable one, else null (no application in tests).
     static const wxIcon* AppIcon();
     // The running application's default text face, else empty.
     static wxString DefaultTextFont();
+    // The running application's current folder, else empty; setting it without one does nothing.
+    static wxString CurrentFolder();
+    static void SetCurrentFolder(const wxString& folder);
 
     static void ShowError(wxWindow* parent, const wxString& message, const wxString& caption = wxString());
     static void ShowWarning(wxWindow* parent, const wxString& message, const wxString& caption = wxString());

@@ -122,3 +122,12 @@ wxString AppBase::DefaultTextFont() {
     auto* app = dynamic_cast<AppBase*>(wxTheApp);
     return app ? app->defaultTextFont : wxString();
 }
+
+wxString AppBase::CurrentFolder() {
+    auto* app = dynamic_cast<AppBase*>(wxTheApp);
+    return app ? app->currentFolder : wxString();
+}
+
+void AppBase::SetCurrentFolder(const wxString& folder) {
+    if (auto* app = dynamic_cast<AppBase*>(wxTheApp)) app->currentFolder = folder;
+}

@@ -72,6 +72,7 @@ class vtkScalarsToColors;
 class vtkTextProperty;
 class wxWindow;
 class vtkProp;
+class vtkRenderWindow;
 
 class Scene3D {
   public:
@@ -384,6 +385,15 @@ class Scene3D {
     void EndEditGeometry(bool cancelled);
     void RotateCamera(double angle, bool azimuth, bool render);
 
+    // ---- Object reports (scene/Scene3DReports.cpp) ------------------------------------------------
+    // Logs the cell categories, edge lengths, triangle areas and CAD sub-shape counts of every object
+    // (a time series: the current step only).
+    void ReportObjectInfo();
+    // Time series: gives every step the point field "Neighbors", the number of points within radius
+    // of each point (itself included). Counts under a progress dialog; Cancel there, or in the
+    // warning about crowded points, leaves every step without the field. True when the field was added.
+    bool CountNeighbors(double radius);
+
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
     void DeletePart(int index, bool resetView);
@@ -446,6 +456,12 @@ class Scene3D {
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
+    // ---- screenshots (views/Scene3DScreenshot.cpp)
+    // The render window of the page's view window (3-D, image and chart pages alike), or null.
+    vtkRenderWindow* GetViewRenderWindow() const;
+    // Writes what the view shows to the path by its extension (jpg, jpeg, png, bmp; any case), under
+    // the lower-case extension; reports success or failure itself and moves the current folder.
+    void SaveScreenshot(const wxString& path);
     // Shows the recorded frame in place of the 3-D overlays (true) or puts them back (false).
     void ShowRecordedFrames(bool show);
 

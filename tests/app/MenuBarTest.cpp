@@ -390,9 +390,7 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnAboutScene,
         &ZeblinFrame::OnBackgroundMeshAdd,
-        &ZeblinFrame::OnCopyScreenshot,
         &ZeblinFrame::OnCreateReport,
         &ZeblinFrame::OnDelete,
         &ZeblinFrame::OnDifference,
@@ -415,10 +413,8 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnInsertWedge,
         &ZeblinFrame::OnIntersect,
         &ZeblinFrame::OnLineChart,
-        &ZeblinFrame::OnMeshInfo,
         &ZeblinFrame::OnModelAsPointCloud,
         &ZeblinFrame::OnParticleHistory,
-        &ZeblinFrame::OnPointDensity,
         &ZeblinFrame::OnPointsToSurface,
         &ZeblinFrame::OnRemoveBackgroundMesh,
         &ZeblinFrame::OnRemoveOutliers,
@@ -427,7 +423,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveMovie,
         &ZeblinFrame::OnSaveProfile,
-        &ZeblinFrame::OnSaveScreenshot,
         &ZeblinFrame::OnSaveSelectedPointData,
         &ZeblinFrame::OnScatterDiagram,
         &ZeblinFrame::OnSelectByGroupName,

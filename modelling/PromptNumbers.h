@@ -1,0 +1,8 @@
+#pragma once
+
+#include <wx/string.h>
+
+// The number rule of the value prompts that ask for lengths and tolerances: the whole text is one
+// finite floating-point number with "." as the decimal separator whatever the locale ("1.0e-7" is
+// one); nothing converted, characters left over or an overflow fail, and so do "inf" and "nan".
+bool ParsePointNumber(const wxString& text, double* value);
