@@ -14,14 +14,12 @@ void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {}
 void ZeblinFrame::OnCreateReport(wxCommandEvent&) {}
 void ZeblinFrame::OnCopyScreenshot(wxCommandEvent&) {}
 void ZeblinFrame::OnSettings(wxCommandEvent&) {}
-void ZeblinFrame::OnRemoveBackgroundMesh(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.
 void ZeblinFrame::OnMeshInfo(wxCommandEvent&) {}
 void ZeblinFrame::OnPointDensity(wxCommandEvent&) {}
-void ZeblinFrame::OnBackgroundMeshAdd(wxCommandEvent&) {}
 void ZeblinFrame::OnAboutScene(wxCommandEvent&) {}
 
 // Modelling.

@@ -16,13 +16,6 @@ bool ReadNodalResultsFile(ReaderContext& c, const wxString& f, const wxString&, 
                           const std::shared_ptr<SceneData>&) {
     return RefuseUnavailableReader(c, f, o);
 }
-bool ReadImageAsLithophane(ReaderContext& c, const wxString& f, const wxString&, bool, double,
-                           SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadImageAsImageStack(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadLsDynaD3plot(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
@@ -46,11 +39,5 @@ bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bo
     return RefuseUnavailableReader(c, f, o);
 }
 bool ReadStlFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadDicomFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadDemFile(ReaderContext& c, const wxString& f, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
