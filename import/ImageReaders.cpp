@@ -111,25 +111,43 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
     points->SetNumberOfPoints(count);
     float* xyz = static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0);
     const double* lum = luminance.data();
+    auto store = [&](vtkIdType x, vtkIdType y, double sum, vtkIdType counted) {
+        if (counted > 1) sum /= double(counted);
+        float v = float(sum);
+        v = float(double(v) / 255.0);
+        if (invert) v = 1.0f - v;
+        float* point = xyz + 3 * (x * height + y);
+        point[0] = float(x);
+        point[1] = float(y);
+        point[2] = float(double(v) * scale);
+    };
     vtkSMPTools::For(0, width, [&](vtkIdType begin, vtkIdType end) {
+        constexpr vtkIdType kLanes = 8;
         for (vtkIdType x = begin; x < end; ++x) {
             const vtkIdType c0 = std::max<vtkIdType>(0, x - 3), c1 = std::min(width, x + 3);
-            for (vtkIdType y = 0; y < height; ++y) {
+            vtkIdType y = 0;
+            while (y < height) {
+                if (y >= 3 && y + kLanes + 2 < height) {
+                    // Eight points whose windows hold all six rows, summed side by side: each sum
+                    // still runs column by column, rows inside, as for a single point.
+                    double sums[kLanes] = {};
+                    for (vtkIdType c = c0; c < c1; ++c) {
+                        const double* rows = lum + c * height + (y - 3);
+                        for (vtkIdType r = 0; r < 6; ++r)
+                            for (vtkIdType k = 0; k < kLanes; ++k) sums[k] += rows[r + k];
+                    }
+                    for (vtkIdType k = 0; k < kLanes; ++k) store(x, y + k, sums[k], (c1 - c0) * 6);
+                    y += kLanes;
+                    continue;
+                }
                 const vtkIdType r0 = std::max<vtkIdType>(0, y - 3), r1 = std::min(height, y + 3);
                 double sum = 0.0;
                 for (vtkIdType c = c0; c < c1; ++c) {
                     const double* column = lum + c * height;
                     for (vtkIdType r = r0; r < r1; ++r) sum += column[r];
                 }
-                const vtkIdType counted = (c1 - c0) * (r1 - r0);
-                if (counted > 1) sum /= double(counted);
-                float v = float(sum);
-                v = float(double(v) / 255.0);
-                if (invert) v = 1.0f - v;
-                float* point = xyz + 3 * (x * height + y);
-                point[0] = float(x);
-                point[1] = float(y);
-                point[2] = float(double(v) * scale);
+                store(x, y, sum, (c1 - c0) * (r1 - r0));
+                ++y;
             }
         }
     });
