@@ -1,7 +1,8 @@
 // A CT series of 512 × 512 slices, one file per slice: VTK's own DICOM reader on the folder against
 // our DICOM reader on every file in turn (vtk-dicom's reader and the CT rectifier per file, as the
-// scene's loader runs them). The argument is the number of slices (500 is the target's size, 100
-// runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run.
+// scene's loader runs them, without the hand-overs to a page). The argument is the number of slices (500 is
+// the target's size, 100 runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next
+// run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -65,12 +66,17 @@ void BM_OurReaderPerFile(benchmark::State& state) {
     std::atomic<bool> abort{false};
     ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
     for (auto _ : state) {
-        size_t read = 0;
+        // The objects stay, as they do in a scene: the comparison holds the whole volume at the end too.
+        SceneDataList kept;
         for (const std::string& file : files) {
             SceneDataList objects;
-            read += ReadDicomFile(context, true, wxString::FromUTF8(file), "", false, objects);
+            if (ReadDicomFile(context, true, wxString::FromUTF8(file), "", false, objects))
+                kept.insert(kept.end(), objects.begin(), objects.end());
         }
-        if (read != files.size()) state.SkipWithError("a file failed");
+        if (kept.size() != files.size()) state.SkipWithError("a file failed");
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
     }
 }
 

@@ -120,7 +120,8 @@ int BoundedDemReader::RequestData(vtkInformation*, vtkInformationVector**,
     if (!output || !FileName) return 0;
     int extent[6];
     info->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent);
-    const vtkIdType columns = extent[1] - extent[0] + 1, rows = extent[3] - extent[2] + 1;
+    const vtkIdType columns = vtkIdType(extent[1]) - extent[0] + 1,
+                    rows = vtkIdType(extent[3]) - extent[2] + 1;
     struct stat status {};
     // Every grid point not given by a profile is filled; a grid with more points than the file has
     // bytes is a damaged header, not terrain.

@@ -74,6 +74,15 @@ void FillVertexCells(Array* offsets, Array* connectivity, vtkIdType count) {
     offset[count] = static_cast<typename Array::ValueType>(count);
 }
 
+// An object of the scene from the file, unnamed: neither reader gives it a type or part name.
+std::shared_ptr<SceneData> NewImageObject(ReaderContext& context, const wxString& fileName,
+                                          const wxString& groupName) {
+    auto object = std::make_shared<SceneData>(context.scene);
+    object->sourceFile = wxFileName(fileName);
+    object->groupName = groupName;
+    return object;
+}
+
 }  // namespace
 
 std::unique_ptr<FieldInfoMap> AxisFieldTable() {
@@ -171,9 +180,7 @@ bool ReadImageAsImageStack(ReaderContext& context, const wxString& fileName, con
     vtkSmartPointer<vtkImageData> image = ReadImageFile(fileName, context.reporter);
     if (!image) return false;
     try {
-        auto object = std::make_shared<SceneData>(context.scene);
-        object->sourceFile = wxFileName(fileName);
-        object->groupName = groupName;
+        std::shared_ptr<SceneData> object = NewImageObject(context, fileName, groupName);
         object->imageData = image;
         object->isFlat = true;
         object->fieldTable = AxisFieldTable();
@@ -196,9 +203,7 @@ bool ReadImageAsLithophane(ReaderContext& context, const wxString& fileName, con
     vtkSmartPointer<vtkImageData> image = ReadImageFile(fileName, context.reporter);
     if (!image) return false;
     try {
-        auto object = std::make_shared<SceneData>(context.scene);
-        object->sourceFile = wxFileName(fileName);
-        object->groupName = groupName;
+        std::shared_ptr<SceneData> object = NewImageObject(context, fileName, groupName);
         vtkSmartPointer<vtkPolyData> relief =
             BuildLithophane(std::move(image), invertLithophane, lithophaneScale);
         object->InitFromPointSet(relief);

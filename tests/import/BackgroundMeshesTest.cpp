@@ -50,7 +50,10 @@ class BackgroundMeshesTest : public ::testing::Test {
             files->Add(
                 wxString::FromUTF8(dir.Write(name, "X,Y,Z\n0,0,0\n1,0,0\n0,1," + std::to_string(i) + "\n")));
         }
-        ASSERT_TRUE(scene->OpenFiles(std::move(files), kind, FileOptionsData()));
+        // Every file on the loader thread: a progress dialog of the GUI thread would outlive the
+        // event loops this test runs.
+        ASSERT_TRUE(scene->OpenFiles(std::make_unique<wxArrayString>(), kind, FileOptionsData()));
+        ASSERT_TRUE(scene->AppendFiles(std::move(files), FileOptionsData(), nullptr));
         ASSERT_TRUE(
             PumpUntil([&] { return !scene->loaderThread && int(scene->objects.size()) == steps; }, 60000));
         scene->JoinLoaderThreads();
