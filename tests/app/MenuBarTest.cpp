@@ -391,7 +391,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
         &ZeblinFrame::OnAboutScene,
-        &ZeblinFrame::OnBackgroundMeshAdd,
         &ZeblinFrame::OnCopyScreenshot,
         &ZeblinFrame::OnCreateReport,
         &ZeblinFrame::OnDelete,
@@ -420,7 +419,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnParticleHistory,
         &ZeblinFrame::OnPointDensity,
         &ZeblinFrame::OnPointsToSurface,
-        &ZeblinFrame::OnRemoveBackgroundMesh,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,
         &ZeblinFrame::OnResetPartProperties,
