@@ -41,7 +41,10 @@ bool StandardReaderReporter::UpdateProgress(int percent, const wxString& message
 
 void StandardReaderReporter::EndProgress() {
     if (!dialog_) return;
-    dialog_->Destroy();
+    // Deleted at once, as a dialog on the stack would be: the progress dialog runs an event loop of
+    // its own while no other is active, and a deferred deletion would leave that loop registered as
+    // the active one after the read, for whatever loop runs next.
+    delete dialog_;
     dialog_ = nullptr;
 }
 
