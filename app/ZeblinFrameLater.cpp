@@ -12,12 +12,10 @@ void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {}
 void ZeblinFrame::OnCreateReport(wxCommandEvent&) {}
 void ZeblinFrame::OnSettings(wxCommandEvent&) {}
-void ZeblinFrame::OnRemoveBackgroundMesh(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.
-void ZeblinFrame::OnBackgroundMeshAdd(wxCommandEvent&) {}
 
 // Modelling.
 void ZeblinFrame::OnInsertBox(wxCommandEvent&) {}

@@ -67,6 +67,11 @@ ZeblinFrame::OpenFilePrompt ZeblinFrame::SetOpenFilePrompt(OpenFilePrompt prompt
     return previous;
 }
 
+bool ZeblinFrame::PromptForFiles(wxWindow* parent, const wxString& folder, const wxString& filter,
+                                 int* filterIndex, wxArrayString* paths) {
+    return AskOpenFiles(parent, folder, filter, filterIndex, paths);
+}
+
 ZeblinFrame::OptionsPrompt ZeblinFrame::SetOptionsPrompt(OptionsPrompt prompt) {
     OptionsPrompt previous = std::move(CurrentOptionsPrompt());
     CurrentOptionsPrompt() = std::move(prompt);

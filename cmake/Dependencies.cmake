@@ -33,6 +33,8 @@ target_link_libraries(zeblin_occt INTERFACE
   TKOffset TKShHealing TKMesh TKLCAF TKCAF TKXCAF TKXSBase TKSTEP TKSTEPBase TKSTEPAttr TKSTEP209
   TKXDESTEP TKIGES TKXDEIGES TKSTL TKRWMesh TKVRML)
 
+# PNG files are decoded with libpng itself: VTK's PNG reader ends the process on a damaged file.
+find_package(PNG REQUIRED)
 find_package(Fontconfig REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 find_package(Threads REQUIRED)
@@ -48,4 +50,4 @@ add_library(zeblin_deps INTERFACE)
 target_include_directories(zeblin_deps SYSTEM INTERFACE ${RAPIDXML_INCLUDE_DIR} ${FAST_FLOAT_INCLUDE_DIR})
 target_link_libraries(zeblin_deps INTERFACE
   zeblin_wx ${VTK_LIBRARIES} ${DICOM_LIBRARIES} zeblin_occt Fontconfig::Fontconfig
-  OpenGL::GL OpenGL::GLX Threads::Threads PkgConfig::RE2)
+  OpenGL::GL OpenGL::GLX Threads::Threads PkgConfig::RE2 PNG::PNG)

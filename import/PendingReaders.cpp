@@ -12,13 +12,6 @@ bool RefuseUnavailableReader(ReaderContext& context, const wxString& fileName, S
     return false;
 }
 
-bool ReadImageAsLithophane(ReaderContext& c, const wxString& f, const wxString&, bool, double,
-                           SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadImageAsImageStack(ReaderContext& c, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
 bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }
@@ -26,11 +19,5 @@ bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bo
     return RefuseUnavailableReader(c, f, o);
 }
 bool ReadStlFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadDicomFile(ReaderContext& c, bool, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadDemFile(ReaderContext& c, const wxString& f, SceneDataList& o) {
     return RefuseUnavailableReader(c, f, o);
 }

@@ -41,8 +41,9 @@ bool StandardReaderReporter::UpdateProgress(int percent, const wxString& message
 
 void StandardReaderReporter::EndProgress() {
     if (!dialog_) return;
-    // Deleted at once, as a dialog on the stack would be: left to idle time, a yield of the next read
-    // would delete it, and with it the event loop it may have started, from inside that loop.
+    // Deleted at once, as a dialog on the stack would be: the progress dialog runs an event loop of
+    // its own while no other is active, and a deferred deletion would leave that loop registered as
+    // the active one after the read, for whatever loop runs next.
     delete dialog_;
     dialog_ = nullptr;
 }

@@ -348,6 +348,17 @@ class Scene3D {
     // An empty path, or one that does not read, shows no background image. Reading the image is the
     // import's work, so this lives there; ShowBackgroundImage puts it behind the scene.
     void SetBackgroundImage(const wxString& path);
+    // Background meshes of a time series (import/Scene3DBackgroundMeshes.cpp). One file serves every
+    // step; several pair with the steps in order (a numbered list longer than the steps is cut to
+    // them). Add (addToExisting) appends each mesh to the step's own, Replace drops that. Runs on the
+    // GUI thread under the application lock; false, every step unchanged, when a file fails, the
+    // counts cannot be paired, a load runs, or the scene is no time series. Does not render.
+    bool LoadBackgroundMeshes(bool addToExisting, const wxArrayString& files);
+    // Takes the background actor out of the view and every step's mesh away.
+    void RemoveBackgroundMeshes();
+    // One mesh file read as the background loader does, without touching the scene's load state; null
+    // after the reader's message.
+    vtkSmartPointer<vtkPolyData> ReadBackgroundMesh(const wxString& fileName);
     // Shows the image on a layer of its own behind the scene's renderer; null removes it.
     void ShowBackgroundImage(vtkImageData* image);
 

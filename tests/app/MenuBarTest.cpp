@@ -390,7 +390,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnBackgroundMeshAdd,
         &ZeblinFrame::OnCreateReport,
         &ZeblinFrame::OnDelete,
         &ZeblinFrame::OnDifference,
@@ -416,7 +415,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnModelAsPointCloud,
         &ZeblinFrame::OnParticleHistory,
         &ZeblinFrame::OnPointsToSurface,
-        &ZeblinFrame::OnRemoveBackgroundMesh,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,
         &ZeblinFrame::OnResetPartProperties,

@@ -416,6 +416,35 @@ FuzzOutcome FuzzD3plot(const uint8_t* data, size_t size) {
     return outcome;
 }
 
+// The 2-D image formats, each through the image object reader (and so through ReadImageFile).
+template <const char* FileName>
+FuzzOutcome FuzzImage(const uint8_t* data, size_t size) {
+    return RunReader(
+        FileName,
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadImageAsImageStack(c, p, wxString(), o);
+        },
+        data, size);
+}
+constexpr char kPngInput[] = "input.png", kJpegInput[] = "input.jpg", kBmpInput[] = "input.bmp",
+               kTiffInput[] = "input.tif";
+
+FuzzOutcome FuzzDem(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.dem",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) { return ReadDemFile(c, p, o); }, data,
+        size);
+}
+
+FuzzOutcome FuzzDicom(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.dcm",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadDicomFile(c, true, p, wxString(), false, o);
+        },
+        data, size);
+}
+
 FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
     const std::string path = WriteInput("input.profile", data, size);
     FuzzOutcome outcome;
@@ -463,12 +492,26 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
 }  // namespace
 
 const std::vector<FuzzTarget>& FuzzTargets() {
-    static const std::vector<FuzzTarget> targets = {
-        {"csv", FuzzCsv},   {"txt", FuzzTxt},         {"obj", FuzzObj},
-        {"ply", FuzzPly},   {"stl", FuzzStl},         {"vtk", FuzzVtk},
-        {"vtp", FuzzVtp},   {"profile", FuzzProfile}, {"profilemap", FuzzProfileMap},
-        {"fe", FuzzFe},     {"feout", FuzzFeOut},     {"iges", FuzzIges},
-        {"step", FuzzStep}, {"d3plot", FuzzD3plot}};
+    static const std::vector<FuzzTarget> targets = {{"csv", FuzzCsv},
+                                                    {"txt", FuzzTxt},
+                                                    {"obj", FuzzObj},
+                                                    {"ply", FuzzPly},
+                                                    {"stl", FuzzStl},
+                                                    {"vtk", FuzzVtk},
+                                                    {"vtp", FuzzVtp},
+                                                    {"profile", FuzzProfile},
+                                                    {"profilemap", FuzzProfileMap},
+                                                    {"fe", FuzzFe},
+                                                    {"feout", FuzzFeOut},
+                                                    {"iges", FuzzIges},
+                                                    {"step", FuzzStep},
+                                                    {"d3plot", FuzzD3plot},
+                                                    {"png", FuzzImage<kPngInput>},
+                                                    {"jpeg", FuzzImage<kJpegInput>},
+                                                    {"bmp", FuzzImage<kBmpInput>},
+                                                    {"tiff", FuzzImage<kTiffInput>},
+                                                    {"dem", FuzzDem},
+                                                    {"dcm", FuzzDicom}};
     return targets;
 }
 

@@ -106,9 +106,9 @@ TEST(PendingReaders, RefuseTheirFileWithAClearMessage) {
     std::atomic<bool> abort{false};
     ReaderContext ctx(nullptr, false, abort, nullptr, fake);
     SceneDataList objects(2);
-    EXPECT_FALSE(ReadDemFile(ctx, "/data/hill.dem", objects));
+    EXPECT_FALSE(RefuseUnavailableReader(ctx, "/data/run.d3plot", objects));
     EXPECT_TRUE(objects.empty());
     ASSERT_EQ(fake.Errors().size(), 1u);
-    EXPECT_TRUE(fake.Errors()[0].StartsWith("Unable to read '/data/hill.dem': ")) << fake.Errors()[0];
+    EXPECT_TRUE(fake.Errors()[0].StartsWith("Unable to read '/data/run.d3plot': ")) << fake.Errors()[0];
     EXPECT_FALSE(abort.load());
 }

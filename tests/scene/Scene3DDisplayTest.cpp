@@ -392,12 +392,21 @@ TEST_F(SceneDisplayTest, BackgroundImageGetsAParallelCameraOnItsOwnLayer) {
     EXPECT_DOUBLE_EQ(camera->GetPosition()[1], 9.5);
 
     vtkRenderer* previous = scene->backgroundRenderer;
-    for (const std::string& path :
-         {std::string(), dir.File("missing.png"), dir.Write("bad.png", "not a png")}) {
+    // No path shows nothing and says nothing; a file that does not read says why, once.
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string(), nullptr},
+        {dir.File("missing.png"), "Loading of '%s' failed: File not found."},
+        {dir.Write("bad.png", "not a png"), "Loading of '%s' failed: CanReadFile failed."}};
+    for (const auto& [path, message] : cases) {
+        MessageRecorder boxes;
         scene->SetBackgroundImage(wxString::FromUTF8(path));
         EXPECT_FALSE(scene->backgroundRenderer) << path;
         EXPECT_FALSE(window->HasRenderer(previous));
         EXPECT_EQ(scene->renderer->GetLayer(), 0);
+        ASSERT_EQ(boxes.Messages().size(), message ? 1u : 0u) << path;
+        if (message) {
+            EXPECT_EQ(boxes.Messages()[0].text, wxString::Format(message, wxString::FromUTF8(path)));
+        }
     }
 }
 

@@ -8,17 +8,24 @@
 
 #include <sys/stat.h>
 
+#include <vtkBMPWriter.h>
 #include <vtkCellArray.h>
+#include <vtkDICOMCTGenerator.h>
+#include <vtkDICOMMRGenerator.h>
+#include <vtkDICOMSCGenerator.h>
+#include <vtkDICOMWriter.h>
 #include <vtkCellData.h>
 #include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
+#include <vtkJPEGWriter.h>
 #include <vtkLookupTable.h>
 #include <vtkNew.h>
 #include <vtkOBJWriter.h>
 #include <vtkPLYWriter.h>
+#include <vtkPNGWriter.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -27,6 +34,7 @@
 #include <vtkRectilinearGridWriter.h>
 #include <vtkSTLWriter.h>
 #include <vtkSphereSource.h>
+#include <vtkTIFFWriter.h>
 #include <vtkStructuredGrid.h>
 #include <vtkStructuredGridWriter.h>
 #include <vtkStructuredPointsWriter.h>
@@ -47,6 +55,7 @@
 #include "scene/Profile.h"
 #include "tests/support/CadFixtures.h"
 #include "support/D3plotWriter.h"
+#include "support/DemFiles.h"
 
 namespace {
 
@@ -402,6 +411,74 @@ void WriteCadSeeds() {
 
 }  // namespace
 
+// A small picture of the given components and sample type, a gradient so that every codec has work.
+vtkSmartPointer<vtkImageData> Picture(int components, int type) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetExtent(0, 11, 0, 7, 0, 0);
+    image->AllocateScalars(type, components);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < components; ++c)
+                image->SetScalarComponentFromDouble(x, y, 0, c, (x * 20 + y * 30 + c * 50) % 256);
+    return image;
+}
+
+template <class Writer>
+void WriteImage(const std::string& target, const std::string& name, vtkImageData* image) {
+    vtkNew<Writer> writer;
+    writer->SetInputData(image);
+    writer->SetFileName((Folder(target) + "/" + name).c_str());
+    writer->Write();
+}
+
+void WriteImageSeeds() {
+    WriteImage<vtkPNGWriter>("png", "grey.png", Picture(1, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkPNGWriter>("png", "rgba.png", Picture(4, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkPNGWriter>("png", "rgb16.png", Picture(3, VTK_UNSIGNED_SHORT));
+    WriteImage<vtkJPEGWriter>("jpeg", "rgb.jpg", Picture(3, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkJPEGWriter>("jpeg", "grey.jpg", Picture(1, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkBMPWriter>("bmp", "rgb.bmp", Picture(3, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkTIFFWriter>("tiff", "rgb.tif", Picture(3, VTK_UNSIGNED_CHAR));
+    WriteImage<vtkTIFFWriter>("tiff", "grey16.tif", Picture(1, VTK_UNSIGNED_SHORT));
+}
+
+void WriteDemSeeds() {
+    zeblin::test::DemSpec small;
+    WriteText("dem", "ten.dem", zeblin::test::DemText(small));
+    zeblin::test::DemSpec ragged;
+    ragged.columns = 6;
+    ragged.rows = 5;
+    ragged.elevationUnit = 1;
+    ragged.firstRow = [](int c) { return 1 + c % 2; };
+    ragged.length = [](int c) { return 5 - c % 2; };
+    WriteText("dem", "ragged.dem", zeblin::test::DemText(ragged));
+}
+
+void WriteDicomSeeds() {
+    auto write = [](const std::string& name, vtkDICOMGenerator* generator, int slices) {
+        vtkSmartPointer<vtkImageData> image = Picture(1, VTK_SHORT);
+        image->SetExtent(0, 5, 0, 3, 0, slices - 1);
+        image->AllocateScalars(VTK_SHORT, 1);
+        for (vtkIdType i = 0; i < image->GetNumberOfPoints(); ++i)
+            static_cast<short*>(image->GetScalarPointer())[i] = static_cast<short>(i % 9);
+        vtkNew<vtkDICOMWriter> writer;
+        writer->SetGenerator(generator);
+        if (slices > 1) {
+            generator->MultiFrameOn();
+            writer->SetFileDimensionality(3);
+        }
+        writer->SetInputData(image);
+        writer->SetFileName((Folder("dcm") + "/" + name).c_str());
+        writer->Write();
+    };
+    vtkNew<vtkDICOMCTGenerator> ct;
+    vtkNew<vtkDICOMMRGenerator> mr;
+    vtkNew<vtkDICOMSCGenerator> sc;
+    write("ct.dcm", ct, 1);
+    write("mr.dcm", mr, 1);
+    write("frames.dcm", sc, 3);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <seeds folder>\n", argv[0]);
@@ -416,5 +493,8 @@ int main(int argc, char** argv) {
     WriteProfileSeeds();
     WriteCadSeeds();
     WriteD3plotSeeds();
+    WriteImageSeeds();
+    WriteDemSeeds();
+    WriteDicomSeeds();
     return 0;
 }

@@ -1,0 +1,91 @@
+// A CT series of 512 × 512 slices, one file per slice: VTK's own DICOM reader on the folder against
+// our DICOM reader on every file in turn (vtk-dicom's reader and the CT rectifier per file, as the
+// scene's loader runs them, without the hand-overs to a page). The argument is the number of slices (500 is
+// the target's size, 100 runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next
+// run.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <vtkDICOMCTGenerator.h>
+#include <vtkDICOMImageReader.h>
+#include <vtkDICOMWriter.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+
+#include "import/ReaderContext.h"
+#include "import/Readers.h"
+#include "scene/Profile.h"
+#include "QuietReporter.h"
+
+namespace {
+
+std::vector<std::string> Series(int slices) {
+    const std::string folder = "/tmp/zeblin-bench-ct-" + std::to_string(slices);
+    std::vector<std::string> files;
+    if (!std::filesystem::is_directory(folder)) {
+        std::filesystem::create_directories(folder);
+        vtkNew<vtkImageData> volume;
+        volume->SetExtent(0, 511, 0, 511, 0, slices - 1);
+        volume->AllocateScalars(VTK_SHORT, 1);
+        auto* p = static_cast<short*>(volume->GetScalarPointer());
+        for (vtkIdType i = 0; i < volume->GetNumberOfPoints(); ++i)
+            p[i] = static_cast<short>((i * 7) % 2000 - 1000);
+        vtkNew<vtkDICOMCTGenerator> generator;
+        vtkNew<vtkDICOMWriter> writer;
+        writer->SetGenerator(generator);
+        writer->SetInputData(volume);
+        writer->SetFilePrefix(folder.c_str());
+        writer->SetFilePattern("%s/slice%04d.dcm");
+        writer->Write();
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void BM_VtkDicomImageReaderOnTheFolder(benchmark::State& state) {
+    const std::vector<std::string> files = Series(int(state.range(0)));
+    const std::string folder = std::filesystem::path(files.front()).parent_path().string();
+    for (auto _ : state) {
+        vtkNew<vtkDICOMImageReader> reader;
+        reader->SetDirectoryName(folder.c_str());
+        reader->Update();
+        benchmark::DoNotOptimize(reader->GetOutput()->GetScalarPointer());
+    }
+}
+
+void BM_OurReaderPerFile(benchmark::State& state) {
+    const std::vector<std::string> files = Series(int(state.range(0)));
+    QuietReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+    for (auto _ : state) {
+        // The objects stay, as they do in a scene: the comparison holds the whole volume at the end too.
+        SceneDataList kept;
+        for (const std::string& file : files) {
+            SceneDataList objects;
+            if (ReadDicomFile(context, true, wxString::FromUTF8(file), "", false, objects))
+                kept.insert(kept.end(), objects.begin(), objects.end());
+        }
+        if (kept.size() != files.size()) state.SkipWithError("a file failed");
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_VtkDicomImageReaderOnTheFolder)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_OurReaderPerFile)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

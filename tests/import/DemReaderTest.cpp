@@ -1,0 +1,190 @@
+// DEM elevation grids: small USGS ASCII files written here, read as terrain surfaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+
+#include <vtkDEMReader.h>
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+
+#include "import/DemReader.h"
+#include "import/Readers.h"
+#include "support/DemFiles.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+vtkSmartPointer<vtkImageData> Grid(vtkDEMReader* reader, const std::string& path) {
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    return reader->GetOutput();
+}
+
+}  // namespace
+
+// On the grids VTK's own reader survives (100 columns and more), the bounded reader gives the same
+// image: extent, origin, spacing and every elevation, with units, resolution and short profiles.
+TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        DemSpec spec;
+    };
+    std::vector<Case> cases(4);
+    cases[0].what = "plain";
+    cases[1].what = "half-metre heights in feet";
+    cases[1].spec.zResolution = 0.5;
+    cases[1].spec.elevationUnit = 1;
+    cases[2].what = "short profiles over a raised floor";
+    cases[2].spec.lowest = 7;
+    cases[2].spec.zResolution = 2;
+    cases[2].spec.firstRow = [](int c) { return 1 + c % 3; };
+    cases[2].spec.length = [](int c) { return 5 - c % 3; };
+    cases[3].what = "wide";
+    for (Case& c : cases) {
+        c.spec.columns = c.spec.columns == 10 ? 120 : c.spec.columns;
+        c.spec.rows = 7;
+        const std::string path = dir.Write("grid.dem", DemText(c.spec));
+        vtkNew<vtkDEMReader> vtk;
+        vtkNew<BoundedDemReader> bounded;
+        vtkSmartPointer<vtkImageData> expected = Grid(vtk, path), image = Grid(bounded, path);
+        int e1[6], e2[6];
+        expected->GetExtent(e1);
+        image->GetExtent(e2);
+        EXPECT_TRUE(std::equal(e1, e1 + 6, e2)) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(image->GetOrigin()[i], expected->GetOrigin()[i]) << c.what;
+            EXPECT_EQ(image->GetSpacing()[i], expected->GetSpacing()[i]) << c.what;
+        }
+        vtkDataArray* want = expected->GetPointData()->GetScalars();
+        vtkDataArray* got = image->GetPointData()->GetScalars();
+        ASSERT_TRUE(got && want) << c.what;
+        EXPECT_STREQ(got->GetName(), want->GetName());
+        ASSERT_EQ(got->GetNumberOfTuples(), want->GetNumberOfTuples());
+        vtkIdType differing = 0;
+        for (vtkIdType i = 0; i < got->GetNumberOfTuples(); ++i)
+            differing += got->GetTuple1(i) != want->GetTuple1(i);
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
+TEST(DemReader, TerrainWithElevationField) {
+    TempDir dir;
+    DemSpec spec;  // ten columns: VTK's own reader divides by zero here
+    const std::string path = dir.Write("terrain.DEM", DemText(spec));
+    ReaderHarness h;
+    auto defined = new FieldInfo("Elevation", "float", false, "_defaultScalarColors", "Other");
+    defined->scalarBarLabelFormat = "5.3";
+    defined->description = "height above the datum";
+    FieldInfo*& slot = h.profile->fields["Elevation"];
+    delete slot;
+    slot = defined;
+    ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects)) << h.reporter.Errors().size();
+    ASSERT_EQ(h.objects.size(), 1u);
+    const SceneData& object = *h.objects.front();
+    ASSERT_TRUE(object.dataSet);
+    EXPECT_EQ(object.pointCount, 40);
+    EXPECT_TRUE(object.isShape);
+    EXPECT_EQ(object.shapeKind, "Object");
+    EXPECT_FALSE(object.isFlat);
+    vtkDataArray* elevation = object.dataSet->GetPointData()->GetArray("Elevation");
+    ASSERT_TRUE(elevation);
+    EXPECT_EQ(elevation->GetDataType(), VTK_FLOAT);
+    std::multiset<double> heights;
+    for (vtkIdType i = 0; i < object.dataSet->GetNumberOfPoints(); ++i) {
+        EXPECT_EQ(elevation->GetTuple1(i), float(object.dataSet->GetPoint(i)[2]));
+        heights.insert(elevation->GetTuple1(i));
+    }
+    std::multiset<double> written;
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 4; ++r) written.insert(spec.height(c, r));
+    EXPECT_EQ(heights, written);
+    FieldInfo* field = object.FindField("elevation");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->scalarBarLabelFormat, "-7.1");
+    EXPECT_EQ(field->description, "height above the datum");
+    EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"Elevation", "X", "Y", "Z"}));
+    const std::vector<wxString> log = h.reporter.LogLines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], wxString::Format("Loading %s.", path));
+    EXPECT_EQ(log[1], "Loaded 40 points, 0 errors detected.");
+    EXPECT_EQ(log[2], "Spatial resolution=(30, 30, 1).");
+    EXPECT_TRUE(h.reporter.Errors().empty());
+}
+
+TEST(DemReader, FlatTerrain) {
+    TempDir dir;
+    DemSpec spec;
+    spec.height = [](int, int) { return 12; };
+    ReaderHarness h;
+    ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(dir.Write("flat.dem", DemText(spec))), h.objects));
+    const SceneData& object = *h.objects.front();
+    EXPECT_TRUE(object.isFlat);
+    double range[2];
+    object.dataSet->GetPointData()->GetArray("Elevation")->GetRange(range);
+    EXPECT_EQ(range[0], 12);
+    EXPECT_EQ(range[1], 12);
+}
+
+TEST(DemReader, DamagedFilesGiveAMessageAndNoObject) {
+    TempDir dir;
+    DemSpec outside;
+    outside.columnNumber = [](int c) { return c == 4 ? 50 : c + 1; };
+    DemSpec tooLong;
+    tooLong.length = [](int c) { return c == 2 ? 9 : 4; };
+    DemSpec lowStart;
+    lowStart.firstRow = [](int c) { return c == 3 ? 3 : 1; };
+    const std::string good = DemText(DemSpec());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"cut inside a profile", good.substr(0, 1024 + 3 * 1024 + 200), "Unable to read '"},
+        {"cut inside the A record", good.substr(0, 700), "Unable to read '"},
+        {"profile beyond the columns", DemText(outside), "Unable to read '"},
+        {"profile longer than the grid", DemText(tooLong), "Unable to read '"},
+        {"profile running past the last row", DemText(lowStart), "Unable to read '"},
+        {"zero resolution", good.substr(0, 816) + E12(0) + good.substr(828), "Unable to read '"},
+    };
+    for (const Case& c : cases) {
+        ReaderHarness h;
+        EXPECT_FALSE(ReadDemFile(h.context, wxString::FromUTF8(dir.Write("bad.dem", c.bytes)), h.objects))
+            << c.what;
+        EXPECT_TRUE(h.objects.empty()) << c.what;
+        const std::vector<wxString> errors = h.reporter.Errors();
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_TRUE(errors[0].StartsWith(c.prefix)) << c.what << ": " << errors[0];
+    }
+    ReaderHarness h;
+    const std::string missing = dir.File("none.dem");
+    EXPECT_FALSE(ReadDemFile(h.context, wxString::FromUTF8(missing), h.objects));
+    EXPECT_EQ(h.reporter.Errors(),
+              std::vector<wxString>{wxString::Format("Loading of '%s' failed: File not found.", missing)});
+}
+
+// Cancel in the progress dialog ends the load: no part-read grid comes back as if it were whole.
+TEST(DemReader, CancelSetsTheAbortFlag) {
+    TempDir dir;
+    DemSpec spec;
+    spec.columns = 300;
+    const std::string path = dir.Write("big.dem", DemText(spec));
+    ReaderHarness h(false);
+    h.reporter.cancelAtUpdate = 2;
+    EXPECT_FALSE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects));
+    EXPECT_TRUE(h.objects.empty());
+    EXPECT_TRUE(h.abort.load());
+    EXPECT_EQ(h.reporter.Starts(), 1);
+    EXPECT_EQ(h.reporter.Ends(), 1);
+}

@@ -1,0 +1,172 @@
+// DICOM files written by vtk-dicom's writer, read back as image-stack objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <vtkDICOMCTGenerator.h>
+#include <vtkDICOMMRGenerator.h>
+#include <vtkDICOMMetaData.h>
+#include <vtkDICOMReader.h>
+#include <vtkDICOMSCGenerator.h>
+#include <vtkDICOMTag.h>
+#include <vtkDICOMValue.h>
+#include <vtkDICOMWriter.h>
+#include <vtkImageData.h>
+#include <vtkMatrix4x4.h>
+#include <vtkNew.h>
+
+#include "import/Readers.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+enum class Modality { CT, MR, SC, Palette };
+
+vtkSmartPointer<vtkImageData> Volume(int slices, int type = VTK_SHORT) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetExtent(0, 15, 0, 11, 0, slices - 1);
+    image->AllocateScalars(type, 1);
+    for (int z = 0; z < slices; ++z)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                image->SetScalarComponentFromDouble(x, y, z, 0, (x * 7 + y * 3 + z * 11) % 5);
+    return image;
+}
+
+// One file; slices above 1 are frames of one multi-frame file (vtk-dicom writes those for secondary
+// captures only).
+std::string WriteDicom(const TempDir& dir, const std::string& name, Modality modality, int slices) {
+    vtkNew<vtkDICOMWriter> writer;
+    vtkNew<vtkDICOMCTGenerator> ct;
+    vtkNew<vtkDICOMMRGenerator> mr;
+    vtkNew<vtkDICOMSCGenerator> sc;
+    vtkNew<vtkDICOMMetaData> meta;
+    vtkDICOMGenerator* generator = modality == Modality::CT   ? static_cast<vtkDICOMGenerator*>(ct)
+                                   : modality == Modality::MR ? static_cast<vtkDICOMGenerator*>(mr)
+                                                              : static_cast<vtkDICOMGenerator*>(sc);
+    writer->SetGenerator(generator);
+    if (modality == Modality::Palette) {
+        // A five-entry palette over 8-bit indices.
+        meta->SetAttributeValue(DC::PhotometricInterpretation, "PALETTE COLOR");
+        const unsigned short descriptor[3] = {5, 0, 16};
+        unsigned short red[5], green[5], blue[5];
+        for (int i = 0; i < 5; ++i) {
+            red[i] = static_cast<unsigned short>(i * 10000);
+            green[i] = static_cast<unsigned short>(65535 - i * 10000);
+            blue[i] = static_cast<unsigned short>(3000);
+        }
+        for (auto [tag, data] : {std::pair{DC::RedPaletteColorLookupTableDescriptor, descriptor},
+                                 {DC::GreenPaletteColorLookupTableDescriptor, descriptor},
+                                 {DC::BluePaletteColorLookupTableDescriptor, descriptor}})
+            meta->SetAttributeValue(tag, vtkDICOMValue(vtkDICOMVR::US, data, 3));
+        meta->SetAttributeValue(DC::RedPaletteColorLookupTableData, vtkDICOMValue(vtkDICOMVR::OW, red, 5));
+        meta->SetAttributeValue(DC::GreenPaletteColorLookupTableData,
+                                vtkDICOMValue(vtkDICOMVR::OW, green, 5));
+        meta->SetAttributeValue(DC::BluePaletteColorLookupTableData, vtkDICOMValue(vtkDICOMVR::OW, blue, 5));
+        writer->SetMetaData(meta);
+    }
+    if (slices > 1) {
+        generator->MultiFrameOn();
+        writer->SetFileDimensionality(3);
+    }
+    vtkNew<vtkMatrix4x4> matrix;
+    matrix->SetElement(0, 3, 5);
+    matrix->SetElement(1, 3, -7);
+    writer->SetPatientMatrix(matrix);
+    writer->SetInputData(Volume(slices, modality == Modality::Palette ? VTK_UNSIGNED_CHAR : VTK_SHORT));
+    writer->SetFileName(dir.File(name).c_str());
+    writer->Write();
+    return dir.File(name);
+}
+
+vtkSmartPointer<vtkImageData> RawImage(const std::string& path) {
+    vtkNew<vtkDICOMReader> reader;
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    return reader->GetOutput();
+}
+
+bool SameScalars(vtkImageData* a, vtkImageData* b) {
+    if (a->GetNumberOfPoints() != b->GetNumberOfPoints() || a->GetScalarType() != b->GetScalarType() ||
+        a->GetNumberOfScalarComponents() != b->GetNumberOfScalarComponents())
+        return false;
+    const size_t bytes =
+        size_t(a->GetNumberOfPoints()) * a->GetNumberOfScalarComponents() * a->GetScalarSize();
+    return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(), bytes) == 0;
+}
+
+}  // namespace
+
+// An untilted CT slice keeps its pixels through the rectifier; every file keeps vtk-dicom's values.
+TEST(DicomReader, PixelsAndSliceCounts) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        Modality modality;
+        int slices;
+    };
+    const Case cases[] = {
+        {"CT slice", Modality::CT, 1},
+        {"MR slice", Modality::MR, 1},
+        {"six frames", Modality::SC, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteDicom(dir, std::string(c.what) + ".dcm", c.modality, c.slices);
+        ReaderHarness h;
+        ASSERT_TRUE(ReadDicomFile(h.context, true, wxString::FromUTF8(path), "grp", false, h.objects))
+            << c.what << " " << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+        ASSERT_EQ(h.objects.size(), 1u);
+        const SceneData& object = *h.objects.front();
+        ASSERT_TRUE(object.imageData) << c.what;
+        EXPECT_FALSE(object.dataSet);
+        EXPECT_TRUE(object.isFlat);
+        EXPECT_EQ(object.groupName, "grp");
+        EXPECT_EQ(object.sliceCount, c.slices) << c.what;
+        EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"X", "Y", "Z"}));
+        EXPECT_TRUE(SameScalars(object.imageData, RawImage(path))) << c.what;
+        EXPECT_EQ(h.reporter.LogLines(), std::vector<wxString>{wxString::Format("Loading %s.", path)});
+        EXPECT_TRUE(h.reporter.Errors().empty());
+    }
+}
+
+TEST(DicomReader, PaletteFileComesOutRgb) {
+    TempDir dir;
+    const std::string path = WriteDicom(dir, "palette.dcm", Modality::Palette, 1);
+    ReaderHarness h;
+    ASSERT_TRUE(ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects));
+    vtkImageData* image = h.objects.front()->imageData;
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetNumberOfScalarComponents(), 3);
+    // Index 2 is (20000, 45535, 3000) in the palette: red below green, blue lowest.
+    double r = 0, g = 0, b = 0;
+    for (int px = 0; px < 16; ++px)
+        if ((px * 7) % 5 == 2) {
+            r = image->GetScalarComponentAsDouble(px, 0, 0, 0);
+            g = image->GetScalarComponentAsDouble(px, 0, 0, 1);
+            b = image->GetScalarComponentAsDouble(px, 0, 0, 2);
+            break;
+        }
+    EXPECT_LT(b, r);
+    EXPECT_LT(r, g);
+}
+
+TEST(DicomReader, MissingOrCutFile) {
+    TempDir dir;
+    const std::string good = WriteDicom(dir, "good.dcm", Modality::SC, 3);
+    for (const std::string& path : {dir.File("none.dcm"), WriteFirstHalf(dir, good, "cut.dcm")}) {
+        ReaderHarness h;
+        EXPECT_FALSE(ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects));
+        EXPECT_TRUE(h.objects.empty());
+        vtkNew<vtkDICOMReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        ASSERT_NE(reader->GetErrorCode(), 0ul);
+        EXPECT_EQ(h.reporter.Errors(),
+                  std::vector<wxString>{wxString::Format("Unable to read '%s': ReadFile failed %lu.", path,
+                                                         reader->GetErrorCode())})
+            << path;
+    }
+}
