@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (as root), builds Zeblin and runs every test under Xvfb.
 # Usage: ./test.sh [ctest arguments]; without any, the opt-in peer checks are left out (-LE peer), and
-# ./test.sh -L peer runs only them (./deps.sh --peers installs the programs they use).
+# ./test.sh -L peer runs only them (tests/install-peers.sh installs the programs they use).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./deps.sh

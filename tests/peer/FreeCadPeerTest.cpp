@@ -1,5 +1,5 @@
 // Read-back of IGES and STEP files that FreeCAD wrote: the parts keep FreeCAD's labels, volumes and
-// bounding boxes. Opt-in (ctest -L peer, which sets ZEBLIN_PEER_TESTS); skipped without freecadcmd
+// bounding boxes. Opt-in (ctest -L peer); skipped without freecadcmd
 // (Debian package freecad-python3).
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "import/Readers.h"
 #include "support/TestSupport.h"
-#include "ReaderTestSupport.h"
+#include "import/ReaderTestSupport.h"
 
 using namespace zeblin::test;
 
@@ -75,7 +75,6 @@ void ExpectSame(const Solid& ours, const Solid& theirs, double shiftX = 0) {
 }  // namespace
 
 TEST(FreeCadPeer, PartsWrittenByFreeCadKeepTheirLabelsVolumesAndPlaces) {
-    if (!std::getenv("ZEBLIN_PEER_TESTS")) GTEST_SKIP() << "peer checks run with ctest -L peer";
     if (std::system("command -v freecadcmd >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "freecadcmd is not installed";
     TempDir dir;
