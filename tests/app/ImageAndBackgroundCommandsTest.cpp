@@ -75,15 +75,7 @@ class FrameFixture {
     }
 
     std::string Sphere(const std::string& name, double x, int resolution) {
-        vtkNew<vtkSphereSource> sphere;
-        sphere->SetCenter(x, 0, 0);
-        sphere->SetThetaResolution(resolution);
-        sphere->SetPhiResolution(resolution);
-        vtkNew<vtkSTLWriter> writer;
-        writer->SetInputConnection(sphere->GetOutputPort());
-        writer->SetFileName(dir.File(name).c_str());
-        writer->Write();
-        return dir.File(name);
+        return WriteSphereStl(dir.File(name), resolution, x);
     }
 
     AppSettingsFixture app;

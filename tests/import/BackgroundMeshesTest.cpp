@@ -61,14 +61,7 @@ class BackgroundMeshesTest : public ::testing::Test {
 
     // A sphere mesh whose point count grows with resolution: 2 + resolution · (resolution − 2).
     std::string Mesh(const std::string& name, int resolution) {
-        vtkNew<vtkSphereSource> sphere;
-        sphere->SetThetaResolution(resolution);
-        sphere->SetPhiResolution(resolution);
-        vtkNew<vtkSTLWriter> writer;
-        writer->SetInputConnection(sphere->GetOutputPort());
-        writer->SetFileName(dir.File(name).c_str());
-        writer->Write();
-        return dir.File(name);
+        return WriteSphereStl(dir.File(name), resolution);
     }
 
     static wxArrayString List(const std::vector<std::string>& paths) {

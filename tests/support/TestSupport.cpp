@@ -12,6 +12,9 @@
 #include <vtkRenderWindow.h>
 #include <vtkUnsignedCharArray.h>
 #include <vtkPointData.h>
+#include <vtkNew.h>
+#include <vtkSTLWriter.h>
+#include <vtkSphereSource.h>
 #include <vtkWindowToImageFilter.h>
 
 namespace fs = std::filesystem;
@@ -152,6 +155,18 @@ vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window) {
 Rgb PixelAt(vtkImageData* image, int x, int y) {
     auto* px = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
     return {px[0], px[1], px[2]};
+}
+
+std::string WriteSphereStl(const std::string& path, int resolution, double x) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetCenter(x, 0, 0);
+    sphere->SetThetaResolution(resolution);
+    sphere->SetPhiResolution(resolution);
+    vtkNew<vtkSTLWriter> writer;
+    writer->SetInputConnection(sphere->GetOutputPort());
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    return path;
 }
 
 }  // namespace zeblin::test

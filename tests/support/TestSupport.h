@@ -122,6 +122,10 @@ std::string ReadFileBytes(const std::string& path);
 // and returns its path.
 std::string WriteFirstHalf(const TempDir& dir, const std::string& path, const std::string& name);
 
+// Writes a unit-diameter sphere of the given resolution, centred at (x, 0, 0), as a binary STL file;
+// returns its path.
+std::string WriteSphereStl(const std::string& path, int resolution, double x = 0);
+
 // A host of scenes that has only a "Filter:" box: its text is what the scenes filter with.
 class FilterBoxHost : public SceneHost {
   public:
