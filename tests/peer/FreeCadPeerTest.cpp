@@ -119,23 +119,28 @@ TEST(FreeCadPeer, PartsWrittenByFreeCadKeepTheirLabelsVolumesAndPlaces) {
         ASSERT_EQ(theirs.count(object->partName.utf8_string()), 1u);
         ExpectSame(Measure(object->shape), theirs[object->partName.utf8_string()]);
     }
-    const SceneDataList plain = read(ReadStepFile, dir.File("parts.step"));
-    ASSERT_EQ(plain.size(), 3u);
-    for (size_t i = 0; i < plain.size(); ++i) ExpectSame(Measure(plain[i]->shape), Measure(named[i]->shape));
-
-    // IGES: the objects together make FreeCAD's solids.
-    Solid iges;
-    iges.box[0] = iges.box[1] = iges.box[2] = 1e300;
-    iges.box[3] = iges.box[4] = iges.box[5] = -1e300;
-    for (const auto& object : read(ReadIgesFile, dir.File("parts.igs"))) {
-        const Solid s = Measure(object->shape);
-        iges.volume += std::abs(s.volume);
-        for (int k = 0; k < 3; ++k) {
-            iges.box[k] = std::min(iges.box[k], s.box[k]);
-            iges.box[k + 3] = std::max(iges.box[k + 3], s.box[k + 3]);
+    // The plain STEP reader and the IGES reader give the file's root shapes (one compound or one
+    // object per solid, as the writer grouped them): together they make FreeCAD's solids.
+    auto together = [](const SceneDataList& objects) {
+        Solid all;
+        all.box[0] = all.box[1] = all.box[2] = 1e300;
+        all.box[3] = all.box[4] = all.box[5] = -1e300;
+        for (const auto& object : objects) {
+            const Solid s = Measure(object->shape);
+            all.volume += std::abs(s.volume);
+            for (int k = 0; k < 3; ++k) {
+                all.box[k] = std::min(all.box[k], s.box[k]);
+                all.box[k + 3] = std::max(all.box[k + 3], s.box[k + 3]);
+            }
         }
-    }
-    ExpectSame(iges, total);
+        return all;
+    };
+    const SceneDataList plain = read(ReadStepFile, dir.File("parts.step"));
+    ASSERT_FALSE(plain.empty());
+    ExpectSame(together(plain), total);
+    const SceneDataList iges = read(ReadIgesFile, dir.File("parts.igs"));
+    ASSERT_FALSE(iges.empty());
+    ExpectSame(together(iges), total);
 
     // Inside a placed part container: each solid once, where the container puts it.
     const SceneDataList assembly = read(ReadStepFileWithNames, dir.File("assembly.step"));
