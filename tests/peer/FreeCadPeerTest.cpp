@@ -22,7 +22,7 @@ using namespace zeblin::test;
 namespace {
 
 // Two labelled boxes and a labelled cylinder, exported as STEP and IGES, and the same solids inside a
-// part container placed 100 along X. Each solid's label, volume and bounding box go to peer.txt.
+// part container (an assembly of three placed components in the file). Each solid's label, volume and bounding box go to peer.txt.
 const char* const kScript = R"(import os
 import FreeCAD as App
 import Part, Import
@@ -142,12 +142,14 @@ TEST(FreeCadPeer, PartsWrittenByFreeCadKeepTheirLabelsVolumesAndPlaces) {
     ASSERT_FALSE(iges.empty());
     ExpectSame(together(iges), total);
 
-    // Inside a placed part container: each solid once, where the container puts it.
+    // Inside a part container: each solid once, at its place in the container. FreeCAD writes the
+    // container as the file's root product, which STEP gives no placement: its own shift is not in
+    // the file, so the solids come where they are in the container.
     const SceneDataList assembly = read(ReadStepFileWithNames, dir.File("assembly.step"));
     ASSERT_EQ(assembly.size(), 3u);
     for (const auto& object : assembly) {
         SCOPED_TRACE(object->partName.utf8_string());
         ASSERT_EQ(theirs.count(object->partName.utf8_string()), 1u);
-        ExpectSame(Measure(object->shape), theirs[object->partName.utf8_string()], 100);
+        ExpectSame(Measure(object->shape), theirs[object->partName.utf8_string()]);
     }
 }
