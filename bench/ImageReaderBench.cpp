@@ -26,6 +26,7 @@
 #include "import/Readers.h"
 #include "scene/Profile.h"
 #include "QuietReporter.h"
+#include "VtkReaderAlone.h"
 
 namespace {
 
@@ -61,16 +62,6 @@ std::string Png(int side) {
 }
 std::string Jpeg(int side) {
     return ImageFile<vtkJPEGWriter>(side, "jpg");
-}
-
-template <class Reader>
-void VtkReaderAlone(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) {
-        vtkNew<Reader> reader;
-        reader->SetFileName(path.c_str());
-        reader->Update();
-        benchmark::DoNotOptimize(reader->GetOutput()->GetScalarPointer());
-    }
 }
 
 void ImageStack(benchmark::State& state, const std::string& path) {

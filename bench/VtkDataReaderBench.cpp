@@ -24,6 +24,7 @@
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 #include "QuietReporter.h"
+#include "VtkReaderAlone.h"
 
 namespace {
 
@@ -83,16 +84,6 @@ const std::string& XmlFile() {
         writer->Write();
     }
     return path;
-}
-
-template <class Reader>
-void VtkReaderAlone(benchmark::State& state, const std::string& path) {
-    for (auto _ : state) {
-        vtkNew<Reader> reader;
-        reader->SetFileName(path.c_str());
-        reader->Update();
-        benchmark::DoNotOptimize(reader->GetOutputDataObject(0));
-    }
 }
 
 void OurReader(benchmark::State& state, const std::string& path, bool legacy) {
