@@ -137,10 +137,6 @@ void OpenFileOptionsDialog::GetOptions(FileOptionsData& options) {
     options.useExtendedReader = extendedReaderCheck->GetValue();
 }
 
-void OpenFileOptionsDialog::OnCancelButton(wxCommandEvent&) {
-    EndModal(wxID_CANCEL);
-}
-
 void OpenFileOptionsDialog::OnAppend(wxCommandEvent&) {
     if (TransferDataFromWindow()) EndModal(wxID_APPLY);
 }

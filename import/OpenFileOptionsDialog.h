@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <wx/dialog.h>
+#include "base/ModalChoiceDialog.h"
 
 #include "import/FileOptionsData.h"
 
@@ -17,7 +17,7 @@ class wxUpdateUIEvent;
 // frame makes it once and keeps it, so the controls show the last answer at the next request.
 // Answers: 5100 Load, 5102 Append (both only while the fields validate), 5101 Cancel; Escape and the
 // title-bar close button cancel.
-class OpenFileOptionsDialog : public wxDialog {
+class OpenFileOptionsDialog : public ModalChoiceDialog {
   public:
     OpenFileOptionsDialog() = default;
 
@@ -33,7 +33,6 @@ class OpenFileOptionsDialog : public wxDialog {
     // Copies the controls into the record; the lithophane fields stay as they are.
     void GetOptions(FileOptionsData& options);
 
-    void OnCancelButton(wxCommandEvent& event);
     void OnAppend(wxCommandEvent& event);
     void OnValidatedOK(wxCommandEvent& event);
     void OnUpdateValidatedOK(wxUpdateUIEvent& event);

@@ -87,10 +87,6 @@ void OpenImageFileOptionsDialog::FillProfileChoice(const wxString& profileName) 
     Fit();
 }
 
-void OpenImageFileOptionsDialog::OnCancelButton(wxCommandEvent&) {
-    EndModal(wxID_CANCEL);
-}
-
 void OpenImageFileOptionsDialog::OnValidatedOK(wxCommandEvent&) {
     if (TransferDataFromWindow()) EndModal(wxID_OK);
 }

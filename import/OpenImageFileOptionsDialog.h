@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include <wx/dialog.h>
+#include "base/ModalChoiceDialog.h"
 
 class wxButton;
 class wxCheckBox;
@@ -13,7 +13,7 @@ class wxUpdateUIEvent;
 // "Image Processing Options": the profile and lithophane options of an open request whose first file is
 // a 2-D image. Made once by the frame and kept; the frame reads the controls back itself.
 // Answers: 5100 OK (only while the scale validates), 5101 Cancel, Escape and the close button.
-class OpenImageFileOptionsDialog : public wxDialog {
+class OpenImageFileOptionsDialog : public ModalChoiceDialog {
   public:
     OpenImageFileOptionsDialog() = default;
 
@@ -24,7 +24,6 @@ class OpenImageFileOptionsDialog : public wxDialog {
     void CreateControls();
     void FillProfileChoice(const wxString& profileName);
 
-    void OnCancelButton(wxCommandEvent& event);
     void OnValidatedOK(wxCommandEvent& event);
     void OnUpdateValidatedOK(wxUpdateUIEvent& event);
 

@@ -1,0 +1,9 @@
+#include "base/ModalChoiceDialog.h"
+
+void ModalChoiceDialog::OnOKButton(wxCommandEvent&) {
+    EndModal(wxID_OK);
+}
+
+void ModalChoiceDialog::OnCancelButton(wxCommandEvent&) {
+    EndModal(wxID_CANCEL);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+// The setup dialogs of the charts, the vectors and the file options end from their OK and Cancel
+// buttons without transferring or validating: their update-UI rules keep OK disabled until the
+// choices are complete. Dialogs derive from this and name these handlers in their event tables.
+class ModalChoiceDialog : public wxDialog {
+  public:
+    using wxDialog::wxDialog;
+
+  protected:
+    void OnOKButton(wxCommandEvent& event);
+    void OnCancelButton(wxCommandEvent& event);
+};
