@@ -351,6 +351,40 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
     return true;
 }
 
+// With SPH nodes the static part holds a block of SPH flags, whose first word counts the block's
+// words. VTK allocates and reads by that count without a check: a damaged one asked for 4 GB. The
+// block follows the control words, the extra control words, the material types (two-dimensional and
+// rigid-body layouts) and the ALE material numbers, and it lies inside the root file.
+bool CheckSphFlags(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
+                   std::string& reason) {
+    const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
+    if (word(37) /* NMSPH */ <= 0) return true;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const int64_t rootWords = static_cast<int64_t>(in.tellg()) / codec.size;
+    const auto wordAt = [&](int64_t index, int64_t& value) {
+        if (index < 0 || index >= rootWords) return false;
+        unsigned char bytes[8];
+        in.seekg(index * codec.size);
+        if (!in.read(reinterpret_cast<char*>(bytes), codec.size)) return false;
+        value = codec.Int(bytes);
+        return true;
+    };
+    int64_t position = kControlWords + (word(57) /* EXTRA */ > 0 ? kControlWords : 0);
+    if (word(15) == 5 || word(15) == 7) {  // NUMRBE, NUMMAT and the NUMMAT material types
+        int64_t materials = 0;
+        if (!wordAt(position + 1, materials) || materials < 0 || materials > rootWords) materials = rootWords;
+        position += 2 + materials;
+    }
+    position += word(47) /* IALEMAT */;
+    int64_t flags = 0;
+    if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
+        reason = "The SPH flags of the file are damaged";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, std::string& reason) {
@@ -371,7 +405,7 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         }
         layout.wordSize = codec.size;
         layout.swapped = codec.swapped;
-        return CheckControlCounts(codec, words, path, reason);
+        return CheckControlCounts(codec, words, path, reason) && CheckSphFlags(codec, words, in, reason);
     }
     reason = size < kControlWords * 4 ? "The file ends inside its control words"
                                       : "No LS-DYNA database (control word 14 holds no version)";

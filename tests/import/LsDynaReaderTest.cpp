@@ -398,6 +398,15 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "ends before its first time step"},
         {"SPH materials without SPH nodes", [](D3plotDatabase& d) { d.controlWords[38] = 29814; }, -1, 0,
          "more materials than elements"},
+        // SPH nodes without their flag block: the word VTK takes for its length is a coordinate.
+        {"SPH nodes without SPH flags", [](D3plotDatabase& d) { d.controlWords[37] = 1; }, -1, 0,
+         "SPH flags of the file are damaged"},
+        {"SPH flag block longer than the file",
+         [](D3plotDatabase& d) {
+             d.controlWords[37] = 1;
+             d.nodes[0] = 1e30f;
+         },
+         -1, 0, "SPH flags of the file are damaged"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
     };
