@@ -1,0 +1,105 @@
+#include "import/MeshShapes.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <ShapeFix_ShapeTolerance.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shell.hxx>
+#include <gp_Pnt.hxx>
+
+namespace {
+
+// The corners of triangle i (1-based); false when it names a node the mesh does not have.
+bool TriangleCorners(const Poly_Triangulation& mesh, int i, gp_Pnt corners[3]) {
+    int ids[3];
+    mesh.Triangle(i).Get(ids[0], ids[1], ids[2]);
+    for (int k = 0; k < 3; ++k) {
+        if (ids[k] < 1 || ids[k] > mesh.NbNodes()) return false;
+        corners[k] = mesh.Node(ids[k]);
+    }
+    return true;
+}
+
+// A face on the closed polygon through the corners; null for corners that are not all distinct or
+// that lie on one line.
+TopoDS_Face PolygonFace(const gp_Pnt corners[3]) {
+    if (corners[0].IsEqual(corners[1], 0.0) || corners[1].IsEqual(corners[2], 0.0) ||
+        corners[2].IsEqual(corners[0], 0.0))
+        return TopoDS_Face();
+    BRepBuilderAPI_MakePolygon polygon(BRepBuilderAPI_MakeVertex(corners[0]).Vertex(),
+                                       BRepBuilderAPI_MakeVertex(corners[1]).Vertex(),
+                                       BRepBuilderAPI_MakeVertex(corners[2]).Vertex(), /*close*/ true);
+    if (!polygon.IsDone() || polygon.Wire().IsNull()) return TopoDS_Face();
+    BRepBuilderAPI_MakeFace face(polygon.Wire(), /*only plane*/ false);
+    return face.IsDone() ? face.Face() : TopoDS_Face();
+}
+
+}  // namespace
+
+TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireTolerance) {
+    BRepBuilderAPI_MakeWire wire;
+    for (int k = 0; k < count; ++k) {
+        BRepBuilderAPI_MakeEdge edge(corners[k], corners[(k + 1) % count]);
+        if (!edge.IsDone()) return TopoDS_Face();
+        wire.Add(edge.Edge());
+        if (!wire.IsDone()) return TopoDS_Face();
+    }
+    if (wireTolerance > 0) ShapeFix_ShapeTolerance().SetTolerance(wire.Wire(), wireTolerance, TopAbs_WIRE);
+    BRepBuilderAPI_MakeFace face(wire.Wire(), /*only plane*/ true);
+    return face.IsDone() ? face.Face() : TopoDS_Face();
+}
+
+TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {
+    skipped = 0;
+    TopoDS_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    gp_Pnt corners[3];
+    for (int i = 1; !mesh.IsNull() && i <= mesh->NbTriangles(); ++i) {
+        const TopoDS_Face face =
+            TriangleCorners(*mesh, i, corners) ? MakePlanarFace(corners, 3) : TopoDS_Face();
+        if (face.IsNull())
+            ++skipped;
+        else
+            builder.Add(shell, face);
+    }
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    builder.Add(compound, shell);
+    return compound;
+}
+
+TopoDS_Shape MakeTriangleFaces(const Handle(Poly_Triangulation) & mesh, int& skipped) {
+    skipped = 0;
+    TopoDS_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    gp_Pnt corners[3];
+    for (int i = 1; !mesh.IsNull() && i <= mesh->NbTriangles(); ++i) {
+        const TopoDS_Face face = TriangleCorners(*mesh, i, corners) ? PolygonFace(corners) : TopoDS_Face();
+        if (face.IsNull())
+            ++skipped;
+        else
+            builder.Add(compound, face);
+    }
+    return compound;
+}
+
+void InitMeshSewing(BRepBuilderAPI_Sewing& sewing) {
+    sewing.Init(kMeshSewingTolerance, /*sewing*/ true, /*degenerated shapes*/ true, /*cutting*/ true,
+                /*non-manifold*/ false);
+}
+
+TopoDS_Shape SewTriangleFaces(const TopoDS_Shape& faces) {
+    BRepBuilderAPI_Sewing sewing(kMeshSewingTolerance, true, true, true, false);
+    InitMeshSewing(sewing);
+    sewing.Add(faces);
+    sewing.Perform();
+    return sewing.SewedShape();
+}
