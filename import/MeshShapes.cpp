@@ -1,11 +1,17 @@
 #include "import/MeshShapes.h"
 
+#include <algorithm>
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <gp_Pln.hxx>
 #include <ShapeFix_ShapeTolerance.hxx>
 #include <TopoDS_Builder.hxx>
 #include <TopoDS_Compound.hxx>
@@ -43,6 +49,16 @@ TopoDS_Face PolygonFace(const gp_Pnt corners[3]) {
 }  // namespace
 
 TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireTolerance) {
+    // Corners on one line bound no area; the kernel would still find a plane through them.
+    gp_XYZ areaNormal(0, 0, 0);
+    double longest = 0;
+    for (int k = 0; k < count; ++k) {
+        const gp_XYZ& a = corners[k].XYZ();
+        const gp_XYZ& b = corners[(k + 1) % count].XYZ();
+        areaNormal += a.Crossed(b);
+        longest = std::max(longest, (b - a).Modulus());
+    }
+    if (areaNormal.Modulus() <= Precision::Confusion() * longest) return TopoDS_Face();
     BRepBuilderAPI_MakeWire wire;
     for (int k = 0; k < count; ++k) {
         BRepBuilderAPI_MakeEdge edge(corners[k], corners[(k + 1) % count]);
@@ -52,7 +68,16 @@ TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireToleranc
     }
     if (wireTolerance > 0) ShapeFix_ShapeTolerance().SetTolerance(wire.Wire(), wireTolerance, TopAbs_WIRE);
     BRepBuilderAPI_MakeFace face(wire.Wire(), /*only plane*/ true);
-    return face.IsDone() ? face.Face() : TopoDS_Face();
+    if (!face.IsDone()) return TopoDS_Face();
+    // The kernel fits a plane to corners several times the wire's tolerance apart from it, and widens
+    // the face's tolerance to match: a quadrilateral bent by a third of its size would pass as flat.
+    if (wireTolerance > 0) {
+        const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face.Face()));
+        if (plane.IsNull()) return TopoDS_Face();
+        for (int k = 0; k < count; ++k)
+            if (plane->Pln().Distance(corners[k]) > wireTolerance) return TopoDS_Face();
+    }
+    return face.Face();
 }
 
 TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {

@@ -32,6 +32,6 @@ TopoDS_Shape SewTriangleFaces(const TopoDS_Shape& faces);
 
 // A planar face bounded by straight edges from each of the count corners to the next and back to the
 // first. A wireTolerance above 0 widens the tolerance of the wire's edges and vertices to it first,
-// so that corners that far off one plane still fit it. Null when an edge, the wire or the face cannot
-// be made (coincident, collinear or out-of-plane corners).
+// so that corners up to that far off one plane still fit it, and no further. Null when an edge, the
+// wire or the face cannot be made (coincident, collinear or out-of-plane corners).
 TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireTolerance = 0.0);

@@ -172,8 +172,9 @@ TEST(MeshShapeReaders, StlTrianglesAreSewnWithTheSameStepsOnEitherThread) {
         logs[inThread] = h.reporter.LogLines();
     }
     EXPECT_EQ(logs[0], logs[1]);
-    EXPECT_EQ(logs[0], (std::vector<wxString>{wxString::Format("Loading %s.", path), "Conversion errors: 1.",
-                                              "Sewing ok.", "Loaded 4 points, 0 errors detected."}));
+    // The kernel's STL reader already drops the triangle whose corners merge into one node.
+    EXPECT_EQ(logs[0], (std::vector<wxString>{wxString::Format("Loading %s.", path), "Sewing ok.",
+                                              "Loaded 4 points, 0 errors detected."}));
 }
 
 TEST(MeshShapeReaders, CubeStlShowsEightPointsAndTwelveFacesThroughTheCadPipeline) {
