@@ -80,20 +80,32 @@ TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireToleranc
     return face.Face();
 }
 
-TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {
+namespace {
+
+// Every usable triangle of the mesh as a face made by makeFace, added to container in triangle order.
+template <class Container, class FaceMaker>
+void AddTriangleFaces(const Handle(Poly_Triangulation) & mesh, const FaceMaker& makeFace,
+                      Container& container, int& skipped) {
     skipped = 0;
     TopoDS_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
     gp_Pnt corners[3];
     for (int i = 1; !mesh.IsNull() && i <= mesh->NbTriangles(); ++i) {
-        const TopoDS_Face face =
-            TriangleCorners(*mesh, i, corners) ? MakePlanarFace(corners, 3) : TopoDS_Face();
+        const TopoDS_Face face = TriangleCorners(*mesh, i, corners) ? makeFace(corners) : TopoDS_Face();
         if (face.IsNull())
             ++skipped;
         else
-            builder.Add(shell, face);
+            builder.Add(container, face);
     }
+}
+
+}  // namespace
+
+TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {
+    TopoDS_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    AddTriangleFaces(
+        mesh, [](const gp_Pnt* corners) { return MakePlanarFace(corners, 3); }, shell, skipped);
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     builder.Add(compound, shell);
@@ -101,18 +113,10 @@ TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipp
 }
 
 TopoDS_Shape MakeTriangleFaces(const Handle(Poly_Triangulation) & mesh, int& skipped) {
-    skipped = 0;
     TopoDS_Builder builder;
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
-    gp_Pnt corners[3];
-    for (int i = 1; !mesh.IsNull() && i <= mesh->NbTriangles(); ++i) {
-        const TopoDS_Face face = TriangleCorners(*mesh, i, corners) ? PolygonFace(corners) : TopoDS_Face();
-        if (face.IsNull())
-            ++skipped;
-        else
-            builder.Add(compound, face);
-    }
+    AddTriangleFaces(mesh, PolygonFace, compound, skipped);
     return compound;
 }
 

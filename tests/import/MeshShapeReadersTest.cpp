@@ -13,14 +13,11 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <vtkCellData.h>
-#include <vtkCubeSource.h>
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyData.h>
-#include <vtkSTLWriter.h>
-#include <vtkTriangleFilter.h>
 
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
@@ -55,19 +52,6 @@ const std::vector<Triangle> kSquare = {Triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}
 const Triangle kDegenerate = {{{2, 0, 0}, {2, 0, 0}, {3, 1, 0}}};
 
 const char* const kSquareObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n";
-
-// A unit cube of twelve triangles as a binary STL file.
-std::string WriteCubeStl(const std::string& path) {
-    vtkNew<vtkCubeSource> cube;
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cube->GetOutputPort());
-    vtkNew<vtkSTLWriter> writer;
-    writer->SetInputConnection(triangles->GetOutputPort());
-    writer->SetFileName(path.c_str());
-    writer->SetFileTypeToBinary();
-    writer->Write();
-    return path;
-}
 
 std::string WritePng(const std::string& path) {
     vtkNew<vtkImageData> image;

@@ -12,13 +12,10 @@
 #include <vtkCamera.h>
 #include <vtkCellData.h>
 #include <vtkCoordinate.h>
-#include <vtkCubeSource.h>
 #include <vtkDataArray.h>
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <vtkSTLWriter.h>
-#include <vtkTriangleFilter.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -34,6 +31,7 @@
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
 
 using namespace zeblin::test;
 
@@ -47,18 +45,6 @@ int CellsOfType(vtkPointSet* data, CadMeshType type) {
     for (vtkIdType c = 0; c < types->GetNumberOfTuples(); ++c)
         count += types->GetTuple1(c) == static_cast<double>(type);
     return count;
-}
-
-// The unit cube around the origin as twelve triangles.
-std::string WriteCubeStl(const std::string& path) {
-    vtkNew<vtkCubeSource> cube;
-    vtkNew<vtkTriangleFilter> triangles;
-    triangles->SetInputConnection(cube->GetOutputPort());
-    vtkNew<vtkSTLWriter> writer;
-    writer->SetInputConnection(triangles->GetOutputPort());
-    writer->SetFileName(path.c_str());
-    writer->Write();
-    return path;
 }
 
 class MeshShapeSceneTest : public ::testing::Test {
