@@ -11,13 +11,3 @@ bool RefuseUnavailableReader(ReaderContext& context, const wxString& fileName, S
                          _("this file type cannot be read by this version of the program")));
     return false;
 }
-
-bool ReadFeFileAsShapes(ReaderContext& c, bool, const wxString& f, const wxString&, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadObjFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}
-bool ReadStlFileAsShape(ReaderContext& c, const wxString& f, const wxString&, bool, SceneDataList& o) {
-    return RefuseUnavailableReader(c, f, o);
-}

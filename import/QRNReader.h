@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -15,6 +16,8 @@
 
 class vtkPolyData;
 class TextBlockReader;
+class TopoDS_Face;
+class TopoDS_Shape;
 
 // One node of a finite-element model: its position, and its place in the model's node list, which
 // is how elements refer to it.
@@ -88,6 +91,22 @@ class QRNReader {
     // fewer numbers than their type needs, are skipped and counted in conversionErrors.
     vtkSmartPointer<vtkPolyData> CreateMesh();
 
+    // The model as one compound, in element order: an edge per line element, a planar face per
+    // triangle or quadrilateral, and per solid its faces sewn on their own (a closed shell for a whole
+    // one). Elements that cannot be made (references outside the node list, too few numbers, coincident
+    // or collinear corners, corners off one plane by more than the tolerance) are left out and counted
+    // in conversionErrors; a solid none of whose faces could be made adds nothing.
+    TopoDS_Shape CreateShape();
+    // A planar face bounded by the straight edges a->b->c->a between the nodes at those positions
+    // (0-based), whose corners may lie up to 0.1 off one plane. False, with a null face, when none can
+    // be made.
+    bool MakeTriangleFace(int64_t a, int64_t b, int64_t c, TopoDS_Face& face) const;
+    bool MakeQuadFace(int64_t a, int64_t b, int64_t c, int64_t d, TopoDS_Face& face) const;
+
+    // The position in nodes (0-based) of the element's node reference number `reference` (1-based
+    // among its references); -1 when the element has too few numbers or the reference names no node.
+    int64_t NodePosition(const QRNElement& element, int reference) const;
+
     // Called after each block of the file with the bytes read so far and the file's size; false
     // stops the read. Lets the caller show progress and honour a cancel while a large file is read.
     std::function<bool(uint64_t done, uint64_t total)> blockDone;
@@ -101,6 +120,7 @@ class QRNReader {
     int32_t conversionErrors = 0;  // elements the last conversion had to leave out
 
   private:
+    bool AreNodes(std::initializer_list<int64_t> positions) const;
     // The current block [p_, e_); false at the end of the file (or a failed read, or a stop).
     bool Refill();
     bool NextToken(std::string_view& token);

@@ -50,10 +50,16 @@ void Allocate(bool done) {
     if (!done) throw std::bad_alloc();
 }
 
-// The node references begin with the element's third number.
-constexpr size_t kFirstReference = 2;
-
 }  // namespace
+
+int64_t QRNReader::NodePosition(const QRNElement& element, int reference) const {
+    // The node references begin with the element's third number.
+    const size_t at = 2 + static_cast<size_t>(reference) - 1;
+    if (reference < 1 || at >= element.numbers.size()) return -1;
+    const int64_t number = element.numbers[at];
+    if (number < 1 || number > static_cast<int64_t>(nodes.size())) return -1;
+    return number - 1;
+}
 
 vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
     conversionErrors = 0;
@@ -80,11 +86,8 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
         const CellRule* rule = FindCellRule(element.type);
         if (!rule) continue;  // other types are no cells
         bool usable = true;
-        for (int k = 0; k < rule->cornerCount && usable; ++k) {
-            const size_t at = kFirstReference + static_cast<size_t>(rule->corners[k]) - 1;
-            usable =
-                at < element.numbers.size() && element.numbers[at] >= 1 && element.numbers[at] <= nodeCount;
-        }
+        for (int k = 0; k < rule->cornerCount && usable; ++k)
+            usable = NodePosition(element, rule->corners[k]) >= 0;
         if (!usable) {
             ++conversionErrors;
             continue;
@@ -108,11 +111,10 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
     for (size_t e = 0; e < elements.size(); ++e) {
         const CellRule* rule = rules[e];
         if (!rule) continue;
-        const QRNElement::Numbers& numbers = elements[e].numbers;
         off[cell] = corner;
         type[cell] = static_cast<unsigned char>(rule->cellType);
         for (int k = 0; k < rule->cornerCount; ++k) {
-            const vtkIdType id = static_cast<vtkIdType>(numbers[kFirstReference + rule->corners[k] - 1] - 1);
+            const vtkIdType id = static_cast<vtkIdType>(NodePosition(elements[e], rule->corners[k]));
             con[corner++] = id;
             ++nodes[static_cast<size_t>(id)].useCount;
         }

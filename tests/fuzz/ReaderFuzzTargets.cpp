@@ -360,6 +360,34 @@ FuzzOutcome FuzzFe(const uint8_t* data, size_t size) {
         data, size);
 }
 
+// The extended readers: OBJ and STL as CAD shapes, and the model as one compound on an assembly page.
+FuzzOutcome FuzzObjShape(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.obj",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadObjFileAsShape(c, p, wxString(), false, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzStlShape(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.stl",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadStlFileAsShape(c, p, wxString(), false, o);
+        },
+        data, size);
+}
+
+FuzzOutcome FuzzFeShape(const uint8_t* data, size_t size) {
+    return RunReader(
+        "input.fe",
+        [](ReaderContext& c, const wxString& p, SceneDataList& o) {
+            return ReadFeFileAsShapes(c, true, p, wxString(), o);
+        },
+        data, size);
+}
+
 // The model the fuzzed results are laid on: a cube of eight nodes and one solid, and a flat square.
 const std::shared_ptr<SceneData>& ResultsMesh(bool flat) {
     static const auto read = [](const char* name, const char* text) {
@@ -503,6 +531,9 @@ const std::vector<FuzzTarget>& FuzzTargets() {
                                                     {"profilemap", FuzzProfileMap},
                                                     {"fe", FuzzFe},
                                                     {"feout", FuzzFeOut},
+                                                    {"objshape", FuzzObjShape},
+                                                    {"stlshape", FuzzStlShape},
+                                                    {"feshape", FuzzFeShape},
                                                     {"iges", FuzzIges},
                                                     {"step", FuzzStep},
                                                     {"d3plot", FuzzD3plot},

@@ -1,14 +1,27 @@
-// Finite-element models (".fe"): the record rules of QRNReader, the mesh of QRNReader::CreateMesh and
-// the reader ReadFeFileAsMesh.
+// Finite-element models (".fe"): the record rules of QRNReader, the mesh of QRNReader::CreateMesh, the
+// shape of QRNReader::CreateShape and the readers ReadFeFileAsMesh and ReadFeFileAsShapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkCellType.h>
 #include <vtkIdList.h>
 #include <vtkPointData.h>
@@ -17,6 +30,9 @@
 
 #include "import/QRNReader.h"
 #include "import/Readers.h"
+#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadShape.h"
+#include "scene/CadShapeSource.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
 
@@ -416,5 +432,218 @@ TEST(ReadFeFileAsMesh, DamagedFilesGiveWholeElementsOnly) {
         for (vtkCellArray* cells : {mesh->GetLines(), mesh->GetPolys()})
             for (const auto& ids : CellIds(cells))
                 for (vtkIdType id : ids) EXPECT_TRUE(id >= 0 && id < mesh->GetNumberOfPoints());
+    }
+}
+
+namespace {
+
+int Count(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    return map.Extent();
+}
+
+// The corners of a face's outer wire as points, in the order the face's vertices are mapped.
+std::vector<Xyz> Corners(const TopoDS_Face& face) {
+    std::vector<Xyz> corners;
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(face, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); ++i) {
+        const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        corners.push_back({p.X(), p.Y(), p.Z()});
+    }
+    std::sort(corners.begin(), corners.end(),
+              [](const Xyz& a, const Xyz& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); });
+    return corners;
+}
+
+}  // namespace
+
+TEST(QRNReaderShape, FaceBuildersTakeCornersWithinTheToleranceOfOnePlane) {
+    // Node 4 sits at the given height over the unit square's fourth corner.
+    struct Case {
+        const char* what;
+        double lift;
+        bool quad;
+        int a, b, c, d;
+        bool made;
+    } cases[] = {
+        {"flat unit quad", 0.0, true, 0, 1, 3, 2, true},
+        {"corner 0.01 off the plane", 0.01, true, 0, 1, 3, 2, true},
+        {"corner far off the plane", 0.5, true, 0, 1, 3, 2, false},
+        {"triangle", 0.5, false, 0, 1, 3, 0, true},
+        {"coincident corners", 0.0, false, 0, 0, 1, 0, false},
+        {"collinear corners", 0.0, false, 0, 1, 4, 0, false},
+        {"position outside the nodes", 0.0, false, 0, 1, 99, 0, false},
+        {"negative position", 0.0, true, -1, 1, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string text = "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 1 1 " +
+                                 std::to_string(c.lift) + "\nnode 5 2 0 0\n";
+        QRNReader reader;
+        ASSERT_EQ(reader.Read(dir.Write("faces.fe", text)), 0);
+        // The file's second coordinate is Z: node 4 is lifted in Y.
+        TopoDS_Face face;
+        const bool made = c.quad ? reader.MakeQuadFace(c.a, c.b, c.c, c.d, face)
+                                 : reader.MakeTriangleFace(c.a, c.b, c.c, face);
+        EXPECT_EQ(made, c.made);
+        EXPECT_EQ(face.IsNull(), !c.made);
+        if (made) {
+            EXPECT_EQ(Count(face, TopAbs_EDGE), c.quad ? 4 : 3);
+        }
+    }
+}
+
+TEST(QRNReaderShape, ElementsBecomeEdgesFacesAndOneSewnShellPerSolid) {
+    const std::string square = "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 0 1\nnode 4 1 0 1\n";
+    const std::string tetra = "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 0 0 1\n";
+    std::string nine;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)  // the middle row lies off the corners' plane
+            nine += "node " + std::to_string(1 + i + 3 * j) + " " + std::to_string(i) + " " +
+                    std::to_string(j == 1 ? 5 : 0) + " " + std::to_string(j) + "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int shells, closedShells, faces, edges, looseEdges;
+        int conversionErrors;
+    } cases[] = {
+        {"one hexa8: one closed shell", HexBlock(1, 1, 1), 1, 1, 6, 12, 0, 0},
+        {"two hexa8 sharing a face: two shells", HexBlock(2, 1, 1), 2, 2, 12, 24, 0, 0},
+        {"tetra4: a closed shell of four", tetra + "tetra4 1 1 1 2 3 4\n", 1, 1, 4, 6, 0, 0},
+        {"beams and rods are edges", square + "beam 1 1 1 2\nrod 2 1 3 4\n", 0, 0, 0, 2, 2, 0},
+        {"quad4 and shell3 are faces", square + "quad4 1 1 1 2 3 4\nshell3 2 1 1 2 3\n", 0, 0, 2, 7, 0, 0},
+        {"quad9 uses its corners only", nine + "quad9 1 1 1 2 3 4 5 6 7 8 9\n", 0, 0, 1, 4, 0, 0},
+        {"no elements: an empty compound", square, 0, 0, 0, 0, 0, 0},
+        {"other types add nothing", square + "mass 1 1 1\n", 0, 0, 0, 0, 0, 0},
+        {"degenerate tri3 and beam are left out and counted",
+         square + "tri3 1 1 1 1 2\nbeam 2 1 3 3\nquad4 3 1 1 2 3 4\n", 0, 0, 1, 4, 0, 2},
+        {"references outside the nodes or too few numbers",
+         square + "quad4 1 1 1 2 3 400000000000\ntri3 2 1 -5 1 2\nhexa8 3 1 1 2 3\nquad4 4 1 1 2 3 4\n", 0, 0,
+         1, 4, 0, 3},
+        {"a solid none of whose faces can be made adds nothing",
+         square + "hexa8 1 1 1 1 1 1 1 1 1 1\nbeam 2 1 1 2\n", 0, 0, 0, 1, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        QRNReader reader;
+        ASSERT_EQ(reader.Read(dir.Write("model.fe", c.text)), 0);
+        const TopoDS_Shape shape = reader.CreateShape();
+        ASSERT_FALSE(shape.IsNull());
+        EXPECT_EQ(shape.ShapeType(), TopAbs_COMPOUND);
+        EXPECT_EQ(reader.conversionErrors, c.conversionErrors);
+        EXPECT_EQ(Count(shape, TopAbs_SHELL), c.shells);
+        EXPECT_EQ(Count(shape, TopAbs_FACE), c.faces);
+        EXPECT_EQ(Count(shape, TopAbs_EDGE), c.edges);
+        int closed = 0, loose = 0;
+        for (TopExp_Explorer it(shape, TopAbs_SHELL); it.More(); it.Next())
+            closed += BRep_Tool::IsClosed(it.Current());
+        for (TopExp_Explorer it(shape, TopAbs_EDGE, TopAbs_FACE); it.More(); it.Next()) ++loose;
+        EXPECT_EQ(closed, c.closedShells);
+        EXPECT_EQ(loose, c.looseEdges);
+        if (c.faces + c.edges > 0) {
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        }
+    }
+}
+
+TEST(QRNReaderShape, QuadNineCornersAndFlatModelsInTheXzPlane) {
+    TempDir dir;
+    std::string nine;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            nine += "node " + std::to_string(1 + i + 3 * j) + " " + std::to_string(i) + " " +
+                    std::to_string(j) + "\n";
+    QRNReader reader;
+    ASSERT_EQ(reader.Read(dir.Write("flat.fe", nine + "quad9 1 1 1 2 3 4 5 6 7 8 9\nbeam 2 1 1 5\n")), 0);
+    ASSERT_TRUE(reader.is2D);
+    const TopoDS_Shape shape = reader.CreateShape();
+    TopExp_Explorer faces(shape, TopAbs_FACE);
+    ASSERT_TRUE(faces.More());
+    // N1, N3, N9, N7: the corners of the 2 × 2 square, in X and Z.
+    EXPECT_EQ(Corners(TopoDS::Face(faces.Current())),
+              (std::vector<Xyz>{{0, 0, 0}, {0, 0, 2}, {2, 0, 0}, {2, 0, 2}}));
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    EXPECT_NEAR(y1 - y0, 0.0, 0.5);  // only the tolerance gap of the face's edges
+    EXPECT_NEAR(z1 - z0, 2.0, 0.5);
+}
+
+TEST(ReadFeFileAsShapes, MakesOneCadObjectWithItsStepsAndCountsFacesThatCannotBeMade) {
+    TempDir dir;
+    // The quad4 has its fourth node far off the plane of the first three.
+    const std::string path = dir.Write("model.fe", HexBlock(1, 1, 1) + "quad4 2 1 1 2 3 8\n");
+    ReaderHarness h(false);
+    ASSERT_TRUE(ReadFeFileAsShapes(h.context, true, wxString::FromUTF8(path), "group", h.objects));
+    ASSERT_EQ(h.objects.size(), 1u);
+    const SceneData& object = *h.objects[0];
+    EXPECT_EQ(object.partName, "Object1");
+    EXPECT_EQ(object.subItemIndex, 1);
+    EXPECT_EQ(object.groupName, "group");
+    EXPECT_TRUE(object.isShape);
+    EXPECT_EQ(object.shapeKind, "Object");
+    EXPECT_EQ(object.sourceFile.GetFullPath(), wxString::FromUTF8(path));
+    ASSERT_TRUE(object.cadShape && object.shapeSource && object.displayModeFilter && object.dataSet);
+    EXPECT_TRUE(object.cadShape->GetShape().IsSame(object.shape));
+    EXPECT_EQ(Count(object.shape, TopAbs_SHELL), 1);
+    // The cube's corners once each, the cells keep their sub-shapes.
+    EXPECT_EQ(object.pointCount, 8);
+    EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_NE(object.dataSet->GetCellData()->GetArray(CadShapeSource::SubShapeIdArrayName), nullptr);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    std::vector<int> percents;
+    for (const auto& u : h.reporter.Updates()) percents.push_back(u.percent);
+    EXPECT_EQ(percents, (std::vector<int>{25, 50, 75, 99}));
+    EXPECT_EQ(h.reporter.Updates()[2].message, "75% processed.");
+    EXPECT_EQ(h.reporter.Starts(), 1);
+    EXPECT_EQ(h.reporter.Ends(), 1);
+    EXPECT_EQ(h.reporter.LogLines(),
+              (std::vector<wxString>{wxString::Format("Loading %s.", wxString::FromUTF8(path)),
+                                     "Conversion errors: 1.", "Loaded 8 points, 0 errors detected."}));
+}
+
+TEST(ReadFeFileAsShapes, EmptyModelsMissingFilesAndCancels) {
+    TempDir dir;
+    const std::string empty = dir.Write("empty.fe", "// nothing\n");
+    const std::string cube = dir.Write("cube.fe", HexBlock(1, 1, 1));
+    const std::string missing = dir.File("missing.fe");
+    struct Case {
+        const char* what;
+        std::string path;
+        bool inThread;
+        int cancelAtUpdate;
+        bool read;
+        std::vector<wxString> errors;
+        wxString lastLog;
+    } cases[] = {
+        {"no elements: an empty object", empty, true, 0, true, {}, "Loaded 0 points, 0 errors detected."},
+        {"missing file: two reports",
+         missing,
+         true,
+         0,
+         false,
+         {wxString::Format("Unable to read '%s': %lu.", missing, 2ul),
+          wxString::Format("Loading of '%s' failed: .", missing)},
+         ""},
+        {"cancel at the first step", cube, false, 1, false, {}, ""},
+        {"cancel at the last step", cube, false, 4, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderHarness h(c.inThread);
+        h.reporter.cancelAtUpdate = c.cancelAtUpdate;
+        EXPECT_EQ(ReadFeFileAsShapes(h.context, true, wxString::FromUTF8(c.path), "", h.objects), c.read);
+        EXPECT_EQ(h.objects.size(), c.read ? 1u : 0u);
+        EXPECT_EQ(h.reporter.Errors(), c.errors);
+        EXPECT_EQ(h.abort.load(), c.cancelAtUpdate > 0);
+        EXPECT_EQ(h.reporter.Starts(), h.reporter.Ends());
+        if (!c.lastLog.empty()) {
+            EXPECT_EQ(h.reporter.LogLines().back(), c.lastLog);
+        }
     }
 }

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <vtkCubeSource.h>
+#include <vtkNew.h>
+#include <vtkSTLWriter.h>
+#include <vtkTriangleFilter.h>
+
 #include "import/ReaderContext.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
@@ -29,6 +34,19 @@ inline std::vector<std::string> FieldNames(const SceneData& object) {
     if (object.fieldTable)
         for (const auto& entry : *object.fieldTable) names.push_back(entry.first);
     return names;
+}
+
+// Writes the unit cube around the origin as twelve triangles, a binary STL file; returns its path.
+inline std::string WriteCubeStl(const std::string& path) {
+    vtkNew<vtkCubeSource> cube;
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(cube->GetOutputPort());
+    vtkNew<vtkSTLWriter> writer;
+    writer->SetInputConnection(triangles->GetOutputPort());
+    writer->SetFileName(path.c_str());
+    writer->SetFileTypeToBinary();
+    writer->Write();
+    return path;
 }
 
 }  // namespace zeblin::test

@@ -206,11 +206,15 @@ void WriteXml(const std::string& name, Data* data, XmlMode mode) {
 void WriteMeshSeeds() {
     const auto sphere = Sphere();
     for (bool binary : {false, true}) {
-        vtkNew<vtkSTLWriter> stl;
-        stl->SetInputData(sphere);
-        stl->SetFileName((Folder("stl") + (binary ? "/sphere-binary.stl" : "/sphere-ascii.stl")).c_str());
-        binary ? stl->SetFileTypeToBinary() : stl->SetFileTypeToASCII();
-        stl->Write();
+        // The same spheres are read as meshes ("stl") and as sewn shapes ("stlshape").
+        for (const char* target : {"stl", "stlshape"}) {
+            vtkNew<vtkSTLWriter> stl;
+            stl->SetInputData(sphere);
+            stl->SetFileName(
+                (Folder(target) + (binary ? "/sphere-binary.stl" : "/sphere-ascii.stl")).c_str());
+            binary ? stl->SetFileTypeToBinary() : stl->SetFileTypeToASCII();
+            stl->Write();
+        }
 
         vtkNew<vtkPLYWriter> ply;
         ply->SetInputData(sphere);
@@ -234,16 +238,20 @@ void WriteMeshSeeds() {
     sphere->GetPointData()->AddArray(colours);
     ply->Write();
 
-    vtkNew<vtkOBJWriter> obj;
-    obj->SetInputData(sphere);
-    obj->SetFileName((Folder("obj") + "/sphere.obj").c_str());
-    obj->Write();
-    WriteText("obj", "square-with-normals-and-texture.obj",
-              "# square\n"
-              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
-              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
-              "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
-              "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n");
+    for (const char* target : {"obj", "objshape"}) {
+        vtkNew<vtkOBJWriter> obj;
+        obj->SetInputData(sphere);
+        obj->SetFileName((Folder(target) + "/sphere.obj").c_str());
+        obj->Write();
+        WriteText(target, "square-with-normals-and-texture.obj",
+                  "# square\n"
+                  "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                  "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                  "vn 0 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
+                  "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n");
+    }
+    WriteText("objshape", "quads-and-negative-indices.obj",
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\nv 0 0 1\nf -1 -5 -4\n");
     WriteText("obj", "groups-lines-points.obj",
               "mtllib none.mtl\no first\ng side\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 1.5\n"
               "vn 0 0 1\nusemtl red\nf 1//1 2//1 3//1\nf 1//1 3//1 4//1\n"
@@ -301,15 +309,18 @@ void WriteTextSeeds() {
 }
 
 void WriteFeSeeds() {
-    WriteText("fe", "cube-comments.fe",
-              "// a unit cube\n/* nested /* comment */ here */\n"
-              "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 1 1 0\n"
-              "NODE 5 0 0 1\nnode 6 1 0 1\nnode 7 0 1 1\nnode 8 1 1 1\n"
-              "hexa8 1 1 1 2 3 4 5 6 7 8\ntetra4 2 1 1 2 3 5\nbeam 3 1 1 8\n");
-    WriteText("fe", "flat-shells-crlf.fe",
-              "node 1 0 0\r\nnode 2 1 0\r\nnode 3 2 0\r\nnode 4 0 1\r\nnode 5 1 1\r\nnode 6 2 1\r\n"
-              "node 7 0 2\r\nnode 8 1 2\r\nnode 9 2 2\r\n"
-              "quad9 1 1 1 2 3 4 5 6 7 8 9\r\nshell4 2 1 1 2 4 5\r\ntri3 3 1 5 6 9\r\nrod 4 1 1 9\r\n");
+    // The same models serve the mesh form ("fe") and the shape form ("feshape").
+    for (const char* target : {"fe", "feshape"}) {
+        WriteText(target, "cube-comments.fe",
+                  "// a unit cube\n/* nested /* comment */ here */\n"
+                  "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 1 0\nnode 4 1 1 0\n"
+                  "NODE 5 0 0 1\nnode 6 1 0 1\nnode 7 0 1 1\nnode 8 1 1 1\n"
+                  "hexa8 1 1 1 2 3 4 5 6 7 8\ntetra4 2 1 1 2 3 5\nbeam 3 1 1 8\n");
+        WriteText(target, "flat-shells-crlf.fe",
+                  "node 1 0 0\r\nnode 2 1 0\r\nnode 3 2 0\r\nnode 4 0 1\r\nnode 5 1 1\r\nnode 6 2 1\r\n"
+                  "node 7 0 2\r\nnode 8 1 2\r\nnode 9 2 2\r\n"
+                  "quad9 1 1 1 2 3 4 5 6 7 8 9\r\nshell4 2 1 1 2 4 5\r\ntri3 3 1 5 6 9\r\nrod 4 1 1 9\r\n");
+    }
     // The first byte picks the model of the "feout" target: even the cube, odd the flat square.
     WriteText("feout", "cube-two-steps.out",
               "b results of the cube\n\nnode_result, dispx, dispy, dispz, stress, name\n"
@@ -379,35 +390,37 @@ void WriteCadSeeds() {
     document.tool->AddComponent(assembly, part, TopLoc_Location(shift));
     document.tool->UpdateAssemblies();
     document.Write(step + "/assembly.step");
-    // LS-DYNA databases of two hexahedra and three states in each word layout, one with a shell part,
-    // one without accelerations and one ending in the end-of-data word.
-    void WriteD3plotSeeds() {
-        using zeblin::test::D3plotDatabase;
-        struct Seed {
-            const char* name;
-            void (*change)(D3plotDatabase&);
-        };
-        const Seed seeds[] = {
-            {"hexahedra-4-byte", [](D3plotDatabase&) {}},
-            {"hexahedra-8-byte", [](D3plotDatabase& d) { d.wordSize = 8; }},
-            {"hexahedra-swapped", [](D3plotDatabase& d) { d.swapBytes = true; }},
-            {"hexahedra-end-word", [](D3plotDatabase& d) { d.endMarker = true; }},
-            {"hexahedra-no-accelerations", [](D3plotDatabase& d) { d.accelerations = false; }},
-            {"hexahedra-and-shell",
-             [](D3plotDatabase& d) {
-                 d.shells = {1, 2, 5, 4, 2};
-                 d.shellMaterials = 1;
-                 d.shellOutputFlags[3] = 1;
-                 d.shellValueCount = 4;
-                 d.globalCount = 6;
-             }},
-        };
-        for (const Seed& seed : seeds) {
-            D3plotDatabase database = zeblin::test::HexBlockD3plot(2, 1, 1, 3);
-            seed.change(database);
-            WriteText("d3plot", seed.name, zeblin::test::D3plotBytes(database));
-        }
+}
+
+// LS-DYNA databases of two hexahedra and three states in each word layout, one with a shell part,
+// one without accelerations and one ending in the end-of-data word.
+void WriteD3plotSeeds() {
+    using zeblin::test::D3plotDatabase;
+    struct Seed {
+        const char* name;
+        void (*change)(D3plotDatabase&);
+    };
+    const Seed seeds[] = {
+        {"hexahedra-4-byte", [](D3plotDatabase&) {}},
+        {"hexahedra-8-byte", [](D3plotDatabase& d) { d.wordSize = 8; }},
+        {"hexahedra-swapped", [](D3plotDatabase& d) { d.swapBytes = true; }},
+        {"hexahedra-end-word", [](D3plotDatabase& d) { d.endMarker = true; }},
+        {"hexahedra-no-accelerations", [](D3plotDatabase& d) { d.accelerations = false; }},
+        {"hexahedra-and-shell",
+         [](D3plotDatabase& d) {
+             d.shells = {1, 2, 5, 4, 2};
+             d.shellMaterials = 1;
+             d.shellOutputFlags[3] = 1;
+             d.shellValueCount = 4;
+             d.globalCount = 6;
+         }},
+    };
+    for (const Seed& seed : seeds) {
+        D3plotDatabase database = zeblin::test::HexBlockD3plot(2, 1, 1, 3);
+        seed.change(database);
+        WriteText("d3plot", seed.name, zeblin::test::D3plotBytes(database));
     }
+}
 
 }  // namespace
 

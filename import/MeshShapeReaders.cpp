@@ -1,0 +1,173 @@
+// OBJ and STL triangle meshes read as CAD shapes (the extended reader): the kernel's mesh readers
+// give the triangles, each usable triangle becomes a face, and the object shows the shape with its
+// coincident points merged. The OBJ shape is one unsewn shell; the STL faces are sewn.
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Poly_Triangulation.hxx>
+#include <RWObj.hxx>
+#include <RWStl.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shape.hxx>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "base/Helpers.h"
+#include "import/MeshShapes.h"
+#include "import/ReaderDispatch.h"
+#include "import/Readers.h"
+#include "import/VtkDataConversion.h"
+#include "scene/CadObject.h"
+#include "scene/KernelConsole.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+enum class MeshFileFormat { Obj, Stl };
+
+// Kernel text is UTF-8 here; bytes of a file's own that are not come through one by one.
+wxString KernelText(const std::string& text) {
+    wxString converted = wxString::FromUTF8(text);
+    if (converted.empty() && !text.empty()) converted = wxString::From8BitData(text.data(), text.size());
+    return converted;
+}
+
+bool HasFace(const TopoDS_Shape& shape) {
+    return !shape.IsNull() && TopExp_Explorer(shape, TopAbs_FACE).More();
+}
+
+// One read. The STL read shows its progress dialog on the GUI thread ("Read mesh.", "Sew faces.",
+// "Build object."); the OBJ read has none. False with error set after a failure, false with the abort
+// flag set after a cancel.
+class MeshShapeRead {
+  public:
+    MeshShapeRead(MeshFileFormat format, ReaderContext& context, const wxString& fileName)
+        : format_(format),
+          context_(context),
+          fileName_(fileName),
+          dialog_(format == MeshFileFormat::Stl && !context.inThread) {}
+
+    bool Run(const wxString& groupName, SceneDataList& objects, std::string& error) {
+        auto object = std::make_shared<SceneData>(context_.scene);
+        object->sourceFile = wxFileName(fileName_);
+        object->groupName = groupName;
+        Log(wxString::Format(_("Loading %s."), fileName_));
+
+        const std::string path = FileSystemPath(fileName_);
+        // The kernel's STL reader takes a binary file cut inside its triangles as whole, and OBJ faces
+        // may name vertices the file does not have: such files are refused before it sees them.
+        if ((format_ == MeshFileFormat::Stl && !CheckStlFile(path, error)) ||
+            (format_ == MeshFileFormat::Obj && !CheckObjFile(path, error)))
+            return false;
+        const Handle(Poly_Triangulation) mesh = format_ == MeshFileFormat::Stl
+                                                    ? RWStl::ReadFile(path.c_str(), M_PI / 2)
+                                                    : RWObj::ReadFile(path.c_str());
+        if (mesh.IsNull()) {
+            error = "No mesh";
+            return false;
+        }
+
+        int skipped = 0;
+        TopoDS_Shape shape;
+        if (format_ == MeshFileFormat::Obj) {
+            shape = MakeUnsewnShell(mesh, skipped);
+            LogSkipped(skipped);
+        } else {
+            const TopoDS_Shape faces = MakeTriangleFaces(mesh, skipped);
+            LogSkipped(skipped);
+            if (!Step(50, _("Sew faces."))) return false;
+            shape = SewTriangleFaces(faces);
+            Log(wxString::Format(_("Sewing %s."), shape.IsNull() ? _("failed") : _("ok")));
+            if (!Step(90, _("Build object."))) return false;
+        }
+        // Nothing to show: a file of degenerate triangles only, or a sewing that gave no shape.
+        if (!HasFace(shape)) {
+            error = "No mesh";
+            return false;
+        }
+        // The faces share their corners: merged, the mesh shows with its points once.
+        MakeCadObject(*object, shape, CadObjectCleaning::MergePoints);
+        objects.push_back(object);
+        Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(object->pointCount),
+                             FormatCount(0)));
+        return true;
+    }
+
+    void Start() {
+        capture_.emplace();
+        if (dialog_)
+            context_.reporter.StartProgress(
+                wxString::Format(_("Reading %s"), wxFileName(fileName_).GetFullName()), _("Read mesh."));
+    }
+
+    bool Finish(bool success, const std::string& error) {
+        if (dialog_) context_.reporter.EndProgress();
+        // The capture ends before a box can open: kernel work while it is shown is not this read's.
+        const std::vector<std::string> lines = capture_->Lines();
+        capture_.reset();
+        if (success) return true;
+        for (const std::string& line : lines) Log(KernelText(line));
+        if (!context_.Aborted())
+            context_.reporter.Error(
+                wxString::Format(_("Loading of '%s' failed: %s."), fileName_, KernelText(error)));
+        return false;
+    }
+
+  private:
+    void Log(const wxString& text) {
+        context_.reporter.Log(text);
+        context_.reporter.Yield();
+    }
+
+    void LogSkipped(int skipped) {
+        if (skipped != 0) Log(wxString::Format(_("Conversion errors: %d."), skipped));
+    }
+
+    // A step of the dialog; false when the user pressed Cancel (the abort flag is then set).
+    bool Step(int percent, const wxString& message) {
+        if (!dialog_ || context_.reporter.UpdateProgress(percent, message)) return true;
+        context_.Abort();
+        return false;
+    }
+
+    MeshFileFormat format_;
+    ReaderContext& context_;
+    wxString fileName_;
+    bool dialog_;
+    std::optional<KernelConsoleCapture> capture_;  // from Start to Finish
+};
+
+bool ReadMeshFileAsShape(MeshFileFormat format, ReaderContext& context, const wxString& fileName,
+                         const wxString& groupName, SceneDataList& objects) {
+    objects.clear();
+    MeshShapeRead read(format, context, fileName);
+    read.Start();
+    std::string error;
+    bool ok = false;
+    try {
+        ok = read.Run(groupName, objects, error);
+    } catch (const Standard_Failure& failure) {
+        error = failure.GetMessageString() ? failure.GetMessageString() : "";
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Exception";
+    }
+    if (!ok) objects.clear();
+    return read.Finish(ok, error);
+}
+
+}  // namespace
+
+bool ReadObjFileAsShape(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                        SceneDataList& objects) {
+    return ReadMeshFileAsShape(MeshFileFormat::Obj, context, fileName, groupName, objects);
+}
+
+bool ReadStlFileAsShape(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                        SceneDataList& objects) {
+    return ReadMeshFileAsShape(MeshFileFormat::Stl, context, fileName, groupName, objects);
+}

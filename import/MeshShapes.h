@@ -1,0 +1,37 @@
+#pragma once
+
+#include <Poly_Triangulation.hxx>
+#include <Standard_Handle.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+class BRepBuilderAPI_Sewing;
+class gp_Pnt;
+
+// Faces of a mesh are sewn this close: only corners that the mesh shares join.
+constexpr double kMeshSewingTolerance = 1e-6;
+
+// Sets the sewing of mesh faces up: kMeshSewingTolerance, sewing on, degenerated shapes analysed,
+// free edges cut, no non-manifold result.
+void InitMeshSewing(BRepBuilderAPI_Sewing& sewing);
+
+// The kernel's half of reading a triangle mesh as a CAD shape, apart from the readers so that it can
+// be measured on its own. Triangles that name a node outside the mesh, or whose corners coincide or lie
+// on one line, give no face and are counted in skipped.
+
+// One planar face per triangle, in triangle order, in one shell inside a compound. Every face has edges
+// and vertices of its own: the shell is not sewn.
+TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped);
+
+// A compound of one face per usable triangle, ready for SewTriangleFaces.
+TopoDS_Shape MakeTriangleFaces(const Handle(Poly_Triangulation) & mesh, int& skipped);
+
+// The faces sewn in one go (InitMeshSewing), so that
+// triangles meeting at an edge share it. A null shape when the sewing gives none.
+TopoDS_Shape SewTriangleFaces(const TopoDS_Shape& faces);
+
+// A planar face bounded by straight edges from each of the count corners to the next and back to the
+// first. A wireTolerance above 0 widens the tolerance of the wire's edges and vertices to it first,
+// so that corners up to that far off one plane still fit it, and no further. Null when an edge, the
+// wire or the face cannot be made (coincident, collinear or out-of-plane corners).
+TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireTolerance = 0.0);

@@ -1,0 +1,320 @@
+// OBJ and STL files read as CAD shapes: ReadObjFileAsShape (one unsewn shell) and ReadStlFileAsShape
+// (sewn faces, with its progress dialog), their damaged inputs and the kernel's console.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <BRepCheck_Analyzer.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <vtkCellData.h>
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkPolyData.h>
+
+#include "import/Readers.h"
+#include "import/VtkDataConversion.h"
+#include "import/VtkOutputChecks.h"
+#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadShape.h"
+#include "scene/CadShapeSource.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+using Triangle = std::array<std::array<double, 3>, 3>;
+
+std::string AsciiStl(const std::vector<Triangle>& triangles) {
+    std::string text = "solid test\n";
+    for (const Triangle& t : triangles) {
+        text += " facet normal 0 0 1\n  outer loop\n";
+        for (const auto& p : t)
+            text += "   vertex " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
+                    std::to_string(p[2]) + "\n";
+        text += "  endloop\n endfacet\n";
+    }
+    return text + "endsolid test\n";
+}
+
+// Two triangles of the unit square sharing its diagonal.
+const std::vector<Triangle> kSquare = {Triangle{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                                       Triangle{{{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}};
+const Triangle kDegenerate = {{{2, 0, 0}, {2, 0, 0}, {3, 1, 0}}};
+
+const char* const kSquareObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\n";
+
+std::string WritePng(const std::string& path) {
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(8, 8, 1);
+    image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+    auto* pixels = static_cast<unsigned char*>(image->GetScalarPointer());
+    for (int i = 0; i < 8 * 8 * 3; ++i) pixels[i] = static_cast<unsigned char>(i * 37);
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName(path.c_str());
+    writer->Write();
+    return path;
+}
+
+int Count(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
+    TopTools_IndexedMapOfShape map;
+    TopExp::MapShapes(shape, type, map);
+    return map.Extent();
+}
+
+using ShapeReader = bool (*)(ReaderContext&, const wxString&, const wxString&, bool, SceneDataList&);
+
+// The model reader in the form of the mesh readers, for tables of cases.
+bool ReadFeAsShapes(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
+                    SceneDataList& objects) {
+    return ReadFeFileAsShapes(context, true, fileName, groupName, objects);
+}
+
+}  // namespace
+
+TEST(MeshShapeReaders, ObjTrianglesBecomeFacesOfOneUnsewnShell) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+        int faces, edges;
+        std::vector<wxString> extraLog;
+    } cases[] = {
+        {"two triangles sharing an edge keep it twice", kSquareObj, 2, 6, {}},
+        {"a quadrilateral gives two triangles", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n", 2, 6, {}},
+        {"a triangle with two equal corners is left out and counted",
+         std::string(kSquareObj) + "v 0 1 0\nf 3 5 1\n",
+         2,
+         6,
+         {"Conversion errors: 1."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = wxString::FromUTF8(dir.Write("mesh.obj", c.text));
+        ReaderHarness h(false);
+        ASSERT_TRUE(ReadObjFileAsShape(h.context, path, "group", false, h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        const SceneData& object = *h.objects[0];
+        EXPECT_EQ(object.shape.ShapeType(), TopAbs_COMPOUND);
+        EXPECT_EQ(Count(object.shape, TopAbs_SHELL), 1);
+        EXPECT_EQ(Count(object.shape, TopAbs_FACE), c.faces);
+        EXPECT_EQ(Count(object.shape, TopAbs_EDGE), c.edges);
+        EXPECT_EQ(object.groupName, "group");
+        EXPECT_TRUE(object.partName.empty());
+        EXPECT_EQ(object.subItemIndex, 0);
+        // The merged display data has the square's four corners.
+        EXPECT_EQ(object.pointCount, 4);
+        EXPECT_EQ(h.reporter.Starts(), 0);  // no dialog on either thread
+        std::vector<wxString> log = {wxString::Format("Loading %s.", path)};
+        log.insert(log.end(), c.extraLog.begin(), c.extraLog.end());
+        log.push_back("Loaded 4 points, 0 errors detected.");
+        EXPECT_EQ(h.reporter.LogLines(), log);
+        EXPECT_TRUE(h.reporter.Errors().empty());
+    }
+}
+
+TEST(MeshShapeReaders, StlTrianglesAreSewnWithTheSameStepsOnEitherThread) {
+    TempDir dir;
+    const wxString path =
+        wxString::FromUTF8(dir.Write("pair.stl", AsciiStl({kSquare[0], kDegenerate, kSquare[1]})));
+    std::vector<wxString> logs[2];
+    for (bool inThread : {false, true}) {
+        SCOPED_TRACE(inThread ? "loader thread" : "GUI thread");
+        ReaderHarness h(inThread);
+        ASSERT_TRUE(ReadStlFileAsShape(h.context, path, "", false, h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        const TopoDS_Shape& shape = h.objects[0]->shape;
+        // The shared diagonal exists once after sewing; the degenerate triangle is not there.
+        EXPECT_EQ(Count(shape, TopAbs_FACE), 2);
+        EXPECT_EQ(Count(shape, TopAbs_EDGE), 5);
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        EXPECT_EQ(h.objects[0]->pointCount, 4);
+        EXPECT_TRUE(h.reporter.Errors().empty());
+        if (inThread) {
+            EXPECT_EQ(h.reporter.Starts(), 0);
+            EXPECT_TRUE(h.reporter.Updates().empty());
+        } else {
+            EXPECT_EQ(h.reporter.ProgressTitles(), std::vector<wxString>{"Reading pair.stl"});
+            EXPECT_EQ(h.reporter.ProgressStartMessages(), std::vector<wxString>{"Read mesh."});
+            ASSERT_EQ(h.reporter.Updates().size(), 2u);
+            EXPECT_EQ(h.reporter.Updates()[0].percent, 50);
+            EXPECT_EQ(h.reporter.Updates()[0].message, "Sew faces.");
+            EXPECT_EQ(h.reporter.Updates()[1].percent, 90);
+            EXPECT_EQ(h.reporter.Updates()[1].message, "Build object.");
+            EXPECT_EQ(h.reporter.Ends(), 1);
+        }
+        logs[inThread] = h.reporter.LogLines();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    // The kernel's STL reader already drops the triangle whose corners merge into one node.
+    EXPECT_EQ(logs[0], (std::vector<wxString>{wxString::Format("Loading %s.", path), "Sewing ok.",
+                                              "Loaded 4 points, 0 errors detected."}));
+}
+
+TEST(MeshShapeReaders, CubeStlShowsEightPointsAndTwelveFacesThroughTheCadPipeline) {
+    TempDir dir;
+    const std::string path = WriteCubeStl(dir.File("cube.stl"));
+    ReaderHarness h;
+    ASSERT_TRUE(ReadStlFileAsShape(h.context, wxString::FromUTF8(path), "g", false, h.objects));
+    ASSERT_EQ(h.objects.size(), 1u);
+    const SceneData& object = *h.objects[0];
+    ASSERT_TRUE(object.cadShape && object.shapeSource && object.displayModeFilter && object.dataSet);
+    EXPECT_TRUE(object.cadShape->GetShape().IsSame(object.shape));
+    EXPECT_EQ(static_cast<CadDisplayModeFilter*>(object.displayModeFilter.Get())->GetDisplayMode(),
+              CadShaded);
+    EXPECT_TRUE(object.isShape);
+    EXPECT_EQ(object.shapeKind, "Object");
+    EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"X", "Y", "Z"}));
+    EXPECT_EQ(object.pointCount, 8);
+    EXPECT_EQ(Count(object.shape, TopAbs_FACE), 12);
+    EXPECT_EQ(Count(object.shape, TopAbs_EDGE), 18);
+
+    vtkDataArray* types = object.dataSet->GetCellData()->GetArray(CadShapeSource::MeshTypeArrayName);
+    vtkDataArray* ids = object.dataSet->GetCellData()->GetArray(CadShapeSource::SubShapeIdArrayName);
+    ASSERT_TRUE(types && ids);
+    std::set<int64_t> faces;
+    int faceCells = 0;
+    for (vtkIdType c = 0; c < object.dataSet->GetNumberOfCells(); ++c) {
+        if (types->GetTuple1(c) != static_cast<double>(CadMeshType::Face)) continue;
+        ++faceCells;
+        const auto id = static_cast<int64_t>(ids->GetTuple1(c));
+        EXPECT_EQ(object.cadShape->GetSubShape(id).ShapeType(), TopAbs_FACE);
+        faces.insert(id);
+    }
+    EXPECT_EQ(faceCells, 12);
+    EXPECT_EQ(faces.size(), 12u);
+}
+
+TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAFailedFile) {
+    TempDir dir;
+    const std::string cube = WriteCubeStl(dir.File("cube.stl"));
+    const std::string cut = WriteFirstHalf(dir, cube, "cut.stl");
+    std::string cutReason;
+    ASSERT_FALSE(CheckStlFile(cut, cutReason));
+    const std::string png = WritePng(dir.File("image.png"));
+    const std::string pngBytes = ReadFileBytes(png);
+    const wxString missingObj = wxString::FromUTF8(dir.File("missing.obj"));
+    const wxString missingStl = wxString::FromUTF8(dir.File("missing.stl"));
+    struct Case {
+        const char* what;
+        ShapeReader reader;
+        std::string path;
+        // Empty: the file may read (whole triangles only) or fail with one message.
+        std::vector<wxString> errors;
+    } cases[] = {
+        {"missing OBJ",
+         ReadObjFileAsShape,
+         missingObj.utf8_string(),
+         {wxString::Format("Loading of '%s' failed: No mesh.", missingObj)}},
+        {"missing STL",
+         ReadStlFileAsShape,
+         missingStl.utf8_string(),
+         {wxString::Format("Loading of '%s' failed: No mesh.", missingStl)}},
+        {"binary STL cut inside its triangles",
+         ReadStlFileAsShape,
+         cut,
+         {wxString::Format("Loading of '%s' failed: %s.", wxString::FromUTF8(cut),
+                           wxString::FromUTF8(cutReason))}},
+        {"OBJ face indices out of range",
+         ReadObjFileAsShape,
+         dir.Write("range.obj", "v 0 0 0\nv 1 0 0\nf 1 2 7\n"),
+         {}},
+        {"OBJ cut inside a face",
+         ReadObjFileAsShape,
+         dir.Write("cut.obj", std::string(kSquareObj) + "v 5 5 5\nf 1 2"),
+         {}},
+        {"STL of degenerate triangles only",
+         ReadStlFileAsShape,
+         dir.Write("flat.stl", AsciiStl({kDegenerate})),
+         {}},
+        {"text STL cut inside a facet",
+         ReadStlFileAsShape,
+         dir.Write("cut-text.stl", AsciiStl(kSquare).substr(0, 150)),
+         {}},
+        {"PNG named .obj", ReadObjFileAsShape, dir.Write("image.obj", pngBytes), {}},
+        {"PNG named .stl", ReadStlFileAsShape, dir.Write("image.stl", pngBytes), {}},
+        {"PNG named .fe", ReadFeAsShapes, dir.Write("image.fe", pngBytes), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool inThread : {false, true}) {
+            ReaderHarness h(inThread);
+            const bool read = c.reader(h.context, wxString::FromUTF8(c.path), "", false, h.objects);
+            if (!c.errors.empty()) {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(h.reporter.Errors(), c.errors);
+            }
+            EXPECT_EQ(h.reporter.Starts(), h.reporter.Ends());
+            if (!read) {
+                EXPECT_TRUE(h.objects.empty());
+                ASSERT_EQ(h.reporter.Errors().size(), 1u);
+                EXPECT_EQ(h.reporter.Errors()[0].rfind("Loading of '", 0), 0u) << h.reporter.Errors()[0];
+                continue;
+            }
+            ASSERT_EQ(h.objects.size(), 1u);
+            EXPECT_TRUE(h.reporter.Errors().empty());
+            EXPECT_TRUE(h.objects[0]->cadShape);
+            vtkPolyData* data = vtkPolyData::SafeDownCast(h.objects[0]->dataSet);
+            ASSERT_TRUE(data);
+            std::string reason;
+            EXPECT_TRUE(CheckCellPointIds(data, reason)) << reason;
+        }
+    }
+}
+
+TEST(MeshShapeReaders, CancellingTheStlDialogAtSewingAddsNothingAndShowsNoBox) {
+    TempDir dir;
+    const std::string path = dir.Write("pair.stl", AsciiStl(kSquare));
+    for (int cancelAt : {1, 2}) {
+        SCOPED_TRACE(cancelAt == 1 ? "at Sew faces." : "at Build object.");
+        ReaderHarness h(false);
+        h.reporter.cancelAtUpdate = cancelAt;
+        EXPECT_FALSE(ReadStlFileAsShape(h.context, wxString::FromUTF8(path), "", false, h.objects));
+        EXPECT_TRUE(h.abort.load());
+        EXPECT_TRUE(h.objects.empty());
+        EXPECT_TRUE(h.reporter.Errors().empty());
+        EXPECT_EQ(h.reporter.Starts(), 1);
+        EXPECT_EQ(h.reporter.Ends(), 1);
+    }
+}
+
+TEST(MeshShapeReaders, StandardOutputStaysAsItWasAlsoWhileTwoThreadsRead) {
+    TempDir dir;
+    const wxString pair = wxString::FromUTF8(dir.Write("pair.stl", AsciiStl(kSquare)));
+    const wxString cube = wxString::FromUTF8(WriteCubeStl(dir.File("cube.stl")));
+    const wxString broken =
+        wxString::FromUTF8(dir.Write("broken.stl", "solid x\n facet normal 0 0 1\n  junk\n"));
+    std::streambuf* const before = std::cout.rdbuf();
+    testing::internal::CaptureStdout();
+    const auto readMany = [](const wxString& path, int* loaded) {
+        for (int i = 0; i < 10; ++i) {
+            ReaderHarness h;
+            if (ReadStlFileAsShape(h.context, path, "", false, h.objects) && h.objects.size() == 1) ++*loaded;
+        }
+    };
+    int loaded[2] = {0, 0}, brokenLoaded = 0;
+    {
+        std::thread first(readMany, pair, &loaded[0]);
+        std::thread second(readMany, cube, &loaded[1]);
+        readMany(broken, &brokenLoaded);
+        first.join();
+        second.join();
+    }
+    // Whatever the kernel had to say went to the reads, not to the terminal.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::cout.rdbuf(), before);
+    EXPECT_EQ(loaded[0], 10);
+    EXPECT_EQ(loaded[1], 10);
+    EXPECT_EQ(brokenLoaded, 0);
+    EXPECT_TRUE(std::cout.good());
+}
