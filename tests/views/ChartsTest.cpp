@@ -28,6 +28,7 @@
 #include <vtkPolyData.h>
 #include <vtkRenderWindow.h>
 #include <vtkTable.h>
+#include <vtkUnsignedIntArray.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/clipbrd.h>
@@ -394,7 +395,8 @@ TEST_F(ChartsTest, SevenLineSeriesCycleMarkersAndColoursUnderALegend) {
 TEST_F(ChartsTest, OneSeriesHasNoLegendAndNamesTheLeftAxisForLinesAndPoints) {
     vtkSmartPointer<vtkPolyData> cloud = MakeCloud(4);
     AddPointField<vtkFloatArray>(cloud, "T", [](int i) { return 10.0 * i; });
-    AddPointField<vtkIntArray>(cloud, "Id", [](int i) { return i; });
+    // Point ids past the 32-bit signed range, typed uint as the default profile types "ID".
+    AddPointField<vtkUnsignedIntArray>(cloud, "Id", [](int i) { return 3000000000.0 + i; });
     ShowStep(cloud, {{"T", "float", false, "Temperature"}, {"Id", "uint", true, ""}});
     for (int plotType : {0, 1}) {
         SCOPED_TRACE(plotType);
@@ -413,7 +415,9 @@ TEST_F(ChartsTest, OneSeriesHasNoLegendAndNamesTheLeftAxisForLinesAndPoints) {
         EXPECT_NE(chart->GetAxis(vtkAxis::BOTTOM)->GetTickLabelAlgorithm(), vtkAxis::TICK_WILKINSON_EXTENDED);
         EXPECT_TRUE(left->GetLogScale());
         EXPECT_FALSE(chart->GetAxis(vtkAxis::BOTTOM)->GetLogScale());
-        EXPECT_EQ(ColumnNames(TableOf(plot)), (std::vector<std::string>{"Temperature", "Id"}));
+        vtkTable* table = TableOf(plot);
+        EXPECT_EQ(ColumnNames(table), (std::vector<std::string>{"Temperature", "Id"}));
+        EXPECT_EQ(table->GetValue(3, 1).ToLongLong(), 3000000003LL);
     }
 }
 
