@@ -43,6 +43,12 @@ TEST(ChartCommands, ADistributionChartOfAnOpenedPointFileDrawsBarsInTheFirstChar
     ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
     ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
     ASSERT_EQ(frame->notebook->GetPageCount(), 1u);
+    RunPending();
+    auto* data = dynamic_cast<ScenePanel*>(frame->notebook->GetPage(0));
+    ASSERT_TRUE(data && data->scene);
+    ASSERT_EQ(data->scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_TRUE(data->scene->currentObject);
+    ASSERT_EQ(frame->GetCurrentScene(), data->scene);
 
     int asked = 0;
     auto previousSetup = SetChartSetupPrompt([&](wxDialog* dialog) {

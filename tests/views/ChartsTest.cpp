@@ -340,12 +340,14 @@ TEST_F(ChartsTest, SevenLineSeriesCycleMarkersAndColoursUnderALegend) {
         ys.push_back(name);
     }
     ShowStep(cloud, fields);
+    // The page the command is given from, before the new page shares the window with it.
+    const wxSize sourceSize = dataPage->GetClientSize();
     SetupScript script(LineChoices("N", ys, true, false));
     scene->ShowLineChart(0);
 
     ASSERT_EQ(host->charts.size(), 1u);
     EXPECT_EQ(host->charts[0].title, "Chart: run_0001");
-    EXPECT_EQ(host->charts[0].size, dataPage->GetClientSize());
+    EXPECT_EQ(host->charts[0].size, sourceSize);
     vtkChartXY* chart = LastChart();
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->GetTitle(), "run_0001");
@@ -508,7 +510,9 @@ TEST_F(ChartsTest, DistributionTypesGiveBarsOrLinesOfCountsOrPercentages) {
         vtkPlot* plot = chart->GetPlot(0);
         EXPECT_EQ(vtkPlotBar::SafeDownCast(plot) != nullptr, !c.line);
         EXPECT_EQ(vtkPlotLine::SafeDownCast(plot) != nullptr, c.line);
-        if (c.line) EXPECT_EQ(vtkPlotLine::SafeDownCast(plot)->GetMarkerStyle(), vtkPlotPoints::PLUS);
+        if (c.line) {
+            EXPECT_EQ(vtkPlotLine::SafeDownCast(plot)->GetMarkerStyle(), vtkPlotPoints::PLUS);
+        }
         EXPECT_EQ(chart->GetAxis(vtkAxis::LEFT)->GetTitle(), c.left);
         EXPECT_EQ(chart->GetAxis(vtkAxis::BOTTOM)->GetTitle(), "Number");
         EXPECT_FALSE(chart->GetShowLegend());
