@@ -358,7 +358,7 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnNewAssembly(wxCommandEvent& event);
     // Makes and selects a chart page showing the view, with its tree item.
     ScenePanel* CreateChartPage(vtkSmartPointer<vtkContextView> chartView, std::shared_ptr<Profile> profile,
-                                const wxString& title, int width, int height);
+                                const wxString& title, int width, int height) override;
     // The tab text of a page (empty for none and for text pages).
     wxString GetPageTitle(ScenePanel* page);
     void UpdatePageTitle(ScenePanel* page);

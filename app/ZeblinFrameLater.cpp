@@ -48,8 +48,5 @@ void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
 
 // View and animation.
 void ZeblinFrame::OnViewVectors(wxCommandEvent&) {}
-void ZeblinFrame::OnLineChart(wxCommandEvent&) {}
-void ZeblinFrame::OnScatterDiagram(wxCommandEvent&) {}
-void ZeblinFrame::OnDistributionChart(wxCommandEvent&) {}
 void ZeblinFrame::OnParticleHistory(wxCommandEvent&) {}
 void ZeblinFrame::OnTimelineChart(wxCommandEvent&) {}

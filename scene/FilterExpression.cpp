@@ -347,6 +347,15 @@ void ViewCells(vtkCellArray* cells, CellArrayView& v) {
     v.conn = v.connCopy.data();
 }
 
+// The vertex cells of a set with nPoints points and nCells cells in all are the cloud the readers
+// build: one vertex per point in point order, cell p being point p.
+bool VertsInPointOrder(const CellArrayView& verts, vtkIdType nPoints, vtkIdType nCells) {
+    if (verts.cells == 0 || verts.cells != nPoints || verts.cells != nCells) return false;
+    for (vtkIdType c = 0; c < verts.cells; ++c)
+        if (verts.offsets[c] != c || verts.conn[c] != c) return false;
+    return verts.offsets[verts.cells] == verts.cells;
+}
+
 // onCells[k]: masks[k] holds one entry per cell, else one per point.
 vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilter& f,
                                             const std::vector<Mask>& masks,
@@ -387,12 +396,7 @@ vtkSmartPointer<vtkPolyData> FilterPolyData(vtkPolyData* poly, const ParsedFilte
         for (int kind = 0; kind < 4; ++kind) {
             Kind& K = kinds[kind];
             ViewCells(in[kind], K.view);
-            if (kind == 0 && K.view.cells == nPoints && K.view.cells == poly->GetNumberOfCells()) {
-                identity = true;
-                for (vtkIdType c = 0; c < K.view.cells && identity; ++c)
-                    identity = K.view.offsets[c] == c && K.view.conn[c] == c;
-                identity = identity && K.view.offsets[K.view.cells] == K.view.cells;
-            }
+            if (kind == 0) identity = VertsInPointOrder(K.view, nPoints, poly->GetNumberOfCells());
             if (kind == 0 && identity) {
                 for (vtkIdType p = 0; p < nPoints; ++p) {
                     const bool pass = Combine(f, [&](size_t k) { return masks[k][p] != 0; });
@@ -537,4 +541,12 @@ vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFi
     auto out = vtkSmartPointer<vtkPolyData>::New();
     out->ShallowCopy(surface->GetOutput());
     return out;
+}
+
+bool IsPointOrderVertexCloud(vtkPointSet* data) {
+    auto* poly = vtkPolyData::SafeDownCast(data);
+    if (!poly) return false;
+    CellArrayView verts;
+    ViewCells(poly->GetVerts(), verts);
+    return VertsInPointOrder(verts, poly->GetNumberOfPoints(), poly->GetNumberOfCells());
 }

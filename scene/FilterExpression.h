@@ -67,3 +67,7 @@ struct FilterOperand {
 // the points they use, with their point and cell data. operands[i] belongs to filter.clauses[i].
 vtkSmartPointer<vtkPolyData> ApplyParsedFilter(vtkPointSet* data, const ParsedFilter& filter,
                                                const std::vector<FilterOperand>& operands);
+
+// Whether the set's cells are one vertex per point in point order (cell p is point p), as the readers
+// build point clouds. False for a set without cells.
+bool IsPointOrderVertexCloud(vtkPointSet* data);

@@ -7,9 +7,11 @@
 #include <vtkContextView.h>
 // A 2-D context header here registers the OpenGL chart device; without it a chart page has no
 // device to draw with and crashes on its first paint.
+#include <vtkContextInteractorStyle.h>
 #include <vtkContextScene.h>
 #include <vtkInteractorStyleTrackballActor.h>
 #include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkNew.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/app.h>
@@ -75,6 +77,14 @@ Scene3D::Scene3D(wxWindow* parent, std::shared_ptr<Profile> sceneProfile,
         chartView->SetRenderWindow(host->GetRenderWindow());
         chartView->SetInteractor(host);
         interactor = chartView->GetInteractor();
+        // The view's own context style stays with the interactor the view made for itself, so the
+        // page's interactor gets one bound to the view's scene: the chart pans with the left button
+        // and zooms with the wheel.
+        vtkNew<vtkContextInteractorStyle> style;
+        style->SetScene(chartView->GetScene());
+        interactor->SetInteractorStyle(style);
+        // Keys belong to the page's own key observer, as on 3-D pages.
+        interactor->RemoveObservers(vtkCommand::CharEvent);
     }
 }
 

@@ -467,6 +467,15 @@ class Scene3D {
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);
+    // ---- charts (views/Scene3DLineChart.cpp, views/Scene3DDistributionChart.cpp)
+    // Time series: asks which fields of the current step to chart and draws them on a new chart page,
+    // as lines (plotType 0) or points (1). Other scenes: nothing.
+    void ShowLineChart(int plotType);
+    // Time series: the frequency distribution of the chosen fields of the current step on a new chart
+    // page, as bars or lines of counts or percentages.
+    void ShowDistributionChart();
+    // Chart pages: the observer of the page's keys (null until the chart is finished).
+    vtkSmartPointer<vtkCallbackCommand> chartKeyObserver;
     // ---- screenshots (views/Scene3DScreenshot.cpp)
     // The render window of the page's view window (3-D, image and chart pages alike), or null.
     vtkRenderWindow* GetViewRenderWindow() const;

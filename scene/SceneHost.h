@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include <vtkContextView.h>
+#include <vtkSmartPointer.h>
 #include <wx/string.h>
 #include <wx/treebase.h>
 
 class CutPlaneTool;
+class Profile;
 class CutVolumeTool;
 class Scene3D;
 class ScenePanel;
@@ -51,6 +55,14 @@ class SceneHost {
     // GUI thread: brings the other pages to the source's step while they are synchronised. The
     // frame's own SynchronizeScenes overrides this.
     virtual void SynchronizeScenes(Scene3D* /*source*/) {}
+
+    // ---- Charts: GUI thread. Adds and selects a chart page showing the view, its render window sized
+    // width x height, titled with the text; the page, or null where the host makes no pages.
+    virtual ScenePanel* CreateChartPage(vtkSmartPointer<vtkContextView> /*chartView*/,
+                                        std::shared_ptr<Profile> /*profile*/, const wxString& /*title*/,
+                                        int /*width*/, int /*height*/) {
+        return nullptr;
+    }
 
     // ---- picking: what the keys of the 3-D view ask of the frame (GUI thread; default: nothing)
     // Shows the play tool as playing (stop image) or not.

@@ -400,7 +400,9 @@ void wxVTKRenderWindowInteractor::OnChar(wxKeyEvent& event) {
     event.Skip();
     if (!Enabled) return;
     SetKeyEventInformation(event);
-    InvokeEvent(vtkCommand::CharEvent, nullptr);
+    // An observer that takes the key sets its abort flag; the key is then used up here, so that a
+    // menu accelerator of the same key does not act on it a second time.
+    if (InvokeEvent(vtkCommand::CharEvent, nullptr)) event.Skip(false);
 }
 
 void wxVTKRenderWindowInteractor::OnTimer(wxTimerEvent& event) {

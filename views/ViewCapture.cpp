@@ -9,8 +9,12 @@
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/intl.h>
 
+#include "base/SavePathPrompt.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 
 vtkSmartPointer<vtkImageData> CaptureViewImage(vtkRenderWindow* window) {
@@ -68,4 +72,18 @@ void CopyViewToClipboard(vtkRenderWindow* window) {
     clipboard->SetData(new wxBitmapDataObject(wxBitmap(image)));  // the clipboard owns the object
     clipboard->Close();
     clipboard->Flush();
+}
+
+wxString AskScreenshotPath(wxWindow* parent, const wxString& folder) {
+    const wxString path = AskSavePath(parent, wxString::Format(_("Save %s As"), _("Screenshot")),
+                                      _("All Image files|*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff|JPEG Files "
+                                        "(*.jpg, *.jpeg)|*.jpg;*.jpeg|Portable "
+                                        "Network Graphics Files (*.png)|*.png|Bitmap Files "
+                                        "(*.bmp)|*.bmp|TIFF Files (*.tif, *.tiff)|*.tif;*.tiff|All "
+                                        "files (*.*)|*.*"),
+                                      folder, wxString());
+    if (path.empty()) return path;
+    const wxString where = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
+    if (!where.empty() && wxDirExists(where)) wxSetWorkingDirectory(where);
+    return path;
 }

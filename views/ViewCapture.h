@@ -5,6 +5,8 @@
 class vtkImageData;
 class vtkRenderWindow;
 class wxImage;
+class wxString;
+class wxWindow;
 
 // What a page's render window shows, as an RGB image of the window's pixel size (rows bottom-up, as
 // VTK keeps them). The window is rendered once more from its back buffer with the page's GL context
@@ -18,3 +20,8 @@ wxImage ViewImageToWxImage(vtkImageData* image);
 // clipboard, so that a clipboard manager keeps the copy after the program ends. A window without
 // pixels, or a clipboard that cannot be opened, copies nothing and says nothing.
 void CopyViewToClipboard(vtkRenderWindow* window);
+
+// Asks where a screenshot goes ("Save Screenshot As", the image types the screenshot writer knows, TIFF
+// and all files), starting in the folder with no name. The working folder follows a confirmed choice,
+// as after every file dialog of the program that asks where to write. Empty for Cancel.
+wxString AskScreenshotPath(wxWindow* parent, const wxString& folder);

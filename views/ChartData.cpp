@@ -1,0 +1,127 @@
+#include "views/ChartData.h"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+#include <vtkCellData.h>
+#include <vtkDataArray.h>
+#include <vtkDoubleArray.h>
+#include <vtkIdList.h>
+#include <vtkLongLongArray.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkPolyData.h>
+#include <vtkVariant.h>
+
+#include "scene/FieldInfo.h"
+#include "scene/FilterExpression.h"
+#include "scene/SceneData.h"
+
+ChartItems::ChartItems(vtkPointSet* data) {
+    if (!data) return;
+    const vtkIdType cells = data->GetNumberOfCells();
+    if (cells == 0 || IsPointOrderVertexCloud(data)) {
+        count_ = cells == 0 ? data->GetNumberOfPoints() : cells;
+        return;
+    }
+    count_ = cells;
+    firstPoints_.resize(static_cast<size_t>(cells));
+    vtkNew<vtkIdList> points;
+    for (vtkIdType c = 0; c < cells; ++c) {
+        data->GetCellPoints(c, points);
+        firstPoints_[static_cast<size_t>(c)] = points->GetNumberOfIds() > 0 ? points->GetId(0) : -1;
+    }
+}
+
+vtkPointSet* ChartDataSet(SceneData& step) {
+    return step.filteredDataSet ? static_cast<vtkPointSet*>(step.filteredDataSet) : step.dataSet.Get();
+}
+
+ChartFieldValues ChartValuesOf(SceneData& step, FieldInfo* field, const ChartItems& items) {
+    ChartFieldValues values;
+    values.array = step.GetFilteredArray(field);
+    values.count = items.Count();
+    vtkPointSet* data = ChartDataSet(step);
+    const bool coordinate = field->isX || field->isY || field->isZ;
+    // A cell array holds one value per cell: item i reads it at cell i, not at a point id.
+    const bool onCells = !coordinate && data &&
+                         !data->GetPointData()->GetAbstractArray(field->name.c_str()) &&
+                         data->GetCellData()->GetAbstractArray(field->name.c_str()) == values.array.Get();
+    if (!onCells && !items.InPointOrder()) values.at = items.FirstPoints().data();
+    return values;
+}
+
+namespace {
+
+template <class Out, class In>
+Out Convert(In v) {
+    if constexpr (std::is_same_v<Out, long long> && std::is_floating_point_v<In>) {
+        // Truncated toward zero inside the 64-bit range; not a number becomes 0.
+        if (std::isnan(v)) return 0;
+        if (v >= 9.2e18) return std::numeric_limits<long long>::max();
+        if (v <= -9.2e18) return std::numeric_limits<long long>::min();
+    }
+    return static_cast<Out>(v);
+}
+
+template <class Out, class T>
+void FillTyped(const T* data, int stride, vtkIdType tuples, const vtkIdType* at, vtkIdType n, Out missing,
+               Out* out) {
+    for (vtkIdType i = 0; i < n; ++i) {
+        const vtkIdType t = at ? at[i] : i;
+        out[i] = t >= 0 && t < tuples ? Convert<Out>(data[t * stride]) : missing;
+    }
+}
+
+template <class Out>
+void Fill(vtkAbstractArray* source, const vtkIdType* at, vtkIdType n, Out missing, Out* out) {
+    const vtkIdType tuples = source ? source->GetNumberOfTuples() : 0;
+    auto* numeric = vtkDataArray::SafeDownCast(source);
+    if (numeric && numeric->HasStandardMemoryLayout() && numeric->GetNumberOfComponents() > 0) {
+        void* raw = numeric->GetVoidPointer(0);
+        const int stride = numeric->GetNumberOfComponents();
+        switch (numeric->GetDataType()) {
+            vtkTemplateMacro(FillTyped(static_cast<const VTK_TT*>(raw), stride, tuples, at, n, missing, out);
+                             return );
+            default:
+                break;
+        }
+    }
+    // Text and other non-numeric arrays, and arrays of another memory layout: value by value.
+    const int components = source ? source->GetNumberOfComponents() : 1;
+    for (vtkIdType i = 0; i < n; ++i) {
+        const vtkIdType t = at ? at[i] : i;
+        if (t < 0 || t >= tuples) {
+            out[i] = missing;
+            continue;
+        }
+        if (numeric) {
+            out[i] = Convert<Out>(numeric->GetComponent(t, 0));
+        } else {
+            bool ok = false;
+            const double v = source->GetVariantValue(t * components).ToDouble(&ok);
+            out[i] = ok ? Convert<Out>(v) : missing;
+        }
+    }
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkDataArray> MakeChartColumn(const ChartFieldValues& values, bool integer,
+                                              const std::string& name) {
+    const vtkIdType n = values.count > 0 ? values.count : 0;
+    if (integer) {
+        auto column = vtkSmartPointer<vtkLongLongArray>::New();
+        column->SetName(name.c_str());
+        column->SetNumberOfTuples(n);
+        Fill<long long>(values.array, values.at, n, 0, column->GetPointer(0));
+        return column;
+    }
+    auto column = vtkSmartPointer<vtkDoubleArray>::New();
+    column->SetName(name.c_str());
+    column->SetNumberOfTuples(n);
+    Fill<double>(values.array, values.at, n, std::numeric_limits<double>::quiet_NaN(), column->GetPointer(0));
+    return column;
+}
