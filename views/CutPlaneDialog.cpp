@@ -146,6 +146,13 @@ void CutPlaneDialog::OnPositionEnter(wxCommandEvent&) {
     }
 }
 
+void CutPlaneDialog::ReleaseScene(Scene3D* goingScene) {
+    if (!goingScene || goingScene != scene) return;
+    if (IsShown()) Hide();
+    scene = nullptr;
+    object.reset();
+}
+
 void CutPlaneDialog::OnOK(wxCommandEvent&) {
     if (!scene) return;
     scene->ApplyPlaneCut();

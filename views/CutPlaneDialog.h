@@ -33,6 +33,7 @@ class CutPlaneDialog : public wxDialog, public CutPlaneTool {
     void ShowCutPosition(double value) override;
     void ShowTool(bool show) override { Show(show); }
     bool IsToolShown() const override { return IsShown(); }
+    void ReleaseScene(Scene3D* goingScene) override;
 
     wxStaticText* rangeText = nullptr;
     double position = 0;

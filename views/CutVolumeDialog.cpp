@@ -153,6 +153,13 @@ void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
     PlaceBox(bounds);
 }
 
+void CutVolumeDialog::ReleaseScene(Scene3D* goingScene) {
+    if (!goingScene || goingScene != scene) return;
+    if (IsShown()) Hide();
+    scene = nullptr;
+    object.reset();
+}
+
 void CutVolumeDialog::OnOK(wxCommandEvent&) {
     if (!scene) return;
     scene->ApplyVolumeCut();

@@ -28,6 +28,7 @@ class CutVolumeDialog : public wxDialog, public CutVolumeTool {
     void SetBounds(const double* bounds) override;
     void ShowTool(bool show) override { Show(show); }
     bool IsToolShown() const override { return IsShown(); }
+    void ReleaseScene(Scene3D* goingScene) override;
 
     double startBounds[6] = {0, 0, 0, 0, 0, 0};
     Scene3D* scene = nullptr;  // not owned
