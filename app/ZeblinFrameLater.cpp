@@ -47,7 +47,6 @@ void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
 
 // View and animation.
-void ZeblinFrame::OnViewVectors(wxCommandEvent&) {}
 void ZeblinFrame::OnLineChart(wxCommandEvent&) {}
 void ZeblinFrame::OnScatterDiagram(wxCommandEvent&) {}
 void ZeblinFrame::OnDistributionChart(wxCommandEvent&) {}
