@@ -107,6 +107,22 @@ class CutDialogsTest : public CutSceneTest {
         RunPending();
         fixture.reset();
     }
+    // A second, current page of the frame with a time series of one step, the diagonal.
+    ScenePanel* AddPageWithStep() {
+        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+        Scene3D* series = page->scene;
+        series->frame = frame;
+        series->CreateWidgets();
+        frame->notebook->AddPage(page, "cut", true);
+        auto step = std::make_shared<SceneData>(series);
+        step->InitFromPointSet(MakeDiagonal());
+        series->objects.push_back(step);
+        series->currentObject = step;
+        return page;
+    }
     static void Press(wxDialog* dialog, int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(dialog->FindWindow(id));
@@ -235,18 +251,8 @@ TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
 
 TEST_F(CutDialogsTest, ClosingTheFrameDuringACutEndsItOnTheLivingDialogs) {
     // A page whose scene is cutting ends the cut as it goes, through dialogs that must still be there.
-    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(sizer);
-    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    ScenePanel* page = AddPageWithStep();
     Scene3D* cutting = page->scene;
-    cutting->frame = frame;
-    cutting->CreateWidgets();
-    frame->notebook->AddPage(page, "cut", true);
-    auto step = std::make_shared<SceneData>(cutting);
-    step->InitFromPointSet(MakeDiagonal());
-    cutting->objects.push_back(step);
-    cutting->currentObject = step;
     cutting->StartPlaneCut(1, 0, 0);
     cutting->StartVolumeCut();
     wxDialog* const dialogs[] = {frame->GetPlaneCutDialog(false), frame->GetVolumeCutDialog(false)};
@@ -435,22 +441,9 @@ TEST_F(CutDialogsTest, EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
 }
 
 TEST_F(CutDialogsTest, ClosingThePageOfACutLetsTheDialogsGoOfItsStep) {
-    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(sizer);
-    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    ScenePanel* page = AddPageWithStep();
     Scene3D* cutting = page->scene;
-    cutting->frame = frame;
-    cutting->CreateWidgets();
-    frame->notebook->AddPage(page, "cut", true);
-    std::weak_ptr<SceneData> step;
-    {
-        auto data = std::make_shared<SceneData>(cutting);
-        data->InitFromPointSet(MakeDiagonal());
-        cutting->objects.push_back(data);
-        cutting->currentObject = data;
-        step = data;
-    }
+    const std::weak_ptr<SceneData> step = cutting->objects[0];
     cutting->StartVolumeCut();
     cutting->ApplyVolumeCut();  // the volume dialog keeps the step of a finished cut
     cutting->StartPlaneCut(1, 0, 0);

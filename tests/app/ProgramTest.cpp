@@ -77,6 +77,18 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
     return pid;
 }
 
+// The window's rectangle on the screen as xdotool reads it; empty when it cannot.
+wxRect WindowRect(const std::string& window) {
+    wxRect rect;
+    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+        const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + window +
+                                           " 2>/dev/null | grep '^" + key + "='");
+        const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
+        (key[0] == 'X' ? rect.x : key[0] == 'Y' ? rect.y : key[0] == 'W' ? rect.width : rect.height) = value;
+    }
+    return rect;
+}
+
 }  // namespace
 
 TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
@@ -97,16 +109,7 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     std::string window;
     wxRect rect;
     auto readRect = [&] {
-        rect = wxRect();
-        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-            const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " +
-                                               window + " 2>/dev/null | grep '^" + key + "='");
-            const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
-            (key[0] == 'X'   ? rect.x
-             : key[0] == 'Y' ? rect.y
-             : key[0] == 'W' ? rect.width
-                             : rect.height) = value;
-        }
+        rect = WindowRect(window);
         return rect.width >= 640 && rect.height >= 400;
     };
     const bool shown = Eventually(
@@ -313,13 +316,7 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // The frame's rectangle: the page is the only part of it that the vectors change.
-    wxRect rect;
-    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-        const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + frame +
-                                           " 2>/dev/null | grep '^" + key + "='");
-        const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
-        (key[0] == 'X' ? rect.x : key[0] == 'Y' ? rect.y : key[0] == 'W' ? rect.width : rect.height) = value;
-    }
+    const wxRect rect = WindowRect(frame);
     ASSERT_GT(rect.width, 400);
     const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
     const std::vector<unsigned> before = ScreenPixels(home.File("points.png"), rect);
