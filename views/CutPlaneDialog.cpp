@@ -12,6 +12,7 @@
 #include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "views/SpinText.h"
 
 namespace {
 constexpr int ID_POSITION = 10002;
@@ -75,6 +76,8 @@ void CutPlaneDialog::CreateControls() {
     // GTK puts both spin buttons beside the text: the control grows to the width they need.
     positionSpin->SetMinSize(wxSize(std::max(120, positionSpin->GetBestSize().x), -1));
     row->Add(positionSpin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    positionSpin->Bind(wxEVT_KEY_DOWN, &CutPlaneDialog::OnPositionKey, this);
+    positionSpin->Bind(wxEVT_KILL_FOCUS, &CutPlaneDialog::OnPositionFocusLost, this);
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 8);
@@ -136,9 +139,32 @@ void CutPlaneDialog::OnPositionChanged(wxSpinDoubleEvent& event) {
 }
 
 void CutPlaneDialog::OnPositionEnter(wxCommandEvent&) {
+    MoveToTypedPosition();
+}
+
+void CutPlaneDialog::OnPositionKey(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER) {
+        event.Skip();
+        return;
+    }
+    MoveToTypedPosition();
+}
+
+void CutPlaneDialog::OnPositionFocusLost(wxFocusEvent& event) {
+    double typed = 0;
+    if (positionSpin && !TypedSpinValue(positionSpin, &typed)) positionSpin->SetValue(position);
+    event.Skip();
+}
+
+void CutPlaneDialog::MoveToTypedPosition() {
     if (!Validate()) return;
-    // The control parses its own text; text that is no number in range leaves the value as it was.
-    positionSpin->SetValue(positionSpin->GetTextValue());
+    double typed = 0;
+    if (!TypedSpinValue(positionSpin, &typed)) {
+        // Text that is no number moves nothing; the control shows where the plane is.
+        positionSpin->SetValue(position);
+        return;
+    }
+    positionSpin->SetValue(typed);  // limited to the range, as the control limits its arrows
     const double value = positionSpin->GetValue();
     if (value != position || std::isnan(value) || std::isnan(position)) {
         position = value;

@@ -9,6 +9,8 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
+class wxFocusEvent;
+class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
@@ -50,6 +52,12 @@ class CutPlaneDialog : public wxDialog, public CutPlaneTool {
   private:
     void OnPositionChanged(wxSpinDoubleEvent& event);
     void OnPositionEnter(wxCommandEvent& event);
+    // Enter in the spin control takes its text here, before the toolkit would press the default
+    // button or read text that is no number as 0; leaving the control with such text shows the
+    // plane's position again.
+    void OnPositionKey(wxKeyEvent& event);
+    void OnPositionFocusLost(wxFocusEvent& event);
+    void MoveToTypedPosition();
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnInvert(wxCommandEvent& event);

@@ -9,6 +9,8 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
+class wxFocusEvent;
+class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
@@ -46,6 +48,11 @@ class CutVolumeDialog : public wxDialog, public CutVolumeTool {
     wxSpinCtrlDouble* Spin(int index) const;
     void PlaceBox(const double* box);
     void OnBoundChanged(wxSpinDoubleEvent& event);
+    // Enter in a spin control takes its text as that bound, before the toolkit would press the
+    // default button or read text that is no number as 0; leaving a spin with such text shows its
+    // bound again.
+    void OnBoundKey(wxKeyEvent& event);
+    void OnBoundFocusLost(wxFocusEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnInvert(wxCommandEvent& event);

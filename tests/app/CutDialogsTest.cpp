@@ -294,7 +294,8 @@ TEST_F(CutDialogsTest, TypedPlanePositionMovesThePlaneOnEnterWithinTheRange) {
         double plane;
         bool sceneCalled;
     } cases[] = {
-        {"7.5", 7.5, true}, {"7.5", 7.5, false}, {"35", 20, true}, {"-3", 0, true}, {"abc", 0, false},
+        {"7.5", 7.5, true}, {"7.5", 7.5, false}, {"abc", 7.5, false},
+        {"", 7.5, false},   {"35", 20, true},    {"-3", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -320,12 +321,14 @@ TEST_F(CutDialogsTest, TypingThePlanePositionInTheRealWindow) {
     const struct {
         const char* keys;
         double plane;
-    } cases[] = {{"4 period 5 Return", 4.5}, {"3 5 Return", 20}, {"a b c Return", 20}};
+    } cases[] = {{"4 period 5 Return", 4.5}, {"3 5 Return", 20}, {"a b c Return", 20}, {"Return", 20},
+                 {"1 2 Return", 12},         {"a Tab", 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
         ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
         EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], c.plane, 1e-9);
+        EXPECT_TRUE(dialog->IsShown());  // Enter in the spin is not OK
     }
     // Escape drops the cut as Cancel does.
     ASSERT_TRUE(Xdotool("key --clearmodifiers Escape"));
@@ -402,6 +405,30 @@ TEST_F(CutDialogsTest, VolumeCutTakesCrossedBoundsInvertsAndKeepsAnUnchangedBox)
     auto* box = vtkBoxRepresentation::SafeDownCast(scene->boxWidget->GetRepresentation());
     EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], 12, 1e-9);
     Press(dialog, wxID_CANCEL);
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+TEST_F(CutDialogsTest, TypingABoundInTheRealWindowPlacesTheBox) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    scene->StartVolumeCut();
+    CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(200);
+    FocusForKeys(dialog, dialog->xMaxSpin);
+    if (HasFatalFailure()) return;
+    auto* box = vtkBoxRepresentation::SafeDownCast(scene->boxWidget->GetRepresentation());
+    const struct {
+        const char* keys;
+        double xMax;
+    } cases[] = {{"7 Return", 7}, {"a b c Return", 7}, {"Return", 7}, {"1 5 Return", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
+        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
+        EXPECT_DOUBLE_EQ(dialog->bounds[1], c.xMax);
+        EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], c.xMax, 1e-9);  // centred on 0..x max
+        EXPECT_TRUE(dialog->IsShown());
+    }
     EXPECT_TRUE(scene->undoList.empty());
 }
 

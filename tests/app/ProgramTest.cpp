@@ -312,7 +312,7 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     const std::string options = windowNamed("^File Processing Options$");
     ASSERT_FALSE(options.empty()) << "no options dialog";
     ASSERT_TRUE(xdo("windowfocus --sync " + options));
-    ASSERT_TRUE(xdo("key --clearmodifiers Return"));
+    ASSERT_TRUE(xdo("key --clearmodifiers alt+o"));  // Load
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // The frame's rectangle: the page is the only part of it that the vectors change.
