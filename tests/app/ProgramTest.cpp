@@ -254,7 +254,7 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     {
         wxFFile settings(config + "/Zeblin/Zeblin.config", "w");
         ASSERT_TRUE(settings.IsOpened());
-        settings.Write("[Activity]\nProfile=Arrows\n[General]\nShowFileBrowser=0 240\n");
+        settings.Write("[Activity]\nProfile=Arrows\n");
     }
     {
         Profile arrows;
