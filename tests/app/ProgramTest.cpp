@@ -78,7 +78,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
 }
 
 // The window's rectangle on the screen as xdotool reads it; empty when it cannot.
-wxRect WindowRect(const std::string& window) {
+wxRect ScreenRectOf(const std::string& window) {
     wxRect rect;
     for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
         const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + window +
@@ -109,7 +109,7 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     std::string window;
     wxRect rect;
     auto readRect = [&] {
-        rect = WindowRect(window);
+        rect = ScreenRectOf(window);
         return rect.width >= 640 && rect.height >= 400;
     };
     const bool shown = Eventually(
@@ -316,7 +316,7 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     // The frame's rectangle: the page is the only part of it that the vectors change.
-    const wxRect rect = WindowRect(frame);
+    const wxRect rect = ScreenRectOf(frame);
     ASSERT_GT(rect.width, 400);
     const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
     const std::vector<unsigned> before = ScreenPixels(home.File("points.png"), rect);
