@@ -77,7 +77,6 @@ void CutPlaneDialog::CreateControls() {
     positionSpin->SetMinSize(wxSize(std::max(120, positionSpin->GetBestSize().x), -1));
     row->Add(positionSpin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     positionSpin->Bind(wxEVT_KEY_DOWN, &CutPlaneDialog::OnPositionKey, this);
-    positionSpin->Bind(wxEVT_KILL_FOCUS, &CutPlaneDialog::OnPositionFocusLost, this);
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 8);
@@ -143,16 +142,14 @@ void CutPlaneDialog::OnPositionEnter(wxCommandEvent&) {
 }
 
 void CutPlaneDialog::OnPositionKey(wxKeyEvent& event) {
-    if (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER) {
-        event.Skip();
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        MoveToTypedPosition();
         return;
     }
-    MoveToTypedPosition();
-}
-
-void CutPlaneDialog::OnPositionFocusLost(wxFocusEvent& event) {
+    // Tab leaves the control, which would take text that is no number as 0.
     double typed = 0;
-    if (positionSpin && !TypedSpinValue(positionSpin, &typed)) positionSpin->SetValue(position);
+    if (key == WXK_TAB && !TypedSpinValue(positionSpin, &typed)) positionSpin->SetValue(position);
     event.Skip();
 }
 

@@ -9,7 +9,6 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
-class wxFocusEvent;
 class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
@@ -53,10 +52,9 @@ class CutPlaneDialog : public wxDialog, public CutPlaneTool {
     void OnPositionChanged(wxSpinDoubleEvent& event);
     void OnPositionEnter(wxCommandEvent& event);
     // Enter in the spin control takes its text here, before the toolkit would press the default
-    // button or read text that is no number as 0; leaving the control with such text shows the
-    // plane's position again.
+    // button or read text that is no number as 0; Tab out of such text shows the plane's position
+    // again.
     void OnPositionKey(wxKeyEvent& event);
-    void OnPositionFocusLost(wxFocusEvent& event);
     void MoveToTypedPosition();
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

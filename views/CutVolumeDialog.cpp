@@ -82,7 +82,6 @@ void CutVolumeDialog::CreateControls() {
         (*spins[i])->SetMinSize(wxSize(std::max(120, (*spins[i])->GetBestSize().x), -1));
         grid->Add(*spins[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
         (*spins[i])->Bind(wxEVT_KEY_DOWN, &CutVolumeDialog::OnBoundKey, this);
-        (*spins[i])->Bind(wxEVT_KILL_FOCUS, &CutVolumeDialog::OnBoundFocusLost, this);
     }
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -159,11 +158,14 @@ void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
 void CutVolumeDialog::OnBoundKey(wxKeyEvent& event) {
     const int index = event.GetId() - ID_XMIN;
     wxSpinCtrlDouble* spin = Spin(index);
-    if (!spin || (event.GetKeyCode() != WXK_RETURN && event.GetKeyCode() != WXK_NUMPAD_ENTER)) {
+    const int key = event.GetKeyCode();
+    double typed = 0;
+    if (!spin || (key != WXK_RETURN && key != WXK_NUMPAD_ENTER)) {
+        // Tab leaves the control, which would take text that is no number as 0.
+        if (spin && key == WXK_TAB && !TypedSpinValue(spin, &typed)) spin->SetValue(bounds[index]);
         event.Skip();
         return;
     }
-    double typed = 0;
     if (!TypedSpinValue(spin, &typed)) {
         spin->SetValue(bounds[index]);
         return;
@@ -172,14 +174,6 @@ void CutVolumeDialog::OnBoundKey(wxKeyEvent& event) {
     if (spin->GetValue() == bounds[index]) return;
     bounds[index] = spin->GetValue();
     PlaceBox(bounds);
-}
-
-void CutVolumeDialog::OnBoundFocusLost(wxFocusEvent& event) {
-    const int index = event.GetId() - ID_XMIN;
-    double typed = 0;
-    if (wxSpinCtrlDouble* spin = Spin(index); spin && !TypedSpinValue(spin, &typed))
-        spin->SetValue(bounds[index]);
-    event.Skip();
 }
 
 void CutVolumeDialog::ReleaseScene(Scene3D* goingScene) {

@@ -9,7 +9,6 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
-class wxFocusEvent;
 class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
@@ -49,10 +48,8 @@ class CutVolumeDialog : public wxDialog, public CutVolumeTool {
     void PlaceBox(const double* box);
     void OnBoundChanged(wxSpinDoubleEvent& event);
     // Enter in a spin control takes its text as that bound, before the toolkit would press the
-    // default button or read text that is no number as 0; leaving a spin with such text shows its
-    // bound again.
+    // default button or read text that is no number as 0; Tab out of such text shows the bound again.
     void OnBoundKey(wxKeyEvent& event);
-    void OnBoundFocusLost(wxFocusEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnInvert(wxCommandEvent& event);

@@ -74,8 +74,11 @@ VectorSetupDialog* ShownVectorDialog() {
 // as it does when idle.
 bool OkEnabledWith(VectorSetupDialog* dialog, const wxString& scale) {
     dialog->scaleFactorText->ChangeValue(scale);
-    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    return dialog->FindWindow(wxID_OK)->IsEnabled();
+    wxWindow* ok = dialog->FindWindow(wxID_OK);
+    wxUpdateUIEvent update(wxID_OK);
+    update.SetEventObject(ok);
+    ok->ProcessWindowEvent(update);
+    return update.GetSetEnabled() && update.GetEnabled();
 }
 
 void Press(wxDialog* dialog, int id) {
