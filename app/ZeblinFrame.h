@@ -176,6 +176,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void EditScalarBarSettings(Scene3D* scene);
     void QueueScalarBarSettings(Scene3D* scene) override;
     void CheckViewMenuItem(int id, bool check) override;
+    // Asks which of the current profile's vector definitions the scene draws, and how long; true when
+    // the scene took one.
+    bool SetupVectors(Scene3D* scene) override;
 
     wxMenuBar* CreateMenuBar(int mode);
     bool SaveTextFile(ScenePanel* page, bool asNewFile);

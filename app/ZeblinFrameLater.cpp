@@ -47,6 +47,5 @@ void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
 
 // View and animation.
-void ZeblinFrame::OnViewVectors(wxCommandEvent&) {}
 void ZeblinFrame::OnParticleHistory(wxCommandEvent&) {}
 void ZeblinFrame::OnTimelineChart(wxCommandEvent&) {}

@@ -20,6 +20,8 @@ class CutPlaneTool {
     virtual void ShowCutPosition(double position) = 0;
     virtual void ShowTool(bool show) = 0;
     virtual bool IsToolShown() const = 0;
+    // The scene is going: a tool that still holds it (or its object) from the last cut lets go.
+    virtual void ReleaseScene(Scene3D* scene) = 0;
 };
 
 class CutVolumeTool {
@@ -31,4 +33,6 @@ class CutVolumeTool {
     virtual void SetBounds(const double bounds[6]) = 0;
     virtual void ShowTool(bool show) = 0;
     virtual bool IsToolShown() const = 0;
+    // The scene is going: a tool that still holds it (or its object) from the last cut lets go.
+    virtual void ReleaseScene(Scene3D* scene) = 0;
 };

@@ -19,6 +19,7 @@
 #include <wx/window.h>
 
 #include "base/AppBase.h"
+#include "scene/CutTools.h"
 #include "scene/PartProperties.h"
 #include "scene/SceneHost.h"
 #include "scene/ScenePanel.h"
@@ -107,6 +108,12 @@ Scene3D::~Scene3D() {
         if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
         if (interactionState == Measuring) SetMeasuring(false);
         SetPickingMode(PickOff, false, false);
+        // The hidden cut dialogs would otherwise keep this scene's pointer and its object (a whole
+        // step) until the next cut.
+        if (frame) {
+            if (CutPlaneTool* tool = frame->GetPlaneCutTool(false)) tool->ReleaseScene(this);
+            if (CutVolumeTool* tool = frame->GetVolumeCutTool(false)) tool->ReleaseScene(this);
+        }
         // Nothing further may reach the host, which may be going too. The loader read the pointer, so
         // it is dropped only now that the loader has been joined.
         frame = nullptr;

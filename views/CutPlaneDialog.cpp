@@ -12,6 +12,7 @@
 #include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "views/SpinText.h"
 
 namespace {
 constexpr int ID_POSITION = 10002;
@@ -75,6 +76,7 @@ void CutPlaneDialog::CreateControls() {
     // GTK puts both spin buttons beside the text: the control grows to the width they need.
     positionSpin->SetMinSize(wxSize(std::max(120, positionSpin->GetBestSize().x), -1));
     row->Add(positionSpin, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    positionSpin->Bind(wxEVT_KEY_DOWN, &CutPlaneDialog::OnPositionKey, this);
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 8);
@@ -136,14 +138,42 @@ void CutPlaneDialog::OnPositionChanged(wxSpinDoubleEvent& event) {
 }
 
 void CutPlaneDialog::OnPositionEnter(wxCommandEvent&) {
+    MoveToTypedPosition();
+}
+
+void CutPlaneDialog::OnPositionKey(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        MoveToTypedPosition();
+        return;
+    }
+    // Tab leaves the control, which would take text that is no number as 0.
+    double typed = 0;
+    if (key == WXK_TAB && !TypedSpinValue(positionSpin, &typed)) positionSpin->SetValue(position);
+    event.Skip();
+}
+
+void CutPlaneDialog::MoveToTypedPosition() {
     if (!Validate()) return;
-    // The control parses its own text; text that is no number in range leaves the value as it was.
-    positionSpin->SetValue(positionSpin->GetTextValue());
+    double typed = 0;
+    if (!TypedSpinValue(positionSpin, &typed)) {
+        // Text that is no number moves nothing; the control shows where the plane is.
+        positionSpin->SetValue(position);
+        return;
+    }
+    positionSpin->SetValue(typed);  // limited to the range, as the control limits its arrows
     const double value = positionSpin->GetValue();
     if (value != position || std::isnan(value) || std::isnan(position)) {
         position = value;
         if (scene) scene->SetCutPlanePosition(position, axis);
     }
+}
+
+void CutPlaneDialog::ReleaseScene(Scene3D* goingScene) {
+    if (!goingScene || goingScene != scene) return;
+    if (IsShown()) Hide();
+    scene = nullptr;
+    object.reset();
 }
 
 void CutPlaneDialog::OnOK(wxCommandEvent&) {

@@ -9,6 +9,7 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
+class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
@@ -33,6 +34,7 @@ class CutPlaneDialog : public wxDialog, public CutPlaneTool {
     void ShowCutPosition(double value) override;
     void ShowTool(bool show) override { Show(show); }
     bool IsToolShown() const override { return IsShown(); }
+    void ReleaseScene(Scene3D* goingScene) override;
 
     wxStaticText* rangeText = nullptr;
     double position = 0;
@@ -49,6 +51,11 @@ class CutPlaneDialog : public wxDialog, public CutPlaneTool {
   private:
     void OnPositionChanged(wxSpinDoubleEvent& event);
     void OnPositionEnter(wxCommandEvent& event);
+    // Enter in the spin control takes its text here, before the toolkit would press the default
+    // button or read text that is no number as 0; Tab out of such text shows the plane's position
+    // again.
+    void OnPositionKey(wxKeyEvent& event);
+    void MoveToTypedPosition();
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnInvert(wxCommandEvent& event);

@@ -13,6 +13,7 @@
 #include "base/AppBase.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "views/SpinText.h"
 
 namespace {
 constexpr int ID_XMIN = 10002;  // then x max, y min, y max, z min, z max
@@ -80,6 +81,7 @@ void CutVolumeDialog::CreateControls() {
         // GTK puts both spin buttons beside the text: the control grows to the width they need.
         (*spins[i])->SetMinSize(wxSize(std::max(120, (*spins[i])->GetBestSize().x), -1));
         grid->Add(*spins[i], 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+        (*spins[i])->Bind(wxEVT_KEY_DOWN, &CutVolumeDialog::OnBoundKey, this);
     }
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -151,6 +153,34 @@ void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
     if (!spin || !spin->Validate() || index < 0 || index > 5) return;
     bounds[index] = spin->GetValue();
     PlaceBox(bounds);
+}
+
+void CutVolumeDialog::OnBoundKey(wxKeyEvent& event) {
+    const int index = event.GetId() - ID_XMIN;
+    wxSpinCtrlDouble* spin = Spin(index);
+    const int key = event.GetKeyCode();
+    double typed = 0;
+    if (!spin || (key != WXK_RETURN && key != WXK_NUMPAD_ENTER)) {
+        // Tab leaves the control, which would take text that is no number as 0.
+        if (spin && key == WXK_TAB && !TypedSpinValue(spin, &typed)) spin->SetValue(bounds[index]);
+        event.Skip();
+        return;
+    }
+    if (!TypedSpinValue(spin, &typed)) {
+        spin->SetValue(bounds[index]);
+        return;
+    }
+    spin->SetValue(typed);  // limited to the axis, as the arrows are
+    if (spin->GetValue() == bounds[index]) return;
+    bounds[index] = spin->GetValue();
+    PlaceBox(bounds);
+}
+
+void CutVolumeDialog::ReleaseScene(Scene3D* goingScene) {
+    if (!goingScene || goingScene != scene) return;
+    if (IsShown()) Hide();
+    scene = nullptr;
+    object.reset();
 }
 
 void CutVolumeDialog::OnOK(wxCommandEvent&) {

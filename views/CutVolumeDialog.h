@@ -9,6 +9,7 @@
 class SceneData;
 class Scene3D;
 class wxCommandEvent;
+class wxKeyEvent;
 class wxSpinCtrlDouble;
 class wxSpinDoubleEvent;
 class wxStaticText;
@@ -28,6 +29,7 @@ class CutVolumeDialog : public wxDialog, public CutVolumeTool {
     void SetBounds(const double* bounds) override;
     void ShowTool(bool show) override { Show(show); }
     bool IsToolShown() const override { return IsShown(); }
+    void ReleaseScene(Scene3D* goingScene) override;
 
     double startBounds[6] = {0, 0, 0, 0, 0, 0};
     Scene3D* scene = nullptr;  // not owned
@@ -45,6 +47,9 @@ class CutVolumeDialog : public wxDialog, public CutVolumeTool {
     wxSpinCtrlDouble* Spin(int index) const;
     void PlaceBox(const double* box);
     void OnBoundChanged(wxSpinDoubleEvent& event);
+    // Enter in a spin control takes its text as that bound, before the toolkit would press the
+    // default button or read text that is no number as 0; Tab out of such text shows the bound again.
+    void OnBoundKey(wxKeyEvent& event);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnInvert(wxCommandEvent& event);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <vtkBoxRepresentation.h>
 #include <vtkBoxWidget2.h>
@@ -12,8 +16,10 @@
 #include <wx/button.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "FrameTestSupport.h"
+#include "scene/ViewTestSupport.h"
 #include "scene/ScenePanel.h"
 #include "scene/CutSceneFixture.h"
 #include "views/CutPlaneDialog.h"
@@ -42,6 +48,48 @@ vtkSmartPointer<vtkPolyData> MakeDiagonal() {
     return poly;
 }
 
+bool HaveXdotool() {
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs xdotool with the arguments while this process keeps handling the events it sends; its first
+// output line, or nothing when it failed.
+bool Xdotool(const std::string& arguments, std::string* output = nullptr) {
+    TempDir dir;
+    const std::string out = dir.File("out"), done = dir.File("done");
+    const std::string command =
+        "(timeout -s KILL 10 xdotool " + arguments + " > " + out + " 2>/dev/null; echo $? > " + done + ") &";
+    if (std::system(command.c_str()) != 0) return false;
+    std::string status;
+    PumpUntil(
+        [&] {
+            status = ReadFileBytes(done);
+            return !status.empty();
+        },
+        12000);
+    PumpFor(200);  // the last keys reach the windows
+    if (output) {
+        *output = ReadFileBytes(out);
+        output->erase(std::min(output->find('\n'), output->size()));
+    }
+    return status.rfind("0", 0) == 0;
+}
+
+// Gives the dialog the X focus (there is no window manager to do it) and the window the keys.
+void FocusForKeys(wxDialog* dialog, wxWindow* window) {
+    dialog->Raise();
+    PumpFor(100);
+    std::string id;
+    ASSERT_TRUE(Xdotool("search --onlyvisible --pid " + std::to_string(wxGetProcessId()) + " --name '^" +
+                            dialog->GetTitle().utf8_string() + "$'",
+                        &id));
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + id));
+    PumpFor(300);  // the toolkit gives the focus to a child of its choice first
+    window->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }, 2000));
+}
+
 // The cut scene of the scene tests, driven by the real frame's cut dialogs.
 class CutDialogsTest : public CutSceneTest {
   protected:
@@ -59,6 +107,22 @@ class CutDialogsTest : public CutSceneTest {
         if (frame) frame->Close(true);
         RunPending();
         fixture.reset();
+    }
+    // A second, current page of the frame with a time series of one step, the diagonal.
+    ScenePanel* AddPageWithStep() {
+        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+        Scene3D* series = page->scene;
+        series->frame = frame;
+        series->CreateWidgets();
+        frame->notebook->AddPage(page, "cut", true);
+        auto step = std::make_shared<SceneData>(series);
+        step->InitFromPointSet(MakeDiagonal());
+        series->objects.push_back(step);
+        series->currentObject = step;
+        return page;
     }
     static void Press(wxDialog* dialog, int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
@@ -188,18 +252,8 @@ TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
 
 TEST_F(CutDialogsTest, ClosingTheFrameDuringACutEndsItOnTheLivingDialogs) {
     // A page whose scene is cutting ends the cut as it goes, through dialogs that must still be there.
-    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    page->SetSizer(sizer);
-    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    ScenePanel* page = AddPageWithStep();
     Scene3D* cutting = page->scene;
-    cutting->frame = frame;
-    cutting->CreateWidgets();
-    frame->notebook->AddPage(page, "cut", true);
-    auto step = std::make_shared<SceneData>(cutting);
-    step->InitFromPointSet(MakeDiagonal());
-    cutting->objects.push_back(step);
-    cutting->currentObject = step;
     cutting->StartPlaneCut(1, 0, 0);
     cutting->StartVolumeCut();
     wxDialog* const dialogs[] = {frame->GetPlaneCutDialog(false), frame->GetVolumeCutDialog(false)};
@@ -228,6 +282,226 @@ TEST_F(CutDialogsTest, ClosingTheFrameDuringACutEndsItOnTheLivingDialogs) {
     RunPending();
     frame = nullptr;
     EXPECT_EQ(events, (std::vector<std::string>{"page", "hidden", "hidden", "dialog", "dialog"}));
+}
+
+TEST_F(CutDialogsTest, TypedPlanePositionMovesThePlaneOnEnterWithinTheRange) {
+    scene->StartPlaneCut(0, 1, 0);  // y from 0 to 20, the plane at 10
+    CutPlaneDialog* dialog = frame->GetPlaneCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    // The control keeps text that is no number as it is and takes a number at once, clamped, as
+    // typing and Enter leave it.
+    const struct {
+        const char* typed;
+        double plane;
+        bool sceneCalled;
+    } cases[] = {
+        {"7.5", 7.5, true}, {"7.5", 7.5, false}, {"abc", 7.5, false},
+        {"", 7.5, false},   {"35", 20, true},    {"-3", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const vtkMTimeType before = scene->mainMapper->GetMTime();
+        dialog->positionSpin->SetValue(wxString(c.typed));
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, dialog->positionSpin->GetId());
+        enter.SetEventObject(dialog->positionSpin);
+        dialog->positionSpin->ProcessWindowEvent(enter);
+        EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], c.plane, 1e-9);
+        EXPECT_DOUBLE_EQ(dialog->position, c.plane);
+        EXPECT_EQ(scene->mainMapper->GetMTime() != before, c.sceneCalled);
+    }
+}
+
+TEST_F(CutDialogsTest, TypingThePlanePositionInTheRealWindow) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    scene->StartPlaneCut(0, 1, 0);
+    CutPlaneDialog* dialog = frame->GetPlaneCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(200);
+    FocusForKeys(dialog, dialog->positionSpin);
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* keys;
+        double plane;
+    } cases[] = {{"4 period 5 Return", 4.5}, {"3 5 Return", 20}, {"a b c Return", 20}, {"Return", 20},
+                 {"1 2 Return", 12},         {"a Tab", 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
+        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
+        EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], c.plane, 1e-9);
+        EXPECT_TRUE(dialog->IsShown());  // Enter in the spin is not OK
+    }
+    // Escape drops the cut as Cancel does.
+    ASSERT_TRUE(Xdotool("key --clearmodifiers Escape"));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+TEST_F(CutDialogsTest, FlatObjectGivesTheSpinNoRangeAndNoStep) {
+    vtkSmartPointer<vtkPolyData> data = MakeDiagonal();
+    for (vtkIdType i = 0; i <= 10; ++i) data->GetPoints()->SetPoint(i, double(i), 3.0, 0.5 * i);
+    AddObject(data);  // flat on y = 3
+    Show(1);
+    scene->StartPlaneCut(0, 1, 0);
+    CutPlaneDialog* dialog = frame->GetPlaneCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMin(), 3);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMax(), 3);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetIncrement(), 0);
+    EXPECT_EQ(dialog->rangeText->GetLabel(), "Y Range: 3 to 3.");
+    if (!HaveXdotool()) return;
+    PumpFor(200);
+    FocusForKeys(dialog, dialog->positionSpin);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Xdotool("key --clearmodifiers Up Up Page_Up Down"));
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 3);
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 3, 1e-9);
+}
+
+// The flat-object case once more in a child run of this program, whose error output must show no
+// warning of the toolkit.
+TEST_F(CutDialogsTest, FlatObjectCutLogsNoToolkitWarning) {
+    if (std::getenv("ZEBLIN_CHILD_RUN")) GTEST_SKIP() << "the child run itself";
+    TempDir dir;
+    const std::string errors = dir.File("stderr");
+    const std::string self = wxStandardPaths::Get().GetExecutablePath().utf8_string();
+    const int status =
+        std::system(("ZEBLIN_CHILD_RUN=1 '" + self +
+                     "' --gtest_filter=CutDialogsTest.FlatObjectGivesTheSpinNoRangeAndNoStep 2> " + errors +
+                     " > /dev/null")
+                        .c_str());
+    EXPECT_EQ(status, 0);
+    const std::string text = ReadFileBytes(errors);
+    EXPECT_EQ(text.find("Gtk-"), std::string::npos) << text;
+    EXPECT_EQ(text.find("GLib-"), std::string::npos) << text;
+}
+
+TEST_F(CutDialogsTest, VolumeCutTakesCrossedBoundsInvertsAndKeepsAnUnchangedBox) {
+    LogRecorder log;
+    scene->StartVolumeCut();
+    CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+
+    // OK with the box where the cut placed it: nothing is cut and nothing recorded.
+    Press(dialog, wxID_OK);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(object->pointCount, 11);
+
+    scene->StartVolumeCut();
+    Press(dialog, wxID_APPLY);
+    Press(dialog, wxID_APPLY);
+    RunPending();
+    std::vector<wxString> lines;
+    for (const RecordedLogLine& line : log.Lines())
+        if (line.text.StartsWith("Cut Volume")) lines.push_back(line.text);
+    EXPECT_EQ(lines, (std::vector<wxString>{"Cut Volume: Outside", "Cut Volume: Inside"}));
+
+    // A minimum raised above its maximum is taken as it is; the box lies between the two.
+    Spin(dialog->xMaxSpin, 4);
+    Spin(dialog->xMinSpin, 8);
+    EXPECT_DOUBLE_EQ(dialog->bounds[0], 8);
+    EXPECT_DOUBLE_EQ(dialog->bounds[1], 4);
+    auto* box = vtkBoxRepresentation::SafeDownCast(scene->boxWidget->GetRepresentation());
+    EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], 12, 1e-9);
+    Press(dialog, wxID_CANCEL);
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+// Not passing yet: the keys typed into the volume dialog's spins do not arrive there under Xvfb.
+TEST_F(CutDialogsTest, DISABLED_TypingABoundInTheRealWindowPlacesTheBox) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    scene->StartVolumeCut();
+    CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(200);
+    FocusForKeys(dialog, dialog->xMaxSpin);
+    if (HasFatalFailure()) return;
+    auto* box = vtkBoxRepresentation::SafeDownCast(scene->boxWidget->GetRepresentation());
+    const struct {
+        const char* keys;
+        double xMax;
+    } cases[] = {{"7 Return", 7}, {"a b c Return", 7}, {"Return", 7}, {"1 5 Return", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
+        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
+        EXPECT_DOUBLE_EQ(dialog->bounds[1], c.xMax);
+        EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], c.xMax, 1e-9);  // centred on 0..x max
+        EXPECT_TRUE(dialog->IsShown());
+    }
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+// Not passing yet: with the focus truly on a spin or on OK, the keys do not arrive under Xvfb.
+TEST_F(CutDialogsTest, DISABLED_EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    const struct {
+        bool volume;
+        const char* key;
+        size_t records;
+    } cases[] = {{false, "Escape", 0}, {true, "Escape", 0}, {false, "Return", 1}, {true, "Return", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.volume ? "volume " : "plane ") + c.key);
+        scene->undoList.clear();
+        scene->cutParamsList.clear();
+        if (c.volume) {
+            scene->StartVolumeCut();
+            PlaceBox(1, 9, 2, 18, 1, 4);  // a changed box, so that OK records a cut
+        } else {
+            scene->StartPlaneCut(1, 0, 0);
+        }
+        wxDialog* dialog = c.volume ? static_cast<wxDialog*>(frame->GetVolumeCutDialog(false))
+                                    : static_cast<wxDialog*>(frame->GetPlaneCutDialog(false));
+        ASSERT_NE(dialog, nullptr);
+        PumpFor(200);
+        // Escape from within a spin; Enter on the default button, outside the spins, whose own Enter
+        // takes their typed value.
+        wxWindow* target = dialog->FindWindow(c.key[0] == 'E' ? 10002 : wxID_OK);
+        ASSERT_NE(target, nullptr);
+        FocusForKeys(dialog, target);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.key));
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(scene->undoList.size(), c.records);
+        EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+        if (c.volume && c.records) object->InitFromPointSet(MakeDiagonal());  // whole again
+    }
+}
+
+TEST_F(CutDialogsTest, ClosingThePageOfACutLetsTheDialogsGoOfItsStep) {
+    ScenePanel* page = AddPageWithStep();
+    Scene3D* cutting = page->scene;
+    const std::weak_ptr<SceneData> step = cutting->objects[0];
+    cutting->StartVolumeCut();
+    cutting->ApplyVolumeCut();  // the volume dialog keeps the step of a finished cut
+    cutting->StartPlaneCut(1, 0, 0);
+    CutPlaneDialog* plane = frame->GetPlaneCutDialog(false);
+    CutVolumeDialog* volume = frame->GetVolumeCutDialog(false);
+    ASSERT_TRUE(plane && volume);
+    ASSERT_TRUE(plane->IsShown());
+    EXPECT_EQ(volume->object, step.lock());
+
+    PumpFor(300);  // both are on the screen, as the user sees them
+    frame->notebook->DeletePage(frame->notebook->GetPageIndex(page));
+    RunPending();
+    EXPECT_FALSE(plane->IsShown());
+    EXPECT_FALSE(volume->IsShown());
+    EXPECT_EQ(plane->scene, nullptr);
+    EXPECT_EQ(volume->scene, nullptr);
+    EXPECT_FALSE(plane->object);
+    EXPECT_FALSE(volume->object);
+    EXPECT_TRUE(step.expired());
+
+    // The next cut, on the fixture's own page, works through the same dialogs.
+    scene->StartPlaneCut(0, 1, 0);
+    EXPECT_EQ(frame->GetPlaneCutDialog(false), plane);
+    EXPECT_EQ(plane->scene, scene.get());
+    Spin(plane->positionSpin, 4);
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 4, 1e-9);
+    Press(plane, wxID_OK);
+    ASSERT_EQ(scene->undoList.size(), 1u);
 }
 
 }  // namespace

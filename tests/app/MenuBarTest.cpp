@@ -429,7 +429,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnSubdivideTriangles,
         &ZeblinFrame::OnTimelineChart,
         &ZeblinFrame::OnUnion,
-        &ZeblinFrame::OnViewVectors,
     };
     MessageRecorder boxes;
     auto addPage = [this](int kind) {

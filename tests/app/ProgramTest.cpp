@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -15,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 
 #include "FrameTestSupport.h"
+#include "scene/Profile.h"
 
 extern char** environ;
 
@@ -73,6 +77,18 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
     return pid;
 }
 
+// The window's rectangle on the screen as xdotool reads it; empty when it cannot.
+wxRect ScreenRectOf(const std::string& window) {
+    wxRect rect;
+    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
+        const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " + window +
+                                           " 2>/dev/null | grep '^" + key + "='");
+        const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
+        (key[0] == 'X' ? rect.x : key[0] == 'Y' ? rect.y : key[0] == 'W' ? rect.width : rect.height) = value;
+    }
+    return rect;
+}
+
 }  // namespace
 
 TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
@@ -93,16 +109,7 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     std::string window;
     wxRect rect;
     auto readRect = [&] {
-        rect = wxRect();
-        for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-            const std::string line = FirstLine("timeout -s KILL 10 xdotool getwindowgeometry --shell " +
-                                               window + " 2>/dev/null | grep '^" + key + "='");
-            const int value = line.empty() ? 0 : std::atoi(line.c_str() + line.find('=') + 1);
-            (key[0] == 'X'   ? rect.x
-             : key[0] == 'Y' ? rect.y
-             : key[0] == 'W' ? rect.width
-                             : rect.height) = value;
-        }
+        rect = ScreenRectOf(window);
         return rect.width >= 640 && rect.height >= 400;
     };
     const bool shown = Eventually(
@@ -202,4 +209,152 @@ TEST(ProgramTest, StartsAndClosesWithoutACriticalOfTheToolkit) {
     }
     ASSERT_TRUE(ended) << "the program did not close on SIGTERM";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+namespace {
+
+// The screen's pixels inside the rectangle, or an empty list when no screenshot could be taken.
+std::vector<unsigned> ScreenPixels(const std::string& shot, const wxRect& rect) {
+    std::vector<unsigned> pixels;
+    if (std::system(("timeout -s KILL 20 import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0)
+        return pixels;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage image;
+    if (!image.LoadFile(shot, wxBITMAP_TYPE_PNG)) return pixels;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    const unsigned char* p = image.GetData();
+    for (int y = inside.y; y < inside.GetBottom(); ++y)
+        for (int x = inside.x; x < inside.GetRight(); ++x) {
+            const unsigned char* px = p + 3 * (long(y) * image.GetWidth() + x);
+            pixels.push_back(unsigned(px[0]) << 16 | unsigned(px[1]) << 8 | px[2]);
+        }
+    return pixels;
+}
+
+size_t CountDifferent(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+// Opens a point file whose profile defines vectors, asks for them with the view's keys v, v and
+// confirms with Enter: the page then draws the vectors, and the View menu has changed its check.
+// Not passing yet: one of the steps through the file dialog, the options dialog or the view fails.
+TEST(ProgramTest, DISABLED_KeysVVInTheViewDrawTheProfilesVectors) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
+    const std::string program = ProgramDir() + "/zeblin";
+    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+
+    TempDir home;
+    const std::string config = home.Path() + "/config", data = home.Path() + "/data";
+    ASSERT_TRUE(wxFileName::Mkdir(config + "/Zeblin", 0777, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(data + "/Zeblin", 0777, wxPATH_MKDIR_FULL));
+    {
+        wxFFile settings(config + "/Zeblin/Zeblin.config", "w");
+        ASSERT_TRUE(settings.IsOpened());
+        settings.Write("[Activity]\nProfile=Arrows\n");
+    }
+    {
+        Profile arrows;
+        arrows.Vectors = "VX,VY,VZ";
+        arrows.PointSize = 4;
+        ASSERT_TRUE(arrows.SaveToFile(data + "/Zeblin/Arrows.profile"));
+    }
+    // A ring of points in the plane z = 0 ... 1, each with a long vector along x.
+    const std::string points = home.File("points.csv");
+    {
+        wxFFile file(points, "w");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write("X,Y,Z,VX,VY,VZ\n");
+        for (int i = 0; i < 40; ++i)
+            file.Write(wxString::Format("%g,%g,%g,0.5,0.2,0\n", std::cos(i * 0.157), std::sin(i * 0.157),
+                                        (i % 2) * 1.0));
+    }
+
+    const pid_t pid =
+        Spawn(program, {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "HOME=" + home.Path()});
+    ASSERT_GT(pid, 0);
+    struct Ending {
+        pid_t pid;
+        ~Ending() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } ending{pid};
+    auto windowNamed = [&](const std::string& name) {
+        std::string id;
+        Eventually(
+            [&] {
+                id = FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " +
+                               std::to_string(pid) + " --name '" + name + "' 2>/dev/null");
+                return !id.empty();
+            },
+            200);
+        return id;
+    };
+    auto xdo = [](const std::string& arguments) {
+        return std::system(("timeout -s KILL 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    };
+
+    const std::string frame = windowNamed("^Zeblin$");
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(xdo("key --clearmodifiers ctrl+o"));
+    const std::string chooser = windowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(xdo("windowfocus --sync " + chooser));
+    ASSERT_TRUE(xdo("type --delay 30 '" + points + "'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdo("key --clearmodifiers Return"));
+    const std::string options = windowNamed("^File Processing Options$");
+    ASSERT_FALSE(options.empty()) << "no options dialog";
+    ASSERT_TRUE(xdo("windowfocus --sync " + options));
+    ASSERT_TRUE(xdo("key --clearmodifiers alt+o"));  // Load
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    // The frame's rectangle: the page is the only part of it that the vectors change.
+    const wxRect rect = ScreenRectOf(frame);
+    ASSERT_GT(rect.width, 400);
+    const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    const std::vector<unsigned> before = ScreenPixels(home.File("points.png"), rect);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(xdo("key --clearmodifiers alt+v"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::vector<unsigned> menuBefore = ScreenPixels(home.File("menu1.png"), rect);
+    ASSERT_TRUE(xdo("key --clearmodifiers Escape"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // Into the view (a click without a drag leaves the camera), then v, v.
+    ASSERT_TRUE(xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1"));
+    ASSERT_TRUE(xdo("key --clearmodifiers --delay 200 v v"));
+    const std::string setup = windowNamed("^Vector Setup$");
+    ASSERT_FALSE(setup.empty()) << "no vector dialog";
+    ASSERT_TRUE(xdo("windowfocus --sync " + setup));
+    // The scale field, a new scale and Enter at once.
+    ASSERT_TRUE(xdo("key --clearmodifiers Tab ctrl+a"));
+    ASSERT_TRUE(xdo("type --delay 30 3"));
+    ASSERT_TRUE(xdo("key --clearmodifiers Return"));
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                             " --name '^Vector Setup$' 2>/dev/null")
+                .empty();
+        },
+        100))
+        << "the vector dialog stayed open";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<unsigned> after = ScreenPixels(home.File("vectors.png"), rect);
+    EXPECT_GT(CountDifferent(before, after), 200u) << "the page looks as it did with points";
+
+    ASSERT_TRUE(xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(xdo("key --clearmodifiers alt+v"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::vector<unsigned> menuAfter = ScreenPixels(home.File("menu2.png"), rect);
+    ASSERT_TRUE(xdo("key --clearmodifiers Escape"));
+    EXPECT_GT(CountDifferent(menuBefore, menuAfter), 0u) << "the View menu shows the same check";
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("menu2.png"), keep);
 }

@@ -41,12 +41,14 @@ struct FakePlaneTool : CutPlaneTool {
     void ShowCutPosition(double p) override { shownPositions.push_back(p); }
     void ShowTool(bool show) override { shown = show; }
     bool IsToolShown() const override { return shown; }
+    void ReleaseScene(Scene3D* s) override { released.push_back(s); }
 
     Scene3D* scene = nullptr;
     std::shared_ptr<SceneData> object;
     int axis = -1, setups = 0;
     double setupPosition = 0;
     std::vector<double> shownPositions;
+    std::vector<Scene3D*> released;
     bool shown = false;
 };
 
@@ -58,9 +60,11 @@ struct FakeVolumeTool : CutVolumeTool {
     void SetBounds(const double b[6]) override { bounds.assign(b, b + 6); }
     void ShowTool(bool show) override { shown = show; }
     bool IsToolShown() const override { return shown; }
+    void ReleaseScene(Scene3D* s) override { released.push_back(s); }
 
     std::shared_ptr<SceneData> object;
     std::vector<double> bounds;
+    std::vector<Scene3D*> released;
     int setups = 0;
     bool shown = false;
 };

@@ -363,3 +363,14 @@ TEST_F(CutSceneTest, ClosingThePageEndsARunningCut) {
     EXPECT_FALSE(widget->GetEnabled());
     EXPECT_FALSE(host.plane.shown);
 }
+
+TEST_F(CutSceneTest, AGoingSceneMakesBothToolsLetGoOfIt) {
+    AddObject(MakeLine(5));
+    scene->StartPlaneCut(1, 0, 0);
+    scene->ApplyPlaneCut();
+    scene->StartVolumeCut();
+    Scene3D* const going = scene.get();
+    scene.reset();
+    EXPECT_EQ(host.plane.released, (std::vector<Scene3D*>{going}));
+    EXPECT_EQ(host.volume.released, (std::vector<Scene3D*>{going}));
+}
