@@ -1,0 +1,125 @@
+// File > Save Animation as Movie: the save prompt, then one movie script per movie kind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <wx/sizer.h>
+
+#include "FrameTestSupport.h"
+#include "base/SavePathPrompt.h"
+#include "platform/KnownFolders.h"
+#include "platform/Processes.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+class RecordingRunner : public platform::CommandRunner {
+  public:
+    RecordingRunner() { platform::SetCommandRunner(this); }
+    ~RecordingRunner() override { platform::SetCommandRunner(nullptr); }
+    bool Run(const std::vector<std::string>&, std::string&, int&) override { return false; }
+    bool Start(const std::vector<std::string>& argv) override {
+        started.push_back(argv);
+        return true;
+    }
+    std::vector<std::vector<std::string>> started;
+};
+
+class MovieCommandTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        settings = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+        std::filesystem::create_directories(platform::DataFolder());
+        std::ofstream(platform::MovieScriptPath()) << "#!/bin/sh\nexit 0\n";
+        chmod(platform::MovieScriptPath().c_str(), 0755);
+    }
+    void TearDown() override {
+        SetSavePathPrompt(SavePathPrompt());
+        if (frame) frame->Close(true);
+        RunPending();
+        settings.reset();
+    }
+    Scene3D* AddSeries(int steps) {
+        auto profile = std::make_shared<Profile>();
+        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, profile);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        page->SetSizer(sizer);
+        page->scene = new Scene3D(page, sizer, profile);
+        frame->notebook->AddPage(page, "scene", true);
+        for (int s = 0; s < steps; ++s) {
+            auto poly = vtkSmartPointer<vtkPolyData>::New();
+            vtkNew<vtkPoints> points;
+            points->InsertNextPoint(s, 0, 0);
+            poly->SetPoints(points);
+            auto object = std::make_shared<SceneData>(page->scene);
+            object->InitFromPointSet(poly);
+            object->sourceFile = wxFileName(wxString::Format("/data/runs/case_%d.csv", s + 1));
+            page->scene->objects.push_back(object);
+        }
+        page->scene->frameFolder = "/data/runs/Zeblin_Animation_20250105_090307.045";
+        return page->scene;
+    }
+
+    std::unique_ptr<AppSettingsFixture> settings;
+    ZeblinFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MovieCommandTest, AllMakesTheThreeKindsAndAnyOtherNameOneMovie) {
+    AddSeries(2);
+    struct Asked {
+        wxString title, wildcard, folder, name;
+    } asked;
+    wxString answer;
+    SetSavePathPrompt([&](wxWindow* parent, const wxString& title, const wxString& wildcard,
+                          const wxString& folder, const wxString& name) {
+        EXPECT_EQ(parent, frame);
+        asked = {title, wildcard, folder, name};
+        return answer;
+    });
+    const struct {
+        const char* chosen;
+        std::vector<std::string> movies;
+    } cases[] = {
+        {"", {}},  // Cancel
+        {"/out/case.all", {"/out/case.avi", "/out/case.mp4", "/out/case.ogg"}},
+        {"/out/case.ALL", {"/out/case.ALL"}},  // only "all" itself means all
+        {"/out/my \"best\" case.mp4", {"/out/my \"best\" case.mp4"}},
+    };
+    wxCommandEvent event(wxEVT_MENU);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        RecordingRunner runner;
+        answer = wxString::FromUTF8(c.chosen);
+        frame->OnSaveMovie(event);
+        EXPECT_EQ(asked.title, "Save Movie As");
+        EXPECT_EQ(asked.wildcard, "Movie Files (*.avi,*.mp4,*.ogg)|*.avi;*.mp4;*.ogg|All files (*.*)|*.*");
+        EXPECT_EQ(asked.folder, "/data/runs");
+        EXPECT_EQ(asked.name, "case_1.avi");
+        std::vector<std::string> movies;
+        for (const auto& argv : runner.started) {
+            ASSERT_EQ(argv.size(), 4u);
+            EXPECT_EQ(argv[0], platform::MovieScriptPath());
+            EXPECT_EQ(argv[1], "/data/runs/Zeblin_Animation_20250105_090307.045");
+            EXPECT_EQ(argv[2], "5.0");
+            movies.push_back(argv[3]);
+        }
+        EXPECT_EQ(movies, c.movies);
+    }
+}
