@@ -17,10 +17,10 @@ void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {
         if (scene->objects.empty()) return;
         first = scene->objects.front()->sourceFile;
     }
-    const wxString path =
-        AskSavePath(this, wxString::Format(_("Save %s As"), _("Movie")),
-                    _("Movie Files (*.avi,*.mp4,*.ogg)|*.avi;*.mp4;*.ogg|All files (*.*)|*.*"),
-                    first.GetPath(wxPATH_GET_VOLUME), first.GetName().empty() ? wxString() : first.GetName() + ".avi");
+    const wxString path = AskSavePath(
+        this, wxString::Format(_("Save %s As"), _("Movie")),
+        _("Movie Files (*.avi,*.mp4,*.ogg)|*.avi;*.mp4;*.ogg|All files (*.*)|*.*"),
+        first.GetPath(wxPATH_GET_VOLUME), first.GetName().empty() ? wxString() : first.GetName() + ".avi");
     if (path.empty()) return;
     wxBusyCursor busy;
     wxFileName movie(path);

@@ -92,9 +92,10 @@ void Scene3D::Render() {
         return;
     }
     // The count decides, not the list of names: names stay after their frames were discarded.
-    const bool playback = interactionState == Animating && currentObject &&
-                          currentObject->recordedFrameIndex < currentObject->recordedFrameCount &&
-                          currentObject->recordedFrameIndex < static_cast<int>(currentObject->recordedFrames.size());
+    const bool playback =
+        interactionState == Animating && currentObject &&
+        currentObject->recordedFrameIndex < currentObject->recordedFrameCount &&
+        currentObject->recordedFrameIndex < static_cast<int>(currentObject->recordedFrames.size());
     if (playback != playbackActive) {
         if (playback) {
             ShowRecordedFrames(true);

@@ -38,8 +38,9 @@ int64_t SteadyNow() {
 
 // The mouse input a playing animation keeps from the camera; the wheel and the keys still pass.
 const unsigned long BlockedInputEvents[] = {
-    vtkCommand::MouseMoveEvent,         vtkCommand::LeftButtonPressEvent,   vtkCommand::LeftButtonReleaseEvent,
-    vtkCommand::MiddleButtonPressEvent, vtkCommand::MiddleButtonReleaseEvent, vtkCommand::RightButtonPressEvent,
+    vtkCommand::MouseMoveEvent,           vtkCommand::LeftButtonPressEvent,
+    vtkCommand::LeftButtonReleaseEvent,   vtkCommand::MiddleButtonPressEvent,
+    vtkCommand::MiddleButtonReleaseEvent, vtkCommand::RightButtonPressEvent,
     vtkCommand::RightButtonReleaseEvent};
 
 wxString ApplicationName() {
@@ -106,9 +107,9 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         if (IsElapsedTimeFormat(profile->AnimationElapsedTimeFormat))
             elapsedTimeFormat = profile->AnimationElapsedTimeFormat.utf8_string();
         else
-            PostLogMessage(wxString::Format(_("Invalid elapsed time format '%s'."),
-                                            profile->AnimationElapsedTimeFormat),
-                           "YELLOW");
+            PostLogMessage(
+                wxString::Format(_("Invalid elapsed time format '%s'."), profile->AnimationElapsedTimeFormat),
+                "YELLOW");
     }
 
     // One colour range over all steps, so that the colours mean the same on every step.

@@ -22,9 +22,9 @@ void Scene3D::CreateMovie(const wxString& moviePath) {
     // The box shows the command as a shell would read it; it never ran through one.
     const std::vector<std::string> argv =
         platform::MovieScriptArguments(platform::MovieScriptPath(), folder, rate, movie);
-    const wxString command = wxString::Format("%s \"%s\" %s \"%s\"", wxString::FromUTF8(argv[0]),
-                                              wxString::FromUTF8(argv[1]), wxString::FromUTF8(argv[2]),
-                                              wxString::FromUTF8(argv[3]));
-    AppBase::ShowError(dynamic_cast<wxWindow*>(frame), wxString::Format(_("Unable to execute command '%s'"), command),
-                       _("Error"));
+    const wxString command =
+        wxString::Format("%s \"%s\" %s \"%s\"", wxString::FromUTF8(argv[0]), wxString::FromUTF8(argv[1]),
+                         wxString::FromUTF8(argv[2]), wxString::FromUTF8(argv[3]));
+    AppBase::ShowError(dynamic_cast<wxWindow*>(frame),
+                       wxString::Format(_("Unable to execute command '%s'"), command), _("Error"));
 }

@@ -88,10 +88,10 @@ TEST(MoviePeer, TheSampleScriptMakesAnMp4OfTheRecordedFrames) {
                            " >/dev/null 2>&1")
                               .c_str()),
               0);
-    const std::string probe =
-        Output("timeout 60 ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-               "stream=nb_read_frames,r_frame_rate,width,height -of default=nw=1 " +
-               Quoted(movie));
+    const std::string probe = Output(
+        "timeout 60 ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames,r_frame_rate,width,height -of default=nw=1 " +
+        Quoted(movie));
     EXPECT_NE(probe.find("width=160\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("height=120\n"), std::string::npos) << probe;
     EXPECT_NE(probe.find("r_frame_rate=5/1\n"), std::string::npos) << probe;

@@ -113,7 +113,8 @@ class Scene3DAnimationTest : public ::testing::Test {
             object->InitFromPointSet(poly);
             object->index = s;
             const int number = int(scene->objects.size()) + 1;
-            const std::string name = s < int(names.size()) ? names[s] : wxString::Format("run_%04d.csv", number).utf8_string();
+            const std::string name =
+                s < int(names.size()) ? names[s] : wxString::Format("run_%04d.csv", number).utf8_string();
             object->sourceFile = wxFileName(wxString::FromUTF8(dir.File(name)));
             (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
             scene->objects.push_back(object);
@@ -276,9 +277,10 @@ TEST_F(Scene3DAnimationTest, TheFirstPassRecordsEachStepOnceAndLaterPassesReplay
     EXPECT_EQ(scene->currentIndex, 1);
     EXPECT_TRUE(scene->framesShown);
     EXPECT_TRUE(scene->frameImageActor->GetVisibility());
-    for (vtkProp* prop : {static_cast<vtkProp*>(scene->axesActor), static_cast<vtkProp*>(scene->mainActor),
-                          static_cast<vtkProp*>(scene->partActors[0]), static_cast<vtkProp*>(scene->captionActor),
-                          static_cast<vtkProp*>(scene->scalarBarActor)})
+    for (vtkProp* prop :
+         {static_cast<vtkProp*>(scene->axesActor), static_cast<vtkProp*>(scene->mainActor),
+          static_cast<vtkProp*>(scene->partActors[0]), static_cast<vtkProp*>(scene->captionActor),
+          static_cast<vtkProp*>(scene->scalarBarActor)})
         EXPECT_FALSE(prop->GetVisibility());
     ASSERT_TRUE(scene->frameReader);
     EXPECT_EQ(std::string(scene->frameReader->GetFileName()), folder.utf8_string() + "/image00001.jpg");
@@ -479,10 +481,10 @@ TEST_F(Scene3DAnimationTest, AFrameThatCannotBeWrittenIsLoggedAndEndsTheTicks) {
     FakeClock clock;
     AddSteps(3);
     // A file where the frame folder should be: the folder cannot be made, so no frame can be written.
-    const wxString folder = AnimationFolderPath(wxString::FromUTF8(dir.Path()),
-                                                wxTheApp->GetAppDisplayName().empty() ? wxString("Zeblin")
-                                                                                      : wxTheApp->GetAppDisplayName(),
-                                                clock.local);
+    const wxString folder = AnimationFolderPath(
+        wxString::FromUTF8(dir.Path()),
+        wxTheApp->GetAppDisplayName().empty() ? wxString("Zeblin") : wxTheApp->GetAppDisplayName(),
+        clock.local);
     std::ofstream(folder.utf8_string()) << "in the way";
     LogRecorder log;
     MessageRecorder boxes;

@@ -1,4 +1,5 @@
-// File > Save Animation as Movie: the save prompt, then one movie script per movie kind.
+// Playing a series from the view's keys, and File > Save Animation as Movie: the save prompt, then one
+// movie script per movie kind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,7 +14,12 @@
 #include <vtkPolyData.h>
 #include <wx/sizer.h>
 
+#include <wx/aui/auibar.h>
+
 #include "FrameTestSupport.h"
+#include "base/AppBase.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 #include "base/SavePathPrompt.h"
 #include "platform/KnownFolders.h"
 #include "platform/Processes.h"
@@ -38,7 +44,7 @@ class RecordingRunner : public platform::CommandRunner {
     std::vector<std::vector<std::string>> started;
 };
 
-class MovieCommandTest : public ::testing::Test {
+class AnimationCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ZEBLIN_REQUIRE_DISPLAY();
@@ -81,7 +87,7 @@ class MovieCommandTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(MovieCommandTest, AllMakesTheThreeKindsAndAnyOtherNameOneMovie) {
+TEST_F(AnimationCommandsTest, AllMakesTheThreeKindsAndAnyOtherNameOneMovie) {
     AddSeries(2);
     struct Asked {
         wxString title, wildcard, folder, name;
@@ -122,4 +128,51 @@ TEST_F(MovieCommandTest, AllMakesTheThreeKindsAndAnyOtherNameOneMovie) {
         }
         EXPECT_EQ(movies, c.movies);
     }
+}
+
+// As a user plays a series: three point files opened as one, the key a in the view, then Escape.
+TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
+    TempDir dir;
+    auto* files = new wxArrayString;
+    for (int s = 1; s <= 3; ++s)
+        files->Add(wxString::FromUTF8(dir.Write(wxString::Format("run_%04d.csv", s).utf8_string(),
+                                                "X,Y,Z\n0,0,0\n1,0,0\n0,1," + std::to_string(s) + "\n")));
+    auto previous = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
+    frame->OpenDataFiles(files, false);
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    auto loaded = [&] {
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+        return !scene->loaderThread && scene->objects.size() == 3;
+    };
+    EXPECT_TRUE(PumpUntil(loaded, 60000));
+    ZeblinFrame::SetOptionsPrompt(std::move(previous));
+    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] {
+        host->Render();
+        return host->IsGLReady();
+    }));
+
+    auto key = [&](char code) {
+        scene->interactor->SetKeyEventInformation(0, 0, code, 0, nullptr);
+        scene->interactor->InvokeEvent(vtkCommand::CharEvent);
+    };
+    key('a');
+    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(frame->playTool->GetLabel(), "Stop Animation");
+    EXPECT_TRUE(scene->captionActor->GetVisibility());
+    const std::string folder = scene->frameFolder.utf8_string();
+    EXPECT_EQ(folder.rfind(dir.Path() + "/Zeblin_Animation_", 0), 0u) << folder;
+    auto recorded = [&] {
+        for (const char* name : {"image00000.jpg", "image00001.jpg", "image00002.jpg"})
+            if (!std::filesystem::exists(folder + "/" + name)) return false;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(recorded, 20000));
+    key(27);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(frame->playTool->GetLabel(), "Play Animation");
+    EXPECT_FALSE(scene->captionActor->GetVisibility());
 }
