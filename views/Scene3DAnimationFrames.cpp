@@ -8,7 +8,6 @@
 #include <vtkJPEGWriter.h>
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
-#include <vtkWindowToImageFilter.h>
 #include <wx/intl.h>
 
 #include "base/LogMessages.h"
@@ -16,6 +15,7 @@
 #include "scene/SceneData.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "views/AnimationNames.h"
+#include "views/ViewCapture.h"
 
 // The recorded animation frames of a scene live as JPEG files in its frame folder.
 void Scene3D::ClearAnimationFrames(bool removeFolder) {
@@ -65,25 +65,20 @@ unsigned long Scene3D::SaveAnimationFrame() {
     } else if (!window || (host && !host->IsGLReady())) {
         code = vtkErrorCode::UnknownError;  // a page never shown has no pixels to record
     } else {
-        window->MakeCurrent();
-        vtkNew<vtkWindowToImageFilter> grab;
-        grab->SetInput(window);
-        grab->SetInputBufferTypeToRGB();
-        grab->ReadFrontBufferOff();
-        grab->Update();
+        vtkSmartPointer<vtkImageData> pixels = ReadViewPixels(window);
         vtkNew<vtkJPEGWriter> writer;
         vtkNew<QuietErrors> quiet;
         writer->AddObserver(vtkCommand::ErrorEvent, quiet);
-        const int* dims = grab->GetOutput()->GetDimensions();
+        const int* dims = pixels->GetDimensions();
         // Movie encoders want even sizes: an odd width or height is resampled to the even size below.
         vtkNew<vtkImageResize> resize;
         if (dims[0] % 2 != 0 || dims[1] % 2 != 0) {
-            resize->SetInputConnection(grab->GetOutputPort());
+            resize->SetInputData(pixels);
             resize->SetResizeMethodToOutputDimensions();
             resize->SetOutputDimensions(dims[0] - dims[0] % 2, dims[1] - dims[1] % 2, 1);
             writer->SetInputConnection(resize->GetOutputPort());
         } else {
-            writer->SetInputConnection(grab->GetOutputPort());
+            writer->SetInputData(pixels);
         }
         const std::string file = path.utf8_string();
         writer->SetFileName(file.c_str());

@@ -17,6 +17,7 @@
 #include <wx/aui/auibar.h>
 
 #include "FrameTestSupport.h"
+#include "support/RecordingCommandRunner.h"
 #include "base/AppBase.h"
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
@@ -31,18 +32,6 @@
 using namespace zeblin::test;
 
 namespace {
-
-class RecordingRunner : public platform::CommandRunner {
-  public:
-    RecordingRunner() { platform::SetCommandRunner(this); }
-    ~RecordingRunner() override { platform::SetCommandRunner(nullptr); }
-    bool Run(const std::vector<std::string>&, std::string&, int&) override { return false; }
-    bool Start(const std::vector<std::string>& argv) override {
-        started.push_back(argv);
-        return true;
-    }
-    std::vector<std::vector<std::string>> started;
-};
 
 class AnimationCommandsTest : public ::testing::Test {
   protected:
@@ -111,7 +100,7 @@ TEST_F(AnimationCommandsTest, AllMakesTheThreeKindsAndAnyOtherNameOneMovie) {
     wxCommandEvent event(wxEVT_MENU);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
-        RecordingRunner runner;
+        RecordingCommandRunner runner;
         answer = wxString::FromUTF8(c.chosen);
         frame->OnSaveMovie(event);
         EXPECT_EQ(asked.title, "Save Movie As");

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -48,7 +49,11 @@ std::string Quoted(const std::string& text) {
 TEST(MoviePeer, TheSampleScriptMakesAnMp4OfTheRecordedFrames) {
     ZEBLIN_REQUIRE_DISPLAY();
     if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string script = std::string(ZEBLIN_TEST_DATA_DIR) + "/../../../resources/CreateMovie.sh";
+    // The sample in the source tree, three folders above this folder's data.
+    const std::string script =
+        (std::filesystem::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "resources" /
+         "CreateMovie.sh")
+            .string();
     TempDir dir;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "movie peer");
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -19,24 +19,13 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/RecordingCommandRunner.h"
 #include "support/TestSupport.h"
 #include "views/AnimationNames.h"
 
 using namespace zeblin::test;
 
 namespace {
-
-class RecordingRunner : public platform::CommandRunner {
-  public:
-    RecordingRunner() { platform::SetCommandRunner(this); }
-    ~RecordingRunner() override { platform::SetCommandRunner(nullptr); }
-    bool Run(const std::vector<std::string>&, std::string&, int&) override { return false; }
-    bool Start(const std::vector<std::string>& argv) override {
-        started.push_back(argv);
-        return true;
-    }
-    std::vector<std::vector<std::string>> started;
-};
 
 class Scene3DMovieTest : public ::testing::Test {
   protected:
@@ -89,7 +78,7 @@ TEST(MovieFrameRate, OneThousandOverTheFrameIntervalWith200ForNone) {
 
 TEST_F(Scene3DMovieTest, TheScriptGetsTheFrameFolderTheRateAndTheMovieWhole) {
     InstallScript(0755);
-    RecordingRunner runner;
+    RecordingCommandRunner runner;
     AddSteps(2);
     scene->frameFolder = "/runs/my frames/Zeblin_Animation_20250105_090307.045";
     const struct {
@@ -109,7 +98,7 @@ TEST_F(Scene3DMovieTest, TheScriptGetsTheFrameFolderTheRateAndTheMovieWhole) {
 
 TEST_F(Scene3DMovieTest, AOneStepSeriesMakesNoMovieAndSaysNothing) {
     InstallScript(0755);
-    RecordingRunner runner;
+    RecordingCommandRunner runner;
     MessageRecorder boxes;
     AddSteps(1);
     scene->CreateMovie("/out/case.mp4");
@@ -118,7 +107,7 @@ TEST_F(Scene3DMovieTest, AOneStepSeriesMakesNoMovieAndSaysNothing) {
 }
 
 TEST_F(Scene3DMovieTest, AScriptThatCannotStartShowsTheCommandInAnErrorBox) {
-    RecordingRunner runner;
+    RecordingCommandRunner runner;
     AddSteps(2);
     scene->frameFolder = "/runs/frames";
     const std::string expected =
