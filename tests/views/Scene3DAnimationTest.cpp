@@ -77,6 +77,7 @@ class Scene3DAnimationTest : public ::testing::Test {
         profile = std::make_shared<Profile>();
         profile->AnimationTime = 20;
         scene = std::make_unique<Scene3D>(frame, sizer, profile);
+        scene->CreateWidgets();  // the caption, scalar bar, axes and frame image of a series page
         frame->SetClientSize(160, 120);
         frame->Show();
         // Frames are recorded from the window's pixels, which exist once it is on screen.
@@ -117,7 +118,7 @@ class Scene3DAnimationTest : public ::testing::Test {
                 s < int(names.size()) ? names[s] : wxString::Format("run_%04d.csv", number).utf8_string();
             object->sourceFile = wxFileName(wxString::FromUTF8(dir.File(name)));
             (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
-            scene->objects.push_back(object);
+            EXPECT_TRUE(scene->AddSceneData(object, false));
         }
         scene->SelectStep(0, true, 0);
     }
@@ -528,6 +529,9 @@ TEST_F(Scene3DAnimationTest, WhilePlayingTheMouseLeavesTheCameraAndTheWheelAndKe
         {vtkCommand::LeftButtonPressEvent, vtkCommand::LeftButtonReleaseEvent},
         {vtkCommand::MiddleButtonPressEvent, vtkCommand::MiddleButtonReleaseEvent},
         {vtkCommand::RightButtonPressEvent, vtkCommand::RightButtonReleaseEvent}};
+    // The overlays' widgets take the presses over them; these drags are for the camera.
+    scene->scalarBarWidget->EnabledOff();
+    scene->axesWidget->EnabledOff();
     // Idle, each drag moves the camera; that makes the checks below mean something.
     for (const auto& b : buttons) {
         const auto before = position();
