@@ -419,7 +419,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnRepairShape,
         &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
-        &ZeblinFrame::OnSaveMovie,
         &ZeblinFrame::OnSaveProfile,
         &ZeblinFrame::OnSaveSelectedPointData,
         &ZeblinFrame::OnScatterDiagram,
