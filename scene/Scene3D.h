@@ -252,8 +252,14 @@ class Scene3D {
     bool useAnimationRange[2] = {true, false};
     int rotationMode = 0;
     double rotationStep = 0, rotationTotal = 0, rotationDone = 0;
-    bool framesShown = false;
-    bool playbackActive = false;
+    bool framesShown = false;     // the view shows a recorded frame in place of the scene
+    bool playbackActive = false;  // Render's last playback decision
+    // The observers that keep mouse moves and button presses from the camera while the animation
+    // plays (AnimationInputCallback), and their tags on the interactor.
+    vtkSmartPointer<vtkCallbackCommand> animationCommand;
+    std::vector<unsigned long> inputObserverTags;
+    // The profile's elapsed-time conversion as checked at the last start.
+    std::string elapsedTimeFormat = "-11.9f";
     int savedVisibility[5] = {0, 0, 0, 0, 0};
     unsigned long leftPressTag = 0, rightPressTag = 0;
 
@@ -422,6 +428,19 @@ class Scene3D {
     void Animate(bool start, int rotationMode, double degreesPerFrame, double totalDegrees);
     // One tick of the animation timer: the next step (or a showcase turn) once the frame interval passed.
     void AnimationTick();
+    // Records the current frame of the current step as a JPEG file in the frame folder: 0 on success
+    // and when the file exists already, else the writer's error code (logged).
+    unsigned long SaveAnimationFrame();
+    // The caption of the step from the profile's template.
+    void UpdateCaption(int step);
+    // Observer of the mouse moves and button presses while animating: stops their handling there.
+    static void AnimationInputCallback(vtkObject* caller, unsigned long eventId, void* clientData,
+                                       void* callData);
+
+    // ---- movies (views/Scene3DMovie.cpp)
+    // Starts the movie script on the recorded frames for the movie file; a script that cannot be
+    // started gets an error box. Nothing for fewer than two steps.
+    void CreateMovie(const wxString& moviePath);
 
     // ---- Cuts and bounding box (scene/Scene3DCuts.cpp) ------------------------------------------
     // Plane cut through the current time step along the normal; at most six planes stack up.

@@ -341,7 +341,7 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
             }
         }
         if (!keepFilters) ResetFilters();
-        const bool playback = interactionState == Animating && !currentObject->recordedFrames.empty();
+        const bool playback = interactionState == Animating && currentObject->recordedFrameCount > 0;
         if (!playback) {
             ApplyPendingVolumeCuts();
             const std::string field = colorFieldName;

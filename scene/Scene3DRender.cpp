@@ -91,9 +91,11 @@ void Scene3D::Render() {
         if (imageViewer) imageViewer->Render();
         return;
     }
+    // The count decides, not the list of names: names stay after their frames were discarded.
     const bool playback =
         interactionState == Animating && currentObject &&
-        static_cast<int>(currentObject->recordedFrames.size()) > currentObject->recordedFrameIndex;
+        currentObject->recordedFrameIndex < currentObject->recordedFrameCount &&
+        currentObject->recordedFrameIndex < static_cast<int>(currentObject->recordedFrames.size());
     if (playback != playbackActive) {
         if (playback) {
             ShowRecordedFrames(true);

@@ -1,35 +1,59 @@
 // Playing a time series: a repeating 10 ms timer of the page's interactor shows the next step once the
-// profile's frame interval has passed, with the showcase rotation on the last step.
+// profile's frame interval has passed, with the showcase rotation on the last step. Every frame shown
+// live is recorded in the frame folder; frames recorded before are shown again in place of the scene.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+
+#include <sys/stat.h>
 
 #include <vtkCamera.h>
 #include <vtkCommand.h>
+#include <vtkLODActor.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
+#include <wx/app.h>
 #include <wx/datetime.h>
+#include <wx/dir.h>
 #include <wx/intl.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include "base/AppBase.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "views/AnimationClock.h"
+#include "views/AnimationNames.h"
 
 namespace {
 
 int64_t SteadyNow() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return CurrentAnimationClock().MonotonicNanoseconds();
+}
+
+// The mouse input a playing animation keeps from the camera; the wheel and the keys still pass.
+const unsigned long BlockedInputEvents[] = {
+    vtkCommand::MouseMoveEvent,           vtkCommand::LeftButtonPressEvent,
+    vtkCommand::LeftButtonReleaseEvent,   vtkCommand::MiddleButtonPressEvent,
+    vtkCommand::MiddleButtonReleaseEvent, vtkCommand::RightButtonPressEvent,
+    vtkCommand::RightButtonReleaseEvent};
+
+wxString ApplicationName() {
+    const wxString name = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
+    return name.empty() ? wxString("Zeblin") : name;
 }
 
 }  // namespace
+
+void Scene3D::AnimationInputCallback(vtkObject*, unsigned long, void* clientData, void*) {
+    auto* scene = static_cast<Scene3D*>(clientData);
+    if (scene && scene->animationCommand) scene->animationCommand->SetAbortFlag(1);
+}
 
 void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double totalDegrees) {
     if (!start) {
@@ -51,11 +75,42 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
     rotationStep = sign * degreesPerFrame;
     rotationTotal = sign * totalDegrees;
     rotationDone = 0;
-    if (currentIndex != 0) SelectStep(0, true, 0);
+    const std::string expression = FilterText();
+    const wxDateTime now = CurrentAnimationClock().LocalTime();
 
-    const wxDateTime now = wxDateTime::Now();
+    // Frames recorded before are replayed unless the view changed since; a new folder otherwise.
+    if (!frameFolder.empty() && wxDirExists(frameFolder)) {
+        if (viewChanged) {
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+            for (const auto& step : objects) step->recordedFrameCount = 0;
+            ClearAnimationFrames(false);
+        }
+    } else {
+        wxString parent;
+        {
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+            parent = objects.front()->sourceFile.GetPath(wxPATH_GET_VOLUME);
+        }
+        // A series that came from no file has no folder to record in: its frame writes fail and say so.
+        frameFolder = parent.empty() ? wxString() : AnimationFolderPath(parent, ApplicationName(), now);
+        if (!frameFolder.empty()) ::mkdir(frameFolder.utf8_string().c_str(), 0777);
+    }
+
+    framesShown = false;
+    if (currentIndex != 0) SelectStep(0, true, 0);
     animationStartDate = now.Format("%Y-%m-%d").utf8_string();
     animationStartTime = now.Format("%H:%M:%S").utf8_string();
+
+    // The elapsed-time conversion comes from a profile file: only one floating conversion may format.
+    elapsedTimeFormat = DefaultElapsedTimeFormat;
+    if (profile) {
+        if (IsElapsedTimeFormat(profile->AnimationElapsedTimeFormat))
+            elapsedTimeFormat = profile->AnimationElapsedTimeFormat.utf8_string();
+        else
+            PostLogMessage(
+                wxString::Format(_("Invalid elapsed time format '%s'."), profile->AnimationElapsedTimeFormat),
+                "YELLOW");
+    }
 
     // One colour range over all steps, so that the colours mean the same on every step.
     useAnimationRange[1] = false;
@@ -67,7 +122,6 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         }
         bool seeded = false;
         wxBusyCursor busy;
-        const std::string expression = FilterText();
         for (const auto& step : steps) {
             if (!step->filteredDataSet) ApplyFilterExpression(step, expression);
             FieldInfo* field = step->FindField(colorFieldName);
@@ -84,6 +138,20 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         }
         useAnimationRange[1] = true;
     }
+
+    UpdateCaption(0);
+    if (captionActor) captionActor->VisibilityOn();
+    Render();
+    interactor->ReInitialize();
+
+    // Mouse moves and presses stop at the animation's own observer, before the camera style sees them.
+    for (unsigned long tag : inputObserverTags) interactor->RemoveObserver(tag);
+    inputObserverTags.clear();
+    animationCommand = vtkSmartPointer<vtkCallbackCommand>::New();
+    animationCommand->SetCallback(&Scene3D::AnimationInputCallback);
+    animationCommand->SetClientData(this);
+    for (unsigned long event : BlockedInputEvents)
+        inputObserverTags.push_back(interactor->AddObserver(event, animationCommand, 1.0f));
 
     lastFrameTime = SteadyNow();
     frameInterval = profile && profile->AnimationTime > 0 ? profile->AnimationTime : 200;
@@ -103,32 +171,67 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
 
 void Scene3D::AnimationTick() {
     if (interactionState != Animating) return;
-    const int64_t now = SteadyNow();
-    if ((now - lastFrameTime) / 1000000 <= frameInterval) return;
-    lastFrameTime = now;
+    if ((SteadyNow() - lastFrameTime) / 1000000 <= frameInterval) return;
     int count = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         count = static_cast<int>(objects.size());
     }
-    if (count == 0) return;
-    // The showcase turn happens on the last step, one increment per frame, until the total is reached.
-    if (rotationMode != 0 && currentIndex == count - 1 && std::abs(rotationDone) < std::abs(rotationTotal)) {
-        if (vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr) {
-            if (rotationMode == 2) {
-                camera->Azimuth(rotationStep);
-            } else {
-                camera->Elevation(rotationStep);
-                camera->OrthogonalizeViewUp();
-            }
+    if (count == 0 || !currentObject) return;
+    bool save = false;
+    if (rotationMode != 0) {
+        SceneData& step = *currentObject;
+        // The showcase turn happens on the last step once its own frame is recorded, one increment per
+        // frame, until the total is reached; later passes replay the turn's frames.
+        if (currentIndex == count - 1 && step.recordedFrameCount > 0 &&
+            std::abs(rotationDone) < std::abs(rotationTotal)) {
+            if (!partActors.empty() && partActors.front()) partActors.front()->Modified();
+            RotateCamera(rotationStep, rotationMode == 2, false);
+            rotationDone += rotationStep;
+            ++step.recordedFrameIndex;
+            save = true;
+        } else if (++step.recordedFrameIndex < step.recordedFrameCount) {
+            Render();
+            lastFrameTime = SteadyNow();
+            return;
         }
-        rotationDone += rotationStep;
-        viewChanged = true;
-        Render();
-        return;
     }
-    SelectStep((currentIndex + 1) % count, true, 0);
-    Render();
+    if (!save) {
+        const int next = (currentIndex + 1) % count;
+        SelectStep(next, true, 0);
+        UpdateCaption(next);
+        Render();
+        save = !currentObject || currentObject->recordedFrameCount == 0;
+    }
+    if (save && SaveAnimationFrame() != 0 && animationTimerId) {
+        // The page keeps showing the last frame; a stop ends the animation as usual.
+        if (interactor) interactor->DestroyTimer(animationTimerId);
+        animationTimerId = 0;
+    }
+    lastFrameTime = SteadyNow();
+}
+
+void Scene3D::UpdateCaption(int step) {
+    if (!captionActor || !profile) return;
+    wxString text = profile->AnimationTitle;
+    wxString fileName;
+    int64_t points = 0;
+    if (currentObject) {
+        fileName = currentObject->sourceFile.GetName();
+        points = currentObject->pointCount;
+    }
+    char elapsed[2048];
+    std::snprintf(elapsed, sizeof elapsed, ("%" + elapsedTimeFormat).c_str(),
+                  (step + 1) * profile->AnimationElapsedTimeScale);
+    // Each marker is replaced over what the previous ones left, so a file name holding "%S" has it
+    // replaced too.
+    text.Replace("%D", wxString::FromUTF8(animationStartDate));
+    text.Replace("%F", fileName);
+    text.Replace("%P", wxString::FromUTF8(FormatCount(static_cast<long long>(points))));
+    text.Replace("%S", wxString::Format("%d", step + 1));
+    text.Replace("%T", wxString::FromUTF8(animationStartTime));
+    text.Replace("%E", wxString::FromUTF8(elapsed));
+    captionActor->SetInput(text.utf8_string().c_str());
 }
 
 void Scene3D::DropAnimationTimer() {
@@ -143,7 +246,13 @@ void Scene3D::DropAnimationTimer() {
 
 void Scene3D::StopAnimation() {
     if (interactionState != Animating) return;
+    playbackActive = false;
     DropAnimationTimer();
+    if (interactor) {
+        interactor->ReInitialize();
+        for (unsigned long tag : inputObserverTags) interactor->RemoveObserver(tag);
+    }
+    inputObserverTags.clear();
     if (framesShown) {
         // The props that recorded frames covered come back as they were.
         if (frameImageActor) frameImageActor->VisibilityOff();
@@ -153,6 +262,7 @@ void Scene3D::StopAnimation() {
             if (props[i]) props[i]->SetVisibility(savedVisibility[i]);
         framesShown = false;
     }
+    frameReader = nullptr;
     if (captionActor) captionActor->VisibilityOff();
     interactionState = NoInteraction;
     SelectStep(0, true, 0);

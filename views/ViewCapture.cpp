@@ -27,15 +27,19 @@ vtkSmartPointer<vtkImageData> CaptureViewImage(vtkRenderWindow* window) {
     }
     const int* size = window->GetSize();
     if (!size || size[0] <= 0 || size[1] <= 0) return nullptr;
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->DeepCopy(ReadViewPixels(window));
+    return image;
+}
+
+vtkSmartPointer<vtkImageData> ReadViewPixels(vtkRenderWindow* window) {
     window->MakeCurrent();
     vtkNew<vtkWindowToImageFilter> grab;
     grab->SetInput(window);
     grab->SetInputBufferTypeToRGB();
     grab->ReadFrontBufferOff();
     grab->Update();
-    auto image = vtkSmartPointer<vtkImageData>::New();
-    image->DeepCopy(grab->GetOutput());
-    return image;
+    return grab->GetOutput();
 }
 
 wxImage ViewImageToWxImage(vtkImageData* image) {

@@ -13,6 +13,10 @@ class wxWindow;
 // current. Null when the window cannot show pixels yet (a page window never shown on screen).
 vtkSmartPointer<vtkImageData> CaptureViewImage(vtkRenderWindow* window);
 
+// What the window's back buffer holds once the window-to-image filter has rendered it again, as the
+// filter's own RGB output (no copy), for a window that can show pixels: the caller renders first.
+vtkSmartPointer<vtkImageData> ReadViewPixels(vtkRenderWindow* window);
+
 // The captured image as the toolkit's image: top row first. An empty image for null or a zero size.
 wxImage ViewImageToWxImage(vtkImageData* image);
 

@@ -417,7 +417,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnRepairShape,
         &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
-        &ZeblinFrame::OnSaveMovie,
         &ZeblinFrame::OnSaveProfile,
         &ZeblinFrame::OnSaveSelectedPointData,
         &ZeblinFrame::OnSelectByGroupName,

@@ -363,6 +363,11 @@ TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {
     writer->Write();
     scene->currentObject->recordedFrames = {wxString::FromUTF8(dir.File("f0.jpg"))};
     scene->interactionState = Scene3D::Animating;
+    // A name alone is no frame: frames that were discarded keep their names.
+    scene->Render();
+    EXPECT_FALSE(scene->playbackActive);
+    EXPECT_FALSE(scene->framesShown);
+    scene->currentObject->recordedFrameCount = 1;
     scene->Render();
     EXPECT_TRUE(scene->playbackActive);
     EXPECT_TRUE(scene->framesShown);
