@@ -10,7 +10,6 @@ void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveMovie(wxCommandEvent&) {}
-void ZeblinFrame::OnCreateReport(wxCommandEvent&) {}
 void ZeblinFrame::OnSettings(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
