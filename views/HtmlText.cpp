@@ -1,30 +1,11 @@
 #include "views/HtmlText.h"
 
+#include "scene/Profile.h"
+
 std::string EscapeHtml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    // The profile writer's escaping covers the same five characters; "&apos;" is a character
+    // reference of HTML as well.
+    return EscapeXml(text);
 }
 
 std::string PercentEncode(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vtkCamera.h>
+#include <vtkNew.h>
 #include <vtkPointSet.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderer.h>
@@ -92,6 +93,11 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
                            _("Error"));
         return false;
     }
+
+    // Reverting fits the camera again but leaves a perspective camera's view angle, so a zoom from
+    // before would stay in every figure and be applied twice at the end: the figures start unzoomed.
+    if (renderer && !renderer->GetActiveCamera()->GetParallelProjection())
+        renderer->GetActiveCamera()->SetViewAngle(vtkNew<vtkCamera>()->GetViewAngle());
 
     // Steps read from one file share its base name; their figures get the step number after it so
     // that one step's images do not replace another's.

@@ -12,12 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <vtkBMPReader.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
-#include <vtkImageReader2.h>
-#include <vtkJPEGReader.h>
-#include <vtkPNGReader.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/button.h>
@@ -29,8 +25,10 @@
 #include <wx/textctrl.h>
 
 #include "FrameTestSupport.h"
+#include "support/ImageFiles.h"
 #include "app/HelpDocuments.h"
 #include "base/SavePathPrompt.h"
+#include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
@@ -80,21 +78,6 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
     return n;
-}
-
-vtkSmartPointer<vtkImageData> ReadImage(const std::string& path) {
-    vtkSmartPointer<vtkImageReader2> reader;
-    const std::string ext = fs::path(path).extension().string();
-    if (ext == ".png")
-        reader = vtkSmartPointer<vtkPNGReader>::New();
-    else if (ext == ".bmp")
-        reader = vtkSmartPointer<vtkBMPReader>::New();
-    else
-        reader = vtkSmartPointer<vtkJPEGReader>::New();
-    if (!fs::is_regular_file(path) || !reader->CanReadFile(path.c_str())) return nullptr;
-    reader->SetFileName(path.c_str());
-    reader->Update();
-    return reader->GetOutput();
 }
 
 // The lines a shell command prints.
@@ -246,7 +229,7 @@ TEST_F(CreateReportTest, OneFieldCurrentStepThreeViewsGivesTheGoldenDocumentAndI
     const int* size = scene->GetViewRenderWindow()->GetSize();
     for (const char* view : {"Front", "Top", "Right"}) {
         SCOPED_TRACE(view);
-        vtkSmartPointer<vtkImageData> image = ReadImage(Path(std::string("run_0001-P-") + view + ".png"));
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(Path(std::string("run_0001-P-") + view + ".png"));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetDimensions()[0], size[0]);
         EXPECT_EQ(image->GetDimensions()[1], size[1]);
@@ -292,7 +275,7 @@ TEST_F(CreateReportTest, TenStepsAndTwoFieldsGiveTwentyTablesFieldByFieldWithIma
     const int* size = scene->GetViewRenderWindow()->GetSize();
     for (const std::string& source : sources) {
         SCOPED_TRACE(source);
-        vtkSmartPointer<vtkImageData> image = ReadImage(Path(source));
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(Path(source));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetDimensions()[0], size[0]);
         EXPECT_EQ(image->GetDimensions()[1], size[1]);
@@ -330,12 +313,12 @@ TEST_F(CreateReportTest, StepsOfOneFileGetTheirStepNumberInTheirImageNames) {
     const std::string document = ReadFileBytes(Path("steps.html"));
     EXPECT_EQ(ImageSources(document), (std::vector<std::string>{"run-1-P-Top.png", "run-2-P-Top.png"}));
     EXPECT_EQ(Count(document, "<caption>run: P</caption>"), 2u);
-    EXPECT_TRUE(ReadImage(Path("run-1-P-Top.png")));
-    EXPECT_TRUE(ReadImage(Path("run-2-P-Top.png")));
+    EXPECT_TRUE(ReadImageFile(Path("run-1-P-Top.png")));
+    EXPECT_TRUE(ReadImageFile(Path("run-2-P-Top.png")));
 }
 
 TEST_F(CreateReportTest, UserTextIsEscapedAndTheReportParsesWithImagesThatDecode) {
-    if (std::system("python3 -c 'import html5lib' >/dev/null 2>&1") != 0)
+    if (std::system("/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-html5lib missing";
     const std::string odd = "<b>&'\"";
     Scene3D* scene = Open({{"a&b.csv", "X,Y,Z,VX,VY," + odd + "\n0,0,0,1,2,3\n1,0,0,2,1,4\n0,1,1,0,5,5\n"}});
@@ -345,7 +328,7 @@ TEST_F(CreateReportTest, UserTextIsEscapedAndTheReportParsesWithImagesThatDecode
                                     Fields({odd.c_str()}), "JPEG"));
     const std::string script = dir.Write("check.py", BrowserCheck);
     const std::vector<std::string> lines = CommandLines(
-        "python3 '" + script + "' '" + Path("odd report.html") +
+        "/usr/bin/python3 '" + script + "' '" + Path("odd report.html") +
         "' html,head,meta,title,style,body,div,hr,p,table,caption,tbody,tr,th,td,br,figure,figcaption,img "
         "2>&1");
     int images = 0;
@@ -354,7 +337,7 @@ TEST_F(CreateReportTest, UserTextIsEscapedAndTheReportParsesWithImagesThatDecode
         EXPECT_NE(line.rfind("ERR", 0), 0u) << line;
         if (line.rfind("IMG ", 0) == 0) {
             ++images;
-            EXPECT_TRUE(ReadImage(line.substr(4))) << line;
+            EXPECT_TRUE(ReadImageFile(line.substr(4))) << line;
         }
         if (line.rfind("TEXT ", 0) == 0) text = line;
     }
@@ -446,7 +429,7 @@ TEST_F(CreateReportTest, AfterwardsTheFieldStepFiltersCameraAndZoomAreThoseFromB
     scene->SelectStep(1, false, 0);
     scene->SetViewDirection(0, 0, 1, true);
     vtkCamera* camera = scene->renderer->GetActiveCamera();
-    const double fittedScale = camera->GetParallelScale();
+    const double fittedAngle = camera->GetViewAngle();
     scene->zoomFactor *= 2;
     camera->Zoom(2);
 
@@ -465,7 +448,7 @@ TEST_F(CreateReportTest, AfterwardsTheFieldStepFiltersCameraAndZoomAreThoseFromB
     EXPECT_NEAR(position[1] - focal[1], 0, 1e-9);
     EXPECT_GT(position[2] - focal[2], 0);
     EXPECT_DOUBLE_EQ(scene->zoomFactor, 2.0);
-    EXPECT_NEAR(camera->GetParallelScale(), fittedScale / 2, 1e-9 * fittedScale);
+    EXPECT_NEAR(camera->GetViewAngle(), fittedAngle / 2, 1e-9);  // zoomed by 2, not twice
     EXPECT_TRUE(scene->viewChanged);
     EXPECT_TRUE(scene->undoList.empty());
 }
@@ -594,5 +577,5 @@ TEST_F(CreateReportTest, AsAUserWouldTheDesktopsBrowserGetsTheReport) {
     EXPECT_EQ(ReadFileBytes(record), Path("run_0001.html"));
     EXPECT_TRUE(fs::exists(Path("run_0001.html")));
     for (const char* view : {"Front", "Top", "Right"})
-        EXPECT_TRUE(ReadImage(Path(std::string("run_0001-P-") + view + ".png"))) << view;
+        EXPECT_TRUE(ReadImageFile(Path(std::string("run_0001-P-") + view + ".png"))) << view;
 }

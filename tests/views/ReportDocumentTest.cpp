@@ -80,7 +80,7 @@ TEST(HtmlText, EscapesTheFiveSpecialCharactersAndEncodesImageNames) {
         const char* encoded;
     } cases[] = {
         {"plain-name_1.png", "plain-name_1.png", "plain-name_1.png"},
-        {"<b>&'\"", "&lt;b&gt;&amp;&#39;&quot;", "%3Cb%3E%26%27%22"},
+        {"<b>&'\"", "&lt;b&gt;&amp;&apos;&quot;", "%3Cb%3E%26%27%22"},
         {"a b#c?d%e", "a b#c?d%e", "a%20b%23c%3Fd%25e"},
         {"Dr\xc3\xbc"
          "ck.png",
@@ -154,10 +154,11 @@ TEST(ReportDocument, FilterRowAndDescriptionComeOnlyWithTheirText) {
         document.WriteDescription(withText ? "Run of <script>x</script>" : "");
         document.WriteTable("r: T", "3", withText ? "VX<VY" : "", {});
         const std::string text = out.str();
-        const size_t tail = text.find("</div>\n", text.find("xx-large")) + 7;
+        // The header block ends with the first "</div>" at the start of a line.
+        const size_t tail = text.find("\n</div>\n") + 8;
         if (withText) {
-            EXPECT_EQ(text.substr(tail, 55),
-                      "<hr />\n<p>Run of &lt;script&gt;x&lt;/script&gt;</p>\n<hr />\n");
+            const std::string block = "<hr />\n<p>Run of &lt;script&gt;x&lt;/script&gt;</p>\n<hr />\n";
+            EXPECT_EQ(text.substr(tail, block.size()), block);
             EXPECT_NE(
                 text.find(
                     "    <tr>\n      <td>Filter</td>\n      <td colspan='2'>VX&lt;VY</td>\n    </tr>\n"),
@@ -168,7 +169,8 @@ TEST(ReportDocument, FilterRowAndDescriptionComeOnlyWithTheirText) {
             EXPECT_EQ(text.find("<hr />"), std::string::npos);
         }
         // Without field rows the table ends after the point count (and filter) row.
-        EXPECT_EQ(text.substr(text.size() - 31), "    </tr>\n  </table>\n  <br />\n<div>\n");
+        const std::string end = "    </tr>\n  </table>\n  <br />\n<div>\n";
+        EXPECT_EQ(text.substr(text.size() - end.size()), end);
     }
 }
 
