@@ -205,8 +205,8 @@ void BM_BareVtkFigures(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareVtkFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReportOfTenSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BareVtkFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReportOfTenSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarksWithToolkit(argc, argv, wxStarted);

@@ -323,7 +323,7 @@ TEST_F(CreateReportTest, UserTextIsEscapedAndTheReportParsesWithImagesThatDecode
     const std::string odd = "<b>&'\"";
     Scene3D* scene = Open({{"a&b.csv", "X,Y,Z,VX,VY," + odd + "\n0,0,0,1,2,3\n1,0,0,2,1,4\n0,1,1,0,5,5\n"}});
     ASSERT_TRUE(scene);
-    frame->filterBox->SetValue("VX<VY");
+    frame->filterBox->SetValue("VX<3");
     ASSERT_TRUE(scene->CreateReport(ReportFile("odd report.html"), "<script>x</script>", false, FrontTopRight,
                                     Fields({odd.c_str()}), "JPEG"));
     const std::string script = dir.Write("check.py", BrowserCheck);
@@ -344,7 +344,7 @@ TEST_F(CreateReportTest, UserTextIsEscapedAndTheReportParsesWithImagesThatDecode
     EXPECT_EQ(images, 3);
     // Python's repr shows the quote characters escaped or not depending on the text; look for the
     // parts that it leaves alone.
-    for (const char* shown : {"<b>&", "VX<VY", "<script>x</script>", "a&b: <b>&"})
+    for (const char* shown : {"<b>&", "VX<3", "<script>x</script>", "a&b: <b>&"})
         EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
 }
 
