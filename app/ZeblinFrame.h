@@ -281,6 +281,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnSaveProfile(wxCommandEvent& event);
     void OnSaveMovie(wxCommandEvent& event);
     void OnCreateReport(wxCommandEvent& event);
+    // Shows the report settings dialog modally and returns its answer. Replaceable for tests.
+    using ReportSettingsPrompt = std::function<int(wxDialog* dialog)>;
+    static ReportSettingsPrompt SetReportSettingsPrompt(ReportSettingsPrompt prompt);
     void OnCopyScreenshot(wxCommandEvent& event);
     void OnSettings(wxCommandEvent& event);
     void OnRemoveBackgroundMesh(wxCommandEvent& event);

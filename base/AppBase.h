@@ -63,6 +63,14 @@ class AppBase : public wxApp {
     // Replaces the message sink; an empty function restores the modal boxes. Returns the previous sink.
     static MessageSink SetMessageSink(MessageSink sink);
 
+    // A warning that asks Yes or No; true for Yes. The question reaches the message sink as a warning
+    // like every other box; while a sink is installed the answer comes from the answerer (No without
+    // one, so that an unexpected question changes nothing), else from a modal Yes/No box.
+    static bool AskYesNo(wxWindow* parent, const wxString& message, const wxString& caption);
+    using YesNoAnswerer = std::function<bool(const wxString& message)>;
+    // Replaces the answerer; returns the previous one.
+    static YesNoAnswerer SetYesNoAnswerer(YesNoAnswerer answerer);
+
     // While one lives, the boxes its thread raises are queued; they are shown when it ends (or at
     // ShowNow), so that no box runs while a lock is held.
     class DeferredMessages {

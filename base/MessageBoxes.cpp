@@ -108,6 +108,41 @@ void AppBase::ShowInfo(wxWindow* parent, const wxString& message, const wxString
     Show(MessageKind::Info, parent, message, caption);
 }
 
+namespace {
+AppBase::YesNoAnswerer& Answerer() {
+    static AppBase::YesNoAnswerer answerer;
+    return answerer;
+}
+}  // namespace
+
+AppBase::YesNoAnswerer AppBase::SetYesNoAnswerer(YesNoAnswerer answerer) {
+    std::lock_guard<std::mutex> lock(SinkMutex());
+    YesNoAnswerer previous = std::move(Answerer());
+    Answerer() = std::move(answerer);
+    return previous;
+}
+
+bool AppBase::AskYesNo(wxWindow* parent, const wxString& message, const wxString& caption) {
+    MessageSink sink;
+    YesNoAnswerer answerer;
+    {
+        std::lock_guard<std::mutex> lock(SinkMutex());
+        sink = Sink();
+        answerer = Answerer();
+    }
+    bool yes = false;
+    if (sink) {
+        sink(MessageKind::Warning, parent, message, caption);
+        yes = answerer && answerer(message);
+    } else {
+        if (!parent && wxTheApp) parent = wxTheApp->GetTopWindow();
+        wxMessageDialog dlg(parent, message, caption, wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+        yes = dlg.ShowModal() == wxID_YES;
+    }
+    if (auto* app = dynamic_cast<AppBase*>(wxTheApp)) app->AfterMessageBox();
+    return yes;
+}
+
 std::recursive_mutex& AppBase::AppLock() {
     static std::recursive_mutex lock;
     return lock;

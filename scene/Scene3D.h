@@ -57,6 +57,7 @@
 
 class FileOptionsData;
 class Profile;
+class ReportDocument;
 class SceneData;
 class wxArrayString;
 class SceneHost;
@@ -503,6 +504,19 @@ class Scene3D {
     void SaveScreenshot(const wxString& path);
     // Shows the recorded frame in place of the 3-D overlays (true) or puts them back (false).
     void ShowRecordedFrames(bool show);
+    // ---- HTML report (views/Scene3DReport.cpp)
+    // Writes the report of the fields (colouring field by field) over the current step or all steps
+    // with a figure per chosen view (ReportView bits) beside it, then gives the scene back its field,
+    // step and zoom, reverted. Asks first when the page has edits, which every figure undoes. False
+    // when nothing was written: no current step or no field, the user said No, or the file could not
+    // be created (after its message); a cancelled report is true.
+    bool CreateReport(const wxFileName& reportFile, const wxString& description, bool allSteps, int views,
+                      const wxArrayString& fields, const wxString& imageType);
+    // One figure: the reverted scene cut through the active object's centre along the normal, seen
+    // from the opposite side and written beside the report. imageFile comes with the report's folder,
+    // the base name and the image type, and leaves with the figure's file name.
+    void WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
+                           wxFileName& imageFile, double nx, double ny, double nz);
 
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 

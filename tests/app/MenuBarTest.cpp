@@ -390,7 +390,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnCreateReport,
         &ZeblinFrame::OnDelete,
         &ZeblinFrame::OnDifference,
         &ZeblinFrame::OnDifferenceCutOnly,

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <vtkBMPReader.h>
 #include <vtkChartXY.h>
 #include <vtkContextScene.h>
 #include <vtkContextView.h>
 #include <vtkErrorCode.h>
 #include <vtkImageData.h>
-#include <vtkImageReader2.h>
-#include <vtkJPEGReader.h>
-#include <vtkPNGReader.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/bitmap.h>
@@ -28,6 +24,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
+#include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 #include "views/ViewCapture.h"
 #include "../scene/ViewTestSupport.h"
@@ -46,21 +43,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, ec))
         names.push_back(entry.path().filename().string());
     return names;
-}
-
-vtkSmartPointer<vtkImageData> ReadImage(const std::string& path) {
-    vtkSmartPointer<vtkImageReader2> reader;
-    const std::string ext = fs::path(path).extension().string();
-    if (ext == ".png")
-        reader = vtkSmartPointer<vtkPNGReader>::New();
-    else if (ext == ".bmp")
-        reader = vtkSmartPointer<vtkBMPReader>::New();
-    else
-        reader = vtkSmartPointer<vtkJPEGReader>::New();
-    if (!reader->CanReadFile(path.c_str())) return nullptr;
-    reader->SetFileName(path.c_str());
-    reader->Update();
-    return reader->GetOutput();
 }
 
 // A shown top-level window whose only child is a page view of 801 x 601 pixels: a 3-D page, or a chart
@@ -137,7 +119,7 @@ TEST_F(ScreenshotTest, WritesByTheExtensionUnderItsLowerCaseAtTheWindowsSize) {
             scene->SaveScreenshot(wxString::FromUTF8(dir.File(c.typed)));
             EXPECT_TRUE(boxes.Messages().empty());
             EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{c.written});
-            vtkSmartPointer<vtkImageData> image = ReadImage(dir.File(c.written));
+            vtkSmartPointer<vtkImageData> image = ReadImageFile(dir.File(c.written));
             ASSERT_TRUE(image);
             const int* dims = image->GetDimensions();
             EXPECT_EQ(dims[0], Width);

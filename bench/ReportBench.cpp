@@ -1,0 +1,213 @@
+// The figures of an HTML report: ten steps of a million points, one field and three views (30 figures)
+// through the page's CreateReport, against a bare VTK loop in the same window that per figure sets one
+// clipping plane on the step's mapper, places the camera, renders and writes the PNG. The report also
+// reverts, cuts and re-selects the step before every figure; the ratio of the two times is the figure
+// to read. Needs an X display (run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <vtkCamera.h>
+#include <vtkCellArray.h>
+#include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkPlane.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkWindowToImageFilter.h>
+#include <wx/arrstr.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "scene/FieldInfo.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "views/ReportDocument.h"
+#include "views/ReportHooks.h"
+#include "WxBenchMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool wxStarted = false;
+constexpr int Steps = 10;
+constexpr vtkIdType Points = 1000000;
+const int Views = ReportFront | ReportTop | ReportRight;
+
+vtkSmartPointer<vtkPolyData> MakeStep(int step) {
+    std::mt19937 rng(static_cast<unsigned>(step + 1));
+    std::uniform_real_distribution<float> u(-1.f, 1.f);
+    vtkNew<vtkPoints> pts;
+    pts->SetDataTypeToFloat();
+    pts->SetNumberOfPoints(Points);
+    vtkNew<vtkFloatArray> field;
+    field->SetName("P");
+    field->SetNumberOfTuples(Points);
+    auto* p = static_cast<float*>(pts->GetData()->GetVoidPointer(0));
+    for (vtkIdType i = 0; i < Points; ++i) {
+        p[3 * i] = u(rng);
+        p[3 * i + 1] = u(rng);
+        p[3 * i + 2] = u(rng);
+        field->SetValue(i, p[3 * i] + step);
+    }
+    vtkNew<vtkIdTypeArray> conn, offsets;
+    conn->SetNumberOfTuples(Points);
+    offsets->SetNumberOfTuples(Points + 1);
+    for (vtkIdType i = 0; i < Points; ++i) conn->SetValue(i, i), offsets->SetValue(i, i);
+    offsets->SetValue(Points, Points);
+    vtkNew<vtkCellArray> verts;
+    verts->SetData(offsets, conn);
+    auto poly = vtkSmartPointer<vtkPolyData>::New();
+    poly->SetPoints(pts);
+    poly->SetVerts(verts);
+    poly->GetPointData()->AddArray(field);
+    return poly;
+}
+
+// A shown time-series page with the ten steps, and a folder for the images.
+struct ReportPage {
+    ReportPage() {
+        folder = fs::temp_directory_path() / ("zeblin-report-bench-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        frame = new wxFrame(nullptr, wxID_ANY, "report bench");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        scene = std::make_unique<Scene3D>(frame, sizer, std::make_shared<Profile>());
+        frame->SetClientSize(1024, 768);
+        frame->Show();
+        for (int i = 0; i < 200 && !Ready(); ++i) Pump();
+        scene->sceneKind = Scene3D::TimeSeries;
+        scene->CreateWidgets();
+        for (int s = 0; s < Steps; ++s) {
+            auto step = std::make_shared<SceneData>(scene.get());
+            step->InitFromPointSet(MakeStep(s));
+            (*step->fieldTable)["P"] = new FieldInfo("P", "float", false, "", "Other");
+            char name[32];
+            std::snprintf(name, sizeof name, "run_%04d.csv", s + 1);
+            step->sourceFile = wxFileName(wxString::FromUTF8((folder / name).string()));
+            scene->AddSceneData(step, false);
+        }
+        scene->SelectStep(0, false, 0);
+        scene->SetViewDirection(0, 0, 1, true);
+    }
+    ~ReportPage() {
+        scene.reset();
+        frame->Destroy();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    bool Ready() const {
+        vtkRenderWindow* w = scene->GetViewRenderWindow();
+        return w && w->GetSize()[0] > 0 && w->GetGenericWindowId();
+    }
+    static void Pump() {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop)
+            while (loop->Pending()) loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(5);
+    }
+    int ImageCount() const {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".png";
+        return n;
+    }
+
+    fs::path folder;
+    wxFrame* frame = nullptr;
+    std::unique_ptr<Scene3D> scene;
+};
+
+ReportPage* Page() {
+    static std::unique_ptr<ReportPage> page;
+    if (!page) page = std::make_unique<ReportPage>();
+    return page.get();
+}
+
+void BM_ReportOfTenSteps(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    ReportPage* page = Page();
+    ReportHooks quiet;
+    quiet.update = [](int) { return true; };
+    ReportHooks previous = SetReportHooks(quiet);
+    wxArrayString fields;
+    fields.Add("P");
+    const wxFileName report(wxString::FromUTF8((page->folder / "report.html").string()));
+    for (auto _ : state) page->scene->CreateReport(report, "", true, Views, fields, "PNG");
+    SetReportHooks(previous);
+    state.counters["figures"] = page->ImageCount();
+}
+
+void BM_BareVtkFigures(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    ReportPage* page = Page();
+    Scene3D& scene = *page->scene;
+    vtkRenderWindow* window = scene.GetViewRenderWindow();
+    vtkCamera* camera = scene.renderer->GetActiveCamera();
+    int figures = 0;
+    for (auto _ : state) {
+        figures = 0;
+        for (int s = 0; s < Steps; ++s) {
+            SceneData& step = *scene.objects[s];
+            scene.mainMapper->SetInputData(vtkPolyData::SafeDownCast(step.dataSet));
+            for (const ReportViewSpec& view : ReportViews) {
+                if (!(Views & view.bit)) continue;
+                vtkNew<vtkPlane> plane;
+                plane->SetOrigin(step.center);
+                plane->SetNormal(view.normal[0], view.normal[1], view.normal[2]);
+                scene.mainMapper->RemoveAllClippingPlanes();
+                scene.mainMapper->AddClippingPlane(plane);
+                camera->SetFocalPoint(step.center);
+                camera->SetPosition(step.center[0] - view.normal[0], step.center[1] - view.normal[1],
+                                    step.center[2] - view.normal[2]);
+                // Seen from above or below, "up" is along z; otherwise along y.
+                if (view.normal[1] != 0)
+                    camera->SetViewUp(0, 0, view.normal[1]);
+                else
+                    camera->SetViewUp(0, 1, 0);
+                scene.renderer->ResetCamera(step.bounds);
+                window->Render();
+                vtkNew<vtkWindowToImageFilter> capture;
+                capture->SetInput(window);
+                capture->ReadFrontBufferOff();
+                capture->Update();
+                vtkNew<vtkPNGWriter> writer;
+                writer->SetInputConnection(capture->GetOutputPort());
+                const std::string name =
+                    (page->folder / ("bare-" + std::to_string(figures++) + ".png")).string();
+                writer->SetFileName(name.c_str());
+                writer->Write();
+            }
+        }
+        scene.mainMapper->RemoveAllClippingPlanes();
+    }
+    state.counters["figures"] = figures;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareVtkFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReportOfTenSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
+}

@@ -1,0 +1,181 @@
+// The HTML report of a time series: a table per field and step, and figures of the current step cut
+// through its centre and seen from the chosen sides, written beside the report.
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include <vtkCamera.h>
+#include <vtkNew.h>
+#include <vtkPointSet.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderer.h>
+#include <wx/arrstr.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
+#include <wx/window.h>
+
+#include "base/AppBase.h"
+#include "base/Helpers.h"
+#include "base/LogMessages.h"
+#include "scene/FieldInfo.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/SceneHost.h"
+#include "views/ReportDocument.h"
+#include "views/ReportHooks.h"
+
+namespace {
+
+// The translated names of the views, for the figure captions (the image names keep the English ones).
+wxString TranslatedViewName(const wxString& name) {
+    if (name == "Front") return _("Front");
+    if (name == "Back") return _("Back");
+    if (name == "Top") return _("Top");
+    if (name == "Bottom") return _("Bottom");
+    if (name == "Left") return _("Left");
+    if (name == "Right") return _("Right");
+    return name;
+}
+
+// The rows of a step's table: every field but the coordinates, with its range over the points that
+// pass the filter.
+std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData>& step) {
+    std::vector<ReportRow> rows;
+    if (!step->fieldTable) return rows;
+    for (const auto& entry : *step->fieldTable) {
+        FieldInfo* field = entry.second;
+        if (!field || field->isX || field->isY || field->isZ) continue;
+        ReportRow row;
+        row.name = field->name;
+        row.isInteger = field->isInteger;
+        double range[2] = {0, 0};
+        row.hasRange = scene.ApplyRangeFilter(step, field, range, true);
+        row.minimum = range[0];
+        row.maximum = range[1];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& description, bool allSteps,
+                           int views, const wxArrayString& fields, const wxString& imageType) {
+    if (sceneKind != TimeSeries || !currentObject || currentIndex < 0 ||
+        currentIndex >= static_cast<int>(objects.size()) || fields.IsEmpty())
+        return false;
+    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    // Every figure starts from the reverted scene, so the user's own edits would silently go.
+    if (!undoList.empty() &&
+        !AppBase::AskYesNo(
+            parent,
+            wxString::Format(_("Creating the report undoes the %d edits of this page.  Continue?"),
+                             static_cast<int>(undoList.size())),
+            _("Warning")))
+        return false;
+
+    const std::string filter = FilterText();
+    const double savedZoom = zoomFactor;
+    const std::string savedField = colorFieldName;
+    const int savedIndex = currentIndex;
+    std::vector<int> steps;
+    if (allSteps)
+        for (int i = 0; i < static_cast<int>(objects.size()); ++i) steps.push_back(i);
+    else
+        steps.push_back(currentIndex);
+
+    const wxString path = reportFile.GetFullPath();
+    errno = 0;
+    std::ofstream out(path.utf8_str().data(), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out) {
+        AppBase::ShowError(parent, wxString::Format(_("Unable to create file: '%s': %d."), path, errno),
+                           _("Error"));
+        return false;
+    }
+
+    // Reverting fits the camera again but leaves a perspective camera's view angle, so a zoom from
+    // before would stay in every figure and be applied twice at the end: the figures start unzoomed.
+    if (renderer && !renderer->GetActiveCamera()->GetParallelProjection())
+        renderer->GetActiveCamera()->SetViewAngle(vtkNew<vtkCamera>()->GetViewAngle());
+
+    // Steps read from one file share its base name; their figures get the step number after it so
+    // that one step's images do not replace another's.
+    std::map<wxString, int> baseUses;
+    for (int s : steps) ++baseUses[objects[s]->sourceFile.GetName()];
+
+    ReportDocument document(out, GetReportHooks().clock);
+    document.WriteHead(reportFile.GetName().utf8_string());
+    document.WriteDescription(description.utf8_string());
+    bool cancelled = false;
+    {
+        ReportProgress progress(parent, static_cast<int>(steps.size() * fields.size()) * 6 + 1);
+        wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
+        int pairsDone = 0;
+        for (size_t f = 0; f < fields.size() && !cancelled; ++f) {
+            const wxScopedCharBuffer fieldName = fields[f].utf8_str();
+            ColorByField(fieldName.data() ? std::string(fieldName.data()) : std::string(), true);
+            for (int s : steps) {
+                SelectStep(s, true, 0);
+                const std::shared_ptr<SceneData> step = objects[s];
+                const wxString base = step->sourceFile.GetName();
+                const wxString imageBase = baseUses[base] > 1 ? wxString::Format("%s-%d", base, s + 1) : base;
+                const long long points = step->dataSet ? step->dataSet->GetNumberOfPoints() : 0;
+                document.WriteTable(wxString::Format("%s: %s", base, fields[f]).utf8_string(),
+                                    FormatCount(points), filter, TableRows(*this, step));
+                for (int slot = 0; slot < 6; ++slot) {
+                    const ReportViewSpec& view = ReportViews[slot];
+                    if (views & view.bit) {
+                        imageFile.SetName(imageBase);
+                        WriteReportFigure(document, fields[f], view.name, imageFile, view.normal[0],
+                                          view.normal[1], view.normal[2]);
+                    }
+                    if (!progress.Update(6 * pairsDone + slot + 1)) {
+                        cancelled = true;
+                        break;
+                    }
+                }
+                document.EndStep(!cancelled);
+                ++pairsDone;
+                if (cancelled) break;
+            }
+        }
+        document.End();
+    }
+    out.close();
+    if (!out)
+        AppBase::ShowError(parent, wxString::Format(_("Unable to write '%s'."), path), _("Error"));
+    else if (cancelled)
+        PostLogMessage(wxString::Format(_("Report file '%s' is incomplete."), path));
+    else
+        PostLogMessage(wxString::Format(_("Created report file '%s'."), path));
+
+    wxBusyCursor busy;
+    colorFieldName = savedField;
+    SelectStep(savedIndex, true, 0);
+    RevertAll();
+    if (savedZoom != 1.0 && renderer) {
+        zoomFactor *= savedZoom;
+        renderer->GetActiveCamera()->Zoom(savedZoom);
+        Render();
+        viewChanged = true;
+    }
+    return true;
+}
+
+void Scene3D::WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
+                                wxFileName& imageFile, double nx, double ny, double nz) {
+    RevertAll();
+    StartPlaneCut(nx, ny, nz);
+    ApplyPlaneCut();
+    SelectStep(currentIndex, true, 0);
+    SetViewDirection(-nx, -ny, -nz, true);
+    // The screenshot is written under the lower-case extension; the document names that file.
+    imageFile.SetFullName(
+        wxString::FromUTF8(ReportImageName(imageFile.GetName().utf8_string(), fieldName.utf8_string(),
+                                           viewName.utf8_string(), imageFile.GetExt().utf8_string())));
+    SaveScreenshot(imageFile.GetFullPath());
+    document.WriteFigure(TranslatedViewName(viewName).utf8_string(), imageFile.GetFullName().utf8_string());
+    // The cut's undo record stays until the next revert; only the plane leaves the mapper.
+    if (mainMapper) mainMapper->RemoveAllClippingPlanes();
+}
