@@ -264,6 +264,9 @@ std::string TiffStructure::CheckDirectory(uint64_t at, uint64_t& next, Layout& l
         const unsigned char* value = p + (bigTiff_ ? 12 : 8);
         const unsigned each = TypeSize(entry.type);
         if (each == 0) continue;  // an unknown type: the tag is skipped by every reader
+        // The 8-byte integer types exist in BigTIFF only; libtiff reads such a tag of a classic
+        // file as absent, and VTK then divides by its missing value.
+        if (!bigTiff_ && entry.type >= 16) return "damaged image tags";
         // Values that fit in the entry are at most 8; any others need as many bytes of the file.
         if (entry.count > size_) return "a tag's values lie outside the file";
         const uint64_t bytes = entry.count * each;
