@@ -304,9 +304,13 @@ std::string TiffStructure::CheckImage(const std::map<uint16_t, Entry>& entries, 
     if (!entries.count(kPhotometric) || ColourSamples(photometric) == 0 ||
         samples < ColourSamples(photometric))
         return "unsupported photometric interpretation";
-    // Without a decoder for the scheme, libtiff's colour conversion that VTK falls back on writes
-    // outside its raster.
-    if (compression > UINT16_MAX || !TIFFIsCODECConfigured(static_cast<uint16_t>(compression)))
+    // Without a decoder for the scheme, or for grey with alpha in a scheme other than the common
+    // lossless ones, libtiff's colour conversion that VTK falls back on writes outside its raster.
+    const bool extraSamples = samples > ColourSamples(photometric);
+    const bool commonScheme = compression == kUncompressed || compression == 5 || compression == 8 ||
+                              compression == 32946 || compression == 32773;
+    if (compression > UINT16_MAX || !TIFFIsCODECConfigured(static_cast<uint16_t>(compression)) ||
+        (extraSamples && photometric <= 1 && !commonScheme))
         return "unsupported compression";
 
     uint64_t bits = 1, format = 1;

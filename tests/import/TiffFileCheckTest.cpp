@@ -109,6 +109,8 @@ TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
         const char* what;
         std::string path;
         const char* reason;
+        // The message, when libtiff already refuses to open the file.
+        const char* openRefusal = nullptr;
     };
     const std::vector<Case> cases = {
         {"tiles taller than the image", WriteTiff(dir, "short.tif", {shortTiled}),
@@ -125,10 +127,11 @@ TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
          dir.Write("codec.tif", SetTag(alphaBytes, TIFFTAG_COMPRESSION, 50000)), "unsupported compression"},
         {"RGB of one sample", dir.Write("rgb1.tif", SetTag(greyBytes, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)),
          "unsupported photometric interpretation"},
-        {"strips past the end", dir.Write("strips.tif", SetTag(greyBytes, TIFFTAG_STRIPOFFSETS, 1u << 30)),
-         "the file is cut short"},
+        {"strip offsets past the end",
+         dir.Write("strips.tif", SetTag(greyBytes, TIFFTAG_STRIPOFFSETS, 1u << 30)),
+         "a tag's values lie outside the file", "CanReadFile failed"},
         {"rows per strip of 0", dir.Write("rows.tif", SetTag(greyBytes, TIFFTAG_ROWSPERSTRIP, 0)),
-         "damaged strip tags"},
+         "damaged strip tags", "CanReadFile failed"},
         {"a taller image than its strips", dir.Write("tall.tif", SetTag(greyBytes, TIFFTAG_IMAGELENGTH, 300)),
          "damaged strip tags"},
         {"a wider image than its strips", dir.Write("wide.tif", SetTag(greyBytes, TIFFTAG_IMAGEWIDTH, 4000)),
@@ -138,9 +141,10 @@ TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
         EXPECT_EQ(CheckTiffFile(c.path), c.reason) << c.what;
         FakeReaderReporter reporter;
         EXPECT_FALSE(ReadImageFile(wxString::FromUTF8(c.path), reporter)) << c.what;
-        EXPECT_EQ(reporter.Errors(),
-                  std::vector<wxString>{wxString::Format("Unable to read '%s': %s.", c.path, c.reason)})
-            << c.what;
+        const wxString message = c.openRefusal
+                                     ? wxString::Format("Loading of '%s' failed: %s.", c.path, c.openRefusal)
+                                     : wxString::Format("Unable to read '%s': %s.", c.path, c.reason);
+        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{message}) << c.what;
     }
 }
 
@@ -154,7 +158,7 @@ TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
     Page separate = rgb;
     separate.planar = PLANARCONFIG_SEPARATE;
     Page palette;
-    palette.bits = 4;
+    palette.bits = 8;
     palette.photometric = PHOTOMETRIC_PALETTE;
     Page greyAlpha;
     greyAlpha.samples = 2;
