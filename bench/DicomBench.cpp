@@ -1,13 +1,15 @@
 // A CT series of 512 × 512 slices, one file per slice: VTK's own DICOM reader on the folder against
-// our DICOM reader on every file in turn (vtk-dicom's reader and the CT rectifier per file, as the
-// scene's loader runs them, without the hand-overs to a page). The argument is the number of slices (500 is
-// the target's size, 100 runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next
-// run.
+// our DICOM reader on every file in turn (vtk-dicom's reader and the CT rectifier per file, without the
+// hand-overs to a page), and against File > Open of every file on an image page through
+// Scene3D::OpenFiles (the first file on the GUI thread, the rest on the loader thread, each handed over
+// to the page; needs an X display). The argument is the number of slices (500 is the target's size, 100
+// runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,21 @@
 #include <vtkDICOMWriter.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 
+#include "base/AppBase.h"
+#include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
 #include "scene/Profile.h"
+#include "scene/Scene3D.h"
 #include "QuietReporter.h"
+#include "WxBenchMain.h"
 
 namespace {
+
+bool wxStarted = false;
 
 std::vector<std::string> Series(int slices) {
     const std::string folder = "/tmp/zeblin-bench-ct-" + std::to_string(slices);
@@ -80,6 +90,51 @@ void BM_OurReaderPerFile(benchmark::State& state) {
     }
 }
 
+// Runs the toolkit's events (the loader's hand-overs) until the scene's loader has ended.
+void RunUntilLoaded(Scene3D& scene) {
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+            if (!scene.loaderThread) break;
+        }
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(1);
+    }
+    scene.JoinLoaderThreads();
+}
+
+void BM_OpenFilesOnImagePage(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const std::vector<std::string> files = Series(int(state.range(0)));
+    size_t objects = 0;
+    for (auto _ : state) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "dicom bench");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        frame->SetSizer(sizer);
+        {
+            Scene3D scene(frame, sizer, std::make_shared<Profile>());
+            auto list = std::make_unique<wxArrayString>();
+            for (const std::string& file : files) list->Add(wxString::FromUTF8(file));
+            if (!scene.OpenFiles(std::move(list), Scene3D::ImageStack, FileOptionsData())) {
+                state.SkipWithError("the open failed");
+                frame->Destroy();
+                return;
+            }
+            RunUntilLoaded(scene);
+            objects = scene.objects.size();
+            state.PauseTiming();
+        }
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+    if (objects != files.size()) state.SkipWithError("not every file reached the page");
+    state.counters["objects"] = static_cast<double>(objects);
+}
+
 }  // namespace
 
 BENCHMARK(BM_VtkDicomImageReaderOnTheFolder)
@@ -88,4 +143,8 @@ BENCHMARK(BM_VtkDicomImageReaderOnTheFolder)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_OurReaderPerFile)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+BENCHMARK(BM_OpenFilesOnImagePage)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
+}

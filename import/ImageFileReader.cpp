@@ -19,6 +19,7 @@
 #include "import/PngDecoder.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
+#include "import/TiffFileCheck.h"
 #include "import/VtkDataConversion.h"
 
 namespace {
@@ -83,6 +84,11 @@ vtkSmartPointer<vtkImageData> ReadExisting(const wxString& fileName, ReaderRepor
         }
         reason = "CanReadFile failed";
         return nullptr;
+    }
+    // libtiff has read the header by now; VTK decodes the pixels of a damaged file unchecked.
+    if (extension == "tif" || extension == "tiff") {
+        const std::string problem = CheckTiffFile(path);
+        if (!problem.empty()) return unreadable(wxString::FromUTF8(problem));
     }
     reader->SetFileName(path.c_str());
     reader->Update();

@@ -14,6 +14,7 @@
 #include <vtkImageData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkSMPThreadLocal.h>
 #include <vtkSMPTools.h>
 #include <vtkType.h>
 #include <vtkTypeInt32Array.h>
@@ -23,6 +24,7 @@
 
 #include "import/ImageFileReader.h"
 #include "import/Readers.h"
+#include "platform/LargeArrays.h"
 #include "scene/SceneData.h"
 
 namespace {
@@ -43,35 +45,99 @@ double Luminance(const T* pixel, int components) {
     return 0.587 * SampleValue(pixel[1]) + 0.2989 * SampleValue(pixel[0]) + 0.114 * SampleValue(pixel[2]);
 }
 
-// Fills luminance[x·H + y] for the first slice, tile by tile, so that neither the image's rows nor the
-// buffer's columns are walked with a long stride.
-template <class T>
-void FillLuminance(const T* pixels, vtkIdType width, vtkIdType height, int components,
-                   std::vector<double>& luminance) {
-    constexpr vtkIdType kTile = 64;
-    const vtkIdType rowTiles = (height + kTile - 1) / kTile;
-    vtkSMPTools::For(0, rowTiles, [&](vtkIdType begin, vtkIdType end) {
-        for (vtkIdType tile = begin; tile < end; ++tile) {
-            const vtkIdType y0 = tile * kTile, y1 = std::min(height, y0 + kTile);
-            for (vtkIdType x = 0; x < width; ++x) {
-                double* column = luminance.data() + x * height;
-                for (vtkIdType y = y0; y < y1; ++y)
-                    column[y] = Luminance(pixels + (y * width + x) * components, components);
+// The relief of columns [begin, end) of the first slice: points x·H + y and their vertex cells. The
+// luminance of every pixel the columns' windows reach is computed once into the band's own
+// column-major buffer, so no buffer of the whole image is needed and the band's memory is first
+// touched by the thread that fills it.
+template <class T, class Id>
+void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, int components, bool invert,
+                       double scale, vtkIdType begin, vtkIdType end, std::vector<double>& band, float* xyz,
+                       Id* offsets, Id* connectivity) {
+    const vtkIdType lo = std::max<vtkIdType>(0, begin - 3), hi = std::min(width, end + 2);
+    band.resize(static_cast<size_t>((hi - lo) * height));
+    for (vtkIdType y = 0; y < height; ++y) {
+        const T* row = pixels + (y * width + lo) * components;
+        for (vtkIdType x = lo; x < hi; ++x, row += components)
+            band[static_cast<size_t>((x - lo) * height + y)] = Luminance(row, components);
+    }
+    const double* lum = band.data() - lo * height;  // lum + c·H is column c
+    auto store = [&](vtkIdType x, vtkIdType y, double sum, vtkIdType counted) {
+        if (counted > 1) sum /= double(counted);
+        float v = float(sum);
+        v = float(double(v) / 255.0);
+        if (invert) v = 1.0f - v;
+        float* point = xyz + 3 * (x * height + y);
+        point[0] = float(x);
+        point[1] = float(y);
+        point[2] = float(double(v) * scale);
+    };
+    constexpr vtkIdType kLanes = 8;
+    for (vtkIdType x = begin; x < end; ++x) {
+        const vtkIdType c0 = std::max<vtkIdType>(0, x - 3), c1 = std::min(width, x + 3);
+        vtkIdType y = 0;
+        while (y < height) {
+            if (y >= 3 && y + kLanes + 2 < height) {
+                // Eight points whose windows hold all six rows, summed side by side: each sum
+                // still runs column by column, rows inside, as for a single point.
+                double sums[kLanes] = {};
+                for (vtkIdType c = c0; c < c1; ++c) {
+                    const double* rows = lum + c * height + (y - 3);
+                    for (vtkIdType r = 0; r < 6; ++r)
+                        for (vtkIdType k = 0; k < kLanes; ++k) sums[k] += rows[r + k];
+                }
+                for (vtkIdType k = 0; k < kLanes; ++k) store(x, y + k, sums[k], (c1 - c0) * 6);
+                y += kLanes;
+                continue;
             }
+            const vtkIdType r0 = std::max<vtkIdType>(0, y - 3), r1 = std::min(height, y + 3);
+            double sum = 0.0;
+            for (vtkIdType c = c0; c < c1; ++c) {
+                const double* column = lum + c * height;
+                for (vtkIdType r = r0; r < r1; ++r) sum += column[r];
+            }
+            store(x, y, sum, (c1 - c0) * (r1 - r0));
+            ++y;
         }
-    });
+    }
+    for (vtkIdType k = begin * height; k < end * height; ++k)
+        offsets[k] = connectivity[k] = static_cast<Id>(k);
+}
+
+// Gives a new cell array's arrays count + 1 offsets and count ids in large-array memory.
+template <class Array>
+void SizeVertexCells(Array* offsets, Array* connectivity, vtkIdType count) {
+    if (!platform::SetLargeTupleCount(offsets, count + 1) ||
+        !platform::SetLargeTupleCount(connectivity, count))
+        throw std::bad_alloc();
 }
 
 template <class Array>
-void FillVertexCells(Array* offsets, Array* connectivity, vtkIdType count) {
-    offsets->SetNumberOfValues(count + 1);
-    connectivity->SetNumberOfValues(count);
-    auto* offset = offsets->GetPointer(0);
-    auto* id = connectivity->GetPointer(0);
-    vtkSMPTools::For(0, count, [&](vtkIdType begin, vtkIdType end) {
-        for (vtkIdType k = begin; k < end; ++k) offset[k] = id[k] = static_cast<typename Array::ValueType>(k);
-    });
-    offset[count] = static_cast<typename Array::ValueType>(count);
+void BuildRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool invert, double scale,
+                 float* xyz, vtkCellArray* cells) {
+    const vtkIdType count = width * height;
+    vtkNew<Array> offsets, connectivity;
+    SizeVertexCells(offsets.Get(), connectivity.Get(), count);
+    using Id = typename Array::ValueType;
+    Id* offset = offsets->GetPointer(0);
+    Id* id = connectivity->GetPointer(0);
+    int extent[6];
+    image->GetExtent(extent);
+    const int components = image->GetNumberOfScalarComponents();
+    void* pixels = image->GetScalarPointer(extent[0], extent[2], extent[4]);
+    vtkSMPThreadLocal<std::vector<double>> bands;
+    // Bands of about a hundred columns: the six-column windows of a band reach five columns of its
+    // neighbours, whose luminance it computes again.
+    constexpr vtkIdType kBandColumns = 128;
+    switch (image->GetScalarType()) {
+        vtkTemplateMacro(vtkSMPTools::For(0, width, kBandColumns, [&](vtkIdType begin, vtkIdType end) {
+            FillReliefColumns(static_cast<const VTK_TT*>(pixels), width, height, components, invert, scale,
+                              begin, end, bands.Local(), xyz, offset, id);
+        }));
+        default:
+            throw std::runtime_error("unsupported pixel type");
+    }
+    offset[count] = static_cast<Id>(count);
+    cells->SetData(offsets, connectivity);
 }
 
 // An object of the scene from the file, unnamed: neither reader gives it a type or part name.
@@ -106,71 +172,14 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
     polyData->SetVerts(cells);
     if (count == 0 || !image->GetScalarPointer()) return polyData;
 
-    std::vector<double> luminance(static_cast<size_t>(count));
-    const int components = image->GetNumberOfScalarComponents();
-    void* pixels = image->GetScalarPointer(extent[0], extent[2], extent[4]);
-    switch (image->GetScalarType()) {
-        vtkTemplateMacro(
-            FillLuminance(static_cast<const VTK_TT*>(pixels), width, height, components, luminance));
-        default:
-            throw std::runtime_error("unsupported pixel type");
-    }
-    image = nullptr;  // the luminance is all that is needed from here
-
-    points->SetNumberOfPoints(count);
+    // Points and cells come from large-array memory (huge pages where the system has them): first
+    // touching a gigabyte page by page costs more than computing the relief.
+    if (!platform::SetLargeTupleCount(points->GetData(), count)) throw std::bad_alloc();
     float* xyz = static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0);
-    const double* lum = luminance.data();
-    auto store = [&](vtkIdType x, vtkIdType y, double sum, vtkIdType counted) {
-        if (counted > 1) sum /= double(counted);
-        float v = float(sum);
-        v = float(double(v) / 255.0);
-        if (invert) v = 1.0f - v;
-        float* point = xyz + 3 * (x * height + y);
-        point[0] = float(x);
-        point[1] = float(y);
-        point[2] = float(double(v) * scale);
-    };
-    vtkSMPTools::For(0, width, [&](vtkIdType begin, vtkIdType end) {
-        constexpr vtkIdType kLanes = 8;
-        for (vtkIdType x = begin; x < end; ++x) {
-            const vtkIdType c0 = std::max<vtkIdType>(0, x - 3), c1 = std::min(width, x + 3);
-            vtkIdType y = 0;
-            while (y < height) {
-                if (y >= 3 && y + kLanes + 2 < height) {
-                    // Eight points whose windows hold all six rows, summed side by side: each sum
-                    // still runs column by column, rows inside, as for a single point.
-                    double sums[kLanes] = {};
-                    for (vtkIdType c = c0; c < c1; ++c) {
-                        const double* rows = lum + c * height + (y - 3);
-                        for (vtkIdType r = 0; r < 6; ++r)
-                            for (vtkIdType k = 0; k < kLanes; ++k) sums[k] += rows[r + k];
-                    }
-                    for (vtkIdType k = 0; k < kLanes; ++k) store(x, y + k, sums[k], (c1 - c0) * 6);
-                    y += kLanes;
-                    continue;
-                }
-                const vtkIdType r0 = std::max<vtkIdType>(0, y - 3), r1 = std::min(height, y + 3);
-                double sum = 0.0;
-                for (vtkIdType c = c0; c < c1; ++c) {
-                    const double* column = lum + c * height;
-                    for (vtkIdType r = r0; r < r1; ++r) sum += column[r];
-                }
-                store(x, y, sum, (c1 - c0) * (r1 - r0));
-                ++y;
-            }
-        }
-    });
-    std::vector<double>().swap(luminance);
-
-    if (count < vtkIdType(INT32_MAX)) {
-        vtkNew<vtkTypeInt32Array> offsets, connectivity;
-        FillVertexCells(offsets.Get(), connectivity.Get(), count);
-        cells->SetData(offsets, connectivity);
-    } else {
-        vtkNew<vtkTypeInt64Array> offsets, connectivity;
-        FillVertexCells(offsets.Get(), connectivity.Get(), count);
-        cells->SetData(offsets, connectivity);
-    }
+    if (count < vtkIdType(INT32_MAX))
+        BuildRelief<vtkTypeInt32Array>(image, width, height, invert, scale, xyz, cells);
+    else
+        BuildRelief<vtkTypeInt64Array>(image, width, height, invert, scale, xyz, cells);
     return polyData;
 }
 

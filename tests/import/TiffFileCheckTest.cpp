@@ -1,0 +1,188 @@
+// TIFF files whose pixels VTK's reader would write or read outside its image are refused before it
+// decodes them; ordinary TIFF layouts still read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <tiffio.h>
+#include <vtkImageData.h>
+
+#include "import/ImageFileReader.h"
+#include "import/TiffFileCheck.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// One page of a fixture written with libtiff.
+struct Page {
+    uint32_t width = 40, height = 30;
+    uint16_t samples = 1, bits = 8, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
+    uint32_t tile = 0;  // tile side; 0 for strips of four rows
+};
+
+std::string WriteTiff(const TempDir& dir, const std::string& name, const std::vector<Page>& pages) {
+    const std::string path = dir.File(name);
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_TRUE(tiff) << path;
+    if (!tiff) return path;
+    for (const Page& page : pages) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, page.height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, page.samples);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, page.bits);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, page.photometric);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, page.planar);
+        if (page.samples == 2) {
+            const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        if (page.photometric == PHOTOMETRIC_PALETTE) {
+            std::vector<uint16_t> map(size_t(1) << page.bits);
+            for (size_t i = 0; i < map.size(); ++i) map[i] = uint16_t(i * 257);
+            TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+        if (page.tile) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, page.tile);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, page.tile);
+            std::vector<unsigned char> bytes(static_cast<size_t>(TIFFTileSize(tiff)), 77);
+            for (uint32_t t = 0; t < TIFFNumberOfTiles(tiff); ++t)
+                TIFFWriteEncodedTile(tiff, t, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4u);
+            std::vector<unsigned char> bytes(static_cast<size_t>(TIFFStripSize(tiff)), 77);
+            for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff); ++s)
+                TIFFWriteEncodedStrip(tiff, s, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+        }
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return path;
+}
+
+// The bytes of a little-endian classic TIFF with the first directory's entry of tag set to value
+// (a short for a single SHORT entry, else a long).
+std::string SetTag(std::string bytes, uint16_t tag, uint32_t value) {
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint32_t(uint8_t(bytes[at + size_t(i)])) << (8 * i);
+        return v;
+    };
+    const size_t directory = get(4, 4);
+    const uint32_t entries = get(directory, 2);
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + 12 * size_t(i);
+        if (get(entry, 2) != tag) continue;
+        const int width = get(entry + 2, 2) == 3 && get(entry + 4, 4) == 1 ? 2 : 4;
+        for (int b = 0; b < 4; ++b)
+            bytes[entry + 8 + size_t(b)] = b < width ? char((value >> (8 * b)) & 0xff) : 0;
+        return bytes;
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return bytes;
+}
+
+TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
+    TempDir dir;
+    Page tiled;
+    tiled.tile = 16;
+    Page shortTiled = tiled;
+    shortTiled.height = 3;
+    Page packedTiled = tiled;
+    packedTiled.bits = 1;
+    Page greyTiles = tiled;
+    greyTiles.samples = 3;
+    Page bigger;
+    bigger.width = 64;
+    Page sixteen;
+    sixteen.bits = 16;
+    Page greyAlpha;
+    greyAlpha.samples = 2;
+    const std::string grey = WriteTiff(dir, "grey.tif", {Page()});
+    const std::string greyBytes = ReadFileBytes(grey);
+    const std::string alphaBytes = ReadFileBytes(WriteTiff(dir, "alpha.tif", {greyAlpha}));
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+        // The message, when libtiff already refuses to open the file.
+        const char* openRefusal = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"tiles taller than the image", WriteTiff(dir, "short.tif", {shortTiled}),
+         "tiles taller than the image are not supported"},
+        {"tiles of 1-bit samples", WriteTiff(dir, "packed.tif", {packedTiled}),
+         "tiles of fewer than 8 bits a sample are not supported"},
+        {"grey tiles of three samples", WriteTiff(dir, "greytiles.tif", {greyTiles}),
+         "this tile layout is not supported"},
+        {"a larger second page", WriteTiff(dir, "pages.tif", {Page(), bigger}),
+         "the pages differ in size or pixel layout"},
+        {"a second page of other bits", WriteTiff(dir, "bits.tif", {Page(), sixteen}),
+         "the pages differ in size or pixel layout"},
+        {"grey and alpha without a decoder",
+         dir.Write("codec.tif", SetTag(alphaBytes, TIFFTAG_COMPRESSION, 50000)), "unsupported compression"},
+        {"RGB of one sample", dir.Write("rgb1.tif", SetTag(greyBytes, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)),
+         "unsupported photometric interpretation"},
+        {"strip offsets past the end",
+         dir.Write("strips.tif", SetTag(greyBytes, TIFFTAG_STRIPOFFSETS, 1u << 30)),
+         "a tag's values lie outside the file", "CanReadFile failed"},
+        {"rows per strip of 0", dir.Write("rows.tif", SetTag(greyBytes, TIFFTAG_ROWSPERSTRIP, 0)),
+         "damaged strip tags", "CanReadFile failed"},
+        {"a taller image than its strips", dir.Write("tall.tif", SetTag(greyBytes, TIFFTAG_IMAGELENGTH, 300)),
+         "damaged strip tags"},
+        {"a wider image than its strips", dir.Write("wide.tif", SetTag(greyBytes, TIFFTAG_IMAGEWIDTH, 4000)),
+         "the file is cut short"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckTiffFile(c.path), c.reason) << c.what;
+        FakeReaderReporter reporter;
+        EXPECT_FALSE(ReadImageFile(wxString::FromUTF8(c.path), reporter)) << c.what;
+        const wxString message = c.openRefusal
+                                     ? wxString::Format("Loading of '%s' failed: %s.", c.path, c.openRefusal)
+                                     : wxString::Format("Unable to read '%s': %s.", c.path, c.reason);
+        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{message}) << c.what;
+    }
+}
+
+TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
+    TempDir dir;
+    Page tiled;
+    tiled.tile = 16;  // 40 × 30 in 16 × 16 tiles: the last tiles hang over the image
+    Page rgb;
+    rgb.samples = 3;
+    rgb.photometric = PHOTOMETRIC_RGB;
+    Page separate = rgb;
+    separate.planar = PLANARCONFIG_SEPARATE;
+    Page palette;
+    palette.bits = 8;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    Page greyAlpha;
+    greyAlpha.samples = 2;
+    Page sixteen;
+    sixteen.bits = 16;
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"grey", WriteTiff(dir, "grey.tif", {Page()})},
+        {"tiled", WriteTiff(dir, "tiled.tif", {tiled})},
+        {"rgb", WriteTiff(dir, "rgb.tif", {rgb})},
+        {"planes", WriteTiff(dir, "planes.tif", {separate})},
+        {"palette", WriteTiff(dir, "palette.tif", {palette})},
+        {"grey and alpha", WriteTiff(dir, "alpha.tif", {greyAlpha})},
+        {"16-bit", WriteTiff(dir, "sixteen.tif", {sixteen})},
+        {"three pages", WriteTiff(dir, "pages.tif", {Page(), Page(), Page()})},
+    };
+    for (const auto& [what, path] : files) {
+        EXPECT_EQ(CheckTiffFile(path), "") << what;
+        FakeReaderReporter reporter;
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
+        ASSERT_TRUE(image) << what;
+        EXPECT_EQ(image->GetDimensions()[0], 40) << what;
+        EXPECT_EQ(image->GetDimensions()[1], 30) << what;
+        EXPECT_TRUE(reporter.Errors().empty()) << what;
+    }
+}
+
+}  // namespace
