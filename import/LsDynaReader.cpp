@@ -263,8 +263,8 @@ void AddField(SceneData& object, FieldInfo* field) {
 // could hold, makes it allocate without bound or read past its buffers. Every count must fit into the
 // largest file of the database, the per-state blocks of each element kind into one file, and the
 // nodes, elements and material lists of the static part into the root file.
-bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, const std::string& path,
-                        std::string& reason) {
+bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, int64_t wordsRead,
+                        const std::string& path, std::string& reason) {
     const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
     std::error_code ec;
     const auto rootWords = static_cast<int64_t>(fs::file_size(path, ec) / codec.size);
@@ -329,7 +329,22 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
             reason = "The control words declare fewer values per element than its output flags need";
             return false;
         }
-    const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
+    // With SPH nodes the word after the control words is the length of the SPH header that follows
+    // them. VTK reads that many words, past the end of the file into family members that do not exist,
+    // and then past its own list of them.
+    int64_t sphHeader = 0;
+    if (word(37) /* NMSPH */ > 0) {
+        if (wordsRead < kControlWords + 1) {
+            reason = "The file ends before its first time step";
+            return false;
+        }
+        sphHeader = word(kControlWords);
+        if (sphHeader < 0 || sphHeader > rootWords) {
+            reason = "The SPH header is longer than the file";
+            return false;
+        }
+    }
+    const int64_t staticWords = kControlWords + sphHeader + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
                                 9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
                                 2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +
                                 word(52) /* NUMFLUID */;
@@ -359,7 +374,8 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         reason = std::strerror(errno);
         return false;
     }
-    unsigned char words[kControlWords * 8] = {};
+    // The control words and the one after them (the SPH header's length).
+    unsigned char words[(kControlWords + 1) * 8] = {};
     in.read(reinterpret_cast<char*>(words), sizeof words);
     const std::streamsize size = in.gcount();
     const WordCodec candidates[] = {{4, false}, {4, true}, {8, false}, {8, true}};
@@ -371,7 +387,7 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         }
         layout.wordSize = codec.size;
         layout.swapped = codec.swapped;
-        return CheckControlCounts(codec, words, path, reason);
+        return CheckControlCounts(codec, words, size / codec.size, path, reason);
     }
     reason = size < kControlWords * 4 ? "The file ends inside its control words"
                                       : "No LS-DYNA database (control word 14 holds no version)";

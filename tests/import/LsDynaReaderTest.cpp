@@ -398,6 +398,13 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "ends before its first time step"},
         {"SPH materials without SPH nodes", [](D3plotDatabase& d) { d.controlWords[38] = 29814; }, -1, 0,
          "more materials than elements"},
+        // SPH nodes: the word after the control words is the SPH header's length, here a node's 1.0.
+        {"SPH header longer than the file",
+         [](D3plotDatabase& d) {
+             d.controlWords[37] = 4;
+             d.nodes[0] = 1.0f;
+         },
+         -1, 0, "SPH header is longer than the file"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
     };
