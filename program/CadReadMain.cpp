@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
     const CadKernelResult result = ReadWithKernel(request);
     std::ostringstream bytes;
     WriteCadKernelResult(result, bytes);
-    return WriteAll(3, bytes.str()) ? 0 : 3;
+    const int status = WriteAll(3, bytes.str()) ? 0 : 3;
+    // The kernel's caches need no tearing down in a process that ends here; what was printed is kept.
+    std::cout.flush();
+    std::fflush(nullptr);
+    _exit(status);
 }
