@@ -2,6 +2,8 @@
 // refused with one message before VTK's reader can trip over them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -398,11 +400,13 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "ends before its first time step"},
         {"SPH materials without SPH nodes", [](D3plotDatabase& d) { d.controlWords[38] = 29814; }, -1, 0,
          "more materials than elements"},
-        // SPH nodes: the word after the control words is the SPH header's length, here a node's 1.0.
+        // SPH nodes: the word after the control words is the SPH header's length, here the first node
+        // coordinate's bits read as 61952, which VTK reads on past the file (as in the fuzz finding).
         {"SPH header longer than the file",
          [](D3plotDatabase& d) {
              d.controlWords[37] = 4;
-             d.nodes[0] = 1.0f;
+             const int32_t length = 61952;
+             std::memcpy(&d.nodes[0], &length, sizeof length);
          },
          -1, 0, "SPH header is longer than the file"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
