@@ -2,9 +2,8 @@
 // refused with one message before VTK's reader can trip over them.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
