@@ -1,7 +1,8 @@
 // Reading a STEP file of many named parts (a box with a round hole each, written by the kernel's XCAF
 // writer): the kernel's own read, transfer and parallel meshing of the parts, against
 // ReadStepFileWithNames, which does the same and adds the console capture, the conversion to VTK and
-// the objects; and the open of the file on an assembly page through Scene3D::OpenFiles.
+// the objects; the kernel's part of the reader in this process and in the process of its own the
+// reader runs it in; and the open of the file on an assembly page through Scene3D::OpenFiles.
 // The argument is the number of parts. Files go to /tmp and are kept for the next run.
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,12 @@
 
 #include "app/ZeblinApp.h"
 #include "base/LogMessages.h"
+#include "import/CadKernelProcess.h"
+#include "import/CadKernelRead.h"
 #include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
+#include "platform/KnownFolders.h"
 #include "scene/CadShapeSource.h"
 #include "scene/KernelConsole.h"
 #include "scene/Profile.h"
@@ -98,6 +102,40 @@ void KernelReadTransferMesh(benchmark::State& state) {
     state.counters["fileMB"] = FileMegabytes(path);
 }
 
+// The part of the reader the kernel does (read, transfer, the parts with their names) in this
+// process, and in the process of its own the reader runs it in: the difference is the child's cost
+// (its start, the shapes written and read back).
+void KernelPartsInThisProcess(benchmark::State& state) {
+    const CadKernelRequest request{CadKernelFormat::NamedStep, false,
+                                   PartsFile(static_cast<int>(state.range(0)))};
+    size_t parts = 0;
+    for (auto _ : state) {
+        const CadKernelResult result = ReadWithKernel(request);
+        if (!result.ok) {
+            state.SkipWithError("the kernel could not read the file");
+            return;
+        }
+        parts = result.shapes.size();
+    }
+    state.counters["parts"] = static_cast<double>(parts);
+}
+
+void KernelPartsInOwnProcess(benchmark::State& state) {
+    const CadKernelRequest request{CadKernelFormat::NamedStep, false,
+                                   PartsFile(static_cast<int>(state.range(0)))};
+    size_t parts = 0;
+    for (auto _ : state) {
+        CadKernelResult result;
+        std::string error;
+        if (!ReadInKernelProcess(request, platform::ProgramFolder(), 3600, {}, result, error) || !result.ok) {
+            state.SkipWithError(error.empty() ? "the kernel could not read the file" : error.c_str());
+            return;
+        }
+        parts = result.shapes.size();
+    }
+    state.counters["parts"] = static_cast<double>(parts);
+}
+
 void ReadStepFileWithNamesAsParts(benchmark::State& state) {
     const std::string path = PartsFile(static_cast<int>(state.range(0)));
     size_t objects = 0;
@@ -158,6 +196,8 @@ void OpenOnAssemblyPage(benchmark::State& state) {
 
 // One iteration each: a thousand parts take several seconds per run.
 BENCHMARK(KernelReadTransferMesh)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(KernelPartsInThisProcess)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(KernelPartsInOwnProcess)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(ReadStepFileWithNamesAsParts)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(OpenOnAssemblyPage)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,6 +1,8 @@
 #include "platform/Processes.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -153,6 +156,107 @@ bool StartMovieScript(const std::string& frameFolder, double framesPerSecond, co
     if (access(script.c_str(), X_OK) != 0) return false;
     return CurrentCommandRunner().Start(
         MovieScriptArguments(script, frameFolder, framesPerSecond, moviePath));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// Kills and reaps a child that is still running.
+void KillChild(pid_t pid) {
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+ChildRun RunWithResultChannel(const std::vector<std::string>& argv, double seconds,
+                              const std::function<bool()>& keepWaiting) {
+    ChildRun run;
+    if (argv.empty()) return run;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return run;
+    // The write end must not already be descriptor 3, where dup2 would leave it closed on exec.
+    const int writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+    close(fds[1]);
+    if (writeEnd < 0) {
+        close(fds[0]);
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
+    std::vector<char*> args = ArgvPointers(argv);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(writeEnd);
+    if (rc != 0) {
+        close(fds[0]);
+        return run;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    // Whether to go on waiting; ends the child when not.
+    auto stillWaiting = [&]() {
+        if (Clock::now() >= deadline) {
+            run.end = ChildRun::End::TimedOut;
+        } else if (keepWaiting && !keepWaiting()) {
+            run.end = ChildRun::End::Stopped;
+        } else {
+            return true;
+        }
+        KillChild(pid);
+        return false;
+    };
+    constexpr int kPollMilliseconds = 100;
+    bool open = true;
+    char buffer[65536];
+    while (open) {
+        pollfd channel{fds[0], POLLIN, 0};
+        const int ready = poll(&channel, 1, kPollMilliseconds);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) {
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n > 0)
+                run.result.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                open = false;
+        }
+        if (open && !stillWaiting()) {
+            close(fds[0]);
+            return run;
+        }
+    }
+    close(fds[0]);
+    // The channel is closed; the child may still take its time to end.
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) {
+                run.end = ChildRun::End::Exited;
+                run.code = WEXITSTATUS(status);
+            } else {
+                run.end = ChildRun::End::Signalled;
+                run.code = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+            }
+            return run;
+        }
+        if (done < 0 && errno != EINTR) {
+            run.end = ChildRun::End::Signalled;
+            return run;
+        }
+        if (!stillWaiting()) return run;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,5 +47,21 @@ std::vector<std::string> MovieScriptArguments(const std::string& script, const s
 // Starts the movie script without waiting; false when the script is missing, not executable or could
 // not be started.
 bool StartMovieScript(const std::string& frameFolder, double framesPerSecond, const std::string& moviePath);
+
+// How a program run by RunWithResultChannel ended.
+struct ChildRun {
+    enum class End { Exited, Signalled, TimedOut, Stopped, NotStarted };
+    End end = End::NotStarted;
+    int code = -1;       // the exit status, or the signal that ended it
+    std::string result;  // everything it wrote on descriptor 3
+};
+
+// Runs a program (argv[0] is a path, not searched for) with standard input from /dev/null and the
+// caller's standard output and error, and collects what it writes on descriptor 3: its result, kept
+// apart from anything its libraries print. A program still running after `seconds`, or when
+// `keepWaiting` (asked about every tenth of a second, may be empty) answers false, is killed and
+// reported as TimedOut or Stopped. Safe to call on several threads at once.
+ChildRun RunWithResultChannel(const std::vector<std::string>& argv, double seconds,
+                              const std::function<bool()>& keepWaiting);
 
 }  // namespace platform

@@ -29,6 +29,7 @@
 
 #include "base/Helpers.h"
 #include "import/CadExchangeFrame.h"
+#include "import/CadKernelRead.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
@@ -273,13 +274,20 @@ TEST_F(CadExchangeReaders, PlainStepNamesObjectsByNumberAndTakesTheFileLengthUni
         EXPECT_TRUE(std::regex_match(object.units.utf8_string(), std::regex("[A-Z][a-z]+"))) << object.units;
         EXPECT_EQ(object.units, h.objects[0]->units);
     }
-    // Individual objects leave the product mode off for the process ...
-    EXPECT_EQ(Interface_Static::IVal("read.step.product.mode"), 0);
-    // ... and the reader with names still gets the names: it turns the mode on for its own read.
+    // The kernel reads in a process of its own: this one's parameters stay as they were.
+    EXPECT_EQ(Interface_Static::IVal("read.step.product.mode"), 1);
     ReaderHarness named;
     ASSERT_TRUE(Read(ReadStepFileWithNames, named, NamedStep({"A", "B", "C"}), false));
     ASSERT_EQ(named.objects.size(), 3u);
     EXPECT_EQ(named.objects[2]->partName, "C");
+    // Where the kernel reads, individual objects leave the product mode off ...
+    ASSERT_TRUE(ReadWithKernel({CadKernelFormat::Step, false, path}).ok);
+    EXPECT_EQ(Interface_Static::IVal("read.step.product.mode"), 0);
+    // ... and the read with names still gets the names: it turns the mode on for its own read.
+    const CadKernelResult names =
+        ReadWithKernel({CadKernelFormat::NamedStep, false, NamedStep({"A", "B", "C"})});
+    ASSERT_EQ(names.shapes.size(), 3u);
+    EXPECT_EQ(names.shapes[2].name, "C");
     EXPECT_EQ(Interface_Static::IVal("read.step.product.mode"), 1);
 
     // A file that declares no length unit keeps the default and loads.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -398,13 +399,15 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "ends before its first time step"},
         {"SPH materials without SPH nodes", [](D3plotDatabase& d) { d.controlWords[38] = 29814; }, -1, 0,
          "more materials than elements"},
-        // SPH nodes without their flag block: the word VTK takes for its length is a coordinate.
+        // SPH nodes: the word VTK takes for the length of the SPH flags is the first node coordinate's
+        // bits, here 0 and then 61952, which VTK reads on past the file (as in the fuzz finding).
         {"SPH nodes without SPH flags", [](D3plotDatabase& d) { d.controlWords[37] = 1; }, -1, 0,
          "SPH flags of the file are damaged"},
-        {"SPH flag block longer than the file",
+        {"SPH flags longer than the file",
          [](D3plotDatabase& d) {
-             d.controlWords[37] = 1;
-             d.nodes[0] = 1e30f;
+             d.controlWords[37] = 4;
+             const int32_t length = 61952;
+             std::memcpy(&d.nodes[0], &length, sizeof length);
          },
          -1, 0, "SPH flags of the file are damaged"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,

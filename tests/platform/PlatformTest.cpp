@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <locale>
@@ -222,4 +224,61 @@ TEST(MovieScript, FrameRateIsPrintedWithAPointUnderAnyLocale) {
     std::locale::global(old);
     std::setlocale(LC_ALL, savedC.c_str());
     EXPECT_EQ(args, (std::vector<std::string>{"s", "f", "2.5", "m"}));
+}
+
+// A child's end and its result on descriptor 3, whatever else it prints; the limit and the caller's
+// stop end a child that would run on.
+TEST(ResultChannel, TellsHowTheChildEndedAndKeepsItsResultApart) {
+    using End = platform::ChildRun::End;
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        double seconds;
+        bool stop;
+        End end;
+        int code;
+        std::string result;
+    };
+    const std::string big(300000, 'x');  // several times what a pipe holds at once
+    const Case cases[] = {
+        {"result",
+         {"/bin/sh", "-c", "echo noise; printf 'a\\0b' >&3"},
+         20,
+         false,
+         End::Exited,
+         0,
+         std::string("a\0b", 3)},
+        {"large result",
+         {"/bin/sh", "-c", "head -c 300000 /dev/zero | tr '\\0' x >&3"},
+         20,
+         false,
+         End::Exited,
+         0,
+         big},
+        {"exit status", {"/bin/sh", "-c", "printf part >&3; exit 4"}, 20, false, End::Exited, 4, "part"},
+        {"crash", {"/bin/sh", "-c", "kill -SEGV $$"}, 20, false, End::Signalled, SIGSEGV, ""},
+        {"hang", {"/bin/sleep", "30"}, 0.3, false, End::TimedOut, -1, ""},
+        {"hang after closing the channel",
+         {"/bin/sh", "-c", "exec 3>&-; sleep 30"},
+         0.3,
+         false,
+         End::TimedOut,
+         -1,
+         ""},
+        {"stopped by the caller", {"/bin/sleep", "30"}, 20, true, End::Stopped, -1, ""},
+        {"no such program", {"/nonexistent/zeblin-child"}, 20, false, End::NotStarted, -1, ""},
+        {"not a path", {"sh", "-c", "true"}, 20, false, End::NotStarted, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        const auto started = std::chrono::steady_clock::now();
+        const platform::ChildRun run =
+            platform::RunWithResultChannel(c.argv, c.seconds, [&] { return !(c.stop && ++asked > 2); });
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_EQ(run.end, c.end);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_LT(took, 10.0);
+    }
 }

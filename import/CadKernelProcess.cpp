@@ -1,0 +1,49 @@
+#include "import/CadKernelProcess.h"
+
+#include <cmath>
+
+#include <wx/intl.h>
+#include <wx/string.h>
+
+#include "platform/Processes.h"
+
+double CadKernelTimeLimit(uintmax_t fileBytes) {
+    return 60.0 + 20.0 * static_cast<double>(fileBytes) / 1e6;
+}
+
+bool ReadInKernelProcess(const CadKernelRequest& request, const std::string& programFolder, double seconds,
+                         const std::function<bool()>& keepWaiting, CadKernelResult& result,
+                         std::string& error) {
+    result = CadKernelResult();
+    error.clear();
+    const std::string program = programFolder + "/" + kCadKernelProgram;
+    std::vector<std::string> argv{program};
+    for (std::string& argument : CadKernelArguments(request)) argv.push_back(std::move(argument));
+    const platform::ChildRun run = platform::RunWithResultChannel(argv, seconds, keepWaiting);
+    switch (run.end) {
+        case platform::ChildRun::End::NotStarted:
+            error = wxString::Format(_("The CAD reader program '%s' could not be started"),
+                                     wxString::FromUTF8(program))
+                        .utf8_string();
+            return false;
+        case platform::ChildRun::End::Signalled:
+            error =
+                wxString::Format(_("The CAD kernel crashed on the file (signal %d)"), run.code).utf8_string();
+            return false;
+        case platform::ChildRun::End::TimedOut:
+            error = wxString::Format(_("The CAD kernel did not finish reading the file within %d seconds"),
+                                     static_cast<int>(std::ceil(seconds)))
+                        .utf8_string();
+            return false;
+        case platform::ChildRun::End::Stopped:
+            return false;
+        case platform::ChildRun::End::Exited:
+            break;
+    }
+    if (run.code != 0 || !ReadCadKernelResult(run.result, result)) {
+        result = CadKernelResult();
+        error = wxString(_("The CAD kernel gave back no readable result")).utf8_string();
+        return false;
+    }
+    return true;
+}
