@@ -16,9 +16,8 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
-#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadObject.h"
 #include "scene/CadShape.h"
-#include "scene/CadShapeSource.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -72,26 +71,7 @@ bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
             else
                 result = BRepAlgoAPI_Common(shape, solid).Shape();
             if (!result.IsNull()) {
-                auto newShape = std::make_shared<CadShape>(result);
-                vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
-                source->SetShape(newShape);
-                source->Update();
-                // The new filter shows the shape the way the scene showed the old one.
-                vtkSmartPointer<CadDisplayModeFilter> filter = vtkSmartPointer<CadDisplayModeFilter>::New();
-                if (auto* old = CadDisplayModeFilter::SafeDownCast(displayModeFilter))
-                    filter->SetDisplayMode(old->GetDisplayMode());
-                filter->SetInputConnection(source->GetOutputPort());
-                filter->Update();
-                vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
-                data->ShallowCopy(filter->GetOutput());
-
-                shapeSource = source;
-                cadShape = newShape;
-                shape = result;
-                displayModeFilter = filter;
-                SetDataSet(data);
-                dataSet->Modified();
-                if (owner) cadShape->SetId(++owner->shapeIdCounter);
+                ReplaceCadShape(*this, std::make_shared<CadShape>(result));
                 done = true;
             }
         }
