@@ -5,7 +5,6 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
-#include <Standard_Failure.hxx>
 #include <gp_Pnt.hxx>
 #include <vtkBox.h>
 #include <vtkExtractGeometry.h>
@@ -16,6 +15,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "modelling/ShapeCreation.h"
 #include "scene/CadObject.h"
 #include "scene/CadShape.h"
 #include "scene/Scene3D.h"
@@ -75,12 +75,8 @@ bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
                 done = true;
             }
         }
-    } catch (const Standard_Failure& e) {
-        failure = e.GetMessageString() ? e.GetMessageString() : "";
-    } catch (const std::exception& e) {
-        failure = e.what();
     } catch (...) {
-        failure = "Exception";
+        failure = CurrentFailureText();
     }
 
     if (!done) {

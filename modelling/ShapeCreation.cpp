@@ -15,6 +15,18 @@
 #include "scene/KernelConsole.h"
 #include "scene/SceneData.h"
 
+std::string CurrentFailureText() {
+    try {
+        throw;
+    } catch (const Standard_Failure& failure) {
+        return failure.GetMessageString() ? failure.GetMessageString() : "";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "Exception";
+    }
+}
+
 namespace {
 
 // The guarded part of a creation: false with the reason when the shape could not be made.
@@ -33,12 +45,8 @@ bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reaso
                 done = true;
             }
         }
-    } catch (const Standard_Failure& failure) {
-        reason = failure.GetMessageString() ? failure.GetMessageString() : "";
-    } catch (const std::exception& failure) {
-        reason = failure.what();
     } catch (...) {
-        reason = "Exception";
+        reason = CurrentFailureText();
     }
     return done;
 }

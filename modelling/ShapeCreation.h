@@ -28,3 +28,7 @@ struct ShapeRecipe {
 // kernel's message, a standard exception's text, or "Exception"); the result is false. A success
 // logs nothing.
 bool CreateShape(SceneData& object, const ShapeRecipe& recipe);
+
+// Inside a catch block: the text of the exception being handled, for a failure message: a kernel
+// failure's message (which may be empty), a standard exception's text, or "Exception".
+std::string CurrentFailureText();

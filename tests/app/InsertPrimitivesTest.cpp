@@ -17,6 +17,7 @@
 #include "FrameTestSupport.h"
 #include "modelling/PromptForProfileDialog.h"
 #include "modelling/PrimitiveDialogs.h"
+#include "scene/CadShape.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"

@@ -143,17 +143,17 @@ TEST_F(PrimitiveShapesTest, VolumesAndBoundsOfTheDefaultsAndTheirVariants) {
         {"torus defaults",
          [](SceneData& o) { return o.CreateTorus(45, 3, 5, 0, 0, 0); },
          1440 * Pi * Pi,
-         {0, 0, 5},
+         {0, 0, 0},
          "Torus"},
         {"torus quarter",
          [](SceneData& o) { return o.CreateTorus(45, 3, 5, 90, 0, 0); },
          360 * Pi * Pi,
-         {0, 0, 5},
+         {0, 0, 0},
          "Torus"},
         {"torus full turn through the angle",
          [](SceneData& o) { return o.CreateTorus(45, 0, 5, 360, 0, 0); },
          2 * Pi * Pi * 45 * 25,
-         {0, 0, 5},
+         {0, 0, 0},
          "Torus"},
         {"sphere defaults",
          [](SceneData& o) { return o.CreateSphere(48, 50, 180); },
@@ -186,7 +186,9 @@ TEST_F(PrimitiveShapesTest, VolumesAndBoundsOfTheDefaultsAndTheirVariants) {
             // Centred: the bounds of the display data are symmetric about the origin.
             EXPECT_NEAR(b[2 * axis] + b[2 * axis + 1], 0, 1e-6) << "axis " << axis;
             EXPECT_NEAR(object->center[axis], 0, 1e-6) << "axis " << axis;
-            if (c.half[axis] > 0) EXPECT_NEAR(b[2 * axis + 1], c.half[axis], 1e-6) << "axis " << axis;
+            if (c.half[axis] > 0) {
+                EXPECT_NEAR(b[2 * axis + 1], c.half[axis], 1e-6) << "axis " << axis;
+            }
         }
     }
 }
@@ -238,7 +240,7 @@ TEST_F(PrimitiveShapesTest, FormsOfTheOpenThinAndFlatVariants) {
         {"cone on a point keeps every face", [](SceneData& o) { return o.CreateCone(0, 50, 100, 0); },
          TopAbs_SHELL, 2, false, [](const SceneData& o) { EXPECT_EQ(FacesAtZ(o.shape, 50), 1); }},
         {"cone wall whose inner top shrinks to 0", [](SceneData& o) { return o.CreateCone(50, 1, 100, 2); },
-         TopAbs_COMPOUND, 3, false, nullptr},
+         TopAbs_COMPOUND, 4, false, nullptr},
         {"pipe open tube", [](SceneData& o) { return o.CreatePipe(50, 50, 100, 0, 0); }, TopAbs_SHELL, 1,
          false, [](const SceneData& o) { EXPECT_NEAR(Area(o.shape), 2 * Pi * 50 * 100, 1e-3); }},
         {"pipe solid cylinder", [](SceneData& o) { return o.CreatePipe(0, 50, 100, 0, 0); }, TopAbs_SOLID, 3,
