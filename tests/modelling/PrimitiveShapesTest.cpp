@@ -353,7 +353,7 @@ TEST_F(PrimitiveShapesTest, FailuresNameTheShapeOfTheirBoxAndAnEmptyResultFails)
          "Create Shape 'Cylinder' failed: Operation failed."},
         {"disk of a negative radius", [](SceneData& o) { return o.CreateDisk(-1, 0); },
          "Create Shape 'Disk' failed: gp_Circ() - radius should be positive number."},
-        {"box of a negative size", [](SceneData& o) { return o.CreateBox(0, -1, 1, 1, 0); },
+        {"box without a width", [](SceneData& o) { return o.CreateBox(0, 0, 1, 1, 0); },
          "Create Shape 'Box' failed: "},
     };
     for (const Case& c : cases) {
