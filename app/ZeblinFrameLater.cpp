@@ -16,16 +16,8 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 // Scene information.
 
 // Modelling.
-void ZeblinFrame::OnInsertBox(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertCone(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertPipe(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertRevolution(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertSolidPlate(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertSolidDisk(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertSphere(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertTorus(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertWedge(wxCommandEvent&) {}
 void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
 void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}

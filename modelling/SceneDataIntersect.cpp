@@ -5,7 +5,6 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
-#include <Standard_Failure.hxx>
 #include <gp_Pnt.hxx>
 #include <vtkBox.h>
 #include <vtkExtractGeometry.h>
@@ -16,9 +15,9 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
-#include "scene/CadDisplayModeFilter.h"
+#include "modelling/ShapeCreation.h"
+#include "scene/CadObject.h"
 #include "scene/CadShape.h"
-#include "scene/CadShapeSource.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -72,35 +71,12 @@ bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
             else
                 result = BRepAlgoAPI_Common(shape, solid).Shape();
             if (!result.IsNull()) {
-                auto newShape = std::make_shared<CadShape>(result);
-                vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
-                source->SetShape(newShape);
-                source->Update();
-                // The new filter shows the shape the way the scene showed the old one.
-                vtkSmartPointer<CadDisplayModeFilter> filter = vtkSmartPointer<CadDisplayModeFilter>::New();
-                if (auto* old = CadDisplayModeFilter::SafeDownCast(displayModeFilter))
-                    filter->SetDisplayMode(old->GetDisplayMode());
-                filter->SetInputConnection(source->GetOutputPort());
-                filter->Update();
-                vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
-                data->ShallowCopy(filter->GetOutput());
-
-                shapeSource = source;
-                cadShape = newShape;
-                shape = result;
-                displayModeFilter = filter;
-                SetDataSet(data);
-                dataSet->Modified();
-                if (owner) cadShape->SetId(++owner->shapeIdCounter);
+                ReplaceCadShape(*this, std::make_shared<CadShape>(result));
                 done = true;
             }
         }
-    } catch (const Standard_Failure& e) {
-        failure = e.GetMessageString() ? e.GetMessageString() : "";
-    } catch (const std::exception& e) {
-        failure = e.what();
     } catch (...) {
-        failure = "Exception";
+        failure = CurrentFailureText();
     }
 
     if (!done) {

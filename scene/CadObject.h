@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class CadShape;
 class SceneData;
 class TopoDS_Shape;
 
@@ -21,3 +24,10 @@ enum class CadObjectCleaning {
 // when it adds the object. Safe on the loader thread.
 void MakeCadObject(SceneData& object, const TopoDS_Shape& shape,
                    CadObjectCleaning cleaning = CadObjectCleaning::None);
+
+// Makes object show another shape in place of its own (a moved, cut or restored shape): the shape and
+// cadShape are replaced, a new CadShapeSource feeds the object's display-mode filter (kept, with its
+// display mode; a new one in the owner's mode when it has none), and a copy of the filter's output
+// becomes the data set through SceneData::SetDataSet, marked modified. The field table stays; bounds,
+// centre and flat flag are read again from the new data. The shape takes the owner scene's next id.
+void ReplaceCadShape(SceneData& object, const std::shared_ptr<CadShape>& cadShape);

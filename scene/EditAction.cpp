@@ -3,9 +3,8 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <vtkPolyData.h>
 
-#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadObject.h"
 #include "scene/CadShape.h"
-#include "scene/CadShapeSource.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -52,21 +51,8 @@ void EditAction::Restore() {
         SceneData* object = snapshot.object.get();
         if (!object || !snapshot.HasCopies()) continue;
         if (snapshot.shapeCopy) {
-            object->cadShape = snapshot.shapeCopy;
-            object->shape = snapshot.shapeCopy->GetShape();
-            if (object->owner) snapshot.shapeCopy->SetId(++object->owner->shapeIdCounter);
-            vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
-            source->SetShape(snapshot.shapeCopy);
-            source->Update();
-            object->shapeSource = source;
             // A filter the object already has keeps the display mode the scene gave its CAD parts.
-            if (!object->displayModeFilter)
-                object->displayModeFilter = vtkSmartPointer<CadDisplayModeFilter>::New();
-            object->displayModeFilter->SetInputData(source->GetOutput());
-            object->displayModeFilter->Update();
-            vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
-            data->ShallowCopy(object->displayModeFilter->GetOutput());
-            object->SetDataSet(data);
+            ReplaceCadShape(*object, snapshot.shapeCopy);
         } else {
             object->SetDataSet(snapshot.polyDataCopy);
         }

@@ -1,6 +1,6 @@
 #include "scene/KernelConsole.h"
 
-#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include <Message.hxx>
@@ -63,16 +63,37 @@ void KernelConsoleCapture::Append(const char* message) {
     if (length == 0 || message[length - 1] != '\n') text_.put('\n');
 }
 
-std::vector<std::string> KernelConsoleCapture::Lines() const {
+namespace {
+
+// Drops ANSI escape sequences (ESC '[' parameters and one final letter) and carriage returns.
+std::string PlainText(const std::string& line) {
+    std::string plain;
+    plain.reserve(line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r') continue;
+        if (line[i] == '\x1b') {
+            if (i + 1 < line.size() && line[i + 1] == '[') {
+                i += 2;
+                while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i]))) ++i;
+            }
+            continue;
+        }
+        plain += line[i];
+    }
+    return plain;
+}
+
+}  // namespace
+
+std::vector<std::string> KernelConsoleCapture::Lines(bool keepBlank) const {
     std::vector<std::string> lines;
     const std::string text = text_.str();
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(std::move(line));
+        std::string line = PlainText(text.substr(start, end - start));
+        if (keepBlank || line.find_first_not_of(" \t") != std::string::npos) lines.push_back(std::move(line));
         start = end + 1;
     }
     return lines;

@@ -27,8 +27,9 @@ class KernelConsoleCapture {
     std::ostream& Stream() { return text_; }
 
     std::string Text() const { return text_.str(); }
-    // The text split at line feeds, without carriage returns, blank lines left out.
-    std::vector<std::string> Lines() const;
+    // The text split at line feeds, without carriage returns or terminal colour codes; blank lines
+    // are left out unless keepBlank is set (a report that shows the kernel's text line for line).
+    std::vector<std::string> Lines(bool keepBlank = false) const;
 
   private:
     friend class KernelConsolePrinter;

@@ -69,7 +69,8 @@ class SceneData {
     // Adds an empty field shaped like the other object's point array of that name (same class and
     // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
     // the field table. False, changing nothing, when the other object has no such point array.
-    bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name, const FieldInfo* field);
+    bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name,
+                          const FieldInfo* field);
     // Replaces the multi-component array arrayName of attributes (point or cell data of the object's
     // data set) by one double array and field per component, named prefix + "X", "Y", "Z", "XY",
     // "YZ", "XZ" with the first character upper case; components past the sixth are dropped. True at
@@ -83,7 +84,8 @@ class SceneData {
     // Turns the object by angle degrees about the direction (x, y, z), through its centre when
     // aboutCenter is set, else through the origin; marks it modified. CAD parts get a new shape id.
     void Rotate(double x, double y, double z, bool aboutCenter, double angle);
-    // Transforms the CAD shape and rebuilds its display data; the bounds are left to the caller.
+    // Transforms the CAD shape (a copy of its geometry) and shows the result (ReplaceCadShape): new
+    // display data, bounds and a new shape id.
     void ApplyTransform(const gp_Trsf& transformation);
     // A vector field of two to four scalar fields, scaled so that the longest vector has length 1, made
     // the point data's active vectors (not entered in the field table). Null for a wrong number of
@@ -98,6 +100,30 @@ class SceneData {
     // set by its cells (cells the box surface crosses stay whole). False after an error box, the
     // object unchanged.
     bool IntersectWithBoundingBox(const double box[6], bool outside);
+
+    // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
+    // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
+    // origin with a new shape id (a flat plate keeps its place and takes no id); true on success.
+    // False after the creator has logged the kernel's output and shown "Create Shape '%s' failed: %s."
+    // (CreateCone returns false silently for negative or equal radii).
+    // openFaces: 0 none, 1 front (largest Z), 2 back, 3 both; thickness 0 gives faces without walls.
+    bool CreateBox(int openFaces, double width, double height, double depth, double thickness);
+    // One size 0 gives a flat rectangle centred on the origin in the plane of the other two.
+    bool CreatePlate(double width, double height, double depth);
+    bool CreateWedge(double width, double height, double depth, double xMin, double zMin, double xMax,
+                     double zMax);
+    // Open at the base (z = 0); thickness 0 or less gives the faces without the base face.
+    bool CreateCone(double baseRadius, double topRadius, double height, double thickness);
+    // Depth 0 gives a flat circle.
+    bool CreateDisk(double radius, double depth);
+    bool CreatePipe(double innerRadius, double outerRadius, double length, double frontCap, double rearCap);
+    // Angles in degrees; angle 0 is a full turn.
+    bool CreateTorus(double torusRadius, double tubeInnerRadius, double tubeOuterRadius, double angle,
+                     double tubeAngle1, double tubeAngle2);
+    bool CreateSphere(double innerRadius, double outerRadius, double angle);
+    // Moves a new CAD part so that the centre of its bounds is at the origin and gives it the owner's
+    // next shape id; nothing without a shape.
+    void FinishNewShape();
 
     vtkSmartPointer<vtkActor> actor;
     vtkSmartPointer<vtkPolyData> backgroundMesh;

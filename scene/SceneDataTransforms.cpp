@@ -18,9 +18,8 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
-#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadObject.h"
 #include "scene/CadShape.h"
-#include "scene/CadShapeSource.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -84,21 +83,7 @@ void SceneData::ApplyTransform(const gp_Trsf& transformation) {
     BRepBuilderAPI_Transform builder(shape, transformation, true);
     TopoDS_Shape moved = builder.Shape();
 
-    vtkSmartPointer<CadShapeSource> source = vtkSmartPointer<CadShapeSource>::New();
-    shapeSource = source;
-    shape = moved;
-    cadShape = std::make_shared<CadShape>(moved);
-    source->SetShape(cadShape);
-    source->Update();
-    if (!displayModeFilter) displayModeFilter = vtkSmartPointer<CadDisplayModeFilter>::New();
-    displayModeFilter->SetInputData(source->GetOutput());
-    displayModeFilter->Update();
-    vtkSmartPointer<vtkPolyData> data = vtkSmartPointer<vtkPolyData>::New();
-    data->ShallowCopy(displayModeFilter->GetOutput());
-    SetDataSet(data);
-    dataSet->Modified();
-
-    if (owner) cadShape->SetId(++owner->shapeIdCounter);
+    ReplaceCadShape(*this, std::make_shared<CadShape>(moved));
 }
 
 vtkDataArray* SceneData::DefineVector(const std::vector<FieldInfo*>& components, const std::string& name) {

@@ -1,0 +1,78 @@
+#include "modelling/ShapeCreation.h"
+
+#include <exception>
+#include <vector>
+
+#include <Standard_Failure.hxx>
+#include <TopAbs_ShapeEnum.hxx>
+#include <TopExp_Explorer.hxx>
+#include <wx/app.h>
+#include <wx/intl.h>
+
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "scene/CadObject.h"
+#include "scene/KernelConsole.h"
+#include "scene/SceneData.h"
+
+std::string CurrentFailureText() {
+    try {
+        throw;
+    } catch (const Standard_Failure& failure) {
+        return failure.GetMessageString() ? failure.GetMessageString() : "";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "Exception";
+    }
+}
+
+namespace {
+
+// The guarded part of a creation: false with the reason when the shape could not be made.
+bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reason) {
+    bool done = false;
+    try {
+        TopoDS_Shape shape = recipe.build(reason);
+        if (!shape.IsNull()) {
+            // An empty compound or shell is not null, but the scene cannot show a part without a face.
+            if (!TopExp_Explorer(shape, TopAbs_FACE).More()) {
+                reason = "Operation failed";
+            } else {
+                MakeCadObject(object, shape);
+                if (!(recipe.flatKeepsPlace && object.isFlat)) object.FinishNewShape();
+                object.shapeKind = recipe.kind;
+                done = true;
+            }
+        }
+    } catch (...) {
+        reason = CurrentFailureText();
+    }
+    return done;
+}
+
+}  // namespace
+
+bool CreateShape(SceneData& object, const ShapeRecipe& recipe) {
+    std::string reason;
+    bool done = false;
+    std::vector<std::string> kernelLines;
+    {
+        // Only this thread's kernel messages, and only while the shape is made.
+        KernelConsoleCapture capture;
+        done = BuildShape(object, recipe, reason);
+        if (!done) kernelLines = capture.Lines(true);
+    }
+    if (done) return true;
+
+    // The kernel's lines reach the log before the box that explains them.
+    for (const std::string& line : kernelLines) {
+        PostLogMessage(wxString::FromUTF8(line));
+        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    }
+    AppBase::ShowError(
+        nullptr,
+        wxString::Format(_("Create Shape '%s' failed: %s."), recipe.messageName, wxString::FromUTF8(reason)),
+        _("Error"));
+    return false;
+}

@@ -1,0 +1,162 @@
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <vtkImageData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "FrameTestSupport.h"
+#include "modelling/PromptForProfileDialog.h"
+#include "modelling/PrimitiveDialogs.h"
+#include "scene/CadShape.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// Answers a creation dialog as a user would: types the given texts into its fields (by identifier),
+// lets the idle update judge them and presses OK only when it is enabled (else Cancel).
+template <class Dialog>
+class ExpectTyped : public wxExpectModalBase<Dialog, ExpectTyped<Dialog>> {
+  public:
+    explicit ExpectTyped(std::vector<std::pair<int, wxString>> texts, int answer = wxID_OK)
+        : texts_(std::move(texts)), answer_(answer) {}
+
+  protected:
+    int OnInvoked(Dialog* dialog) const override {
+        for (const auto& [id, text] : texts_)
+            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))) field->ChangeValue(text);
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        ok->UpdateWindowUI();
+        return answer_ == wxID_OK && ok->IsEnabled() ? wxID_OK : wxID_CANCEL;
+    }
+
+  private:
+    std::vector<std::pair<int, wxString>> texts_;
+    int answer_;
+};
+
+class InsertPrimitivesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        fixture = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+        wxTheApp->SetTopWindow(frame);
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Close(true);
+            wxTheApp->SetTopWindow(nullptr);
+            RunPending();
+        }
+        fixture.reset();
+    }
+    void NewAssembly() {
+        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
+        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
+                      wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
+    }
+    template <class Dialog>
+    void Insert(int command, ExpectTyped<Dialog> answer) {
+        wxCommandEvent event(wxEVT_MENU, command);
+        wxTEST_DIALOG(frame->ProcessWindowEvent(event), answer);
+        RunPending();
+    }
+    std::vector<std::string> TreeLabels() {
+        std::vector<std::string> labels;
+        wxTreeCtrl* tree = frame->sceneTree;
+        std::vector<wxTreeItemId> pending{tree->GetRootItem()};
+        while (!pending.empty()) {
+            wxTreeItemId item = pending.back();
+            pending.pop_back();
+            labels.push_back(tree->GetItemText(item).utf8_string());
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
+                 child = tree->GetNextChild(item, cookie))
+                pending.push_back(child);
+        }
+        return labels;
+    }
+
+    std::unique_ptr<AppSettingsFixture> fixture;
+    ZeblinFrame* frame = nullptr;
+};
+
+TEST_F(InsertPrimitivesTest, BoxTorusAndSphereThroughTheirDialogsReachTreeAndView) {
+    NewAssembly();
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
+
+    Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({{10004, "0"}}));
+    Insert(ID_INSERT_TORUS, ExpectTyped<CreateTorusDialog>({{10004, "90"}}));
+    Insert(ID_INSERT_SPHERE, ExpectTyped<CreateSphereDialog>({}));
+    // Cancelled, and refused by the rule: neither changes anything.
+    Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({}, wxID_CANCEL));
+    Insert(ID_INSERT_TORUS, ExpectTyped<CreateTorusDialog>({{10004, "400"}}));
+
+    ASSERT_EQ(scene->objects.size(), 3u);
+    EXPECT_EQ(scene->boxCounter, 1);
+    EXPECT_EQ(scene->torusCounter, 1);
+    EXPECT_EQ(scene->sphereCounter, 1);
+    const char* names[] = {"Box1", "Torus1", "Sphere1"};
+    const char* kinds[] = {"Box", "Torus", "Sphere"};
+    std::set<int64_t> ids;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene->objects[i]->partName, names[i]);
+        EXPECT_EQ(scene->objects[i]->shapeKind, kinds[i]);
+        ids.insert(scene->objects[i]->cadShape->GetId());
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    const std::vector<std::string> labels = TreeLabels();
+    for (const char* name : names)
+        EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << name;
+
+    // The view shows something besides its background.
+    vtkRenderWindow* window = scene->renderer->GetRenderWindow();
+    ASSERT_TRUE(window);
+    vtkSmartPointer<vtkImageData> image = CaptureWindow(window);
+    int dims[3];
+    image->GetDimensions(dims);
+    const Rgb background = PixelAt(image, 0, 0);
+    int lit = 0;
+    for (int y = 0; y < dims[1]; y += 4)
+        for (int x = 0; x < dims[0]; x += 4) {
+            const Rgb p = PixelAt(image, x, y);
+            lit += std::tie(p.r, p.g, p.b) != std::tie(background.r, background.g, background.b);
+        }
+    EXPECT_GT(lit, 20);
+}
+
+TEST_F(InsertPrimitivesTest, EveryInsertNamesItsPartFromItsOwnCounter) {
+    NewAssembly();
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    Insert(ID_INSERT_SOLID_PLATE, ExpectTyped<CreateSolidBoxDialog>({{10003, "0"}}));
+    Insert(ID_INSERT_WEDGE, ExpectTyped<CreateWedgeDialog>({}));
+    Insert(ID_INSERT_CONE, ExpectTyped<CreateConeDialog>({}));
+    Insert(ID_INSERT_SOLID_DISK, ExpectTyped<CreateSolidDiskDialog>({}));
+    Insert(ID_INSERT_PIPE, ExpectTyped<CreatePipeDialog>({{10004, "5"}}));
+    Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({}));
+    Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({}));
+    std::vector<std::string> names;
+    for (const auto& object : scene->objects) names.push_back(object->partName.utf8_string());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Plate1", "Wedge1", "Cone1", "Disk1", "Pipe1", "Box1", "Box2"}));
+    EXPECT_TRUE(scene->objects[0]->isFlat);
+}
+
+}  // namespace
