@@ -69,15 +69,22 @@ void CadExchangeFrame::Log(const wxString& text) {
 
 bool CadExchangeFrame::Finish(bool success, const std::string& error) {
     finished_ = true;
-    if (dialog_) context_.reporter.EndProgress();
-    // The capture ends before anything can open a box: kernel work while it is shown is not this read's.
-    const std::vector<std::string> lines = capture_->Lines();
-    capture_.reset();
+    return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error);
+}
+
+bool FinishKernelRead(ReaderContext& context, bool dialog, std::optional<KernelConsoleCapture>& capture,
+                      const wxString& fileName, bool success, const std::string& error) {
+    if (dialog) context.reporter.EndProgress();
+    const std::vector<std::string> lines = capture->Lines();
+    capture.reset();
     if (success) return true;
-    for (const std::string& line : lines) Log(KernelText(line));
-    if (!context_.Aborted())
-        context_.reporter.Error(
-            wxString::Format(_("Loading of '%s' failed: %s."), fileName_, KernelText(error)));
+    for (const std::string& line : lines) {
+        context.reporter.Log(KernelText(line));
+        context.reporter.Yield();
+    }
+    if (!context.Aborted())
+        context.reporter.Error(
+            wxString::Format(_("Loading of '%s' failed: %s."), fileName, KernelText(error)));
     return false;
 }
 

@@ -52,6 +52,13 @@ class CadExchangeFrame {
     int counter_ = 0;
 };
 
+// The end of a read by the CAD kernel: the progress dialog closed (when one was opened) and the capture
+// ended before anything can open a box, since kernel work while a box is shown is not this read's;
+// after a failure the captured lines go to the log, then, unless the abort flag is set, "Loading of
+// '%s' failed: %s." as the reader's error. Returns success.
+bool FinishKernelRead(ReaderContext& context, bool dialog, std::optional<KernelConsoleCapture>& capture,
+                      const wxString& fileName, bool success, const std::string& error);
+
 // Runs one read inside its frame: read returns success, or false with the error text (empty after a
 // cancel). Every failure inside read is caught: a standard exception gives its text, anything else
 // (the kernel's own failures are no standard exceptions) "Exception". Returns the read's success.

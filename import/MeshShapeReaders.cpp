@@ -16,6 +16,7 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "import/CadExchangeFrame.h"
 #include "import/MeshShapes.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
@@ -27,13 +28,6 @@
 namespace {
 
 enum class MeshFileFormat { Obj, Stl };
-
-// Kernel text is UTF-8 here; bytes of a file's own that are not come through one by one.
-wxString KernelText(const std::string& text) {
-    wxString converted = wxString::FromUTF8(text);
-    if (converted.empty() && !text.empty()) converted = wxString::From8BitData(text.data(), text.size());
-    return converted;
-}
 
 bool HasFace(const TopoDS_Shape& shape) {
     return !shape.IsNull() && TopExp_Explorer(shape, TopAbs_FACE).More();
@@ -104,16 +98,7 @@ class MeshShapeRead {
     }
 
     bool Finish(bool success, const std::string& error) {
-        if (dialog_) context_.reporter.EndProgress();
-        // The capture ends before a box can open: kernel work while it is shown is not this read's.
-        const std::vector<std::string> lines = capture_->Lines();
-        capture_.reset();
-        if (success) return true;
-        for (const std::string& line : lines) Log(KernelText(line));
-        if (!context_.Aborted())
-            context_.reporter.Error(
-                wxString::Format(_("Loading of '%s' failed: %s."), fileName_, KernelText(error)));
-        return false;
+        return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error);
     }
 
   private:
