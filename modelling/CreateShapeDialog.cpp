@@ -15,10 +15,10 @@ wxBEGIN_EVENT_TABLE(CreateShapeDialog, ModalChoiceDialog)
     EVT_BUTTON(wxID_OK, CreateShapeDialog::OnOKButton)
     EVT_BUTTON(wxID_CANCEL, CreateShapeDialog::OnCancelButton)
     EVT_UPDATE_UI(wxID_OK, CreateShapeDialog::OnUpdateOK)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    bool CreateShapeDialog::Create(wxWindow* parent, const wxString& title) {
+bool CreateShapeDialog::Create(wxWindow* parent, const wxString& title) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, 10000, title, wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL,

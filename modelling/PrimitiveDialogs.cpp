@@ -22,10 +22,10 @@ wxIMPLEMENT_DYNAMIC_CLASS(CreateSphereDialog, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(CreateBoxDialog, CreateShapeDialog)
     EVT_BUTTON(wxID_OK, CreateBoxDialog::OnOK)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    void CreateBoxDialog::CreateControls() {
+void CreateBoxDialog::CreateControls() {
     wxFlexGridSizer* grid = BeginLayout(wxEXPAND | wxALL);
     widthText = AddNumberField(grid, _("&Width:"), 10001, &width);
     heightText = AddNumberField(grid, _("&Height:"), 10002, &height);

@@ -16,10 +16,10 @@ wxBEGIN_EVENT_TABLE(PromptForRadiusDialog, wxDialog)
     EVT_UPDATE_UI(wxID_OK, PromptForRadiusDialog::OnUpdateOK)
     EVT_BUTTON(wxID_CANCEL, PromptForRadiusDialog::OnCancel)
     EVT_BUTTON(wxID_OK, PromptForRadiusDialog::OnOK)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    PromptForRadiusDialog::PromptForRadiusDialog() = default;
+PromptForRadiusDialog::PromptForRadiusDialog() = default;
 
 PromptForRadiusDialog::PromptForRadiusDialog(wxWindow* parent, wxWindowID id, const wxString& title) {
     Create(parent, id, title);

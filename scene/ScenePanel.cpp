@@ -13,10 +13,10 @@ wxIMPLEMENT_CLASS(ScenePanel, wxPanel);
 wxBEGIN_EVENT_TABLE(ScenePanel, wxPanel)
     EVT_SIZE(ScenePanel::OnSize)
     EVT_STC_UPDATEUI(wxID_ANY, ScenePanel::OnUpdateUI)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    ScenePanel::ScenePanel(wxWindow* parent, int kind, std::shared_ptr<Profile> pageProfile)
+ScenePanel::ScenePanel(wxWindow* parent, int kind, std::shared_ptr<Profile> pageProfile)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               wxT("panel")),
       pageKind(kind),

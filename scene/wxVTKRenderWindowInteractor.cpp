@@ -36,15 +36,15 @@ wxBEGIN_EVENT_TABLE(wxVTKRenderWindowInteractor, wxGLCanvas)
     EVT_CHAR(wxVTKRenderWindowInteractor::OnChar)
     EVT_TIMER(wxID_ANY, wxVTKRenderWindowInteractor::OnTimer)
     EVT_SIZE(wxVTKRenderWindowInteractor::OnSize)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    namespace {
-    wxGLAttributes DisplayAttributes() {
-        wxGLAttributes attrs;
-        attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
-        return attrs;
-    }
+namespace {
+wxGLAttributes DisplayAttributes() {
+    wxGLAttributes attrs;
+    attrs.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).Stencil(8).EndList();
+    return attrs;
+}
 
 }  // namespace
 

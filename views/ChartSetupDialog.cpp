@@ -17,10 +17,10 @@ wxBEGIN_EVENT_TABLE(ChartSetupDialog, wxDialog)
     EVT_UPDATE_UI(wxID_OK, ChartSetupDialog::OnUpdateOK)
     EVT_BUTTON(wxID_CANCEL, ChartSetupDialog::OnCancelButton)
     EVT_CHECKLISTBOX(10001, ChartSetupDialog::OnXAxisChecked)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    bool ChartSetupDialog::Create(wxWindow* parent) {
+bool ChartSetupDialog::Create(wxWindow* parent) {
     return CreateChartSetupDialog(*this, parent, _("Chart Setup"), [this] { CreateControls(); });
 }
 

@@ -28,10 +28,10 @@ wxBEGIN_EVENT_TABLE(CutPlaneDialog, wxDialog)
     EVT_BUTTON(wxID_CANCEL, CutPlaneDialog::OnCancel)
     EVT_BUTTON(wxID_APPLY, CutPlaneDialog::OnInvert)
     EVT_BUTTON(wxID_HELP, CutPlaneDialog::OnReset)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    CutPlaneDialog::CutPlaneDialog(wxWindow* parent, wxWindowID id, const wxString& caption) {
+CutPlaneDialog::CutPlaneDialog(wxWindow* parent, wxWindowID id, const wxString& caption) {
     Create(parent, id, caption);
 }
 

@@ -33,10 +33,10 @@ wxBEGIN_EVENT_TABLE(CutVolumeDialog, wxDialog)
     EVT_BUTTON(wxID_CANCEL, CutVolumeDialog::OnCancel)
     EVT_BUTTON(wxID_APPLY, CutVolumeDialog::OnInvert)
     EVT_BUTTON(wxID_HELP, CutVolumeDialog::OnReset)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    CutVolumeDialog::CutVolumeDialog(wxWindow* parent, wxWindowID id, const wxString& caption) {
+CutVolumeDialog::CutVolumeDialog(wxWindow* parent, wxWindowID id, const wxString& caption) {
     Create(parent, id, caption);
 }
 

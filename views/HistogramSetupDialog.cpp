@@ -16,10 +16,10 @@ wxBEGIN_EVENT_TABLE(HistogramSetupDialog, wxDialog)
     EVT_UPDATE_UI(wxID_OK, HistogramSetupDialog::OnUpdateOK)
     EVT_BUTTON(wxID_OK, HistogramSetupDialog::OnOKButton)
     EVT_BUTTON(wxID_CANCEL, HistogramSetupDialog::OnCancelButton)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    bool HistogramSetupDialog::Create(wxWindow* parent) {
+bool HistogramSetupDialog::Create(wxWindow* parent) {
     return CreateChartSetupDialog(*this, parent, _("Distribution Chart Setup"), [this] { CreateControls(); });
 }
 

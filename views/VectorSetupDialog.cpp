@@ -25,10 +25,10 @@ wxBEGIN_EVENT_TABLE(VectorSetupDialog, wxDialog)
     EVT_UPDATE_UI(wxID_OK, VectorSetupDialog::OnUpdateOK)
     EVT_BUTTON(wxID_OK, VectorSetupDialog::OnOK)
     EVT_BUTTON(wxID_CANCEL, VectorSetupDialog::OnCancelButton)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    void VectorSetupDialog::CreateControls() {
+void VectorSetupDialog::CreateControls() {
     if (const wxIcon* icon = AppBase::AppIcon()) SetIcon(*icon);
     auto* top = new wxBoxSizer(wxVERTICAL);
     SetSizer(top);
