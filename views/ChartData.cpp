@@ -77,37 +77,33 @@ void FillTyped(const T* data, int stride, vtkIdType tuples, const vtkIdType* at,
 
 template <class Out>
 void Fill(vtkAbstractArray* source, const vtkIdType* at, vtkIdType n, Out missing, Out* out) {
-    const vtkIdType tuples = source ? source->GetNumberOfTuples() : 0;
-    auto* numeric = vtkDataArray::SafeDownCast(source);
-    if (numeric && numeric->HasStandardMemoryLayout() && numeric->GetNumberOfComponents() > 0) {
-        void* raw = numeric->GetVoidPointer(0);
-        const int stride = numeric->GetNumberOfComponents();
-        switch (numeric->GetDataType()) {
-            vtkTemplateMacro(FillTyped(static_cast<const VTK_TT*>(raw), stride, tuples, at, n, missing, out);
-                             return );
-            default:
-                break;
-        }
-    }
-    // Text and other non-numeric arrays, and arrays of another memory layout: value by value.
-    const int components = source ? source->GetNumberOfComponents() : 1;
-    for (vtkIdType i = 0; i < n; ++i) {
-        const vtkIdType t = at ? at[i] : i;
-        if (t < 0 || t >= tuples) {
-            out[i] = missing;
-            continue;
-        }
-        if (numeric) {
-            out[i] = Convert<Out>(numeric->GetComponent(t, 0));
-        } else {
-            bool ok = false;
-            const double v = source->GetVariantValue(t * components).ToDouble(&ok);
-            out[i] = ok ? Convert<Out>(v) : missing;
-        }
-    }
+    const bool typed = VisitTypedValues(source, [&](const auto* data, int stride, vtkIdType tuples) {
+        FillTyped(data, stride, tuples, at, n, missing, out);
+    });
+    if (typed) return;
+    // Text and other non-numeric arrays, and arrays of another memory layout: value by value. A
+    // missing value reads as NaN, which the conversion turns into the integer column's 0.
+    for (vtkIdType i = 0; i < n; ++i) out[i] = Convert<Out>(ChartValueAt(source, at ? at[i] : i));
 }
 
 }  // namespace
+
+double ChartValueAt(vtkAbstractArray* array, vtkIdType tuple) {
+    const double missing = std::numeric_limits<double>::quiet_NaN();
+    if (!array || tuple < 0 || tuple >= array->GetNumberOfTuples()) return missing;
+    if (auto* numeric = vtkDataArray::SafeDownCast(array)) return numeric->GetComponent(tuple, 0);
+    bool ok = false;
+    const double v = array->GetVariantValue(tuple * array->GetNumberOfComponents()).ToDouble(&ok);
+    return ok ? v : missing;
+}
+
+vtkSmartPointer<vtkDoubleArray> MakeTimeLabels(size_t steps, double timeScale) {
+    auto labels = vtkSmartPointer<vtkDoubleArray>::New();
+    labels->SetName("_Time Labels");
+    labels->SetNumberOfTuples(static_cast<vtkIdType>(steps));
+    for (size_t i = 0; i < steps; ++i) labels->SetValue(static_cast<vtkIdType>(i), double(i) * timeScale);
+    return labels;
+}
 
 vtkSmartPointer<vtkDataArray> MakeChartColumn(const ChartFieldValues& values, bool integer,
                                               const std::string& name) {

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <vtkDataArray.h>
+#include <vtkSetGet.h>
 #include <vtkSmartPointer.h>
 #include <vtkType.h>
 
 class FieldInfo;
 class SceneData;
 class vtkAbstractArray;
-class vtkDataArray;
+class vtkDoubleArray;
 class vtkPointSet;
 
 // The data items of a set are its cells, each at its first point. A cloud whose cells are one vertex
@@ -54,3 +56,27 @@ vtkPointSet* ChartDataSet(SceneData& step);
 // a value holds 0 (integer) or NaN.
 vtkSmartPointer<vtkDataArray> MakeChartColumn(const ChartFieldValues& values, bool integer,
                                               const std::string& name);
+
+// Calls visit(data, stride, tuples) with the values of a numeric array of the standard memory layout in
+// their own type (component 0 of tuple t is data[t * stride]) and returns true; false for any other
+// array, which is to be read value by value (ChartValueAt).
+template <class Visit>
+bool VisitTypedValues(vtkAbstractArray* array, Visit&& visit) {
+    auto* numeric = vtkDataArray::SafeDownCast(array);
+    if (!numeric || !numeric->HasStandardMemoryLayout() || numeric->GetNumberOfComponents() < 1) return false;
+    void* raw = numeric->GetVoidPointer(0);
+    const int stride = numeric->GetNumberOfComponents();
+    const vtkIdType tuples = numeric->GetNumberOfTuples();
+    switch (numeric->GetDataType()) {
+        vtkTemplateMacro(visit(static_cast<const VTK_TT*>(raw), stride, tuples); return true);
+        default:
+            return false;
+    }
+}
+
+// Component 0 of one tuple as a double: NaN for a tuple outside the array (or negative) and for a
+// value that is not a number.
+double ChartValueAt(vtkAbstractArray* array, vtkIdType tuple);
+
+// The X column of the time-series charts, "_Time Labels": row i holds i times the time scale.
+vtkSmartPointer<vtkDoubleArray> MakeTimeLabels(size_t steps, double timeScale);
