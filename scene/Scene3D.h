@@ -494,6 +494,13 @@ class Scene3D {
     // Time series: the frequency distribution of the chosen fields of the current step on a new chart
     // page, as bars or lines of counts or percentages.
     void ShowDistributionChart();
+    // ---- time-series charts (views/Scene3DHistoryChart.cpp, views/Scene3DTimelineChart.cpp)
+    // Time series: the values of the chosen fields at the chosen point ids through every step, one line
+    // per field and id, on a new chart page.
+    void ShowParticleHistoryChart();
+    // Time series of at least two steps: the chosen statistics (average, maximum, minimum, standard
+    // deviation) of the chosen fields through every step, one line per pair, on a new chart page.
+    void ShowTimelineChart();
     // Chart pages: the observer of the page's keys (null until the chart is finished).
     vtkSmartPointer<vtkCallbackCommand> chartKeyObserver;
     // ---- screenshots (views/Scene3DScreenshot.cpp)

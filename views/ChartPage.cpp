@@ -21,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include "base/AppBase.h"
 #include "scene/FieldInfo.h"
@@ -104,6 +105,17 @@ wxString ChartTitleText(const SceneData& step, const std::string& filterText) {
     const wxString base = step.sourceFile.GetName();
     if (filterText.empty()) return base;
     return wxString::Format("%s\n%s", base, wxString::FromUTF8(filterText));
+}
+
+bool AskChartSetup(Scene3D& scene, const SceneData& step, wxDialog* dialog, wxTextCtrl* titleText) {
+    if (titleText) titleText->SetValue(ChartTitleText(step, scene.FilterText()));
+    dialog->Fit();
+    if (ShowChartSetup(dialog) != wxID_OK) {
+        dialog->Destroy();
+        return false;
+    }
+    scene.ReapplyFilter();
+    return true;
 }
 
 std::string UniqueChartColumnName(const FieldInfo& field, std::set<std::string>& used) {

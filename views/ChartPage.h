@@ -23,6 +23,7 @@ class vtkPlot;
 class vtkTable;
 class wxBoxSizer;
 class wxDialog;
+class wxTextCtrl;
 class wxWindow;
 
 // ---- The setup dialogs --------------------------------------------------------------------------
@@ -47,6 +48,12 @@ std::vector<std::string> ChartFieldNames(const SceneData& step);
 // The title a setup dialog starts with: the base name of the step's file, and the filter text on a
 // second line when there is one.
 wxString ChartTitleText(const SceneData& step, const std::string& filterText);
+
+// What every chart command does with its filled setup dialog: presets the title field (ChartTitleText of
+// the step and the page's filter), fits the dialog and shows it. Cancel destroys it and gives false. OK
+// brings the filtered sets of all steps up to date first and gives true; the command then reads the
+// dialog and destroys it.
+bool AskChartSetup(Scene3D& scene, const SceneData& step, wxDialog* dialog, wxTextCtrl* titleText);
 
 // The field's display name as the name of a chart column, or, when an earlier column of the chart
 // has that name (in used), the display name followed by the field's name in parentheses: plots find

@@ -38,13 +38,7 @@ void Scene3D::ShowDistributionChart() {
     dialog->Create(parent);
     const std::vector<std::string> names = ChartFieldNames(*step);
     for (const std::string& name : names) dialog->xAxisList->Append(wxString::FromUTF8(name));
-    dialog->titleText->SetValue(ChartTitleText(*step, FilterText()));
-    dialog->Fit();
-    if (ShowChartSetup(dialog) != wxID_OK) {
-        dialog->Destroy();
-        return;
-    }
-    ReapplyFilter();
+    if (!AskChartSetup(*this, *step, dialog, dialog->titleText)) return;
     wxArrayInt checked;
     dialog->xAxisList->GetCheckedItems(checked);
     const int chartType = dialog->chartTypeRadio->GetSelection();

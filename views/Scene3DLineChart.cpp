@@ -33,13 +33,7 @@ void Scene3D::ShowLineChart(int plotType) {
         dialog->xAxisList->Append(wxString::FromUTF8(name));
         dialog->yAxisList->Append(wxString::FromUTF8(name));
     }
-    dialog->titleText->SetValue(ChartTitleText(*step, FilterText()));
-    dialog->Fit();
-    if (ShowChartSetup(dialog) != wxID_OK) {
-        dialog->Destroy();
-        return;
-    }
-    ReapplyFilter();
+    if (!AskChartSetup(*this, *step, dialog, dialog->titleText)) return;
     wxArrayInt xChecked, yChecked;
     dialog->xAxisList->GetCheckedItems(xChecked);
     dialog->yAxisList->GetCheckedItems(yChecked);
