@@ -13,3 +13,11 @@ void ZeblinFrame::OnScatterDiagram(wxCommandEvent&) {
 void ZeblinFrame::OnDistributionChart(wxCommandEvent&) {
     if (Scene3D* scene = GetCurrentScene()) scene->ShowDistributionChart();
 }
+
+void ZeblinFrame::OnParticleHistory(wxCommandEvent&) {
+    if (Scene3D* scene = GetCurrentScene()) scene->ShowParticleHistoryChart();
+}
+
+void ZeblinFrame::OnTimelineChart(wxCommandEvent&) {
+    if (Scene3D* scene = GetCurrentScene()) scene->ShowTimelineChart();
+}

@@ -35,7 +35,3 @@ void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}
-
-// View and animation.
-void ZeblinFrame::OnParticleHistory(wxCommandEvent&) {}
-void ZeblinFrame::OnTimelineChart(wxCommandEvent&) {}

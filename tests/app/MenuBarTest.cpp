@@ -402,7 +402,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnInsertRevolution,
         &ZeblinFrame::OnIntersect,
         &ZeblinFrame::OnModelAsPointCloud,
-        &ZeblinFrame::OnParticleHistory,
         &ZeblinFrame::OnPointsToSurface,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,
@@ -417,7 +416,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnSubdivideFaces,
         &ZeblinFrame::OnSubdivideSurfaces,
         &ZeblinFrame::OnSubdivideTriangles,
-        &ZeblinFrame::OnTimelineChart,
         &ZeblinFrame::OnUnion,
     };
     MessageRecorder boxes;
