@@ -19,6 +19,7 @@
 #include <vtkPolyData.h>
 #include <vtkTable.h>
 
+#include "VertexCloud.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
 #include "views/ChartData.h"
@@ -53,15 +54,7 @@ std::shared_ptr<SceneData> Step() {
         f->SetValue(i, u(rng) * 600.f);
         n->SetValue(i, k(rng));
     }
-    vtkNew<vtkIdTypeArray> conn, offsets;
-    conn->SetNumberOfTuples(Points);
-    offsets->SetNumberOfTuples(Points + 1);
-    for (vtkIdType i = 0; i <= Points; ++i) {
-        if (i < Points) conn->SetValue(i, i);
-        offsets->SetValue(i, i);
-    }
-    vtkNew<vtkCellArray> verts;
-    verts->SetData(offsets, conn);
+    vtkSmartPointer<vtkCellArray> verts = PointOrderVertices(Points);
     poly->SetPoints(points);
     poly->SetVerts(verts);
     poly->GetPointData()->AddArray(f);
