@@ -65,44 +65,57 @@ class LegacyScan {
         return visit <= 0 ? -1 : static_cast<int>(std::min<long long>(99, 100 * visit / total_));
     }
 
-    void Format(int i, ScanSlab& slab) const {
-        slab.text.clear();
-        slab.updates.clear();
-        slab.points = 0;
+    // Formats the slabs first .. first + count - 1 together: neighbouring i lie next to each other in
+    // the grid, so one pass over (j, k) reads them from the same cache lines.
+    void Format(int first, int count, ScanSlab* slabs) const {
+        for (int s = 0; s < count; ++s) {
+            slabs[s].text.clear();
+            slabs[s].updates.clear();
+            slabs[s].points = 0;
+        }
         const size_t row = static_cast<size_t>(n_[0]);
         const size_t plane = row * n_[1];
-        long long visit = static_cast<long long>(i) * n_[1] * n_[2];
-        for (int j = 0; j < n_[1]; ++j) {
-            const unsigned char* column = voxels_ + i + j * row;
+        const long long slabVisits = static_cast<long long>(n_[1]) * n_[2];
+        for (int j = 0; j < n_[1]; ++j)
             for (int k = 0; k < n_[2]; ++k) {
-                if (column[k * plane] != 0) {
-                    slab.text += xText_[i];
-                    slab.text += yText_[j];
-                    slab.text += zText_[k];
-                    ++slab.points;
-                }
-                if (++visit % 100 == 0) {
-                    const int percent = PercentAt(visit);
-                    if (percent != PercentAt(visit - 100)) slab.updates.emplace_back(percent, slab.points);
+                const unsigned char* voxel = voxels_ + first + j * row + k * plane;
+                // The visit of (j, k) within each slab, counted from 1.
+                const long long within = static_cast<long long>(j) * n_[2] + k + 1;
+                for (int s = 0; s < count; ++s) {
+                    ScanSlab& slab = slabs[s];
+                    if (voxel[s] != 0) {
+                        slab.text += xText_[first + s];
+                        slab.text += yText_[j];
+                        slab.text += zText_[k];
+                        ++slab.points;
+                    }
+                    const long long visit = (first + s) * slabVisits + within;
+                    if (visit % 100 == 0) {
+                        const int percent = PercentAt(visit);
+                        if (percent != PercentAt(visit - 100))
+                            slab.updates.emplace_back(percent, slab.points);
+                    }
                 }
             }
-        }
     }
 
     // Writes the slabs in order, formatting them on several threads a batch at a time; false when the
     // progress answered Cancel.
     bool Run(FILE* file, OperationProgress& progress, long long* points) const {
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        const int batch = threads * 2;
+        const int group = 8;  // slabs formatted together
+        const int batch = threads * group;
         std::vector<ScanSlab> slabs(batch);
         for (int first = 0; first < n_[0]; first += batch) {
             const int count = std::min(batch, n_[0] - first);
+            const int groups = (count + group - 1) / group;
             std::atomic<int> next{0};
             auto work = [&] {
-                for (int slab; (slab = next++) < count;) Format(first + slab, slabs[slab]);
+                for (int g; (g = next++) < groups;)
+                    Format(first + g * group, std::min(group, count - g * group), &slabs[g * group]);
             };
             std::vector<std::thread> helpers;
-            for (int t = 1; t < std::min(threads, count); ++t) helpers.emplace_back(work);
+            for (int t = 1; t < std::min(threads, groups); ++t) helpers.emplace_back(work);
             work();
             for (auto& helper : helpers) helper.join();
             for (int slab = 0; slab < count; ++slab) {
