@@ -73,6 +73,7 @@ class vtkScalarsToColors;
 class vtkTextProperty;
 class wxWindow;
 class vtkProp;
+struct SizeGroup;
 class vtkRenderWindow;
 
 class Scene3D {
@@ -524,6 +525,34 @@ class Scene3D {
     // the base name and the image type, and leaves with the figure's file name.
     void WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
                            wxFileName& imageFile, double nx, double ny, double nz);
+
+    // ---- Point-cloud files (modelling/Scene3DPointCloud.cpp, modelling/Scene3DRandomMaterial.cpp) --
+    // The objects that count as solids, those with the surface flag: on a time series the current
+    // step alone, else every object in list order; bounds becomes the box around their data sets.
+    // False, with parts empty and bounds untouched, when there is none.
+    bool CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]);
+    // Voxelises the parts on a grid of the point size (0 or less counts as 1) around partBounds and
+    // writes "X,Y,Z" and one line per point to path: the voxels inside the solids (legacy scan) or,
+    // with useMeshScanner, points on their surfaces. Runs under a progress with Cancel. True when the
+    // file was written (with its log line); false after an error box, on Cancel, or without parts,
+    // leaving no file. The interior variant (createInteriorPoints, the spacing, wall and scan
+    // settings and the size groups) is not available yet: it is refused with an error box.
+    bool CreatePointCloudFile(const wxString& path, double pointSize, bool useMeshScanner,
+                              bool createInteriorPoints, const double partBounds[6],
+                              const int outsideSpacing[6], int minWallThickness, int maxWallThickness,
+                              bool scanX, bool scanY, bool scanZ,
+                              const std::vector<std::shared_ptr<SceneData>>& parts,
+                              const std::vector<SizeGroup>& groups, bool singleParticle, uint32_t seed);
+    // Drops random spherical particles of the size groups (largest diameter first) into the free voxels
+    // of grid (every value but 0; nx * ny * nz bytes, x fastest, then y, then z, as in vtkImageData) and
+    // writes one file per group beside path ("<name>_random_material_<group><ext>") with the voxels of
+    // its particles, or their centre voxels alone with singleParticle; logs the volumes reached. The
+    // grid is changed. False after the error box of a group file that does not open (the files before
+    // it stay) or for a grid of another size; else true.
+    static bool WriteRandomMaterialPointCloud(const wxString& path, double pointSize, const double gridBox[6],
+                                              int nx, int ny, int nz, std::vector<uint8_t>& grid,
+                                              const std::vector<SizeGroup>& groups, bool singleParticle,
+                                              uint32_t seed);
 
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 

@@ -401,7 +401,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnInsertExtrusion,
         &ZeblinFrame::OnInsertRevolution,
         &ZeblinFrame::OnIntersect,
-        &ZeblinFrame::OnModelAsPointCloud,
         &ZeblinFrame::OnPointsToSurface,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,

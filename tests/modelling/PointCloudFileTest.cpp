@@ -1,0 +1,341 @@
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "modelling/PointCloudGrid.h"
+#include "modelling/SizeGroup.h"
+#include "scene/CadObject.h"
+#include "scene/Profile.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "support/ScriptedProgress.h"
+#include "support/TestSupport.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+std::shared_ptr<SceneData> CadPart(const TopoDS_Shape& shape) {
+    auto part = std::make_shared<SceneData>(nullptr);
+    MakeCadObject(*part, shape);
+    return part;
+}
+
+std::shared_ptr<SceneData> Box(double x0, double y0, double z0, double size) {
+    return CadPart(BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), size, size, size).Shape());
+}
+
+// A 10 x 10 square face with no extent on the axis, from 0 to 10 on the other two.
+std::shared_ptr<SceneData> Plate(int flatAxis) {
+    const auto corner = [flatAxis](double u, double v) {
+        double p[3] = {0, 0, 0};
+        p[(flatAxis + 1) % 3] = u;
+        p[(flatAxis + 2) % 3] = v;
+        return gp_Pnt(p[0], p[1], p[2]);
+    };
+    BRepBuilderAPI_MakePolygon outline(corner(0, 0), corner(10, 0), corner(10, 10), corner(0, 10), true);
+    return CadPart(BRepBuilderAPI_MakeFace(outline.Wire()).Shape());
+}
+
+// A cloud of points without the surface flag.
+std::shared_ptr<SceneData> Cloud(double x) {
+    auto object = std::make_shared<SceneData>(nullptr);
+    vtkNew<vtkPoints> points;
+    points->InsertNextPoint(x, x, x);
+    points->InsertNextPoint(x + 1, x + 1, x + 1);
+    vtkNew<vtkPolyData> poly;
+    poly->SetPoints(points);
+    object->InitFromPointSet(poly);
+    return object;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Exists(const std::string& path) {
+    return std::ifstream(path).good();
+}
+
+std::vector<double> Numbers(const std::string& line) {
+    std::vector<double> values;
+    std::istringstream in(line);
+    for (std::string item; std::getline(in, item, ',');) values.push_back(std::stod(item));
+    return values;
+}
+
+class PointCloudFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        window = new wxFrame(nullptr, wxID_ANY, "cloud");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        window->SetSizer(sizer);
+        scene = std::make_unique<Scene3D>(window, sizer, std::make_shared<Profile>());
+        scene->frame = nullptr;
+    }
+    void TearDown() override {
+        scene.reset();
+        if (window) window->Destroy();
+    }
+
+    // Writes the parts' point cloud with the bounds they give.
+    bool Write(const std::string& path, double size, bool surface,
+               const std::vector<std::shared_ptr<SceneData>>& parts, bool interior = false) {
+        double bounds[6];
+        if (!CollectIn(parts, bounds)) return false;
+        const int spacing[6] = {0, 0, 0, 0, 0, 0};
+        return scene->CreatePointCloudFile(path, size, surface, interior, bounds, spacing, 0, 0, true, true,
+                                           true, parts, {}, false, 0);
+    }
+    bool CollectIn(const std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]) {
+        scene->sceneKind = Scene3D::Assembly;
+        scene->objects = parts;
+        std::vector<std::shared_ptr<SceneData>> collected;
+        return scene->CollectSolidParts(collected, bounds);
+    }
+
+    wxFrame* window = nullptr;
+    std::unique_ptr<Scene3D> scene;
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST(PointCloudGrid, VoxelTotalStopsAtTheLargestSignedInt) {
+    struct Case {
+        double box[6];
+        double spacing;
+        bool accepted;
+        int64_t total;
+    } cases[] = {
+        {{0, 2147483647, 0, 1, 0, 1}, 1, true, 2147483647},
+        {{0, 2147483648, 0, 1, 0, 1}, 1, false, 0},
+        {{0, 46341, 0, 46341, 0, 1}, 1, false, 0},  // each axis fits, the product does not
+        {{0, 12, -1, 11, -1, 11}, 1, true, 1728},
+        {{0, 10, 0, 10, 0, 1.5}, 1, true, 200},  // rounded up per axis
+        {{0, 1e300, 0, 1, 0, 1}, 1e-300, false, 0},
+        {{0, NAN, 0, 1, 0, 1}, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box[1]);
+        int counts[3];
+        int64_t total = -1;
+        EXPECT_EQ(CountPointCloudVoxels(c.box, c.spacing, counts, &total), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(total, c.total);
+        }
+    }
+}
+
+TEST_F(PointCloudFileTest, LegacyScanWritesTheVoxelsInsideTheBoxInPointOrder) {
+    ScopedLcAll english("en_US.UTF-8");
+    // A point size of 0 or less is taken as 1.
+    for (double size : {1.0, 0.0, -2.0}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.File("box.csv");
+        ScriptedProgress progress;
+        LogRecorder log;
+        ASSERT_TRUE(Write(path, size, false, {Box(0, 0, 0, 10)}));
+        const std::vector<std::string> lines = Lines(path);
+        ASSERT_EQ(lines.size(), 1001u);
+        EXPECT_EQ(lines[0], "X,Y,Z");
+        EXPECT_EQ(lines[1], "0,0,0");
+        EXPECT_EQ(lines[2], "0,0,1");   // k innermost
+        EXPECT_EQ(lines[11], "0,1,0");  // then j
+        EXPECT_EQ(lines[101], "1,0,0");
+        EXPECT_EQ(lines.back(), "9,9,9");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, "Created point cloud file '" + path + "' with 1,000 points.");
+        EXPECT_TRUE(log.Lines()[0].colour.empty());
+        // The grid is 12 voxels a side (-1 to 11): its first slab lies outside, and the percentage
+        // moves in steps of 100 of its 1,728 voxels.
+        ASSERT_EQ(progress.titles, std::vector<wxString>{"Creating Point Cloud"});
+        EXPECT_EQ(progress.messages[0], "Analyzing Data...");
+        ASSERT_GE(progress.updates.size(), 3u);
+        EXPECT_EQ(progress.updates[0].message, "0% scanned, found 0 points.");
+        EXPECT_EQ(progress.updates[1].message, "5% scanned, found 0 points.");
+        EXPECT_EQ(progress.updates.back().percent, 98);  // 1,700 of 1,728
+        for (size_t u = 1; u < progress.updates.size(); ++u)
+            EXPECT_GT(progress.updates[u].percent, progress.updates[u - 1].percent);
+    }
+}
+
+TEST_F(PointCloudFileTest, FilesAreTheSameUnderADecimalCommaLocale) {
+    ScriptedProgress progress;
+    LogRecorder log;
+    const std::string plain = dir.File("plain.csv"), german = dir.File("german.csv");
+    // Half a unit gives fractional coordinates.
+    ASSERT_TRUE(Write(plain, 0.5, false, {Box(0, 0, 0, 2)}));
+    ASSERT_TRUE(Write(dir.File("plain-surface.csv"), 0.5, true, {Box(0, 0, 0, 2)}));
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    {
+        ScopedLcAll comma("de_DE.UTF-8");
+        EXPECT_TRUE(Write(german, 0.5, false, {Box(0, 0, 0, 2)}));
+        EXPECT_TRUE(Write(dir.File("german-surface.csv"), 0.5, true, {Box(0, 0, 0, 2)}));
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(ReadFileBytes(german), ReadFileBytes(plain));
+    EXPECT_EQ(ReadFileBytes(dir.File("german-surface.csv")), ReadFileBytes(dir.File("plain-surface.csv")));
+    EXPECT_NE(ReadFileBytes(plain).find("0.5,"), std::string::npos);
+}
+
+TEST_F(PointCloudFileTest, RefusedOrCancelledRunsLeaveNoFile) {
+    struct Case {
+        const char* what;
+        double size;
+        bool surface;
+        int cancelAt;
+        const char* box;  // the expected error box, or null
+    } cases[] = {
+        {"cancel at the first update", 1, false, 1, nullptr},
+        {"cancel during the legacy scan", 1, false, 3, nullptr},
+        {"cancel during the surface scan", 0.25, true, 2, nullptr},
+        // 10.002 / 0.001 voxels a side: about 10^12.
+        {"too many voxels", 0.001, false, 0, "Too many points.  Change the model units or the point size."},
+        {"interior points", 1, false, 0, "Interior points are not available yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("refused.csv");
+        ScriptedProgress progress(c.cancelAt);
+        LogRecorder log;
+        MessageRecorder boxes;
+        const bool interior = std::string(c.what) == "interior points";
+        EXPECT_FALSE(Write(path, c.size, c.surface, {Box(0, 0, 0, 10)}, interior));
+        EXPECT_FALSE(Exists(path));
+        EXPECT_TRUE(log.Lines().empty());
+        if (c.box) {
+            ASSERT_EQ(boxes.Messages().size(), 1u);
+            EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Error);
+            EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+            EXPECT_EQ(boxes.Messages()[0].text, c.box);
+        } else {
+            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_GE(static_cast<int>(progress.updates.size()), c.cancelAt);
+        }
+    }
+}
+
+TEST_F(PointCloudFileTest, AFileThatDoesNotOpenIsReportedWithItsErrorNumber) {
+    ScriptedProgress progress;
+    MessageRecorder boxes;
+    const std::string path = dir.File("missing/box.csv");
+    EXPECT_FALSE(Write(path, 1, false, {Box(0, 0, 0, 10)}));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Unable to open '" + path + "': 2.");
+    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+    EXPECT_TRUE(progress.titles.empty());
+}
+
+TEST_F(PointCloudFileTest, FlatPartsAreExtrudedByOnePointSizeAlongTheirFlatAxis) {
+    for (int axis : {2, 0, 1}) {
+        SCOPED_TRACE(axis);
+        ScriptedProgress progress;
+        LogRecorder log;
+        const std::string path = dir.File("plate.csv");
+        ASSERT_TRUE(Write(path, 1, false, {Plate(axis)}));
+        std::vector<std::string> lines = Lines(path);
+        ASSERT_EQ(lines.size(), 101u);  // 10 x 10 voxels, one thick
+        std::set<double> flat;
+        for (size_t l = 1; l < lines.size(); ++l) {
+            const std::vector<double> p = Numbers(lines[l]);
+            ASSERT_EQ(p.size(), 3u);
+            flat.insert(p[axis]);
+            for (int other = 0; other < 3; ++other)
+                if (other != axis) {
+                    EXPECT_GE(p[other], 0);
+                    EXPECT_LE(p[other], 9);
+                }
+        }
+        EXPECT_EQ(flat.size(), 1u);
+    }
+}
+
+TEST_F(PointCloudFileTest, SurfaceScanWritesPointsOnTheSurfaceOnce) {
+    ScriptedProgress progress;
+    LogRecorder log;
+    const std::string path = dir.File("surface.csv");
+    ASSERT_TRUE(Write(path, 1, true, {Box(0, 0, 0, 10)}));
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_GT(lines.size(), 100u);
+    EXPECT_EQ(lines[0], "X,Y,Z");
+    const std::set<std::string> distinct(lines.begin() + 1, lines.end());
+    EXPECT_EQ(distinct.size(), lines.size() - 1);
+    for (size_t l = 1; l < lines.size(); ++l) {
+        SCOPED_TRACE(lines[l]);
+        const std::vector<double> p = Numbers(lines[l]);
+        ASSERT_EQ(p.size(), 3u);
+        double nearest = 1e9;
+        for (double v : p) {
+            EXPECT_GE(v, -1e-5);
+            EXPECT_LE(v, 10 + 1e-5);
+            nearest = std::min({nearest, std::fabs(v), std::fabs(v - 10)});
+        }
+        EXPECT_LE(nearest, 1e-5);
+        // Six decimals each.
+        size_t comma = lines[l].find(',');
+        EXPECT_EQ(lines[l].find('.'), comma - 7);
+        EXPECT_EQ(lines[l].size() - lines[l].rfind('.'), 7u);
+    }
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("with " + std::to_string(lines.size() - 1) + " points."),
+              wxString::npos);
+
+    // Bounds with no extent on an axis visit no node.
+    ASSERT_TRUE(Write(path, 1, true, {Plate(2)}));
+    EXPECT_EQ(Lines(path), std::vector<std::string>{"X,Y,Z"});
+}
+
+TEST_F(PointCloudFileTest, SolidPartsAreTheObjectsWithTheSurfaceFlag) {
+    // A point cloud among the parts neither counts nor widens the bounds.
+    double bounds[6] = {7, 7, 7, 7, 7, 7};
+    ASSERT_TRUE(CollectIn({Cloud(-50), Box(0, 0, 0, 2), Cloud(50), Box(5, 1, -3, 2)}, bounds));
+    EXPECT_EQ(std::vector<double>(bounds, bounds + 6), (std::vector<double>{0, 7, 0, 3, -3, 2}));
+    std::vector<std::shared_ptr<SceneData>> parts;
+    ASSERT_TRUE(scene->CollectSolidParts(parts, bounds));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0], scene->objects[1]);
+    EXPECT_EQ(parts[1], scene->objects[3]);
+
+    // A time series offers its current step alone.
+    scene->sceneKind = Scene3D::TimeSeries;
+    scene->objects = {Box(0, 0, 0, 1), Cloud(0), Box(20, 20, 20, 1)};
+    const struct {
+        int current;
+        bool found;
+        double xmin;
+    } steps[] = {{2, true, 20}, {0, true, 0}, {1, false, 0}, {-1, false, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.current);
+        scene->currentIndex = step.current;
+        parts.assign(3, nullptr);
+        ASSERT_EQ(scene->CollectSolidParts(parts, bounds), step.found);
+        EXPECT_EQ(parts.size(), step.found ? 1u : 0u);
+        if (step.found) {
+            EXPECT_EQ(bounds[0], step.xmin);
+        }
+    }
+    scene->objects.clear();
+    EXPECT_FALSE(scene->CollectSolidParts(parts, bounds));
+}
