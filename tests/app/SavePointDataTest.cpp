@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <vtkCellArray.h>
 #include <vtkFloatArray.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
@@ -74,6 +75,10 @@ class SavePointDataTest : public ::testing::Test {
         points->InsertNextPoint(1.5, 1, 0);
         vtkNew<vtkPolyData> poly;
         poly->SetPoints(points);
+        // One vertex per point, as the readers make a cloud.
+        vtkNew<vtkCellArray> verts;
+        for (vtkIdType i = 0; i < 2; ++i) verts->InsertNextCell(1, &i);
+        poly->SetVerts(verts);
         vtkNew<vtkFloatArray> t;
         t->SetName("T");
         t->InsertNextValue(20.5f);
@@ -81,6 +86,7 @@ class SavePointDataTest : public ::testing::Test {
         poly->GetPointData()->AddArray(t);
         auto object = std::make_shared<SceneData>(page->scene);
         object->InitFromPointSet(poly);
+        object->isFlat = false;  // flat along Z by its bounds, written as three-dimensional here
         (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
         object->sourceFile = wxFileName(wxString::FromUTF8(dir.File("cloud.csv")));
         page->scene->objects.push_back(object);
