@@ -1,5 +1,6 @@
 #include "export/MeshWriters.h"
 
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -244,8 +245,22 @@ bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObje
     else
         writer->SetFileTypeToBinary();
     writer->SetColorMode(VTK_COLOR_MODE_OFF);
+    // VTK's PLY writer appends ".ply" to a name that does not end in it ("x.PLY" would become
+    // "x.PLY.ply"): the file is moved to the name the user chose.
+    std::string name;
     return WriteParts(
-        writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        writer,
+        [&](const char* file) {
+            name = file;
+            writer->SetFileName(file);
+        },
+        [&] {
+            writer->Write();
+            const std::string appended = name + ".ply";
+            if (!wxFileName::FileExists(wxString::FromUTF8(name)) &&
+                wxFileName::FileExists(wxString::FromUTF8(appended)))
+                std::rename(appended.c_str(), name.c_str());
+        },
         PartFilePaths(path, perPart, objects), PolyDataInputs(objects));
 }
 

@@ -73,16 +73,19 @@ class SavePointDataTest : public ::testing::Test {
         vtkNew<vtkPoints> points;
         points->InsertNextPoint(0.5, 1, 0);
         points->InsertNextPoint(1.5, 1, 0);
+        points->InsertNextPoint(1, 2, 0);
         vtkNew<vtkPolyData> poly;
         poly->SetPoints(points);
-        // One vertex per point, as the readers make a cloud.
-        vtkNew<vtkCellArray> verts;
-        for (vtkIdType i = 0; i < 2; ++i) verts->InsertNextCell(1, &i);
-        poly->SetVerts(verts);
+        // A triangle: the mesh formats (VTK's PLY writer writes no file of points alone) get it too.
+        vtkNew<vtkCellArray> polys;
+        const vtkIdType triangle[] = {0, 1, 2};
+        polys->InsertNextCell(3, triangle);
+        poly->SetPolys(polys);
         vtkNew<vtkFloatArray> t;
         t->SetName("T");
         t->InsertNextValue(20.5f);
         t->InsertNextValue(21.f);
+        t->InsertNextValue(22.f);
         poly->GetPointData()->AddArray(t);
         auto object = std::make_shared<SceneData>(page->scene);
         object->InitFromPointSet(poly);

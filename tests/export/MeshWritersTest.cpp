@@ -193,6 +193,13 @@ TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {
             EXPECT_EQ(bytes.find("format=\"appended\""), std::string::npos);
         }
     }
+    // A capital extension is the user's choice too (VTK's PLY writer would append ".ply").
+    for (bool text : {true, false}) {
+        const std::string path = dir.File(text ? "T.PLY" : "B.PLY");
+        ASSERT_TRUE(WritePlyFile(wxString::FromUTF8(path), false, text, {MakeObject(mesh, "Part")}));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_FALSE(fs::exists(path + ".ply"));
+    }
     // The generated meshes: an unstructured grid as itself, and as its surface in ".vtp".
     vtkNew<vtkPoints> points;
     for (auto p : {std::array<double, 3>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1.5}})

@@ -19,13 +19,13 @@ using namespace zeblin::test;
 namespace {
 
 bool HaveMeshio() {
-    return std::system("python3 -c 'import meshio' >/dev/null 2>&1") == 0;
+    return std::system("/usr/bin/python3 -c 'import meshio' >/dev/null 2>&1") == 0;
 }
 
 // "<points> <cells>" as meshio reads the file.
 std::string MeshioCounts(const std::string& path) {
     const std::string command =
-        "python3 -c \"import sys, meshio; m = meshio.read(sys.argv[1]); "
+        "/usr/bin/python3 -c \"import sys, meshio; m = meshio.read(sys.argv[1]); "
         "print(len(m.points), sum(len(c.data) for c in m.cells))\" '" +
         path + "' 2>&1";
     std::string text;
