@@ -5,7 +5,6 @@
 
 // Save, export and tools.
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
-void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnSettings(wxCommandEvent&) {}

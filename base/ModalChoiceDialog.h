@@ -9,6 +9,10 @@ class ModalChoiceDialog : public wxDialog {
   public:
     using wxDialog::wxDialog;
 
+    // OK of the dialogs whose fields have validators: the values are taken from the window, and only
+    // when every validator accepts its field does the dialog end with wxID_OK.
+    void OnValidatedOK(wxCommandEvent& event);
+
   protected:
     void OnOKButton(wxCommandEvent& event);
     void OnCancelButton(wxCommandEvent& event);

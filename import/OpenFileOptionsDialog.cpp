@@ -24,7 +24,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(OpenFileOptionsDialog, wxDialog);
 wxBEGIN_EVENT_TABLE(OpenFileOptionsDialog, wxDialog)
     EVT_BUTTON(wxID_APPLY, OpenFileOptionsDialog::OnCancelButton)
     EVT_BUTTON(wxID_CANCEL, OpenFileOptionsDialog::OnAppend)
-    EVT_BUTTON(wxID_OK, OpenFileOptionsDialog::OnValidatedOK)
+    EVT_BUTTON(wxID_OK, ModalChoiceDialog::OnValidatedOK)
     EVT_UPDATE_UI(wxID_OK, OpenFileOptionsDialog::OnUpdateValidatedOK)
 wxEND_EVENT_TABLE();
 // clang-format on
@@ -139,10 +139,6 @@ void OpenFileOptionsDialog::GetOptions(FileOptionsData& options) {
 
 void OpenFileOptionsDialog::OnAppend(wxCommandEvent&) {
     if (TransferDataFromWindow()) EndModal(wxID_APPLY);
-}
-
-void OpenFileOptionsDialog::OnValidatedOK(wxCommandEvent&) {
-    if (TransferDataFromWindow()) EndModal(wxID_OK);
 }
 
 void OpenFileOptionsDialog::OnUpdateValidatedOK(wxUpdateUIEvent& event) {

@@ -34,7 +34,6 @@ class OpenFileOptionsDialog : public ModalChoiceDialog {
     void GetOptions(FileOptionsData& options);
 
     void OnAppend(wxCommandEvent& event);
-    void OnValidatedOK(wxCommandEvent& event);
     void OnUpdateValidatedOK(wxUpdateUIEvent& event);
 
     wxButton* appendButton = nullptr;

@@ -17,7 +17,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(OpenImageFileOptionsDialog, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(OpenImageFileOptionsDialog, wxDialog)
     EVT_BUTTON(wxID_CANCEL, OpenImageFileOptionsDialog::OnCancelButton)
-    EVT_BUTTON(wxID_OK, OpenImageFileOptionsDialog::OnValidatedOK)
+    EVT_BUTTON(wxID_OK, ModalChoiceDialog::OnValidatedOK)
     EVT_UPDATE_UI(wxID_OK, OpenImageFileOptionsDialog::OnUpdateValidatedOK)
 wxEND_EVENT_TABLE();
 // clang-format on
@@ -85,10 +85,6 @@ void OpenImageFileOptionsDialog::FillProfileChoice(const wxString& profileName) 
     for (const wxString& name : names) profileChoice->Append(name);
     profileChoice->SetSelection(ProfileEntryIndex(names, profileName));
     Fit();
-}
-
-void OpenImageFileOptionsDialog::OnValidatedOK(wxCommandEvent&) {
-    if (TransferDataFromWindow()) EndModal(wxID_OK);
 }
 
 void OpenImageFileOptionsDialog::OnUpdateValidatedOK(wxUpdateUIEvent& event) {

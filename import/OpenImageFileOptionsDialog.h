@@ -24,7 +24,6 @@ class OpenImageFileOptionsDialog : public ModalChoiceDialog {
     void CreateControls();
     void FillProfileChoice(const wxString& profileName);
 
-    void OnValidatedOK(wxCommandEvent& event);
     void OnUpdateValidatedOK(wxUpdateUIEvent& event);
 
     wxButton* cancelButton = nullptr;

@@ -407,7 +407,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
-        &ZeblinFrame::OnSaveSelectedPointData,
         &ZeblinFrame::OnSelectByGroupName,
         &ZeblinFrame::OnSetObjectColor,
         &ZeblinFrame::OnSettings,

@@ -1,0 +1,343 @@
+#include "export/MeshWriters.h"
+
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include <vtkCellArray.h>
+#include <vtkErrorCode.h>
+#include <vtkGeometryFilter.h>
+#include <vtkOBJWriter.h>
+#include <vtkPLYWriter.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataAlgorithm.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkPolyDataWriter.h>
+#include <vtkSTLWriter.h>
+#include <vtkUnstructuredGrid.h>
+#include <vtkUnstructuredGridWriter.h>
+#include <vtkXMLPolyDataWriter.h>
+#include <wx/filename.h>
+
+#include "base/AppBase.h"
+#include "export/WritingProgress.h"
+#include "platform/CNumericLocale.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+// The second line of the legacy files: product name, one blank, version.
+const char* const kVtkHeader = "Zeblin " ZEBLIN_VERSION;
+
+void ShowWriteError(const wxString& file, unsigned long code) {
+    AppBase::ShowError(nullptr, wxString::Format(_("Unable to write '%s': %lu."), file, code), _("Error"));
+}
+
+void ShowIncompatible(const wxString& file) {
+    AppBase::ShowError(nullptr,
+                       wxString::Format(_("Unable to write '%s': %s."), file, _("Incompatible object(s)")),
+                       _("Error"));
+}
+
+bool CheckPartNames(const SceneObjectList& objects) {
+    if (CheckUniquePartNames(objects)) return true;
+    AppBase::ShowError(nullptr, _("Part names must be unique."), _("Error"));
+    return false;
+}
+
+// A part name read from a file may hold a folder separator; in a file name it would lead out of the
+// chosen folder.
+wxString FileNamePart(const wxString& name) {
+    wxString safe = name;
+    safe.Replace("/", "_");
+    return safe;
+}
+
+wxString WithName(const wxString& path, const wxString& name) {
+    wxFileName file(path);
+    file.SetName(name);
+    return file.GetFullPath();
+}
+
+// The error code of the finished write; a file that VTK reported nothing about but did not make (it
+// logs a target it cannot open without setting a code) counts as one it could not open.
+unsigned long WriteResult(vtkAlgorithm* writer, const wxString& file) {
+    unsigned long code = writer->GetErrorCode();
+    if (code == 0 && !wxFileName::FileExists(file)) code = vtkErrorCode::CannotOpenFileError;
+    return code;
+}
+
+vtkPolyData* PolyDataOf(const SceneData& object) {
+    return vtkPolyData::SafeDownCast(object.dataSet.Get());
+}
+
+// The triangles of a CAD part's triangulation: the shape source's faces, whatever the display mode
+// keeps of them in the data set (a wireframe part holds no faces there).
+vtkSmartPointer<vtkPolyData> CadFaces(const SceneData& object) {
+    vtkPolyData* mesh = nullptr;
+    if (object.shapeSource) {
+        object.shapeSource->Update();
+        mesh = object.shapeSource->GetOutput();
+    } else {
+        mesh = PolyDataOf(object);
+    }
+    if (!mesh || mesh->GetNumberOfPolys() + mesh->GetNumberOfStrips() == 0) return nullptr;
+    auto faces = vtkSmartPointer<vtkPolyData>::New();
+    faces->SetPoints(mesh->GetPoints());
+    faces->SetPolys(mesh->GetPolys());
+    faces->SetStrips(mesh->GetStrips());
+    return faces;
+}
+
+// What STL writes of an object, or null when it has no surface: poly data cells of the types below
+// triangle (vertices, lines) are all in the vertex and line lists.
+vtkSmartPointer<vtkPolyData> StlSurface(const SceneData& object) {
+    if (object.cadShape || !object.shape.IsNull()) return CadFaces(object);
+    vtkPolyData* poly = PolyDataOf(object);
+    if (!poly || poly->GetNumberOfPolys() + poly->GetNumberOfStrips() == 0) return nullptr;
+    return poly;
+}
+
+// One object after another into the files of the list with the OBJ, PLY or STL writer; the first
+// failure is shown with that object's file and ends the writing.
+bool WriteParts(vtkAlgorithm* writer, const std::function<void(const char*)>& setFileName,
+                const std::function<void()>& write, const std::vector<wxString>& files,
+                const std::vector<vtkSmartPointer<vtkPolyData>>& inputs) {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!inputs[i]) {
+            ShowIncompatible(files[i]);
+            return false;
+        }
+        setFileName(files[i].utf8_str());
+        writer->SetInputDataObject(inputs[i]);
+        write();
+        if (unsigned long code = WriteResult(writer, files[i])) {
+            ShowWriteError(files[i], code);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<vtkSmartPointer<vtkPolyData>> PolyDataInputs(const SceneObjectList& objects) {
+    std::vector<vtkSmartPointer<vtkPolyData>> inputs;
+    for (const auto& object : objects) inputs.emplace_back(object ? PolyDataOf(*object) : nullptr);
+    return inputs;
+}
+
+// The VTK, VTP and mesh writers: every element under the "Writing Data" dialog; a failure is shown with
+// the chosen path and ends the loop.
+bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
+                 const std::function<void(const char*)>& setFileName, const std::function<void()>& write,
+                 const std::vector<wxString>& files,
+                 const std::vector<vtkSmartPointer<vtkDataObject>>& inputs) {
+    WritingProgress progress;
+    bool ok = true;
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (!inputs[k]) {
+            ShowIncompatible(path);
+            ok = false;
+            break;
+        }
+        setFileName(files[k].utf8_str());
+        writer->SetInputDataObject(inputs[k]);
+        progress.Observe(writer);
+        write();
+        progress.SetValue(WritingProgressValue(k, files.size()));
+        if (unsigned long code = WriteResult(writer, files[k])) {
+            ShowWriteError(path, code);
+            ok = false;
+            break;
+        }
+    }
+    return ok;
+}
+
+bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxString>& files,
+                         const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, bool legacy) {
+    platform::CNumericLocale numbers;
+    if (legacy) {
+        vtkNew<vtkPolyDataWriter> writer;
+        writer->SetHeader(kVtkHeader);
+        if (text)
+            writer->SetFileTypeToASCII();
+        else
+            writer->SetFileTypeToBinary();
+        return WriteSeries(
+            writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+            files, inputs);
+    }
+    vtkNew<vtkXMLPolyDataWriter> writer;
+    if (text)
+        writer->SetDataModeToAscii();
+    else
+        writer->SetDataModeToBinary();
+    return WriteSeries(
+        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); }, files,
+        inputs);
+}
+
+std::vector<vtkSmartPointer<vtkDataObject>> SeriesInputs(const SceneObjectList& objects) {
+    std::vector<vtkSmartPointer<vtkDataObject>> inputs;
+    for (const auto& object : objects) inputs.emplace_back(object ? PolyDataOf(*object) : nullptr);
+    return inputs;
+}
+
+}  // namespace
+
+bool CheckUniquePartNames(const SceneObjectList& objects) {
+    std::set<wxString> names;
+    for (const auto& object : objects) {
+        if (!object) continue;
+        if (!names.insert(object->partName.Lower()).second) return false;
+    }
+    return true;
+}
+
+std::vector<wxString> PartFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects) {
+    std::vector<wxString> files;
+    for (const auto& object : objects) {
+        if (perPart && object && !object->partName.empty())
+            files.push_back(WithName(path, FileNamePart(object->partName)));
+        else
+            files.push_back(path);
+    }
+    return files;
+}
+
+std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectList& objects) {
+    if (objects.size() <= 1) return std::vector<wxString>(objects.size(), path);
+    const wxString chosen = wxFileName(path).GetName();
+    auto baseOf = [](const std::shared_ptr<SceneData>& object) {
+        return object ? object->sourceFile.GetName() : wxString();
+    };
+    std::map<wxString, int> sourceCount;
+    for (const auto& object : objects) ++sourceCount[baseOf(object).Lower()];
+    std::set<wxString> used;
+    std::vector<wxString> files;
+    for (const auto& object : objects) {
+        wxString name = wxString::Format("%s_%s", chosen, FileNamePart(baseOf(object)));
+        if (sourceCount[baseOf(object).Lower()] > 1 && object && !object->partName.empty())
+            name += "_" + FileNamePart(object->partName);
+        wxString unique = name;
+        for (int n = 2; used.count(unique.Lower()); ++n) unique = wxString::Format("%s_%d", name, n);
+        used.insert(unique.Lower());
+        files.push_back(WithName(path, unique));
+    }
+    return files;
+}
+
+bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects) {
+    if (!CheckPartNames(objects)) return false;
+    platform::CNumericLocale numbers;
+    vtkNew<vtkOBJWriter> writer;
+    return WriteParts(
+        writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        PartFilePaths(path, perPart, objects), PolyDataInputs(objects));
+}
+
+bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects) {
+    if (!CheckPartNames(objects)) return false;
+    platform::CNumericLocale numbers;
+    vtkNew<vtkPLYWriter> writer;
+    if (text)
+        writer->SetFileTypeToASCII();
+    else
+        writer->SetFileTypeToBinary();
+    writer->SetColorMode(VTK_COLOR_MODE_OFF);
+    // VTK's PLY writer appends ".ply" to a name that does not end in it ("x.PLY" would become
+    // "x.PLY.ply"): the file is moved to the name the user chose.
+    std::string name;
+    return WriteParts(
+        writer,
+        [&](const char* file) {
+            name = file;
+            writer->SetFileName(file);
+        },
+        [&] {
+            writer->Write();
+            const std::string appended = name + ".ply";
+            if (!wxFileName::FileExists(wxString::FromUTF8(name)) &&
+                wxFileName::FileExists(wxString::FromUTF8(appended)))
+                std::rename(appended.c_str(), name.c_str());
+        },
+        PartFilePaths(path, perPart, objects), PolyDataInputs(objects));
+}
+
+bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects) {
+    if (!CheckPartNames(objects)) return false;
+    SceneObjectList kept;
+    std::vector<vtkSmartPointer<vtkPolyData>> surfaces;
+    for (const auto& object : objects) {
+        if (!object) continue;
+        if (auto surface = StlSurface(*object)) {
+            kept.push_back(object);
+            surfaces.push_back(surface);
+        }
+    }
+    if (kept.empty()) {
+        ShowIncompatible(path);
+        return false;
+    }
+    platform::CNumericLocale numbers;
+    vtkNew<vtkSTLWriter> writer;
+    if (text)
+        writer->SetFileTypeToASCII();
+    else
+        writer->SetFileTypeToBinary();
+    // The polygons are ordered consistently with their neighbours and keep that orientation: a surface
+    // whose facets point outwards (any STL read and saved again) stays so.
+    std::vector<vtkSmartPointer<vtkPolyData>> oriented;
+    for (const auto& surface : surfaces) {
+        vtkNew<vtkPolyDataNormals> normals;
+        normals->SetInputData(surface);
+        normals->ConsistencyOn();
+        normals->ComputeCellNormalsOn();
+        normals->FlipNormalsOff();
+        normals->Update();
+        oriented.emplace_back(normals->GetOutput());
+    }
+    return WriteParts(
+        writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        PartFilePaths(path, perPart, kept), oriented);
+}
+
+bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects) {
+    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), true);
+}
+
+bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects) {
+    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), false);
+}
+
+bool WriteVtkMeshFile(const wxString& path, bool text,
+                      const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids) {
+    platform::CNumericLocale numbers;
+    vtkNew<vtkUnstructuredGridWriter> writer;
+    writer->SetHeader(kVtkHeader);
+    if (text)
+        writer->SetFileTypeToASCII();
+    else
+        writer->SetFileTypeToBinary();
+    std::vector<vtkSmartPointer<vtkDataObject>> inputs(grids.begin(), grids.end());
+    return WriteSeries(
+        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        std::vector<wxString>(grids.size(), path), inputs);
+}
+
+bool WriteVtpMeshFile(const wxString& path, bool text,
+                      const std::vector<vtkSmartPointer<vtkDataSet>>& meshes) {
+    std::vector<vtkSmartPointer<vtkDataObject>> inputs;
+    for (const auto& mesh : meshes) {
+        if (!mesh || vtkPolyData::SafeDownCast(mesh)) {
+            inputs.emplace_back(mesh);
+            continue;
+        }
+        // The XML poly-data writer takes poly data only: other meshes give their outer surface.
+        vtkNew<vtkGeometryFilter> surface;
+        surface->SetInputData(mesh);
+        surface->Update();
+        inputs.emplace_back(surface->GetOutput());
+    }
+    return WritePolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, false);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+#include <wx/string.h>
+
+class SceneData;
+class vtkDataSet;
+class vtkUnstructuredGrid;
+
+// The writers of scene objects and generated meshes as mesh files, through VTK's writers only. Each
+// takes the path the user chose, its flags and the objects; it shows its own failure through
+// AppBase::ShowError (caption "Error"), returns true only when everything was written and leaves the
+// files written before a failure in place. Numbers are written with "." whatever the interface
+// language. GUI thread only (the VTK, VTP and mesh writers show the "Writing Data" dialog).
+//
+// File names: folder and extension always stay those of the chosen path. With the per-part flag the
+// OBJ, PLY and STL writers name each file after the object's part name; without it every object goes
+// to the chosen path (callers then pass one). VTK and VTP of more than one object name each file
+// "<chosen name>_<source base name>"; when objects share a source base name (the parts of one
+// assembly file) the part name is added, then a number, so that no file overwrites another.
+
+using SceneObjectList = std::vector<std::shared_ptr<SceneData>>;
+
+// True when no two objects have part names that are equal ignoring case (also for an empty list).
+bool CheckUniquePartNames(const SceneObjectList& objects);
+
+// The file each object is written to, in list order.
+std::vector<wxString> PartFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects);
+std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectList& objects);
+
+// Wavefront OBJ; refuses part names that are not unique, with or without the per-part flag.
+bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects);
+// PLY, ASCII when text, else binary; no colour properties.
+bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects);
+// STL of the surface objects of the list (a CAD part from the faces of its triangulation, whatever its
+// display mode; another object when one of its cells is a triangle or more), with the polygons ordered
+// consistently and their orientation kept. No surface object at all is a failure.
+bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects);
+// VTK legacy poly data, second line "Zeblin 3.0.0.0".
+bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects);
+// VTK XML poly data, ASCII or binary (inline, not appended).
+bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects);
+// Generated meshes that are no scene objects, each to the chosen path (callers pass one).
+bool WriteVtkMeshFile(const wxString& path, bool text,
+                      const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids);
+// Poly data as they are; any other data set (a 3-D triangulation, for one) as its outer surface.
+bool WriteVtpMeshFile(const wxString& path, bool text,
+                      const std::vector<vtkSmartPointer<vtkDataSet>>& meshes);

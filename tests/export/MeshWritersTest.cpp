@@ -1,0 +1,452 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <vtkCellArray.h>
+#include <vtkCubeSource.h>
+#include <vtkImageData.h>
+#include <vtkOBJReader.h>
+#include <vtkPLYReader.h>
+#include <vtkPolyDataReader.h>
+#include <vtkSTLReader.h>
+#include <vtkTetra.h>
+#include <vtkTriangleFilter.h>
+#include <vtkUnstructuredGrid.h>
+#include <vtkUnstructuredGridReader.h>
+#include <vtkXMLPolyDataReader.h>
+#include <wx/toplevel.h>
+
+#include "ExportTestSupport.h"
+#include "export/MeshWriters.h"
+#include "export/WritingProgress.h"
+#include "scene/CadDisplayModeFilter.h"
+#include "scene/CadObject.h"
+#include "support/CadFixtures.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace zeblin::test;
+
+namespace {
+
+using Writer = std::function<bool(const wxString& path, const SceneObjectList& objects)>;
+using Reader = std::function<vtkSmartPointer<vtkDataSet>(const std::string& path)>;
+
+template <class R>
+Reader ReadWith() {
+    return [](const std::string& path) -> vtkSmartPointer<vtkDataSet> {
+        vtkNew<R> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        return vtkDataSet::SafeDownCast(reader->GetOutputDataObject(0));
+    };
+}
+
+struct Format {
+    const char* name;
+    const char* extension;
+    bool text;
+    Writer write;
+    Reader read;
+};
+
+std::vector<Format> Formats() {
+    return {
+        {"obj", "obj", true, [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
+         ReadWith<vtkOBJReader>()},
+        {"ply text", "ply", true, [](auto& p, auto& o) { return WritePlyFile(p, false, true, o); },
+         ReadWith<vtkPLYReader>()},
+        {"ply binary", "ply", false, [](auto& p, auto& o) { return WritePlyFile(p, false, false, o); },
+         ReadWith<vtkPLYReader>()},
+        {"stl text", "stl", true, [](auto& p, auto& o) { return WriteStlFile(p, false, true, o); },
+         ReadWith<vtkSTLReader>()},
+        {"stl binary", "stl", false, [](auto& p, auto& o) { return WriteStlFile(p, false, false, o); },
+         ReadWith<vtkSTLReader>()},
+        {"vtk text", "vtk", true, [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
+         ReadWith<vtkPolyDataReader>()},
+        {"vtk binary", "vtk", false, [](auto& p, auto& o) { return WriteVtkFile(p, false, o); },
+         ReadWith<vtkPolyDataReader>()},
+        {"vtp text", "vtp", true, [](auto& p, auto& o) { return WriteVtpFile(p, true, o); },
+         ReadWith<vtkXMLPolyDataReader>()},
+        {"vtp binary", "vtp", false, [](auto& p, auto& o) { return WriteVtpFile(p, false, o); },
+         ReadWith<vtkXMLPolyDataReader>()},
+    };
+}
+
+std::vector<std::array<double, 3>> SortedPoints(vtkDataSet* data) {
+    std::vector<std::array<double, 3>> points;
+    for (vtkIdType i = 0; i < data->GetNumberOfPoints(); ++i) {
+        std::array<double, 3> p;
+        data->GetPoint(i, p.data());
+        points.push_back(p);
+    }
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+void ExpectSamePoints(vtkDataSet* expected, vtkDataSet* actual) {
+    auto a = SortedPoints(expected), b = SortedPoints(actual);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[i][c], b[i][c], 1e-6) << i << " " << c;
+}
+
+std::string Line(const std::string& bytes, int index) {
+    size_t start = 0;
+    for (int i = 0; i < index; ++i) start = bytes.find('\n', start) + 1;
+    return bytes.substr(start, bytes.find('\n', start) - start);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<wxString> Texts(const MessageRecorder& boxes) {
+    std::vector<wxString> texts;
+    for (const auto& m : boxes.Messages()) {
+        EXPECT_EQ(m.kind, MessageKind::Error);
+        EXPECT_EQ(m.caption, "Error");
+        texts.push_back(m.text);
+    }
+    return texts;
+}
+
+class MeshWritersTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ZEBLIN_REQUIRE_DISPLAY(); }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST(WritingProgressValue, NeverReachesHundredWhileWriting) {
+    struct Case {
+        size_t k, n;
+        int value;
+    } cases[] = {{0, 1, 99}, {0, 3, 33}, {1, 3, 66}, {2, 3, 99}, {0, 200, 0}, {1, 200, 1}, {99, 200, 50}};
+    for (const Case& c : cases) EXPECT_EQ(WritingProgressValue(c.k, c.n), c.value) << c.k << "/" << c.n;
+}
+
+TEST(CheckUniquePartNames, ComparesWithoutCase) {
+    auto named = [](std::vector<std::string> names) {
+        SceneObjectList list;
+        for (auto& n : names) list.push_back(MakeObject(nullptr, n));
+        return list;
+    };
+    EXPECT_TRUE(CheckUniquePartNames({}));
+    EXPECT_TRUE(CheckUniquePartNames(named({"Wheel", "Axle", "Wheel2"})));
+    EXPECT_FALSE(CheckUniquePartNames(named({"Wheel", "Axle", "wheel"})));
+    EXPECT_FALSE(CheckUniquePartNames(named({"ÄXLE", "äxle"})));
+}
+
+TEST(FileNaming, PartsAndSeries) {
+    auto object = [](const std::string& part, const std::string& source) {
+        return MakeObject(nullptr, part, source);
+    };
+    EXPECT_EQ(PartFilePaths("/out/model.obj", true, {object("A", "/d/a.step"), object("B", "/d/a.step")}),
+              (std::vector<wxString>{"/out/A.obj", "/out/B.obj"}));
+    EXPECT_EQ(PartFilePaths("/out/model.obj", false, {object("A", "/d/a.step")}),
+              (std::vector<wxString>{"/out/model.obj"}));
+    // A part name is a name, never a way out of the chosen folder.
+    EXPECT_EQ(PartFilePaths("/out/model.stl", true, {object("../../etc/x", "/d/a.step")}),
+              (std::vector<wxString>{"/out/.._.._etc_x.stl"}));
+    EXPECT_EQ(SeriesFilePaths("/out/run.vtk", {object("P", "/d/s1.csv")}),
+              (std::vector<wxString>{"/out/run.vtk"}));
+    EXPECT_EQ(SeriesFilePaths("/out/run.vtk", {object("P", "/d/s1.csv"), object("P", "/d/s2.csv")}),
+              (std::vector<wxString>{"/out/run_s1.vtk", "/out/run_s2.vtk"}));
+    // Parts of one assembly file share its name: the part name keeps them apart, then a number.
+    EXPECT_EQ(SeriesFilePaths("/out/car.vtp", {object("Wheel", "/d/car.step"), object("Axle", "/d/car.step"),
+                                               object("Axle", "/d/car.step"), object("Seat", "/d/seat.csv")}),
+              (std::vector<wxString>{"/out/car_car_Wheel.vtp", "/out/car_car_Axle.vtp",
+                                     "/out/car_car_Axle_2.vtp", "/out/car_seat.vtp"}));
+}
+
+TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {
+    auto mesh = TwoTriangles();
+    for (const Format& format : Formats()) {
+        SCOPED_TRACE(format.name);
+        const std::string path = dir.File(std::string("mesh.") + format.extension);
+        ASSERT_TRUE(format.write(wxString::FromUTF8(path), {MakeObject(mesh, "Part")}));
+        auto back = format.read(path);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetNumberOfCells(), 2);
+        ExpectSamePoints(mesh, back);
+        const std::string bytes = ReadFileBytes(path);
+        if (std::string(format.extension) == "ply") {
+            EXPECT_EQ(bytes.find(" red"), std::string::npos);
+        }
+        if (std::string(format.extension) == "vtk") {
+            EXPECT_EQ(Line(bytes, 1), "Zeblin 3.0.0.0");
+        }
+        if (std::string(format.extension) == "vtp") {
+            EXPECT_NE(bytes.find(format.text ? "format=\"ascii\"" : "format=\"binary\""), std::string::npos);
+            EXPECT_EQ(bytes.find("format=\"appended\""), std::string::npos);
+        }
+    }
+    // A capital extension is the user's choice too (VTK's PLY writer would append ".ply").
+    for (bool text : {true, false}) {
+        const std::string path = dir.File(text ? "T.PLY" : "B.PLY");
+        ASSERT_TRUE(WritePlyFile(wxString::FromUTF8(path), false, text, {MakeObject(mesh, "Part")}));
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_FALSE(fs::exists(path + ".ply"));
+    }
+    // The generated meshes: an unstructured grid as itself, and as its surface in ".vtp".
+    vtkNew<vtkPoints> points;
+    for (auto p : {std::array<double, 3>{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1.5}})
+        points->InsertNextPoint(p.data());
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    grid->SetPoints(points);
+    const vtkIdType tetra[] = {0, 1, 2, 3};
+    grid->InsertNextCell(VTK_TETRA, 4, tetra);
+    for (bool text : {true, false}) {
+        SCOPED_TRACE(text);
+        const std::string vtk = dir.File("grid.vtk"), vtp = dir.File("grid.vtp");
+        ASSERT_TRUE(WriteVtkMeshFile(wxString::FromUTF8(vtk), text, {grid}));
+        EXPECT_EQ(Line(ReadFileBytes(vtk), 1), "Zeblin 3.0.0.0");
+        auto back = ReadWith<vtkUnstructuredGridReader>()(vtk);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetNumberOfCells(), 1);
+        EXPECT_EQ(back->GetCellType(0), VTK_TETRA);
+        ExpectSamePoints(grid, back);
+        ASSERT_TRUE(WriteVtpMeshFile(wxString::FromUTF8(vtp), text, {grid}));
+        auto surface = ReadWith<vtkXMLPolyDataReader>()(vtp);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface->GetNumberOfCells(), 4);
+        EXPECT_EQ(surface->GetCellType(0), VTK_TRIANGLE);
+    }
+    // No "Writing Data" window outlives a writer.
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_NE(static_cast<wxTopLevelWindow*>(window)->GetTitle(), "Writing Data");
+}
+
+TEST_F(MeshWritersTest, AsciiFilesUseAPointUnderAGermanLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    std::vector<std::string> paths;
+    for (const Format& format : Formats()) {
+        if (!format.text) continue;
+        paths.push_back(dir.File(std::string(format.name) + "." + format.extension));
+        EXPECT_TRUE(format.write(wxString::FromUTF8(paths.back()), {MakeObject(TwoTriangles(), "Part")}))
+            << format.name;
+    }
+    char german[16];
+    std::snprintf(german, sizeof german, "%g", 0.5);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    // The writers ran under a "," locale, and left it as it was.
+    EXPECT_STREQ(german, "0,5");
+    size_t i = 0;
+    for (const Format& format : Formats()) {
+        if (!format.text) continue;
+        SCOPED_TRACE(format.name);
+        const std::string bytes = ReadFileBytes(paths[i]);
+        EXPECT_NE(bytes.find("0.716"), std::string::npos);
+        EXPECT_EQ(bytes.find("0,716"), std::string::npos);
+        auto back = format.read(paths[i++]);
+        ASSERT_TRUE(back);
+        ExpectSamePoints(TwoTriangles(), back);
+    }
+}
+
+TEST_F(MeshWritersTest, RefusesPartNamesThatDifferOnlyInCase) {
+    const SceneObjectList wheels{MakeObject(TwoTriangles(), "Wheel"), MakeObject(TwoTriangles(), "wheel")};
+    const Writer writers[] = {
+        [](auto& p, auto& o) { return WriteObjFile(p, true, o); },
+        [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
+        [](auto& p, auto& o) { return WritePlyFile(p, true, true, o); },
+        [](auto& p, auto& o) { return WritePlyFile(p, false, false, o); },
+        [](auto& p, auto& o) { return WriteStlFile(p, true, true, o); },
+        [](auto& p, auto& o) { return WriteStlFile(p, false, false, o); },
+    };
+    for (const Writer& write : writers) {
+        MessageRecorder boxes;
+        EXPECT_FALSE(write(wxString::FromUTF8(dir.File("model.x")), wheels));
+        EXPECT_EQ(Texts(boxes), (std::vector<wxString>{"Part names must be unique."}));
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST_F(MeshWritersTest, WritesOneFilePerPartOrStep) {
+    fs::create_directory(dir.File("out"));
+    const SceneObjectList abc{MakeObject(TwoTriangles(), "A"), MakeObject(TwoTriangles(), "B"),
+                              MakeObject(TwoTriangles(), "C")};
+    ASSERT_TRUE(WriteObjFile(wxString::FromUTF8(dir.File("out/model.obj")), true, abc));
+    EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"A.obj", "B.obj", "C.obj"}));
+
+    fs::create_directory(dir.File("steps"));
+    const SceneObjectList steps{MakeObject(TwoTriangles(), "P", "/d/s1.csv"),
+                                MakeObject(TwoTriangles(), "P", "/d/s2.csv")};
+    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("steps/run.vtk")), true, steps));
+    EXPECT_EQ(FilesIn(dir.File("steps")), (std::vector<std::string>{"run_s1.vtk", "run_s2.vtk"}));
+
+    fs::create_directory(dir.File("one"));
+    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("one/run.vtk")), false, {steps[0]}));
+    EXPECT_EQ(FilesIn(dir.File("one")), (std::vector<std::string>{"run.vtk"}));
+    EXPECT_EQ(Line(ReadFileBytes(dir.File("one/run.vtk")), 1), "Zeblin 3.0.0.0");
+
+    // Nothing to write is no failure, except for STL, which needs a surface.
+    EXPECT_TRUE(WriteObjFile(wxString::FromUTF8(dir.File("empty.obj")), false, {}));
+    EXPECT_TRUE(WritePlyFile(wxString::FromUTF8(dir.File("empty.ply")), false, true, {}));
+    EXPECT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("empty.vtk")), true, {}));
+    EXPECT_FALSE(fs::exists(dir.File("empty.obj")) || fs::exists(dir.File("empty.ply")) ||
+                 fs::exists(dir.File("empty.vtk")));
+}
+
+TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
+    const wxString path = wxString::FromUTF8(dir.File("s.stl"));
+    const wxString incompatible = "Unable to write '" + path + "': Incompatible object(s).";
+    for (const SceneObjectList& list :
+         {SceneObjectList{}, SceneObjectList{MakeObject(PointCloud(5), "Cloud")}}) {
+        MessageRecorder boxes;
+        EXPECT_FALSE(WriteStlFile(path, false, true, list));
+        EXPECT_EQ(Texts(boxes), (std::vector<wxString>{incompatible}));
+        EXPECT_FALSE(fs::exists(path.utf8_string()));
+    }
+
+    // One triangle among lines.
+    auto mixed = TwoTriangles();
+    mixed->GetPolys()->Initialize();
+    const vtkIdType tri[] = {0, 1, 2}, l1[] = {0, 1}, l2[] = {1, 3}, l3[] = {2, 3};
+    mixed->GetPolys()->InsertNextCell(3, tri);
+    vtkNew<vtkCellArray> lines;
+    for (auto* l : {l1, l2, l3}) lines->InsertNextCell(2, l);
+    mixed->SetLines(lines);
+    ASSERT_TRUE(WriteStlFile(path, false, true, {MakeObject(mixed, "Mixed")}));
+    EXPECT_EQ(ReadWith<vtkSTLReader>()(path.utf8_string())->GetNumberOfCells(), 1);
+
+    // A closed cube whose faces point outwards gives facets that point outwards.
+    vtkNew<vtkCubeSource> cube;
+    cube->SetCenter(2, 3, 4);
+    vtkNew<vtkTriangleFilter> triangles;
+    triangles->SetInputConnection(cube->GetOutputPort());
+    triangles->Update();
+    for (bool text : {true, false}) {
+        ASSERT_TRUE(WriteStlFile(path, false, text, {MakeObject(triangles->GetOutput(), "Cube")}));
+        auto back = ReadWith<vtkSTLReader>()(path.utf8_string());
+        ASSERT_EQ(back->GetNumberOfCells(), 12);
+        for (vtkIdType c = 0; c < 12; ++c) {
+            double p[3][3];
+            vtkCell* cell = back->GetCell(c);
+            for (int k = 0; k < 3; ++k) back->GetPoint(cell->GetPointId(k), p[k]);
+            double u[3], v[3], n[3], out[3];
+            for (int k = 0; k < 3; ++k) {
+                u[k] = p[1][k] - p[0][k];
+                v[k] = p[2][k] - p[0][k];
+                out[k] = (p[0][k] + p[1][k] + p[2][k]) / 3 - (k == 0 ? 2 : k == 1 ? 3 : 4);
+            }
+            n[0] = u[1] * v[2] - u[2] * v[1];
+            n[1] = u[2] * v[0] - u[0] * v[2];
+            n[2] = u[0] * v[1] - u[1] * v[0];
+            EXPECT_GT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0) << "facet " << c << " text " << text;
+        }
+    }
+}
+
+TEST_F(MeshWritersTest, StlWritesACadPartFromItsFacesInWireframeToo) {
+    auto part = MakeObject(nullptr, "Box");
+    MakeCadObject(*part, Box(0, 0, 0, 1, 2, 3));
+    auto* filter = CadDisplayModeFilter::SafeDownCast(part->displayModeFilter);
+    ASSERT_TRUE(filter);
+    filter->SetDisplayMode(CadWireframe);
+    filter->Update();
+    vtkNew<vtkPolyData> wireframe;
+    wireframe->ShallowCopy(filter->GetOutput());
+    part->SetDataSet(wireframe);
+    ASSERT_EQ(wireframe->GetNumberOfPolys(), 0);
+
+    const std::string path = dir.File("box.stl");
+    ASSERT_TRUE(WriteStlFile(wxString::FromUTF8(path), false, false, {part}));
+    auto back = ReadWith<vtkSTLReader>()(path);
+    ASSERT_TRUE(back);
+    EXPECT_GE(back->GetNumberOfCells(), 12);
+    double bounds[6];
+    back->GetBounds(bounds);
+    const double expected[6] = {0, 1, 0, 2, 0, 3};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(bounds[i], expected[i], 1e-6);
+}
+
+TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {
+    struct Case {
+        const char* name;
+        Writer write;
+        const char* chosen;
+        const char* files[3];
+        bool messageNamesChosenPath;
+    } cases[] = {
+        {"obj",
+         [](auto& p, auto& o) { return WriteObjFile(p, true, o); },
+         "m.obj",
+         {"A.obj", "B.obj", "C.obj"},
+         false},
+        {"ply",
+         [](auto& p, auto& o) { return WritePlyFile(p, true, false, o); },
+         "m.ply",
+         {"A.ply", "B.ply", "C.ply"},
+         false},
+        {"stl",
+         [](auto& p, auto& o) { return WriteStlFile(p, true, true, o); },
+         "m.stl",
+         {"A.stl", "B.stl", "C.stl"},
+         false},
+        {"vtk",
+         [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
+         "m.vtk",
+         {"m_s1.vtk", "m_s2.vtk", "m_s3.vtk"},
+         true},
+        {"vtp",
+         [](auto& p, auto& o) { return WriteVtpFile(p, false, o); },
+         "m.vtp",
+         {"m_s1.vtp", "m_s2.vtp", "m_s3.vtp"},
+         true},
+    };
+    const SceneObjectList objects{MakeObject(TwoTriangles(), "A", "/d/s1.csv"),
+                                  MakeObject(TwoTriangles(), "B", "/d/s2.csv"),
+                                  MakeObject(TwoTriangles(), "C", "/d/s3.csv")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir out;
+        fs::create_directory(out.File(c.files[1]));
+        MessageRecorder boxes;
+        EXPECT_FALSE(c.write(wxString::FromUTF8(out.File(c.chosen)), objects));
+        EXPECT_TRUE(fs::is_regular_file(out.File(c.files[0])));
+        EXPECT_FALSE(fs::exists(out.File(c.files[2])));
+        auto texts = Texts(boxes);
+        ASSERT_EQ(texts.size(), 1u);
+        const std::string named = out.File(c.messageNamesChosenPath ? c.chosen : c.files[1]);
+        EXPECT_TRUE(texts[0].StartsWith("Unable to write '" + wxString::FromUTF8(named) + "': ")) << texts[0];
+    }
+}
+
+TEST_F(MeshWritersTest, ObjectsWithoutPolyDataGetAMessage) {
+    auto image = MakeObject(nullptr, "Image");
+    image->imageData = vtkSmartPointer<vtkImageData>::New();
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    grid->SetPoints(TwoTriangles()->GetPoints());
+    auto mesh = MakeObject(grid, "Grid");
+    const Writer writers[] = {
+        [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
+        [](auto& p, auto& o) { return WritePlyFile(p, false, true, o); },
+        [](auto& p, auto& o) { return WriteStlFile(p, false, true, o); },
+        [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
+        [](auto& p, auto& o) { return WriteVtpFile(p, true, o); },
+    };
+    const wxString path = wxString::FromUTF8(dir.File("x.out"));
+    for (const auto& object : {image, mesh}) {
+        for (const Writer& write : writers) {
+            MessageRecorder boxes;
+            EXPECT_FALSE(write(path, {object}));
+            EXPECT_EQ(Texts(boxes),
+                      (std::vector<wxString>{"Unable to write '" + path + "': Incompatible object(s)."}));
+        }
+    }
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
