@@ -55,6 +55,7 @@
 #include "scene/EditActionCutParams.h"
 #include "scene/PickedFace.h"
 
+struct AlgoPrecision;
 class FileOptionsData;
 class Profile;
 class ReportDocument;
@@ -415,6 +416,23 @@ class Scene3D {
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
     void EditPartProperties(bool useSelection);
+
+    // ---- Booleans and triangle subdivision of parts (scene/Scene3DBooleans.cpp) -----------------
+    // Assembly only, on the selected parts (at least two, else the warning "Not enough objects
+    // selected."), which are deselected. False when nothing changed; a failed operation has shown
+    // its error box and leaves every part as it was and no record.
+    // The part selected first cuts every other selected part, each with a "Difference" record; unless
+    // keepCutter, the cutter is then deleted with a "Delete" record that undoes with them.
+    bool Difference(const AlgoPrecision* precision, bool keepCutter);
+    // The part selected last receives the result ("Intersect" or "Union" record); the others are
+    // removed with a "MultiDel" record each, the part selected first first.
+    bool Intersect(const AlgoPrecision* precision);
+    bool Union(const AlgoPrecision* precision);
+    // Any scene kind: the object at index made triangles and subdivided adaptively, recorded as
+    // "Subdivide Triangles" first; the field table keeps X, Y and Z only. A time-series step shows as
+    // "Wireframe" then. An index outside the list does nothing.
+    void SubdivideTriangles(int index, int maxPasses, int maxTriangles, double maxEdgeLength,
+                            double maxTriangleArea);
 
     // ---- Removing parts (scene/Scene3DRemovePart.cpp) -------------------------------------------
     // RemovePart with the part at index alone, recording its "Delete".

@@ -24,6 +24,7 @@ class vtkPolyData;
 class vtkPolyDataAlgorithm;
 
 class CadShape;
+struct AlgoPrecision;
 class gp_Trsf;
 class Profile;
 class EditPartPropertiesDialog;
@@ -101,6 +102,21 @@ class SceneData {
     // object unchanged.
     bool IntersectWithBoundingBox(const double box[6], bool outside);
 
+    // ---- Booleans of assembly parts (modelling/SceneDataBooleans.cpp)
+    // Each changes objects of its list in place and shows one error box on failure ("Subtract
+    // failed: %s.", "Intersect failed: %s.", "Union failed: %s."). The inputs' shapes are never
+    // changed, so an undo record may share them.
+    // Cuts every cutter from each target, in order, until one fails (those cut before stay cut). CAD
+    // parts only; an empty target list is true.
+    static bool Subtract(const std::vector<std::shared_ptr<SceneData>>& targets,
+                         const std::vector<std::shared_ptr<SceneData>>& cutters,
+                         const AlgoPrecision& precision);
+    // The first object receives what all objects have in common. CAD parts only.
+    static bool Intersect(const std::vector<std::shared_ptr<SceneData>>& objects,
+                          const AlgoPrecision& precision);
+    // The first object receives the union: the general fuse when every object is a CAD part, else the
+    // merged mesh of the data sets (coincident points merged), after which the first object is a mesh.
+    static bool Union(const std::vector<std::shared_ptr<SceneData>>& objects, const AlgoPrecision& precision);
     // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
     // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
     // origin with a new shape id (a flat plate keeps its place and takes no id); true on success.
