@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
@@ -117,6 +118,14 @@ class SceneData {
     // The first object receives the union: the general fuse when every object is a CAD part, else the
     // merged mesh of the data sets (coincident points merged), after which the first object is a mesh.
     static bool Union(const std::vector<std::shared_ptr<SceneData>>& objects, const AlgoPrecision& precision);
+    // ---- Profile solids (modelling/SceneDataProfiles.cpp)
+    // The outline through the (x, y) points in the plane z = 0, open unless the last point repeats
+    // the first, swept along direction by length, or turned about the axis through the origin by
+    // angle degrees (0: a full turn). True with the kind text "Object"; false after one error box.
+    bool CreateExtrusion(const std::vector<std::pair<double, double>>& points, const double direction[3],
+                         double length);
+    bool CreateRevolution(const std::vector<std::pair<double, double>>& points, const double axis[3],
+                          double angle);
     // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
     // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
     // origin with a new shape id (a flat plate keeps its place and takes no id); true on success.
