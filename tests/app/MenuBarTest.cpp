@@ -390,17 +390,11 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnDelete,
-        &ZeblinFrame::OnDifference,
-        &ZeblinFrame::OnDifferenceCutOnly,
         &ZeblinFrame::OnDuplicate,
         &ZeblinFrame::OnEditGeometry,
         &ZeblinFrame::OnEditPartProperties,
         &ZeblinFrame::OnExportAnalysisData,
         &ZeblinFrame::OnHollowSolid,
-        &ZeblinFrame::OnInsertExtrusion,
-        &ZeblinFrame::OnInsertRevolution,
-        &ZeblinFrame::OnIntersect,
         &ZeblinFrame::OnModelAsPointCloud,
         &ZeblinFrame::OnParticleHistory,
         &ZeblinFrame::OnPointsToSurface,
@@ -410,15 +404,12 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
         &ZeblinFrame::OnSaveSelectedPointData,
-        &ZeblinFrame::OnSelectByGroupName,
-        &ZeblinFrame::OnSetObjectColor,
         &ZeblinFrame::OnSettings,
         &ZeblinFrame::OnSplitCompounds,
         &ZeblinFrame::OnSubdivideFaces,
         &ZeblinFrame::OnSubdivideSurfaces,
         &ZeblinFrame::OnSubdivideTriangles,
         &ZeblinFrame::OnTimelineChart,
-        &ZeblinFrame::OnUnion,
     };
     MessageRecorder boxes;
     auto addPage = [this](int kind) {
