@@ -25,6 +25,7 @@
 #include <TopoDS.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
+#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -162,6 +163,9 @@ void BM_DifferenceAgainstKernel(benchmark::State& state) {
             page.Add(b);
             page.scene->SetPartSelected(1, 1, false);
             page.scene->SetPartSelected(0, 1, false);
+            // The page has shown its parts before the command, as in a session.
+            page.scene->Render();
+            for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
             const AlgoPrecision precision;
             bool done = false;
             difference += SecondsOf([&] { done = page.scene->Difference(&precision, false); });
