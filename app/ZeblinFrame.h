@@ -323,6 +323,10 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnSubdivideTriangles(wxCommandEvent& event);
     void OnSubdivideFaces(wxCommandEvent& event);
     void OnSubdivideSurfaces(wxCommandEvent& event);
+    // Shows the colour dialog of Set Object Color and the text entry of Select by Group Name modally
+    // and returns the answer. Replaceable for tests; an empty function shows the dialog.
+    using PartDialogPrompt = std::function<int(wxDialog* dialog)>;
+    static PartDialogPrompt SetPartDialogPrompt(PartDialogPrompt prompt);
     void OnCutX(wxCommandEvent& event);
     void OnCutY(wxCommandEvent& event);
     void OnCutZ(wxCommandEvent& event);

@@ -14,19 +14,10 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 // Scene information.
 
 // Modelling.
-void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
-void ZeblinFrame::OnInsertRevolution(wxCommandEvent&) {}
 void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
 void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
-void ZeblinFrame::OnSelectByGroupName(wxCommandEvent&) {}
-void ZeblinFrame::OnSetObjectColor(wxCommandEvent&) {}
-void ZeblinFrame::OnDelete(wxCommandEvent&) {}
 void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {}
-void ZeblinFrame::OnDifference(wxCommandEvent&) {}
-void ZeblinFrame::OnDifferenceCutOnly(wxCommandEvent&) {}
-void ZeblinFrame::OnIntersect(wxCommandEvent&) {}
-void ZeblinFrame::OnUnion(wxCommandEvent&) {}
 void ZeblinFrame::OnSplitCompounds(wxCommandEvent&) {}
 void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
 void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}

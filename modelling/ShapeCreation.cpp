@@ -30,7 +30,7 @@ std::string CurrentFailureText() {
 namespace {
 
 // The guarded part of a creation: false with the reason when the shape could not be made.
-bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reason) {
+bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reason, std::string& ownMessage) {
     bool done = false;
     try {
         TopoDS_Shape shape = recipe.build(reason);
@@ -45,6 +45,8 @@ bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reaso
                 done = true;
             }
         }
+    } catch (const ShapeArgumentError& refused) {
+        ownMessage = refused.message;
     } catch (...) {
         reason = CurrentFailureText();
     }
@@ -54,16 +56,22 @@ bool BuildShape(SceneData& object, const ShapeRecipe& recipe, std::string& reaso
 }  // namespace
 
 bool CreateShape(SceneData& object, const ShapeRecipe& recipe) {
-    std::string reason;
+    std::string reason, ownMessage;
     bool done = false;
     std::vector<std::string> kernelLines;
-    {
+    if (recipe.captureKernelOutput) {
         // Only this thread's kernel messages, and only while the shape is made.
         KernelConsoleCapture capture;
-        done = BuildShape(object, recipe, reason);
+        done = BuildShape(object, recipe, reason, ownMessage);
         if (!done) kernelLines = capture.Lines(true);
+    } else {
+        done = BuildShape(object, recipe, reason, ownMessage);
     }
     if (done) return true;
+    if (!ownMessage.empty()) {
+        AppBase::ShowError(nullptr, wxString::FromUTF8(ownMessage), _("Error"));
+        return false;
+    }
 
     // The kernel's lines reach the log before the box that explains them.
     for (const std::string& line : kernelLines) {

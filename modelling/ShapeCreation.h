@@ -18,6 +18,14 @@ struct ShapeRecipe {
     // A flat result keeps the place it was built in and takes no shape id (the scene gives one when
     // it adds the object).
     bool flatKeepsPlace = false;
+    // Off: the kernel's console output is neither captured nor logged (the profile solids).
+    bool captureKernelOutput = true;
+};
+
+// Thrown by a recipe's build for arguments it refuses: the frame shows this message (already
+// translated; caption "Error") as it stands, in place of its own.
+struct ShapeArgumentError {
+    std::string message;  // UTF-8
 };
 
 // The frame around every primitive: builds the shape while the calling thread's kernel output is

@@ -21,6 +21,25 @@ void EditActionSceneData::TakeCopies() {
     }
 }
 
+namespace {
+
+// A copy of the table's descriptors, deleted with the copy.
+std::shared_ptr<FieldInfoMap> CopyFieldTable(const FieldInfoMap& table) {
+    std::shared_ptr<FieldInfoMap> copy(new FieldInfoMap, [](FieldInfoMap* map) {
+        DeleteFieldInfoMap(*map);
+        delete map;
+    });
+    for (const auto& [name, field] : table)
+        if (field) (*copy)[name] = new FieldInfo(*field);
+    return copy;
+}
+
+}  // namespace
+
+void EditActionSceneData::TakeFieldTableCopy() {
+    if (object && object->fieldTable) fieldTableCopy = CopyFieldTable(*object->fieldTable);
+}
+
 EditAction::EditAction(const wxString& actionName, const std::shared_ptr<SceneData>& current,
                        const std::vector<std::shared_ptr<SceneData>>* objects)
     : name(actionName) {
@@ -44,6 +63,23 @@ EditAction::EditAction(const wxString& actionName, const std::shared_ptr<SceneDa
     snapshots.push_back(std::move(snapshot));
 }
 
+EditAction EditAction::Removal(const wxString& name, const std::shared_ptr<SceneData>& part) {
+    const std::vector<std::shared_ptr<SceneData>> list{part};
+    EditAction record(name, nullptr, &list);
+    return record;
+}
+
+EditAction EditAction::Sharing(const wxString& name, const std::shared_ptr<SceneData>& part) {
+    EditAction record = Removal(name, part);
+    EditActionSceneData& snapshot = record.snapshots.front();
+    snapshot.isCurrent = true;
+    if (part) {
+        snapshot.polyDataCopy = part->dataSet;
+        snapshot.shapeCopy = part->cadShape;
+    }
+    return record;
+}
+
 EditAction::~EditAction() = default;
 
 void EditAction::Restore() {
@@ -58,5 +94,11 @@ void EditAction::Restore() {
         }
         object->UpdateBounds();
         if (object->dataSet) object->dataSet->Modified();
+        if (snapshot.fieldTableCopy) {
+            if (object->fieldTable) DeleteFieldInfoMap(*object->fieldTable);
+            object->fieldTable = std::make_unique<FieldInfoMap>();
+            for (const auto& [name, field] : *snapshot.fieldTableCopy)
+                (*object->fieldTable)[name] = new FieldInfo(*field);
+        }
     }
 }

@@ -11,6 +11,8 @@
 #include <vtkSmartPointer.h>
 #include <wx/string.h>
 
+#include "scene/FieldInfo.h"
+
 class CadShape;
 class SceneData;
 
@@ -27,6 +29,8 @@ class EditActionSceneData {
     // already. An object whose data set is still null gives no data copy.
     void TakeCopies();
     bool HasCopies() const { return polyDataCopy || shapeCopy; }
+    // Copies the object's field table into fieldTableCopy.
+    void TakeFieldTableCopy();
 
     // The object that was current when the record was made. In a time series "Cut Volume" record (one
     // snapshot per step) it also tells that the cut has reached this step.
@@ -36,6 +40,9 @@ class EditActionSceneData {
     // keeps its cells).
     vtkSmartPointer<vtkPointSet> polyDataCopy;
     std::shared_ptr<CadShape> shapeCopy;  // a copy of the CAD shape; null for objects without one
+    // A copy of the object's field table for an operation that drops fields (null: the table stays);
+    // restoring gives the object copies of these descriptors.
+    std::shared_ptr<FieldInfoMap> fieldTableCopy;
 };
 
 // One undo record: an action name and snapshots of objects, in the order the objects were given.
@@ -49,6 +56,13 @@ class EditAction {
     // once; an empty snapshot when current is null.
     EditAction(const wxString& name, const std::shared_ptr<SceneData>& current,
                const std::vector<std::shared_ptr<SceneData>>* objects);
+    // A record of a part taken out of the scene ("Delete", "MultiDel"): one snapshot that keeps the
+    // part without copies, since nothing changes a part while it is out of the scene; undo puts the
+    // part itself back.
+    static EditAction Removal(const wxString& name, const std::shared_ptr<SceneData>& part);
+    // A record of a part that an operation replaces (never modifies) the shape and data set of: one
+    // snapshot that shares them in place of copies. Undo puts them back with new display data.
+    static EditAction Sharing(const wxString& name, const std::shared_ptr<SceneData>& part);
     EditAction(const EditAction& other) = default;
     EditAction& operator=(const EditAction& other) = default;
     virtual ~EditAction();

@@ -55,6 +55,7 @@
 #include "scene/EditActionCutParams.h"
 #include "scene/PickedFace.h"
 
+struct AlgoPrecision;
 class FileOptionsData;
 class Profile;
 class ReportDocument;
@@ -415,8 +416,34 @@ class Scene3D {
 
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
-    void DeletePart(int index, bool resetView);
     void EditPartProperties(bool useSelection);
+
+    // ---- Booleans and triangle subdivision of parts (scene/Scene3DBooleans.cpp) -----------------
+    // Assembly only, on the selected parts (at least two, else the warning "Not enough objects
+    // selected."), which are deselected. False when nothing changed; a failed operation has shown
+    // its error box and leaves every part as it was and no record.
+    // The part selected first cuts every other selected part, each with a "Difference" record; unless
+    // keepCutter, the cutter is then deleted with a "Delete" record that undoes with them.
+    bool Difference(const AlgoPrecision* precision, bool keepCutter);
+    // The part selected last receives the result ("Intersect" or "Union" record); the others are
+    // removed with a "MultiDel" record each, the part selected first first.
+    bool Intersect(const AlgoPrecision* precision);
+    bool Union(const AlgoPrecision* precision);
+    // Any scene kind: the object at index made triangles and subdivided adaptively, recorded as
+    // "Subdivide Triangles" first; the field table keeps X, Y and Z only. A time-series step shows as
+    // "Wireframe" then. An index outside the list does nothing.
+    void SubdivideTriangles(int index, int maxPasses, int maxTriangles, double maxEdgeLength,
+                            double maxTriangleArea);
+
+    // ---- Removing parts (scene/Scene3DRemovePart.cpp) -------------------------------------------
+    // RemovePart with the part at index alone, recording its "Delete".
+    void DeletePart(int index, bool resetView);
+    // Assembly only: takes the parts out of the list, the tree, the view and the balloons, each with a
+    // "Delete" record when recordUndo (the record keeps the part without copying it: nothing changes
+    // a part out of the scene). Renumbers and recolours the rest and drops picks and highlights of
+    // the removed parts. With resetView the camera is fitted again. A page left empty gets the page
+    // defaults again at its next synchronisation and an empty status.
+    void RemovePart(const std::vector<std::shared_ptr<SceneData>>& parts, bool recordUndo, bool resetView);
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
@@ -557,6 +584,8 @@ class Scene3D {
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 
   private:
+    // Clears the face picks, picked cells and highlight that name any of the objects.
+    void DropPicksOf(const std::vector<std::shared_ptr<SceneData>>& removed);
     void CreateObservers();
     void StopAnimation();
     // Takes the animation's timer and its observer off the interactor.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <TopoDS_Shape.hxx>
@@ -24,6 +25,7 @@ class vtkPolyData;
 class vtkPolyDataAlgorithm;
 
 class CadShape;
+struct AlgoPrecision;
 class gp_Trsf;
 class Profile;
 class EditPartPropertiesDialog;
@@ -101,6 +103,29 @@ class SceneData {
     // object unchanged.
     bool IntersectWithBoundingBox(const double box[6], bool outside);
 
+    // ---- Booleans of assembly parts (modelling/SceneDataBooleans.cpp)
+    // Each changes objects of its list in place and shows one error box on failure ("Subtract
+    // failed: %s.", "Intersect failed: %s.", "Union failed: %s."). The inputs' shapes are never
+    // changed, so an undo record may share them.
+    // Cuts every cutter from each target, in order, until one fails (those cut before stay cut). CAD
+    // parts only; an empty target list is true.
+    static bool Subtract(const std::vector<std::shared_ptr<SceneData>>& targets,
+                         const std::vector<std::shared_ptr<SceneData>>& cutters,
+                         const AlgoPrecision& precision);
+    // The first object receives what all objects have in common. CAD parts only.
+    static bool Intersect(const std::vector<std::shared_ptr<SceneData>>& objects,
+                          const AlgoPrecision& precision);
+    // The first object receives the union: the general fuse when every object is a CAD part, else the
+    // merged mesh of the data sets (coincident points merged), after which the first object is a mesh.
+    static bool Union(const std::vector<std::shared_ptr<SceneData>>& objects, const AlgoPrecision& precision);
+    // ---- Profile solids (modelling/SceneDataProfiles.cpp)
+    // The outline through the (x, y) points in the plane z = 0, open unless the last point repeats
+    // the first, swept along direction by length, or turned about the axis through the origin by
+    // angle degrees (0: a full turn). True with the kind text "Object"; false after one error box.
+    bool CreateExtrusion(const std::vector<std::pair<double, double>>& points, const double direction[3],
+                         double length);
+    bool CreateRevolution(const std::vector<std::pair<double, double>>& points, const double axis[3],
+                          double angle);
     // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
     // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
     // origin with a new shape id (a flat plate keeps its place and takes no id); true on success.

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <vtkImageData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -17,6 +19,7 @@
 #include "FrameTestSupport.h"
 #include "modelling/PromptForProfileDialog.h"
 #include "modelling/PrimitiveDialogs.h"
+#include "modelling/ProfileDialogs.h"
 #include "scene/CadShape.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -40,7 +43,11 @@ class ExpectTyped : public wxExpectModalBase<Dialog, ExpectTyped<Dialog>> {
             if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))) field->ChangeValue(text);
         wxWindow* ok = dialog->FindWindow(wxID_OK);
         ok->UpdateWindowUI();
-        return answer_ == wxID_OK && ok->IsEnabled() ? wxID_OK : wxID_CANCEL;
+        const bool accepted = answer_ == wxID_OK && ok->IsEnabled();
+        // The profile dialogs read their axis choice when OK is pressed.
+        if (auto* profile = dynamic_cast<ProfileShapeDialog*>(dialog); profile && accepted)
+            profile->TakeAxisChoice();
+        return accepted ? wxID_OK : wxID_CANCEL;
     }
 
   private:
@@ -157,6 +164,73 @@ TEST_F(InsertPrimitivesTest, EveryInsertNamesItsPartFromItsOwnCounter) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"Plate1", "Wedge1", "Cone1", "Disk1", "Pipe1", "Box1", "Box2"}));
     EXPECT_TRUE(scene->objects[0]->isFlat);
+}
+
+TEST_F(InsertPrimitivesTest, ExtrusionsAndRevolutionsShareTheObjectCounterAndKeepTheirDialogs) {
+    NewAssembly();
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    auto volume = [](const SceneData& part) {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(part.shape, props);
+        return props.Mass();
+    };
+    Insert(ID_INSERT_EXTRUSION, ExpectTyped<CreateExtrusionDialog>({{10003, "0 0\n10 0\n10 10\n0 10\n0 0"}}));
+    // The kept dialog shows the outline typed before; only the length changes.
+    Insert(ID_INSERT_EXTRUSION, ExpectTyped<CreateExtrusionDialog>({{10001, "5"}}));
+    Insert(ID_INSERT_EXTRUSION, ExpectTyped<CreateExtrusionDialog>({}, wxID_CANCEL));
+    Insert(ID_INSERT_REVOLUTION, ExpectTyped<CreateRevolutionDialog>({{10003, "1 0\n2 0\n2 1\n1 1\n1 0"}}));
+    ASSERT_EQ(scene->objects.size(), 3u);
+    EXPECT_EQ(scene->objectCounter, 3);
+    const char* names[] = {"Object1", "Object2", "Object3"};
+    const double volumes[] = {10000, 500, 3 * 3.141592653589793};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scene->objects[i]->partName, names[i]);
+        EXPECT_EQ(scene->objects[i]->sourceFile.GetName(), names[i]);
+        EXPECT_EQ(scene->objects[i]->shapeKind, "Object");
+        EXPECT_NEAR(volume(*scene->objects[i]), volumes[i], 1e-6);
+    }
+    const std::vector<std::string> labels = TreeLabels();
+    for (const char* name : names)
+        EXPECT_NE(std::find(labels.begin(), labels.end(), name), labels.end()) << name;
+}
+
+TEST_F(InsertPrimitivesTest, ADiskCutFromAPlateThroughTheTreeAndToolsMenuUndoesInOneStep) {
+    NewAssembly();
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    Insert(ID_INSERT_SOLID_PLATE, ExpectTyped<CreateSolidBoxDialog>({}));
+    Insert(ID_INSERT_SOLID_DISK, ExpectTyped<CreateSolidDiskDialog>({{10001, "20"}}));
+    ASSERT_EQ(scene->objects.size(), 2u);
+    auto plate = scene->objects[0], disk = scene->objects[1];
+    // The page's item clears the selection; the disk's item selects the disk; the plate joins it as a
+    // Shift click on its item would add it.
+    frame->sceneTree->SelectItem(scene->panel->treeItem);
+    RunPending();
+    frame->sceneTree->SelectItem(disk->treeItem);
+    RunPending();
+    ASSERT_TRUE(disk->isSelected);
+    ASSERT_FALSE(plate->isSelected);
+    scene->SetPartSelected(plate->index, 1, true);
+
+    wxCommandEvent difference(wxEVT_MENU, ID_DIFFERENCE);
+    frame->ProcessWindowEvent(difference);
+    RunPending();
+    ASSERT_EQ(scene->objects, std::vector<std::shared_ptr<SceneData>>{plate});
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(plate->shape, props);
+    EXPECT_NEAR(props.Mass(), 18432 - 800 * 3.141592653589793, 1e-6);
+
+    wxCommandEvent undo(wxEVT_MENU, ID_UNDO);
+    frame->ProcessWindowEvent(undo);
+    RunPending();
+    ASSERT_EQ(scene->objects.size(), 2u);
+    EXPECT_EQ(scene->objects[1], disk);
+    GProp_GProps restored;
+    BRepGProp::VolumeProperties(plate->shape, restored);
+    EXPECT_NEAR(restored.Mass(), 18432, 1e-6);
+    EXPECT_TRUE(scene->undoList.empty());
 }
 
 }  // namespace

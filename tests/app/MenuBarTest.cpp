@@ -390,31 +390,22 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnDelete,
-        &ZeblinFrame::OnDifference,
-        &ZeblinFrame::OnDifferenceCutOnly,
         &ZeblinFrame::OnDuplicate,
         &ZeblinFrame::OnEditGeometry,
         &ZeblinFrame::OnEditPartProperties,
         &ZeblinFrame::OnExportAnalysisData,
         &ZeblinFrame::OnHollowSolid,
-        &ZeblinFrame::OnInsertExtrusion,
-        &ZeblinFrame::OnInsertRevolution,
-        &ZeblinFrame::OnIntersect,
         &ZeblinFrame::OnPointsToSurface,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,
         &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
-        &ZeblinFrame::OnSelectByGroupName,
-        &ZeblinFrame::OnSetObjectColor,
         &ZeblinFrame::OnSettings,
         &ZeblinFrame::OnSplitCompounds,
         &ZeblinFrame::OnSubdivideFaces,
         &ZeblinFrame::OnSubdivideSurfaces,
         &ZeblinFrame::OnSubdivideTriangles,
-        &ZeblinFrame::OnUnion,
     };
     MessageRecorder boxes;
     auto addPage = [this](int kind) {
