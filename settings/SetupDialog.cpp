@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "base/AppBase.h"
+#include "settings/EditGeneralSettings.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialogPanel.h"
 
@@ -44,7 +45,7 @@ bool SetupDialog::Create(wxWindow* parent, const wxString& title) {
         SetupDialogPanel* page;
     };
     const PageSpec pages[] = {
-        {wxTRANSLATE("General"), new SetupDialogPanel(profile)},
+        {wxTRANSLATE("General"), new EditGeneralSettings(profile)},
         {wxTRANSLATE("Scalar Colors"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Discrete Colors"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Fields"), new SetupDialogPanel(profile)},
