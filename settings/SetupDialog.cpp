@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 
 #include "base/AppBase.h"
+#include "settings/EditAnimationSettings.h"
 #include "settings/EditGeneralSettings.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialogPanel.h"
@@ -50,7 +51,7 @@ bool SetupDialog::Create(wxWindow* parent, const wxString& title) {
         {wxTRANSLATE("Discrete Colors"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Fields"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Charts"), new SetupDialogPanel(profile)},
-        {wxTRANSLATE("Animation"), new SetupDialogPanel(profile)},
+        {wxTRANSLATE("Animation"), new EditAnimationSettings(profile)},
     };
     for (const PageSpec& spec : pages) {
         spec.page->CreatePage(notebook);
