@@ -9,7 +9,6 @@ void ZeblinFrame::OnModelAsPointCloud(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
-void ZeblinFrame::OnSettings(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 

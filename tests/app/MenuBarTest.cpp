@@ -412,7 +412,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnSaveSelectedPointData,
         &ZeblinFrame::OnSelectByGroupName,
         &ZeblinFrame::OnSetObjectColor,
-        &ZeblinFrame::OnSettings,
         &ZeblinFrame::OnSplitCompounds,
         &ZeblinFrame::OnSubdivideFaces,
         &ZeblinFrame::OnSubdivideSurfaces,
