@@ -261,6 +261,67 @@ TEST_F(SettingsCommandTest, AProfileThatCouldNotBeReadIsSavedUnderItsOwnNameNeve
     }
 }
 
+TEST_F(SettingsCommandTest, SettingsWhileASeriesLoadsInTheBackground) {
+    // Fifty steps of a series; the first loads on the GUI thread, the others on the loader thread while
+    // the pages are applied again and again.
+    TempDir dir;
+    wxArrayString paths;
+    for (int step = 0; step < 50; ++step) {
+        std::ostringstream text;
+        text << "X,Y,Z,P\n";
+        for (int i = 0; i < 3000; ++i)
+            text << i % 60 << "," << i / 60 << "," << step << "," << i * 0.5 << "\n";
+        paths.Add(
+            wxString::FromUTF8(dir.Write(wxString::Format("run%02d.csv", step).utf8_string(), text.str())));
+    }
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
+            *chosen = paths;
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(open);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    auto loading = [scene] {
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+        return scene->loaderThread != nullptr;
+    };
+
+    int writesWhileLoading = 0;
+    Settings([&](SetupDialog* d) {
+        auto* general = General(d);
+        auto* animation = dynamic_cast<EditAnimationSettings*>(d->GetPage(5));
+        ASSERT_TRUE(animation);
+        for (int i = 0; i < 400 && loading(); ++i) {
+            general->defaultFieldListText->SetValue(wxString::Format("X,Y,Z,P%d", i));
+            general->vectorsText->SetValue(wxString::Format("A%d,B,C", i));
+            Press(general, 10001);
+            animation->titleText->SetValue(wxString::Format("Step %%S (%d)", i));
+            Press(animation, 10001);
+            ++writesWhileLoading;
+            PumpFor(2);  // the loader hands its objects over meanwhile
+        }
+        general->vectorsText->SetValue("U,V,W");
+        Press(d, wxID_OK);
+    });
+    EXPECT_GT(writesWhileLoading, 0) << "the series had loaded before the pages wrote";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+            return scene->objects.size() == 50 && !scene->loaderThread;
+        },
+        120000));
+    auto reread = Profile::CreateFromFile(wxString::FromUTF8(DataFile(scene->profile->name + ".profile")));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->Vectors, "U,V,W");
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+    for (const auto& object : scene->objects) EXPECT_EQ(object->fieldTable->size(), 4u);
+}
+
 TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTheFile) {
     TempDir dir;
     std::ostringstream cloud;
