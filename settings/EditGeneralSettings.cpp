@@ -1,5 +1,6 @@
 #include "settings/EditGeneralSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -91,8 +92,10 @@ void EditGeneralSettings::CreateControls() {
         return t;
     };
     auto spin = [&](int id, int minimum) {
-        auto* s = new wxSpinCtrl(this, id, wxEmptyString, wxDefaultPosition, wxSize(50, -1),
+        auto* s = new wxSpinCtrl(this, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, minimum, 99, 0);
+        // 50 pixels wide where the toolkit can draw it so; GTK needs room for its two buttons.
+        s->SetInitialSize(wxSize(std::max(50, s->GetBestSize().x), -1));
         grid->Add(s, 0, cell, 5);
         return s;
     };

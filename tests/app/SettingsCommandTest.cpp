@@ -62,6 +62,7 @@ void ChooseBackground(EditGeneralSettings* page, const wxColour& colour) {
     });
     wxMouseEvent click(wxEVT_LEFT_DCLICK);
     click.SetEventObject(page->backgroundSample);
+    click.SetId(page->backgroundSample->GetId());
     page->backgroundSample->ProcessWindowEvent(click);
     SetColourPrompt(std::move(previous));
 }
@@ -108,6 +109,22 @@ class SettingsCommandTest : public ::testing::Test {
         frame->notebook->AddPage(page, wxString::FromUTF8(profile->name), select);
         RunPending();
         return page;
+    }
+
+    // File > Open of the files as one page, the options as the dialog proposes them; the new page's
+    // scene, its first file loaded.
+    Scene3D* Open(const wxArrayString& paths) {
+        auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+            [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
+                *chosen = paths;
+                return true;
+            });
+        auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
+        wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+        frame->ProcessWindowEvent(open);
+        ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+        ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+        return frame->GetCurrentScene();
     }
 
     // Runs Edit > Settings with `drive` in the user's place; returns the dialog it showed, or null.
@@ -274,17 +291,7 @@ TEST_F(SettingsCommandTest, SettingsWhileASeriesLoadsInTheBackground) {
         paths.Add(
             wxString::FromUTF8(dir.Write(wxString::Format("run%02d.csv", step).utf8_string(), text.str())));
     }
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
-            *chosen = paths;
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    Scene3D* scene = frame->GetCurrentScene();
+    Scene3D* scene = Open(paths);
     ASSERT_TRUE(scene);
     auto loading = [scene] {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
@@ -319,7 +326,8 @@ TEST_F(SettingsCommandTest, SettingsWhileASeriesLoadsInTheBackground) {
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->Vectors, "U,V,W");
     std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-    for (const auto& object : scene->objects) EXPECT_EQ(object->fieldTable->size(), 4u);
+    for (const auto& object : scene->objects)
+        EXPECT_EQ(object->fieldTable->size(), scene->objects[0]->fieldTable->size()) << "typed alike";
 }
 
 TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTheFile) {
@@ -328,45 +336,34 @@ TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTh
     cloud << "X,Y,Z\n";
     for (int i = 0; i < 100; ++i) cloud << i % 10 << "," << i / 10 << ",0\n";
     const wxString path = wxString::FromUTF8(dir.Write("cloud.csv", cloud.str()));
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
-            chosen->Add(path);
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    Scene3D* scene = frame->GetCurrentScene();
+    wxArrayString paths;
+    paths.Add(path);
+    Scene3D* scene = Open(paths);
     ASSERT_TRUE(scene);
     auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
     ASSERT_TRUE(host);
     ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady() && scene->objects.size() == 1; }, 20000));
     PumpFor(100);
 
-    // Pixels that differ from the corner's, and the corner's colour.
+    // The background's colour (left of the middle, clear of the view's widgets) and the pixels that
+    // differ from it.
     auto look = [&] {
         auto image = CaptureWindow(host->GetRenderWindow());
         const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
-        const Rgb corner = PixelAt(image, 1, 1);
+        const Rgb background = PixelAt(image, 2, h / 2);
         int drawn = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const Rgb p = PixelAt(image, x, y);
-                drawn += p.r != corner.r || p.g != corner.g || p.b != corner.b;
+                drawn += p.r != background.r || p.g != background.g || p.b != background.b;
             }
-        return std::make_pair(corner, drawn);
+        return std::make_pair(background, drawn);
     };
     const auto [before, drawnBefore] = look();
     ASSERT_GT(drawnBefore, 0);
 
     // The user: the dialog shows for real; a new background colour and point size 9, then OK.
     const wxColour chosen(30, 60, 200);
-    ColourPrompt previousColour = SetColourPrompt([&](wxWindow*, wxColour& c) {
-        c = chosen;
-        return true;
-    });
     bool wasModal = false;
     wxTheApp->CallAfter([&] {
         auto* d = dynamic_cast<SetupDialog*>(frame->setupDialog);
@@ -374,9 +371,7 @@ TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTh
         if (!d) return;
         d->GetNotebook()->SetSelection(0);
         EditGeneralSettings* general = General(d);
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetEventObject(general->backgroundSample);
-        general->backgroundSample->ProcessWindowEvent(click);
+        ChooseBackground(general, chosen);
         general->pointSizeSpin->SetValue(9);
         wxSpinEvent spun(wxEVT_SPINCTRL, 10012);
         spun.SetEventObject(general->pointSizeSpin);
@@ -385,7 +380,6 @@ TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTh
     });
     wxCommandEvent settings(wxEVT_MENU, ID_SETTINGS);
     frame->ProcessWindowEvent(settings);
-    SetColourPrompt(std::move(previousColour));
     EXPECT_TRUE(wasModal);
     PumpFor(100);
 

@@ -17,29 +17,7 @@ using namespace zeblin::test;
 
 namespace {
 
-class EditAnimationSettingsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        parent = new wxFrame(nullptr, wxID_ANY, "parent");
-    }
-    void TearDown() override {
-        if (parent) parent->Destroy();
-        RunPendingEvents();
-    }
-    EditAnimationSettings* MakePage() {
-        auto* page = new EditAnimationSettings(profile);
-        page->CreatePage(parent);
-        return page;
-    }
-    void Apply(EditAnimationSettings* page) {
-        wxCommandEvent press(wxEVT_BUTTON, 10001);
-        page->FindWindow(10001)->ProcessWindowEvent(press);
-    }
-
-    std::shared_ptr<Profile> profile = std::make_shared<Profile>();
-    wxFrame* parent = nullptr;
-};
+class EditAnimationSettingsTest : public SettingsPageTest<EditAnimationSettings> {};
 
 }  // namespace
 

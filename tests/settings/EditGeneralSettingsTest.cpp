@@ -22,36 +22,14 @@ using namespace zeblin::test;
 
 namespace {
 
-class EditGeneralSettingsTest : public ::testing::Test {
+class EditGeneralSettingsTest : public SettingsPageTest<EditGeneralSettings> {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        parent = new wxFrame(nullptr, wxID_ANY, "parent");
-    }
-    void TearDown() override {
-        if (parent) parent->Destroy();
-        RunPendingEvents();
-    }
-
-    // A page built on the profile as it is now.
-    EditGeneralSettings* MakePage() {
-        auto* page = new EditGeneralSettings(profile);
-        page->CreatePage(parent);
-        return page;
-    }
-    void Apply(EditGeneralSettings* page) {
-        wxCommandEvent press(wxEVT_BUTTON, 10001);
-        page->FindWindow(10001)->ProcessWindowEvent(press);
-    }
     void DoubleClick(wxWindow* sample) {
         wxMouseEvent click(wxEVT_LEFT_DCLICK);
         click.SetEventObject(sample);
         click.SetId(sample->GetId());
         sample->ProcessWindowEvent(click);
     }
-
-    std::shared_ptr<Profile> profile = std::make_shared<Profile>();
-    wxFrame* parent = nullptr;
 };
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
 
+#include "scene/Profile.h"
 #include "settings/SettingsPrompts.h"
 #include "support/TestSupport.h"
 
@@ -61,5 +63,33 @@ inline void RunPendingEvents() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
 }
+
+// One settings page at a time on a frame of its own, over a fresh profile.
+template <typename Page>
+class SettingsPageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        parent = new wxFrame(nullptr, wxID_ANY, "parent");
+    }
+    void TearDown() override {
+        if (parent) parent->Destroy();
+        RunPendingEvents();
+    }
+    // A page built on the profile as it is now.
+    Page* MakePage() {
+        auto* page = new Page(profile);
+        page->CreatePage(parent);
+        return page;
+    }
+    // The user's click on Apply.
+    void Apply(Page* page) {
+        wxCommandEvent press(wxEVT_BUTTON, 10001);
+        page->FindWindow(10001)->ProcessWindowEvent(press);
+    }
+
+    std::shared_ptr<Profile> profile = std::make_shared<Profile>();
+    wxFrame* parent = nullptr;
+};
 
 }  // namespace zeblin::test
