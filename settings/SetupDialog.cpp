@@ -41,11 +41,11 @@ bool SetupDialog::Create(wxWindow* parent, const wxString& title) {
     if (GetSizer()) GetSizer()->SetSizeHints(this);
 
     // Pages that the later parts of the editor fill; until then they edit nothing.
-    struct PageSpec {
+    struct PageEntry {
         const char* title;
         SetupDialogPanel* page;
     };
-    const PageSpec pages[] = {
+    const PageEntry pages[] = {
         {wxTRANSLATE("General"), new EditGeneralSettings(profile)},
         {wxTRANSLATE("Scalar Colors"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Discrete Colors"), new SetupDialogPanel(profile)},
@@ -53,9 +53,9 @@ bool SetupDialog::Create(wxWindow* parent, const wxString& title) {
         {wxTRANSLATE("Charts"), new SetupDialogPanel(profile)},
         {wxTRANSLATE("Animation"), new EditAnimationSettings(profile)},
     };
-    for (const PageSpec& spec : pages) {
-        spec.page->CreatePage(notebook);
-        notebook->AddPage(spec.page, wxGetTranslation(spec.title), false);
+    for (const PageEntry& entry : pages) {
+        entry.page->CreatePage(notebook);
+        notebook->AddPage(entry.page, wxGetTranslation(entry.title), false);
     }
     Thaw();
     return true;
