@@ -199,7 +199,7 @@ TEST(ProfileTest, SnapshotCopiesEverythingAndSharesNothing) {
     live.AddField("Heat", "double", true, "Hot", "Temperature")->units = "K";
     auto hot = vtkSmartPointer<vtkLookupTable>::New();
     hot->SetNumberOfTableValues(3);
-    hot->SetTableValue(2, 1, 0.5, 0, 1);
+    hot->SetTableValue(2, 1, 0.2, 0, 1);  // bytes in the table: 51 / 255
     live.AddColorTable("Hot", hot);
 
     std::shared_ptr<Profile> copy = live.Snapshot();
@@ -219,7 +219,7 @@ TEST(ProfileTest, SnapshotCopiesEverythingAndSharesNothing) {
     vtkLookupTable* copied = copy->GetColorTable("hot");
     ASSERT_TRUE(copied);
     EXPECT_NE(copied, hot.GetPointer());
-    ExpectColor(copied->GetTableValue(2), 1, 0.5, 0, 1, "Hot[2]");
+    ExpectColor(copied->GetTableValue(2), 1, 0.2, 0, 1, "Hot[2]");
 
     // Later writes to the live profile leave the copy as it was.
     live.Vectors = "X,Y,Z";
@@ -227,5 +227,5 @@ TEST(ProfileTest, SnapshotCopiesEverythingAndSharesNothing) {
     hot->SetTableValue(2, 0, 0, 1, 1);
     EXPECT_EQ(copy->Vectors, "U,V,W");
     EXPECT_EQ(heat->units, "K");
-    ExpectColor(copied->GetTableValue(2), 1, 0.5, 0, 1, "Hot[2] after the live write");
+    ExpectColor(copied->GetTableValue(2), 1, 0.2, 0, 1, "Hot[2] after the live write");
 }
