@@ -7,7 +7,6 @@
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
-void ZeblinFrame::OnSettings(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 

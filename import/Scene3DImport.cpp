@@ -217,9 +217,16 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     // The delimited-text readers are typed by the request's profile (files appended with another
     // profile), and so are the nodal results beside a finite-element model; every other reader by the
     // scene's.
-    ReaderContext context(this, inThread, abortFlag,
-                          choice.usesRequestProfile && requestProfile ? requestProfile : sceneProfile,
-                          reporter);
+    std::shared_ptr<Profile> readerProfile =
+        choice.usesRequestProfile && requestProfile ? requestProfile : sceneProfile;
+    if (inThread) {
+        // The settings pages write into the live profiles on the GUI thread meanwhile: the reader
+        // types this file by copies taken under their edit locks.
+        const bool same = requestProfile == readerProfile;
+        if (readerProfile) readerProfile = readerProfile->Snapshot();
+        if (requestProfile) requestProfile = same ? readerProfile : requestProfile->Snapshot();
+    }
+    ReaderContext context(this, inThread, abortFlag, readerProfile, reporter);
     // The reader runs without the lock: the GUI thread keeps rendering and handing over meanwhile.
     const bool ok = RunReader(context, choice, fileName, options, objects,
                               choice.feWithResults ? &mesh : nullptr, requestProfile);

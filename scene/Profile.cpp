@@ -106,6 +106,23 @@ Profile::Profile() {
     }
 }
 
+std::shared_ptr<Profile> Profile::Snapshot() const {
+    std::shared_ptr<Profile> copy(new Profile(Empty{}));
+    std::lock_guard<std::mutex> lock(editMutex_);
+    static_cast<ProfileSettings&>(*copy) = *this;
+    for (const auto& [fieldName, info] : fields) copy->fields.emplace(fieldName, new FieldInfo(*info));
+    for (const auto& [tableName, table] : colorTables) {
+        vtkSmartPointer<vtkLookupTable> same;
+        if (table) {
+            same = vtkSmartPointer<vtkLookupTable>::New();
+            same->DeepCopy(table);
+        }
+        copy->colorTables.emplace(tableName, same);
+    }
+    copy->changed = changed;
+    return copy;
+}
+
 Profile::~Profile() {
     DeleteFieldInfoMap(fields);
 }

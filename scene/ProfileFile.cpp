@@ -612,5 +612,6 @@ bool Profile::SaveToFile(const wxString& path) {
         return false;
     }
     name = BaseName(path);
+    changed = false;
     return true;
 }

@@ -26,7 +26,12 @@ std::shared_ptr<Profile> LoadProfile(const std::string& name) {
         wxString file = wxString::FromUTF8(path);
         if (wxFileName::FileExists(file)) profile = Profile::CreateFromFile(file);
     }
-    if (!profile) profile = std::make_shared<Profile>();
+    if (!profile) {
+        // The built-in settings stand in, under the name asked for: saving them later writes that
+        // name's file, never the user's "Default.profile".
+        profile = std::make_shared<Profile>();
+        profile->name = name;
+    }
     return profile;
 }
 

@@ -41,7 +41,8 @@ TEST(GetProfile, ReadsTheFileOnceWhileHeldAndAgainAfterRelease) {
     second.reset();
     auto reread = ZeblinApp::GetProfile("ServicesCloud");
     ASSERT_NE(reread, nullptr);
-    EXPECT_EQ(reread->name, "Default") << "read again: the file is gone, so the default stands in";
+    EXPECT_EQ(reread->name, "ServicesCloud")
+        << "read again: the file is gone, so the built-in settings stand in under the name asked for";
 }
 
 TEST(GetProfile, NameWithoutFileGivesTheDefaultSilentlyAndKeepsIt) {
@@ -49,7 +50,7 @@ TEST(GetProfile, NameWithoutFileGivesTheDefaultSilentlyAndKeepsIt) {
     MessageRecorder rec;
     auto a = ZeblinApp::GetProfile("ServicesNoSuchFile");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->name, "Default");
+    EXPECT_EQ(a->name, "ServicesNoSuchFile") << "saving it must not write Default.profile";
     EXPECT_EQ(ZeblinApp::GetProfile("ServicesNoSuchFile").get(), a.get());
     EXPECT_TRUE(rec.Messages().empty());
 }
@@ -66,7 +67,7 @@ TEST(GetProfile, NamesThatWouldLeaveTheDataFolderAreNotRead) {
     }
     auto p = ZeblinApp::GetProfile("../Outside");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->name, "Default");
+    EXPECT_EQ(p->name, "../Outside") << "not Default: Settings refuses to save a name that is no file name";
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].colour, "YELLOW");
 }
@@ -97,7 +98,7 @@ TEST(GetProfile, ReaderBoxShowsAfterTheCacheIsFree) {
     auto p = ZeblinApp::GetProfile("ServicesBroken");
     ZeblinApp::SetMessageSink(previous);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->name, "Default");
+    EXPECT_EQ(p->name, "ServicesBroken");
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(cacheFreeDuringBox);
 }

@@ -460,3 +460,16 @@ TEST(ProfileFileTest, EscapeXml) {
 }
 
 }  // namespace
+
+TEST(ProfileFileTest, OnlyASuccessfulSaveClearsTheChangedFlag) {
+    TempDir dir;
+    MessageRecorder boxes;
+    Profile p;
+    p.changed = true;
+    EXPECT_FALSE(p.SaveToFile(wxString::FromUTF8(dir.File("no/such/folder/P.profile"))));
+    EXPECT_TRUE(p.changed) << "not written, so still to be saved";
+    EXPECT_EQ(boxes.Messages().size(), 1u);
+    ASSERT_TRUE(p.SaveToFile(wxString::FromUTF8(dir.File("Lab.profile"))));
+    EXPECT_FALSE(p.changed);
+    EXPECT_EQ(p.name, "Lab");
+}

@@ -187,3 +187,45 @@ TEST(ProfileTest, OperationsReplaceByNameIgnoringCase) {
 }
 
 }  // namespace
+
+// What the loader thread types a file by: a copy that shares nothing with the live profile.
+TEST(ProfileTest, SnapshotCopiesEverythingAndSharesNothing) {
+    Profile live;
+    live.name = "Lab";
+    live.Vectors = "U,V,W";
+    live.BackgroundColor = {0.1, 0.2, 0.3, 1};
+    live.chartColors.resize(2);
+    live.changed = true;
+    live.AddField("Heat", "double", true, "Hot", "Temperature")->units = "K";
+    auto hot = vtkSmartPointer<vtkLookupTable>::New();
+    hot->SetNumberOfTableValues(3);
+    hot->SetTableValue(2, 1, 0.2, 0, 1);  // bytes in the table: 51 / 255
+    live.AddColorTable("Hot", hot);
+
+    std::shared_ptr<Profile> copy = live.Snapshot();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->name, "Lab");
+    EXPECT_EQ(copy->Vectors, "U,V,W");
+    ExpectColor(copy->BackgroundColor.data(), 0.1, 0.2, 0.3, 1, "BackgroundColor");
+    EXPECT_EQ(copy->chartColors.size(), 2u);
+    EXPECT_TRUE(copy->changed);
+    ASSERT_EQ(copy->fields.size(), live.fields.size());
+    ASSERT_EQ(copy->colorTables.size(), live.colorTables.size());
+    const FieldInfo* heat = copy->FindField("heat");
+    ASSERT_TRUE(heat);
+    EXPECT_NE(heat, live.FindField("Heat"));
+    EXPECT_EQ(heat->units, "K");
+    EXPECT_TRUE(heat->isDiscrete);
+    vtkLookupTable* copied = copy->GetColorTable("hot");
+    ASSERT_TRUE(copied);
+    EXPECT_NE(copied, hot.GetPointer());
+    ExpectColor(copied->GetTableValue(2), 1, 0.2, 0, 1, "Hot[2]");
+
+    // Later writes to the live profile leave the copy as it was.
+    live.Vectors = "X,Y,Z";
+    live.FindField("Heat")->units = "C";
+    hot->SetTableValue(2, 0, 0, 1, 1);
+    EXPECT_EQ(copy->Vectors, "U,V,W");
+    EXPECT_EQ(heat->units, "K");
+    ExpectColor(copied->GetTableValue(2), 1, 0.2, 0, 1, "Hot[2] after the live write");
+}

@@ -1,0 +1,83 @@
+#include "settings/SettingsPrompts.h"
+
+#include <utility>
+
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+// The prompts are set and used on the GUI thread only.
+template <typename Prompt>
+Prompt& Installed() {
+    static Prompt prompt;
+    return prompt;
+}
+
+template <typename Prompt>
+Prompt Replace(Prompt prompt) {
+    Prompt previous = std::move(Installed<Prompt>());
+    Installed<Prompt>() = std::move(prompt);
+    return previous;
+}
+
+}  // namespace
+
+int AskSettingsQuestion(wxWindow* parent, const wxString& message, const wxString& caption, long style) {
+    if (const auto& prompt = Installed<SettingsQuestionPrompt>())
+        return prompt(parent, message, caption, style);
+    wxMessageDialog box(parent, message, caption, style);
+    return box.ShowModal();
+}
+
+SettingsQuestionPrompt SetSettingsQuestionPrompt(SettingsQuestionPrompt prompt) {
+    return Replace(std::move(prompt));
+}
+
+bool AskColour(wxWindow* parent, wxColour& colour) {
+    if (const auto& prompt = Installed<ColourPrompt>()) return prompt(parent, colour);
+    wxColourDialog dialog(parent);
+    dialog.Centre(wxBOTH);
+    dialog.GetColourData().SetColour(colour);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    colour = dialog.GetColourData().GetColour();
+    return true;
+}
+
+ColourPrompt SetColourPrompt(ColourPrompt prompt) {
+    return Replace(std::move(prompt));
+}
+
+bool AskFontFace(wxWindow* parent, wxString& face) {
+    if (const auto& prompt = Installed<FontPrompt>()) return prompt(parent, face);
+    wxFontDialog dialog(parent);
+    // The face only as the dialog's own font: the font data keeps the dialog's default selection.
+    if (!face.empty()) {
+        wxFont font(wxFontInfo().FaceName(face));
+        if (font.IsOk()) dialog.SetFont(font);
+    }
+    dialog.Centre(wxBOTH);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    face = dialog.GetFontData().GetChosenFont().GetFaceName();
+    return true;
+}
+
+FontPrompt SetFontPrompt(FontPrompt prompt) {
+    return Replace(std::move(prompt));
+}
+
+wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
+                     const wxString& wildcard, int filterIndex) {
+    if (const auto& prompt = Installed<OpenPathPrompt>())
+        return prompt(parent, title, folder, name, wildcard, filterIndex);
+    wxFileDialog dialog(parent, title, folder, name, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (filterIndex >= 0) dialog.SetFilterIndex(filterIndex);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt) {
+    return Replace(std::move(prompt));
+}
