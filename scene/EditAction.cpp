@@ -44,6 +44,12 @@ EditAction::EditAction(const wxString& actionName, const std::shared_ptr<SceneDa
     snapshots.push_back(std::move(snapshot));
 }
 
+EditAction EditAction::Removal(const wxString& name, const std::shared_ptr<SceneData>& part) {
+    const std::vector<std::shared_ptr<SceneData>> list{part};
+    EditAction record(name, nullptr, &list);
+    return record;
+}
+
 EditAction::~EditAction() = default;
 
 void EditAction::Restore() {

@@ -49,6 +49,10 @@ class EditAction {
     // once; an empty snapshot when current is null.
     EditAction(const wxString& name, const std::shared_ptr<SceneData>& current,
                const std::vector<std::shared_ptr<SceneData>>* objects);
+    // A record of a part taken out of the scene ("Delete", "MultiDel"): one snapshot that keeps the
+    // part without copies, since nothing changes a part while it is out of the scene; undo puts the
+    // part itself back.
+    static EditAction Removal(const wxString& name, const std::shared_ptr<SceneData>& part);
     EditAction(const EditAction& other) = default;
     EditAction& operator=(const EditAction& other) = default;
     virtual ~EditAction();

@@ -414,8 +414,17 @@ class Scene3D {
 
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
-    void DeletePart(int index, bool resetView);
     void EditPartProperties(bool useSelection);
+
+    // ---- Removing parts (scene/Scene3DRemovePart.cpp) -------------------------------------------
+    // RemovePart with the part at index alone, recording its "Delete".
+    void DeletePart(int index, bool resetView);
+    // Assembly only: takes the parts out of the list, the tree, the view and the balloons, each with a
+    // "Delete" record when recordUndo (the record keeps the part without copying it: nothing changes
+    // a part out of the scene). Renumbers and recolours the rest and drops picks and highlights of
+    // the removed parts. With resetView the camera is fitted again. A page left empty gets the page
+    // defaults again at its next synchronisation and an empty status.
+    void RemovePart(const std::vector<std::shared_ptr<SceneData>>& parts, bool recordUndo, bool resetView);
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------
@@ -521,6 +530,8 @@ class Scene3D {
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 
   private:
+    // Clears the face picks, picked cells and highlight that name any of the objects.
+    void DropPicksOf(const std::vector<std::shared_ptr<SceneData>>& removed);
     void CreateObservers();
     void StopAnimation();
     // Takes the animation's timer and its observer off the interactor.

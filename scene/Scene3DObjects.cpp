@@ -538,6 +538,14 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
     }
 
     if (index < 0 || index >= static_cast<int>(partActors.size())) return;
+    if (sceneKind == Assembly && dataSet) {
+        // The data of a part that has left the scene must not take the place of another part's.
+        const bool inScene = std::any_of(objects.begin(), objects.end(), [dataSet](const auto& object) {
+            return object && (object->dataSet.GetPointer() == dataSet ||
+                              object->filteredDataSet.GetPointer() == dataSet);
+        });
+        if (!inScene) return;
+    }
     auto* mapper = vtkPolyDataMapper::SafeDownCast(partActors[index]->GetMapper());
     SetMapperInput(mapper, shown);
     if (auto* sceneMapper = ScenePolyDataMapper::SafeDownCast(mapper)) {

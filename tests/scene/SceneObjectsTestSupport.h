@@ -47,7 +47,7 @@ class TreeFrame : public wxFrame, public SceneHost {
     }
     // The pages go while the tree and the records they call into still live, as with the main frame.
     ~TreeFrame() override { DestroyChildren(); }
-    void PostPageStatus(ScenePanel*, const wxString&) override {}
+    void PostPageStatus(ScenePanel*, const wxString& text) override { statuses.push_back(text); }
     void SetPageStatusText(ScenePanel*, const wxString&, int) override {}
     void PostSyncUI() override { ++syncs; }
     wxTreeCtrl* GetSceneTree() override { return tree; }
@@ -62,7 +62,8 @@ class TreeFrame : public wxFrame, public SceneHost {
     int redraws = 0;
     std::vector<ScenePanel*> titled;
     std::vector<Scene3D*> synchronized;
-    std::string filterText;  // the "Filter:" box
+    std::string filterText;          // the "Filter:" box
+    std::vector<wxString> statuses;  // posted page status texts
 };
 
 // n points on a line from (x0, 0, 0) with spacing 1 and a field "T" = i.
