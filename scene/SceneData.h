@@ -25,6 +25,8 @@ class vtkPolyDataAlgorithm;
 
 class CadShape;
 class gp_Trsf;
+struct AlgoPrecision;
+struct PickedFace;
 class Profile;
 class EditPartPropertiesDialog;
 class Scene3D;
@@ -100,6 +102,23 @@ class SceneData {
     // set by its cells (cells the box surface crosses stay whole). False after an error box, the
     // object unchanged.
     bool IntersectWithBoundingBox(const double box[6], bool outside);
+
+    // ---- Hollow solids, repair, splitting, joining and copies (modelling/)
+    // Hollows a CAD solid with the picked face as its opening (walls of the thickness inside the
+    // surface when the face's normal points mainly towards +x, +y or +z, outside otherwise) and
+    // closes the opening with a slab grown from the face along its normal; then repairs it and
+    // centres it like a new shape. False after "AddObjectOffset failed: %s.", the object unchanged
+    // when the failure came before the new shape was shown.
+    bool AddObjectOffset(const PickedFace& pick, double thickness);
+    // Heals the CAD shape (general fix, small edges, wire gaps) and logs each kind of fix. Only a
+    // changed shape is shown anew, with the owner's next shape id. False after a log line for an
+    // object without a CAD shape, else after "RepairShape failed: %s.".
+    bool RepairShape(const AlgoPrecision& precision);
+
+    // The key under which the owner's pick map keeps the highlight of a picked item: kind number,
+    // this object's address as an unsigned decimal number, kind name, shape id and sub-shape id,
+    // joined by full stops. Unique while the object lives.
+    std::string MakePickKey(int kind, const std::string& kindName, int64_t shapeId, int64_t subShapeId) const;
 
     // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
     // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
