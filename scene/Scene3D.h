@@ -55,6 +55,7 @@
 #include "scene/EditActionCutParams.h"
 #include "scene/PickedFace.h"
 
+struct AlgoPrecision;
 class FileOptionsData;
 class Profile;
 class ReportDocument;
@@ -490,6 +491,13 @@ class Scene3D {
     void Undo(bool render);
     // Undoes every record and resets selection and view.
     void RevertAll();
+
+    // ---- Repair of parts (scene/Scene3DShapeEdits.cpp) ----------------------------
+    // Assembly only. Deselects the selected parts and works on them, latest selection first, with
+    // one record per part ("Repair") pushed after its success;
+    // the first failure ends the loop and leaves the parts after it untouched. False for another
+    // scene kind, after "No objects selected.", or when a part failed.
+    bool Repair(const AlgoPrecision* precision);
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)

@@ -1,0 +1,61 @@
+// Repair of the selected parts of an assembly.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <wx/intl.h>
+
+#include "base/AppBase.h"
+#include "scene/CadShape.h"
+#include "scene/EditAction.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+// The selected parts of an assembly, latest selection first, deselected; false after the warning
+// when none is selected, or at once for another kind of scene.
+bool TakeSelectedParts(Scene3D& scene, std::vector<int>& selected) {
+    if (scene.sceneKind != Scene3D::Assembly) return false;
+    scene.GetSelectedIndicesInSelectionOrder(selected, false);
+    if (selected.empty()) {
+        AppBase::ShowWarning(nullptr, _("No objects selected."), _("Warning"));
+        return false;
+    }
+    for (int index : selected) scene.SetPartSelected(index, 0, false);
+    return true;
+}
+
+// Runs the operation on each selected part, recording each success under the name; stops at the
+// first failure.
+bool EditSelectedParts(Scene3D& scene, const wxString& recordName, bool newShapeId,
+                       const std::function<bool(SceneData&)>& operation) {
+    std::vector<int> selected;
+    if (!TakeSelectedParts(scene, selected)) return false;
+    bool done = true;
+    for (int index : selected) {
+        if (index < 0 || index >= static_cast<int>(scene.objects.size())) continue;
+        std::shared_ptr<SceneData> part = scene.objects[index];
+        EditAction record(recordName, part, nullptr);
+        if (!operation(*part)) {
+            done = false;
+            break;
+        }
+        if (newShapeId && part->cadShape) part->cadShape->SetId(++scene.shapeIdCounter);
+        scene.UpdatePartMapper(index, part->dataSet);
+        scene.RefreshPart(part);
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+        scene.undoList.push_back(record);
+    }
+    scene.Render();
+    return done;
+}
+
+}  // namespace
+
+bool Scene3D::Repair(const AlgoPrecision* precision) {
+    if (!precision) return false;
+    return EditSelectedParts(*this, "Repair", true,
+                             [precision](SceneData& part) { return part.RepairShape(*precision); });
+}
