@@ -492,12 +492,15 @@ class Scene3D {
     // Undoes every record and resets selection and view.
     void RevertAll();
 
-    // ---- Repair of parts (scene/Scene3DShapeEdits.cpp) ----------------------------
-    // Assembly only. Deselects the selected parts and works on them, latest selection first, with
-    // one record per part ("Repair") pushed after its success;
+    // ---- Repair and subdivision of parts (scene/Scene3DShapeEdits.cpp) ----------------------------
+    // Assembly only. Each deselects the selected parts and works on them, latest selection first,
+    // with one record per part ("Repair", "Split Faces", "Split Surfaces") pushed after its success;
     // the first failure ends the loop and leaves the parts after it untouched. False for another
     // scene kind, after "No objects selected.", or when a part failed.
     bool Repair(const AlgoPrecision* precision);
+    // maxArea in model units squared; maxAngle in degrees.
+    bool SplitFaces(double maxArea);
+    bool SplitSurfaces(double maxAngle);
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)

@@ -1,4 +1,4 @@
-// Repair of the selected parts of an assembly.
+// Repair and subdivision of the selected parts of an assembly.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,4 +58,14 @@ bool Scene3D::Repair(const AlgoPrecision* precision) {
     if (!precision) return false;
     return EditSelectedParts(*this, "Repair", true,
                              [precision](SceneData& part) { return part.RepairShape(*precision); });
+}
+
+bool Scene3D::SplitFaces(double maxArea) {
+    return EditSelectedParts(*this, "Split Faces", false,
+                             [maxArea](SceneData& part) { return part.SplitFaces(maxArea); });
+}
+
+bool Scene3D::SplitSurfaces(double maxAngle) {
+    return EditSelectedParts(*this, "Split Surfaces", false,
+                             [maxAngle](SceneData& part) { return part.SplitSurface(maxAngle); });
 }

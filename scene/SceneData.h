@@ -114,6 +114,16 @@ class SceneData {
     // changed shape is shown anew, with the owner's next shape id. False after a log line for an
     // object without a CAD shape, else after "RepairShape failed: %s.".
     bool RepairShape(const AlgoPrecision& precision);
+    // One new object of kind "Object" per solid of every input compound, in input order and in place.
+    // The inputs are all checked first. False after "SplitCompound failed: %s."; the caller drops
+    // whatever outputs holds then.
+    static bool SplitCompound(Scene3D* owner, const std::vector<std::shared_ptr<SceneData>>& inputs,
+                              std::vector<std::shared_ptr<SceneData>>& outputs);
+    // Divides every face larger than maxArea (SplitFaces) or every surface spanning more than
+    // maxAngle degrees (SplitSurface); the divided shape is shown with the owner's next shape id.
+    // False after "SplitFaces failed: %s" or "SplitSurface failed: %s", the shape unchanged.
+    bool SplitFaces(double maxArea);
+    bool SplitSurface(double maxAngle);
 
     // The key under which the owner's pick map keeps the highlight of a picked item: kind number,
     // this object's address as an unsigned decimal number, kind name, shape id and sub-shape id,

@@ -17,6 +17,12 @@ using namespace zeblin::test::objects;
 
 namespace {
 
+int FaceCount(const TopoDS_Shape& shape) {
+    int count = 0;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) ++count;
+    return count;
+}
+
 class ShapeEditsTest : public SceneObjectsFixture {
   protected:
     // An assembly holding a 10-unit box at x0 for every entry (a mesh line for a negative one).
@@ -44,6 +50,8 @@ TEST_F(ShapeEditsTest, WithoutASelectedPartEachOperationWarns) {
     const AlgoPrecision precision;
     const std::function<bool()> operations[] = {
         [&] { return scene->Repair(&precision); },
+        [&] { return scene->SplitFaces(25); },
+        [&] { return scene->SplitSurfaces(90); },
     };
     for (size_t i = 0; i < std::size(operations); ++i) {
         SCOPED_TRACE(i);
@@ -90,4 +98,26 @@ TEST_F(ShapeEditsTest, AFailingPartStopsTheLoopAndPushesNoRecord) {
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_EQ(scene->objects[0]->cadShape->GetId(), id);
     EXPECT_FALSE(scene->objects[0]->isSelected);
+
+    // A failed subdivision shows its box and records nothing either.
+    scene->SetPartSelected(0, 1, false);
+    MessageRecorder boxes;
+    EXPECT_FALSE(scene->SplitSurfaces(400));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "SplitSurface failed: Subdivision failed");
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+TEST_F(ShapeEditsTest, SplitFacesRecordsThePartAndUndoBringsItsFacesBack) {
+    Scene3D* scene = MakeAssembly({0});
+    scene->SetPartSelected(0, 1, false);
+    EXPECT_TRUE(scene->SplitFaces(25));
+    ASSERT_EQ(scene->undoList.size(), 1u);
+    EXPECT_EQ(scene->undoList[0].name, "Split Faces");
+    const auto part = scene->objects[0];
+    EXPECT_EQ(FaceCount(part->shape), 24);
+    // The part's actor shows the divided shape.
+    EXPECT_EQ(part->actor->GetMapper()->GetInput()->GetNumberOfCells(), part->dataSet->GetNumberOfCells());
+    scene->Undo(false);
+    EXPECT_EQ(FaceCount(scene->objects[0]->shape), 6);
 }
