@@ -414,7 +414,6 @@ class Scene3D {
     bool CountNeighbors(double radius);
 
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
-    void JoinFaces(bool largerRotation);
     void EditPartProperties(bool useSelection);
 
     // ---- Removing parts (scene/Scene3DRemovePart.cpp) -------------------------------------------
@@ -501,6 +500,10 @@ class Scene3D {
     // maxArea in model units squared; maxAngle in degrees.
     bool SplitFaces(double maxArea);
     bool SplitSurfaces(double maxAngle);
+    // The "j" and "J" keys: with two faces picked one after the other, asks for the spacing and
+    // joins the earlier face's part onto the later face (the turn of more than a quarter with
+    // largerRotation), recording "Join" when it moved. Cancel keeps both picks; after OK both go.
+    void JoinFaces(bool largerRotation);
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)

@@ -1,4 +1,4 @@
-// Repair and subdivision of the selected parts of an assembly.
+// Repair and subdivision of the selected parts of an assembly, and joining two picked faces.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -7,10 +7,12 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "base/TextEntryPrompt.h"
 #include "scene/CadShape.h"
 #include "scene/EditAction.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "scene/ScenePanel.h"
 
 namespace {
 
@@ -68,4 +70,36 @@ bool Scene3D::SplitFaces(double maxArea) {
 bool Scene3D::SplitSurfaces(double maxAngle) {
     return EditSelectedParts(*this, "Split Surfaces", false,
                              [maxAngle](SceneData& part) { return part.SplitSurface(maxAngle); });
+}
+
+void Scene3D::JoinFaces(bool largerRotation) {
+    if (!previousPick.valid || !currentPick.valid) return;
+    SetPickingMode(PickOff, false, false);
+
+    wxString text;
+    if (!AskTextEntry(panel, _("Spacing:"), _("Object Spacing"), "0.0", true, text)) return;
+    // Typed with the user's decimal separator or with ".": "2.5" is 2.5 under every language.
+    double spacing = 0;
+    if (!ReadTypedNumber(text, &spacing)) {
+        AppBase::ShowWarning(nullptr, wxString::Format(_("'%s' is not a number."), text), _("Warning"));
+        return;
+    }
+
+    std::shared_ptr<SceneData> moved = previousPick.object;
+    EditAction record("Join", moved, nullptr);
+    if (SceneData::JoinFaces(largerRotation, previousPick, currentPick, spacing)) {
+        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+        undoList.push_back(record);
+    }
+    if (moved) {
+        RefreshPart(moved);
+        int index = 0;
+        if (sceneKind == Assembly)
+            for (size_t i = 0; i < partActors.size(); ++i)
+                if (partActors[i] && partActors[i] == moved->actor) index = static_cast<int>(i);
+        UpdatePartMapper(index, moved->dataSet);
+    }
+    Render();
+    previousPick.Clear();
+    currentPick.Clear();
 }

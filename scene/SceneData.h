@@ -124,6 +124,17 @@ class SceneData {
     // False after "SplitFaces failed: %s" or "SplitSurface failed: %s", the shape unchanged.
     bool SplitFaces(double maxArea);
     bool SplitSurface(double maxAngle);
+    // Turns the object of moving about the origin until its face is parallel to the target face (the
+    // turn of more than a quarter when largerRotation is set, else the smaller one), then shifts it so
+    // that the face centres meet, gap apart along the target's normal. False silently unless both
+    // picks are valid, of different shapes and of CAD objects; false after "JoinFaces failed: %s.".
+    // The moving pick's centre is measured again on the turned shape.
+    static bool JoinFaces(bool largerRotation, PickedFace& moving, const PickedFace& target, double gap);
+    // A copy of source moved by (dx, dy, dz) in outputs (emptied first): a CAD copy with its own
+    // shape, or a mesh copy with its arrays and copies of its field descriptors. False after "Clone
+    // failed: %s.", outputs empty.
+    static bool Clone(const std::shared_ptr<SceneData>& source, double dx, double dy, double dz,
+                      std::vector<std::shared_ptr<SceneData>>& outputs);
 
     // The key under which the owner's pick map keeps the highlight of a picked item: kind number,
     // this object's address as an unsigned decimal number, kind name, shape id and sub-shape id,
