@@ -18,7 +18,6 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 // Modelling.
 void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertRevolution(wxCommandEvent&) {}
-void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
 void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnSelectByGroupName(wxCommandEvent&) {}
@@ -29,7 +28,6 @@ void ZeblinFrame::OnDifference(wxCommandEvent&) {}
 void ZeblinFrame::OnDifferenceCutOnly(wxCommandEvent&) {}
 void ZeblinFrame::OnIntersect(wxCommandEvent&) {}
 void ZeblinFrame::OnUnion(wxCommandEvent&) {}
-void ZeblinFrame::OnSplitCompounds(wxCommandEvent&) {}
 void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
 void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}
