@@ -1,4 +1,5 @@
 // Splitting compounds into one object per solid, and dividing large faces and wide surfaces.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,30 @@ std::string RefusedInput(const std::vector<std::shared_ptr<SceneData>>& inputs) 
             return "All shapes must be compounds or compound solids";
     }
     return std::string();
+}
+
+// Divides the CAD object's shape and shows the result; false with the failure text when the object
+// has no CAD shape, divide reports no result, or the kernel raised. The shape changes only after a
+// success.
+bool Subdivide(SceneData& object, std::string& failure,
+               const std::function<bool(const TopoDS_Shape& shape, TopoDS_Shape& result)>& divide) {
+    try {
+        if (!IsCadObject(object)) {
+            failure = "Requested operation is not available on this data format.";
+            return false;
+        }
+        TopoDS_Shape result;
+        if (!divide(object.shape, result)) {
+            failure = "Subdivision failed";
+            return false;
+        }
+        ShowRebuiltShape(object, result);
+        object.isModified = true;
+        return true;
+    } catch (...) {
+        failure = CurrentFailureText();
+    }
+    return false;
 }
 
 }  // namespace
@@ -75,60 +100,36 @@ bool SceneData::SplitCompound(Scene3D* owner, const std::vector<std::shared_ptr<
 
 bool SceneData::SplitFaces(double maxArea) {
     std::string failure;
-    bool done = false;
-    try {
-        if (!IsCadObject(*this)) {
-            failure = "Requested operation is not available on this data format.";
-        } else {
+    if (Subdivide(*this, failure, [maxArea](const TopoDS_Shape& shape, TopoDS_Shape& result) {
             ShapeUpgrade_ShapeDivideArea divider(shape);
             divider.MaxArea() = maxArea;
             divider.Perform(true);
             // A shape in which nothing had to be divided is a success.
-            if (divider.Status(ShapeExtend_FAIL)) {
-                failure = "Subdivision failed";
-            } else {
-                const TopoDS_Shape result = divider.Result();
-                ShapeFix::SameParameter(result, false, 0.0, Message_ProgressRange(), nullptr);
-                ShowRebuiltShape(*this, result);
-                isModified = true;
-                done = true;
-            }
-        }
-    } catch (...) {
-        failure = CurrentFailureText();
-    }
-    if (!done)
-        AppBase::ShowError(
-            nullptr,
-            wxString::Format(_("SplitFaces failed: %s"), wxGetTranslation(wxString::FromUTF8(failure))),
-            _("Error"));
-    return done;
+            if (divider.Status(ShapeExtend_FAIL)) return false;
+            result = divider.Result();
+            ShapeFix::SameParameter(result, false, 0.0, Message_ProgressRange(), nullptr);
+            return true;
+        }))
+        return true;
+    AppBase::ShowError(
+        nullptr, wxString::Format(_("SplitFaces failed: %s"), wxGetTranslation(wxString::FromUTF8(failure))),
+        _("Error"));
+    return false;
 }
 
 bool SceneData::SplitSurface(double maxAngle) {
     std::string failure;
-    bool done = false;
-    try {
-        if (!IsCadObject(*this)) {
-            failure = "Requested operation is not available on this data format.";
-        } else {
+    if (Subdivide(*this, failure, [maxAngle](const TopoDS_Shape& shape, TopoDS_Shape& result) {
             ShapeUpgrade_ShapeDivideAngle divider(maxAngle * Pi / 180);
             divider.Init(shape);
-            // Perform is true only when something was divided: surfaces that all span less than the
-            // angle are a failure.
-            if (!divider.Perform(true)) {
-                failure = "Subdivision failed";
-            } else {
-                ShowRebuiltShape(*this, divider.Result());
-                isModified = true;
-                done = true;
-            }
-        }
-    } catch (...) {
-        failure = CurrentFailureText();
-    }
-    if (!done)
-        AppBase::ShowError(
-            nullptr, wxString::Format(_("SplitSurface failed: %s"), wxString::FromUTF8(failure)), _("Error"));
-    return done;
+            // Perform is true only when something was divided: surfaces that all span less than
+            // the angle are a failure.
+            if (!divider.Perform(true)) return false;
+            result = divider.Result();
+            return true;
+        }))
+        return true;
+    AppBase::ShowError(nullptr, wxString::Format(_("SplitSurface failed: %s"), wxString::FromUTF8(failure)),
+                       _("Error"));
+    return false;
 }
