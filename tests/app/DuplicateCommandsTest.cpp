@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
 #include <vtkCoordinate.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
@@ -83,7 +85,8 @@ TopoDS_Shape Box(double x0, double dx) {
 TEST_F(DuplicateCommandsTest, CopiesLieBesideTheirPartsNamedAfterTheirKind) {
     auto torus = AddPart(Box(0, 6), "Torus", "Torus1");
     auto disk = AddPart(Box(10, 2), "Disk", "Disk1");
-    auto flat = AddPart(BRepPrimAPI_MakeBox(gp_Pnt(20, 0, 0), 1e-9, 4, 4).Shape(), "Plate", "Plate1");
+    auto flat = AddPart(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(20, 0, 0), gp_Dir(1, 0, 0)), 0, 4, 0, 4).Face(),
+                        "Plate", "Plate1");
     scene->torusCounter = 1;
     scene->diskCounter = 1;
     scene->plateCounter = 1;
@@ -186,7 +189,7 @@ TEST_F(DuplicateCommandsTest, DuplicatedPlateJoinsOntoItsCopyThroughPicksAndTheK
     std::vector<std::string> labels;
     wxTreeCtrl* tree = frame->sceneTree;
     wxTreeItemIdValue cookie;
-    wxTreeItemId page = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    const wxTreeItemId page = scene->panel->treeItem;
     for (wxTreeItemId item = tree->GetFirstChild(page, cookie); item.IsOk();
          item = tree->GetNextChild(page, cookie))
         labels.push_back(tree->GetItemText(item).utf8_string());

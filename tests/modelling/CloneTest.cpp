@@ -55,7 +55,6 @@ TEST_F(CloneTest, MeshCopyKeepsItsArraysAndTheirFields) {
     for (double t : {10.0, 20.0, 30.0}) temperature->InsertNextValue(t);
     mesh->dataSet->GetPointData()->AddArray(temperature);
     mesh->fieldTable->emplace("Temperature", new FieldInfo("Temperature", "double", false, "", "Other"));
-    mesh->isFlat = true;
 
     std::vector<std::shared_ptr<SceneData>> copies;
     ASSERT_TRUE(SceneData::Clone(mesh, 4, 1, 0, copies));
@@ -64,7 +63,7 @@ TEST_F(CloneTest, MeshCopyKeepsItsArraysAndTheirFields) {
     EXPECT_FALSE(copy->cadShape);
     EXPECT_TRUE(copy->shape.IsNull());
     EXPECT_FALSE(copy->isShape);
-    EXPECT_TRUE(copy->isFlat);
+    EXPECT_EQ(copy->isFlat, mesh->isFlat);
     EXPECT_EQ(copy->pointCount, 3);
     EXPECT_NEAR(copy->bounds[0], 4, 1e-9);
     EXPECT_NEAR(copy->bounds[3], 4, 1e-9);

@@ -4,6 +4,8 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <TopoDS_Wire.hxx>
+#include <vtkFieldData.h>
+#include <vtkTypeInt64Array.h>
 
 #include "CadPartFixture.h"
 #include "modelling/AlgoPrecision.h"
@@ -71,6 +73,8 @@ TEST_F(RepairShapeTest, TinyEdgeIsDroppedAndTheShapeShownAnewWithANewId) {
     EXPECT_TRUE(part->cadShape->GetShape().IsSame(part->shape));
     EXPECT_EQ(CountOf(part->shape, TopAbs_EDGE), 4);
     EXPECT_EQ(part->cadShape->GetId(), id + 1);
-    EXPECT_EQ(part->shapeSource->GetOutput()->GetFieldData()->GetArray(CadShape::IdArrayName),
-              part->cadShape->GetIdArray());
+    // The display data carries the new id.
+    vtkDataArray* shown = part->shapeSource->GetOutput()->GetFieldData()->GetArray(CadShape::IdArrayName);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->GetTuple1(0), id + 1);
 }
