@@ -13,11 +13,9 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 // Scene information.
 
 // Modelling.
-void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
 void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {}
-void ZeblinFrame::OnSplitCompounds(wxCommandEvent&) {}
 void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
 void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
 void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}

@@ -5,13 +5,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "base/TextEntryPrompt.h"
+
 namespace {
 
 bool ParseNumber(const wxTextCtrl* text, double* value) {
-    if (!text) return false;
-    wxString s = text->GetValue();
-    s.Trim(true).Trim(false);
-    return !s.empty() && (s.ToDouble(value) || s.ToCDouble(value));
+    return text && ReadTypedNumber(text->GetValue(), value);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include "modelling/ShapeCreation.h"
 
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include <Standard_Failure.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp_Explorer.hxx>
+#include <vtkPolyDataAlgorithm.h>
+#include <vtkTypeInt64Array.h>
 #include <wx/app.h>
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "scene/CadObject.h"
+#include "scene/CadShape.h"
 #include "scene/KernelConsole.h"
 #include "scene/SceneData.h"
 
@@ -25,6 +29,12 @@ std::string CurrentFailureText() {
     } catch (...) {
         return "Exception";
     }
+}
+
+void ShowRebuiltShape(SceneData& object, const TopoDS_Shape& shape) {
+    auto cadShape = std::make_shared<CadShape>(shape);
+    object.displayModeFilter = nullptr;
+    ReplaceCadShape(object, cadShape);
 }
 
 namespace {

@@ -37,6 +37,11 @@ struct ShapeArgumentError {
 // logs nothing.
 bool CreateShape(SceneData& object, const ShapeRecipe& recipe);
 
+// Shows a repaired or divided shape on the CAD object with a display of its own in the owner scene's
+// mode (ReplaceCadShape after dropping the object's display-mode filter): new data set, bounds and
+// the owner's next shape id.
+void ShowRebuiltShape(SceneData& object, const TopoDS_Shape& shape);
+
 // Inside a catch block: the text of the exception being handled, for a failure message: a kernel
 // failure's message (which may be empty), a standard exception's text, or "Exception".
 std::string CurrentFailureText();

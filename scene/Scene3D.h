@@ -415,7 +415,6 @@ class Scene3D {
     bool CountNeighbors(double radius);
 
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
-    void JoinFaces(bool largerRotation);
     void EditPartProperties(bool useSelection);
 
     // ---- Booleans and triangle subdivision of parts (scene/Scene3DBooleans.cpp) -----------------
@@ -509,6 +508,20 @@ class Scene3D {
     void Undo(bool render);
     // Undoes every record and resets selection and view.
     void RevertAll();
+
+    // ---- Repair and subdivision of parts (scene/Scene3DShapeEdits.cpp) ----------------------------
+    // Assembly only. Each deselects the selected parts and works on them, latest selection first,
+    // with one record per part ("Repair", "Split Faces", "Split Surfaces") pushed after its success;
+    // the first failure ends the loop and leaves the parts after it untouched. False for another
+    // scene kind, after "No objects selected.", or when a part failed.
+    bool Repair(const AlgoPrecision* precision);
+    // maxArea in model units squared; maxAngle in degrees.
+    bool SplitFaces(double maxArea);
+    bool SplitSurfaces(double maxAngle);
+    // The "j" and "J" keys: with two faces picked one after the other, asks for the spacing and
+    // joins the earlier face's part onto the later face (the turn of more than a quarter with
+    // largerRotation), recording "Join" when it moved. Cancel keeps both picks; after OK both go.
+    void JoinFaces(bool largerRotation);
 
     // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
     // until theirs land)

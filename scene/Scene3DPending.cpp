@@ -10,8 +10,5 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-// stand-in until the part operations land
-void Scene3D::JoinFaces(bool) {}
-
 // stand-in until the part properties work lands
 void Scene3D::EditPartProperties(bool) {}

@@ -43,31 +43,25 @@ namespace {
 
 struct KindInfo {
     const char* messageName;  // in "%s Picking is On."
-    const char* pickName;     // in pick messages and pick keys
-    int index;                // first part of a pick key
+    const char* pickName;     // in pick messages
+    const char* keyName;      // kind name of a pick key
+    int index;                // kind number of a pick key
     int selectionMode;        // CadSelectionMode of the CAD picker, -1 for none
 };
 
 const KindInfo kKinds[] = {
-    {"", "", -1, -1},             // off
-    {"Vertex", "Vertex", 0, -1},  // cell picker
-    {"Edge", "Edge", 1, 2},       //
-    {"Wire", "Shape", 4, -1},     // no picker of its own
-    {"Face", "Face", 2, 4},       //
-    {"Shell", "Shell", 3, 5},     //
-    {"Object", "Shape", 4, 0},    // the whole shape
-    {"Point", "", -1, -1},        // point picker
+    {"", "", "Shape", 4, -1},             // off
+    {"Vertex", "Vertex", "Vert", 0, -1},  // cell picker
+    {"Edge", "Edge", "Edge", 1, 2},       //
+    {"Wire", "Shape", "Shape", 4, -1},    // no picker of its own
+    {"Face", "Face", "Face", 2, 4},       //
+    {"Shell", "Shell", "Shell", 3, 5},    //
+    {"Object", "Shape", "Shape", 4, 0},   // the whole shape
+    {"Point", "", "Shape", 4, -1},        // point picker
 };
 
 const KindInfo& Kind(int kind) {
     return kKinds[kind >= 0 && kind < 8 ? kind : 0];
-}
-
-std::string PickKey(int kindIndex, const SceneData* object, const char* kindName, long long id,
-                    long long subId) {
-    return wxString::Format("%d.%p.%s.%lld.%lld", kindIndex, static_cast<const void*>(object), kindName, id,
-                            subId)
-        .utf8_string();
 }
 
 // The data a part's actor shows: the filtered copy while there is one.
@@ -286,7 +280,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
             wxBusyCursor busy;
             for (int64_t subId : shape->GetSubIds(1, type)) {
                 vtkSmartPointer<vtkPolyData> data = extract(subId);
-                std::string subKey = PickKey(kind.index, object.get(), kind.pickName, shapeId, subId);
+                std::string subKey = object->MakePickKey(kind.index, kind.keyName, shapeId, subId);
                 if (pickedCells.emplace(subKey, data).second) highlightData->AddInputData(data);
             }
             highlightedObject = object;
@@ -300,13 +294,13 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
                 if (subShapeChoice > 0 && subShapeChoice < static_cast<int>(subIds.size()))
                     at = subShapeChoice;
                 chosen = subIds[at];
-                key = PickKey(kind.index, object.get(), kind.pickName, shapeId, chosen);
+                key = object->MakePickKey(kind.index, kind.keyName, shapeId, chosen);
                 PostLogMessage(wxString::Format("Picked %s subshape %lld.%lld.", kind.pickName,
                                                 static_cast<long long>(shapeId),
                                                 static_cast<long long>(chosen)));
                 picked = extract(chosen);
             } else {
-                key = PickKey(kind.index, object.get(), kind.pickName, shapeId, 0);
+                key = object->MakePickKey(kind.index, kind.keyName, shapeId, 0);
                 PostLogMessage(wxString::Format("Picked %s shape %lld.", kind.pickName,
                                                 static_cast<long long>(shapeId)));
                 picked = vtkSmartPointer<vtkPolyData>::New();
@@ -344,7 +338,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
         if (pickingKind == PickVertex) {
             const vtkIdType point = cellPicker->GetPointId();
             if (point < 0 || point >= data->GetNumberOfPoints()) return false;
-            key = PickKey(kind.index, object.get(), kind.pickName, cell, point);
+            key = object->MakePickKey(kind.index, kind.keyName, cell, point);
             PostLogMessage(wxString::Format("Picked Vertex %lld.%lld.", static_cast<long long>(cell),
                                             static_cast<long long>(point)));
             vtkNew<vtkIdTypeArray> ids;
@@ -360,11 +354,11 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
             extract->SetInputData(1, selection);
             picked = AsPolyData(extract);
         } else if (all) {
-            key = PickKey(kind.index, object.get(), kind.pickName, cell, 0);
+            key = object->MakePickKey(kind.index, kind.keyName, cell, 0);
             PostLogMessage(wxString::Format("Picked All Cells %lld.", static_cast<long long>(cell)));
             picked = AsPolyData(data);
         } else {
-            key = PickKey(kind.index, object.get(), "Cell", cell, 0);
+            key = object->MakePickKey(kind.index, "Cell", cell, 0);
             PostLogMessage(wxString::Format("Picked Cell %lld.", static_cast<long long>(cell)));
             vtkNew<vtkExtractCells> extract;
             extract->SetInputData(data);

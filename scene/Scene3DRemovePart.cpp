@@ -1,6 +1,8 @@
 // Deleting and removing whole parts of an assembly.
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 #include <vtkAppendPolyData.h>
 #include <vtkBalloonWidget.h>
@@ -39,8 +41,7 @@ void Scene3D::DropPicksOf(const std::vector<std::shared_ptr<SceneData>>& removed
     bool highlightChanged = false;
     for (const auto& object : removed) {
         // Pick keys carry the address of the picked object in their second field.
-        const std::string mark =
-            wxString::Format(".%p.", static_cast<const void*>(object.get())).utf8_string();
+        const std::string mark = "." + std::to_string(reinterpret_cast<std::uintptr_t>(object.get())) + ".";
         for (auto it = pickedCells.begin(); it != pickedCells.end();) {
             if (it->first.find(mark) == std::string::npos) {
                 ++it;

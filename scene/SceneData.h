@@ -27,6 +27,7 @@ class vtkPolyDataAlgorithm;
 class CadShape;
 struct AlgoPrecision;
 class gp_Trsf;
+struct PickedFace;
 class Profile;
 class EditPartPropertiesDialog;
 class Scene3D;
@@ -126,6 +127,44 @@ class SceneData {
                          double length);
     bool CreateRevolution(const std::vector<std::pair<double, double>>& points, const double axis[3],
                           double angle);
+    // ---- Hollow solids, repair, splitting, joining and copies (modelling/)
+    // Hollows a CAD solid with the picked face as its opening (walls of the thickness inside the
+    // surface when the face's normal points mainly towards +x, +y or +z, outside otherwise) and
+    // closes the opening with a slab grown from the face along its normal; then repairs it and
+    // centres it like a new shape. False after "AddObjectOffset failed: %s.", the object unchanged
+    // when the failure came before the new shape was shown.
+    bool AddObjectOffset(const PickedFace& pick, double thickness);
+    // Heals the CAD shape (general fix, small edges, wire gaps) and logs each kind of fix. Only a
+    // changed shape is shown anew, with the owner's next shape id. False after a log line for an
+    // object without a CAD shape, else after "RepairShape failed: %s.".
+    bool RepairShape(const AlgoPrecision& precision);
+    // One new object of kind "Object" per solid of every input compound, in input order and in place.
+    // The inputs are all checked first. False after "SplitCompound failed: %s."; the caller drops
+    // whatever outputs holds then.
+    static bool SplitCompound(Scene3D* owner, const std::vector<std::shared_ptr<SceneData>>& inputs,
+                              std::vector<std::shared_ptr<SceneData>>& outputs);
+    // Divides every face larger than maxArea (SplitFaces) or every surface spanning more than
+    // maxAngle degrees (SplitSurface); the divided shape is shown with the owner's next shape id.
+    // False after "SplitFaces failed: %s" or "SplitSurface failed: %s", the shape unchanged.
+    bool SplitFaces(double maxArea);
+    bool SplitSurface(double maxAngle);
+    // Turns the object of moving about the origin until its face is parallel to the target face (the
+    // turn of more than a quarter when largerRotation is set, else the smaller one), then shifts it so
+    // that the face centres meet, gap apart along the target's normal. False silently unless both
+    // picks are valid, of different shapes and of CAD objects; false after "JoinFaces failed: %s.".
+    // The moving pick's centre is measured again on the turned shape.
+    static bool JoinFaces(bool largerRotation, PickedFace& moving, const PickedFace& target, double gap);
+    // A copy of source moved by (dx, dy, dz) in outputs (emptied first): a CAD copy with its own
+    // shape, or a mesh copy with its arrays and copies of its field descriptors. False after "Clone
+    // failed: %s.", outputs empty.
+    static bool Clone(const std::shared_ptr<SceneData>& source, double dx, double dy, double dz,
+                      std::vector<std::shared_ptr<SceneData>>& outputs);
+
+    // The key under which the owner's pick map keeps the highlight of a picked item: kind number,
+    // this object's address as an unsigned decimal number, kind name, shape id and sub-shape id,
+    // joined by full stops. Unique while the object lives.
+    std::string MakePickKey(int kind, const std::string& kindName, int64_t shapeId, int64_t subShapeId) const;
+
     // ---- Primitive shapes (modelling/SceneDataPrimitives.cpp)
     // Each builds its shape on this new, empty object and makes it a complete CAD part centred at the
     // origin with a new shape id (a flat plate keeps its place and takes no id); true on success.

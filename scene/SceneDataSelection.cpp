@@ -1,4 +1,8 @@
-// The two-colour table and the cell array that show which cells of a part are selected.
+// The two-colour table and the cell array that show which cells of a part are selected, and the keys
+// of picked items.
+
+#include <cstdint>
+#include <string>
 
 #include <vtkActor.h>
 #include <vtkCellData.h>
@@ -44,4 +48,10 @@ void SceneData::UpdateSelectionColors() {
         mapper->SetLookupTable(selectionLookupTable);
         mapper->Modified();
     }
+}
+
+std::string SceneData::MakePickKey(int kind, const std::string& kindName, int64_t shapeId,
+                                   int64_t subShapeId) const {
+    return std::to_string(kind) + "." + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "." +
+           kindName + "." + std::to_string(shapeId) + "." + std::to_string(subShapeId);
 }

@@ -390,7 +390,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnDuplicate,
         &ZeblinFrame::OnEditGeometry,
         &ZeblinFrame::OnEditPartProperties,
         &ZeblinFrame::OnExportAnalysisData,
@@ -401,7 +400,6 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
         &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
-        &ZeblinFrame::OnSplitCompounds,
         &ZeblinFrame::OnSubdivideFaces,
         &ZeblinFrame::OnSubdivideSurfaces,
         &ZeblinFrame::OnSubdivideTriangles,

@@ -19,6 +19,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "CadPartFixture.h"
 #include "modelling/ShapeCreation.h"
 #include "scene/CadShape.h"
 #include "scene/Scene3D.h"
@@ -63,27 +64,13 @@ int FacesAtZ(const TopoDS_Shape& shape, double level) {
     return n;
 }
 
-class PrimitiveShapesTest : public ::testing::Test {
+class PrimitiveShapesTest : public zeblin::test::CadPartTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        window = new wxFrame(nullptr, wxID_ANY, "primitives");
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        window->SetSizer(sizer);
-        scene = std::make_unique<Scene3D>(window, sizer, nullptr);
-    }
-    void TearDown() override {
-        scene.reset();
-        if (window) window->Destroy();
-    }
     std::shared_ptr<SceneData> Make(const Creator& create) {
         auto object = std::make_shared<SceneData>(scene.get());
         EXPECT_TRUE(create(*object));
         return object;
     }
-
-    wxFrame* window = nullptr;
-    std::unique_ptr<Scene3D> scene;
 };
 
 TEST_F(PrimitiveShapesTest, VolumesAndBoundsOfTheDefaultsAndTheirVariants) {

@@ -17,6 +17,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "CadPartFixture.h"
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapeSource.h"
@@ -133,22 +134,7 @@ TEST(SceneDataIntersect, UnstructuredGridsKeepTheirCells) {
     EXPECT_DOUBLE_EQ(object->bounds[1], 1);
 }
 
-class SceneDataIntersectCad : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        window = new wxFrame(nullptr, wxID_ANY, "intersect");
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        window->SetSizer(sizer);
-        scene = std::make_unique<Scene3D>(window, sizer, nullptr);
-    }
-    void TearDown() override {
-        scene.reset();
-        if (window) window->Destroy();
-    }
-    wxFrame* window = nullptr;
-    std::unique_ptr<Scene3D> scene;
-};
+class SceneDataIntersectCad : public zeblin::test::CadPartTest {};
 
 TEST_F(SceneDataIntersectCad, CommonOrCutWithABoxSolidAndANewShapeIdEachTime) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -340,6 +341,10 @@ TEST_F(PickingTest, VertexPickHighlightsOnePointOfTheShownData) {
     EXPECT_TRUE(log.Lines()[0].text.StartsWith("Picked Vertex ")) << log.Lines()[0].text;
     EXPECT_TRUE(log.Lines()[0].text.EndsWith(".4.")) << log.Lines()[0].text;
     ASSERT_EQ(scene->pickedCells.size(), 1u);
+    // The key names the vertex kind, the object and the picked cell.
+    const std::string vertexKey =
+        "0." + std::to_string(reinterpret_cast<std::uintptr_t>(grid.get())) + ".Vert.";
+    EXPECT_EQ(scene->pickedName.rfind(vertexKey, 0), 0u) << scene->pickedName;
     vtkPolyData* point = scene->pickedCells.begin()->second;
     ASSERT_EQ(point->GetNumberOfPoints(), 1);
     EXPECT_DOUBLE_EQ(point->GetPoint(0)[0], 1.0);
@@ -347,6 +352,26 @@ TEST_F(PickingTest, VertexPickHighlightsOnePointOfTheShownData) {
 }
 
 // ---- CAD picks -----------------------------------------------------------------------------------
+
+TEST(PickKey, KindObjectShapeAndSubShapeJoinedByFullStops) {
+    auto object = std::make_shared<SceneData>(nullptr);
+    const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(object.get()));
+    struct Case {
+        int kind;
+        const char* name;
+        int64_t shape, sub;
+        std::string key;
+    } cases[] = {
+        {2, "Face", 12, 7, "2." + address + ".Face.12.7"},
+        {0, "Vert", 3, -1, "0." + address + ".Vert.3.-1"},
+        {4, "Shape", -5, 0, "4." + address + ".Shape.-5.0"},
+        {3, "Shell", 1LL << 40, 2, "3." + address + ".Shell.1099511627776.2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(object->MakePickKey(c.kind, c.name, c.shape, c.sub), c.key);
+    // Another object, another key.
+    SceneData other(nullptr);
+    EXPECT_NE(other.MakePickKey(2, "Face", 12, 7), object->MakePickKey(2, "Face", 12, 7));
+}
 
 TEST_F(PickingTest, FacePicksOfACadBoxKeepThePreviousAndCurrentFace) {
     std::shared_ptr<SceneData> box = AddBox();
@@ -375,6 +400,7 @@ TEST_F(PickingTest, FacePicksOfACadBoxKeepThePreviousAndCurrentFace) {
 
         const PickedFace& face = scene->currentPick;
         ASSERT_TRUE(face.valid);
+        EXPECT_EQ(scene->pickedName, box->MakePickKey(2, "Face", 7, face.subShapeId));
         EXPECT_EQ(face.object, box);
         EXPECT_EQ(face.shapeId, 7);
         EXPECT_EQ(lines[0], "Picked Face subshape 7." + std::to_string(face.subShapeId) + ".");

@@ -24,9 +24,7 @@ class RemovePartTest : public SceneObjectsFixture {
     static bool Shows(Scene3D* scene, vtkActor* actor) { return scene->renderer->HasViewProp(actor); }
     // The key a pick of the object's cell gets.
     static std::string KeyOf(const std::shared_ptr<SceneData>& object) {
-        return wxString::Format("%d.%p.%s.%lld.%lld", 4, static_cast<const void*>(object.get()), "Face", 1LL,
-                                2LL)
-            .utf8_string();
+        return object->MakePickKey(4, "Face", 1, 2);
     }
 };
 
