@@ -19,8 +19,6 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertExtrusion(wxCommandEvent&) {}
 void ZeblinFrame::OnInsertRevolution(wxCommandEvent&) {}
 void ZeblinFrame::OnDuplicate(wxCommandEvent&) {}
-void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
-void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnSelectByGroupName(wxCommandEvent&) {}
 void ZeblinFrame::OnSetObjectColor(wxCommandEvent&) {}
 void ZeblinFrame::OnDelete(wxCommandEvent&) {}

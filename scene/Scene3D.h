@@ -175,8 +175,10 @@ class Scene3D {
     };
     std::map<const SceneData*, FilterCacheEntry> filterCache;
     std::shared_ptr<SceneData> feModel;
-    ExportTemplate* exportTemplate = nullptr;
-    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries
+    // The template of the part properties and the analysis export, from its first read until the part
+    // properties are reset. Shared with the part dialogs, which the main frame may keep longer.
+    std::shared_ptr<ExportTemplate> exportTemplate;
+    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries, by pick key
 
     // ---- Rendering objects ---------------------------------------------------------------------
     vtkRenderWindowInteractor* interactor = nullptr;  // VTK side of the page's view window
@@ -415,7 +417,15 @@ class Scene3D {
     // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
     void JoinFaces(bool largerRotation);
     void DeletePart(int index, bool resetView);
+
+    // ---- Part properties (export/Scene3DPartProperties.cpp) -------------------------------------
+    // Assembly: asks for a template on first use, gives every part its dialog and shows the selected
+    // part's (useSelection) or the picked sub-shape's; OK hands the values on to the other selected
+    // parts or picked sub-shapes, Cancel puts the shown values back.
     void EditPartProperties(bool useSelection);
+    // Assembly: destroys every part and sub-shape dialog, forgets the template, turns picking off and
+    // deselects every part. False for other scenes.
+    bool ResetPartProperties();
 
     // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
     // their own groups land) -----------------------------------------------------------------------

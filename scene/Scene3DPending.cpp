@@ -15,6 +15,3 @@ void Scene3D::JoinFaces(bool) {}
 
 // stand-in until the part operations land
 void Scene3D::DeletePart(int, bool) {}
-
-// stand-in until the part properties work lands
-void Scene3D::EditPartProperties(bool) {}
