@@ -71,26 +71,25 @@ void EditPartPropertiesDialog::CreateControls() {
 }
 
 void EditPartPropertiesDialog::AddFieldProperty(const ExportField& field) {
-    propertyGrid->Append(CreateFieldProperty(field, field.wideName));
+    AppendFieldProperty(propertyGrid, CreateFieldProperty(field, field.wideName));
+}
+
+void EditPartPropertiesDialog::Finish(int code) {
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
 }
 
 void EditPartPropertiesDialog::OnOK(wxCommandEvent&) {
     okPressed = true;
-    if (IsModal()) {
-        EndModal(wxID_OK);
-    } else {
-        SetReturnCode(wxID_OK);
-        Hide();
-    }
+    Finish(wxID_OK);
 }
 
 void EditPartPropertiesDialog::OnCancel(wxCommandEvent&) {
-    if (IsModal()) {
-        EndModal(wxID_CANCEL);
-    } else {
-        SetReturnCode(wxID_CANCEL);
-        Hide();
-    }
+    Finish(wxID_CANCEL);
 }
 
 void EditPartPropertiesDialog::OnLoad(wxCommandEvent&) {

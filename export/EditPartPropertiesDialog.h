@@ -34,6 +34,8 @@ class EditPartPropertiesDialog : public wxDialog {
     enum { ID_RESET = 6001 };
 
   private:
+    // Ends the modal showing with the code, or hides the dialog with it when it is not modal.
+    void Finish(int code);
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnLoad(wxCommandEvent& event);

@@ -102,7 +102,7 @@ void ExportAnalysisDataDialog::AddFieldProperty(const wxString& prefix, const Ex
     wxPGProperty* property = CreateFieldProperty(field, wxString::Format("%s.%s", prefix, field.wideName));
     if (!field.dataExtra.empty())
         property->SetClientObject(new wxStringClientData(wxString::FromUTF8(field.dataExtra)));
-    propertyGrid->Append(property);
+    AppendFieldProperty(propertyGrid, property);
 }
 
 void ExportAnalysisDataDialog::OnOK(wxCommandEvent&) {

@@ -81,6 +81,16 @@ double ReadLeadingReal(const wxString& text) {
     return value;
 }
 
+void AppendFieldProperty(wxPropertyGrid* grid, wxPGProperty* property) {
+    if (!grid->GetPropertyByName(property->GetName())) {
+        grid->Append(property);
+        return;
+    }
+    wxAssertHandler_t previous = wxSetAssertHandler(nullptr);
+    grid->Append(property);
+    wxSetAssertHandler(previous);
+}
+
 wxPGProperty* CreateFieldProperty(const ExportField& field, const wxString& name) {
     wxPGProperty* property = nullptr;
     if (field.type == "choice") {

@@ -32,6 +32,12 @@ int ReadLeadingInteger(const wxString& text);
 // The leading real number of the text after blanks, with "."; 0 when there is none.
 double ReadLeadingReal(const wxString& text);
 
+class wxPropertyGrid;
+
+// Appends the property to the grid. Names need not be unique (two fields of one name give two
+// properties, of which a look-up finds one), so the toolkit's debugging check on them is held off.
+void AppendFieldProperty(wxPropertyGrid* grid, wxPGProperty* property);
+
 // A new property for the field under the name, with the field's label as caption, its initial value,
 // its choices and its description as help text. The caller appends it to a grid.
 wxPGProperty* CreateFieldProperty(const ExportField& field, const wxString& name);

@@ -11,6 +11,7 @@
 #include "FrameTestSupport.h"
 #include "base/OpenPathPrompt.h"
 #include "export/EditPartPropertiesDialog.h"
+#include "support/PartDialogAnswer.h"
 #include "export/PropertyValues.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "scene/Scene3D.h"
@@ -19,17 +20,6 @@
 using namespace zeblin::test;
 
 namespace {
-
-class AnswerPart : public wxExpectModalBase<EditPartPropertiesDialog, AnswerPart> {
-  public:
-    explicit AnswerPart(std::function<int(EditPartPropertiesDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(EditPartPropertiesDialog* dialog) const override { return f_(dialog); }
-
-  private:
-    std::function<int(EditPartPropertiesDialog*)> f_;
-};
 
 // Opens the files as one assembly page of a new frame and waits for all of them.
 ZeblinFrame* OpenAssembly(const wxArrayString& files) {

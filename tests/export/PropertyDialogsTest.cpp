@@ -92,10 +92,11 @@ TEST(PropertyDialogsTest, ShowPartsAddsACategoryPerPartAndSection) {
         dialog.scene = &scene;
         dialog.showGeneral = false;
         ASSERT_TRUE(dialog.Create(frame, wxID_ANY, "Export"));
-        EXPECT_EQ(Entries(dialog.propertyGrid),
-                  (std::vector<std::string>{"[Part#1-wing]", "Part#1-wing.v", "[Part#1-wing]",
-                                            "Part#1-wing.w", "[Part#2-body.part]", "Part#2-body.part.v",
-                                            "[Part#2-body.part]", "Part#2-body.part.w"}));
+        // Each section appends its category again; the grid merges categories of one name.
+        EXPECT_EQ(
+            Entries(dialog.propertyGrid),
+            (std::vector<std::string>{"[Part#1-wing]", "Part#1-wing.v", "Part#1-wing.w", "[Part#2-body.part]",
+                                      "Part#2-body.part.v", "Part#2-body.part.w"}));
     }
     frame->Destroy();
 }
@@ -150,7 +151,7 @@ TEST(PropertyDialogsTest, FieldsBecomePropertiesWithTheirStartValues) {
                 EXPECT_EQ(PropertyValueText(p).utf8_string(), c.shown)
                     << language << " " << c.type << " " << c.value;
                 std::vector<std::string> labels;
-                if (p->GetChoices().IsOk())
+                if (std::string(c.type) == "choice")
                     for (unsigned i = 0; i < p->GetChoices().GetCount(); ++i)
                         labels.push_back(p->GetChoices().GetLabel(i).utf8_string());
                 EXPECT_EQ(labels, c.choices) << c.value;

@@ -59,7 +59,7 @@ TEST(PropertyValuesTest, FilesLiveInTheTemplatesFolderAndPartNamesStayInParts) {
         {"Case", true, "Wall.1", data + "Case/parts/Wall.1.config"},
         {"a.b", false, "", data + "a/a.config"},
         {"a.b", true, "x", data + "a/parts/x.config"},
-        {"Case", true, "../../evil", data + "Case/parts/_____evil.config"},
+        {"Case", true, "../../evil", data + "Case/parts/______evil.config"},
         {"Case", true, "sub/part", data + "Case/parts/sub_part.config"},
         {"Case", true, "..", data + "Case/parts/__.config"},
     };

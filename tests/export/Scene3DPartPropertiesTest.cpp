@@ -13,6 +13,7 @@
 #include "ExportTestSupport.h"
 #include "base/OpenPathPrompt.h"
 #include "export/EditPartPropertiesDialog.h"
+#include "support/PartDialogAnswer.h"
 #include "export/PropertyValues.h"
 #include "scene/PartProperties.h"
 #include "scene/Profile.h"
@@ -24,18 +25,6 @@ using namespace zeblin::test;
 using namespace zeblin::test::exporting;
 
 namespace {
-
-// Answers a part dialog as the user would: f edits the shown dialog and returns the button pressed.
-class AnswerPart : public wxExpectModalBase<EditPartPropertiesDialog, AnswerPart> {
-  public:
-    explicit AnswerPart(std::function<int(EditPartPropertiesDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(EditPartPropertiesDialog* dialog) const override { return f_(dialog); }
-
-  private:
-    std::function<int(EditPartPropertiesDialog*)> f_;
-};
 
 const char* kTemplate =
     "<ExportTemplate%s><Model><Section><Values><Line><Field name=\"bc\" type=\"choice\" "
