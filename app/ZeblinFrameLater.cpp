@@ -13,8 +13,6 @@ void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 // Scene information.
 
 // Modelling.
-void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {}
-void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {}
 void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {}
 void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
 void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}

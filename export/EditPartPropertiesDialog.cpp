@@ -1,30 +1,119 @@
 #include "export/EditPartPropertiesDialog.h"
 
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/icon.h>
+#include <wx/intl.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
+#include <wx/utils.h>
 #include <wx/variant.h>
 
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "export/ExportAnalysisDataDialog.h"
+#include "export/ExportFieldProperty.h"
+#include "export/ExportTemplate.h"
+#include "export/PropertyValues.h"
 #include "scene/SceneData.h"
 
-EditPartPropertiesDialog::EditPartPropertiesDialog(std::shared_ptr<SceneData> partObject, wxWindow* parent,
-                                                   wxWindowID id, const wxString& title)
-    : wxDialog(parent, id, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      part(std::move(partObject)) {
-    propertyGrid = new wxPropertyGrid(this, wxID_ANY, wxDefaultPosition, wxSize(400, 300),
-                                      wxPG_SPLITTER_AUTO_CENTER | wxPG_DEFAULT_STYLE);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(propertyGrid, 1, wxEXPAND | wxALL, 5);
-    sizer->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 5);
-    SetSizerAndFit(sizer);
+wxIMPLEMENT_DYNAMIC_CLASS(EditPartPropertiesDialog, wxDialog);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(EditPartPropertiesDialog, wxDialog)
+    EVT_BUTTON(wxID_OK, EditPartPropertiesDialog::OnOK)
+    EVT_BUTTON(wxID_CANCEL, EditPartPropertiesDialog::OnCancel)
+    EVT_BUTTON(wxID_APPLY, EditPartPropertiesDialog::OnLoad)
+    EVT_BUTTON(EditPartPropertiesDialog::ID_RESET, EditPartPropertiesDialog::OnReset)
+wxEND_EVENT_TABLE();
+// clang-format on
+
+EditPartPropertiesDialog::EditPartPropertiesDialog() = default;
+
+EditPartPropertiesDialog::EditPartPropertiesDialog(std::shared_ptr<SceneData> partObject,
+                                                   std::shared_ptr<ExportTemplate> shownTemplate,
+                                                   wxWindow* parent, wxWindowID id, const wxString& caption)
+    : exportTemplate(std::move(shownTemplate)), part(std::move(partObject)) {
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, wxDefaultPosition, wxDefaultSize,
+                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL, "dialog");
+    CreateControls();
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
 }
 
-// The value the analysis export reads: the grid's current one, kept while the dialog is hidden.
+EditPartPropertiesDialog::~EditPartPropertiesDialog() = default;
+
+void EditPartPropertiesDialog::CreateControls() {
+    if (const wxIcon* icon = AppBase::AppIcon()) SetIcon(*icon);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(sizer);
+    propertyGrid = CreatePropertyDialogGrid(this, sizer);
+    if (exportTemplate)
+        for (const ExportModelSection& section : exportTemplate->modelSections)
+            for (const ExportLine& line : section.valuesLines)
+                for (const ExportField& field : line)
+                    if (field.prompt) AddFieldProperty(field);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
+    const struct {
+        int id;
+        const char* label;
+    } kinds[] = {{wxID_OK, "&OK"}, {wxID_CANCEL, "&Cancel"}, {wxID_APPLY, "&Load"}, {ID_RESET, "&Reset"}};
+    for (const auto& kind : kinds)
+        buttons->Add(new wxButton(this, kind.id, wxGetTranslation(kind.label)), 0, wxALL, 5);
+    SetDefaultItem(FindWindow(wxID_OK));
+    Bind(wxEVT_UPDATE_UI, &OnUpdateEnableOK, wxID_OK);
+    // Up and Down move between properties even while an editor has the focus.
+    propertyGrid->DedicateKey(WXK_UP);
+    propertyGrid->DedicateKey(WXK_DOWN);
+}
+
+void EditPartPropertiesDialog::AddFieldProperty(const ExportField& field) {
+    AppendFieldProperty(propertyGrid, CreateFieldProperty(field, field.wideName));
+}
+
+void EditPartPropertiesDialog::Finish(int code) {
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
+}
+
+void EditPartPropertiesDialog::OnOK(wxCommandEvent&) {
+    okPressed = true;
+    Finish(wxID_OK);
+}
+
+void EditPartPropertiesDialog::OnCancel(wxCommandEvent&) {
+    Finish(wxID_CANCEL);
+}
+
+void EditPartPropertiesDialog::OnLoad(wxCommandEvent&) {
+    if (!exportTemplate || !part) return;
+    if (!LoadPropertyValues(true, *exportTemplate, part->partName, propertyGrid)) {
+        PostLogMessage(_("No properties loaded."));
+        if (wxTheApp) wxYieldIfNeeded();
+    }
+}
+
+void EditPartPropertiesDialog::OnReset(wxCommandEvent&) {
+    if (!exportTemplate) return;
+    for (const ExportModelSection& section : exportTemplate->modelSections) {
+        ApplyTemplateDefaults(section.headerLines, propertyGrid);
+        ApplyTemplateDefaults(section.valuesLines, propertyGrid);
+        ApplyTemplateDefaults(section.trailerLines, propertyGrid);
+    }
+}
+
+// The value the analysis export reads: the grid's current one, kept while the dialog is hidden. Reals
+// use "." whatever the user's language, as every file the writers make does.
 std::string SceneData::GetPartPropertyValue(const wxString& name) const {
     if (!partPropertiesDialog || !partPropertiesDialog->propertyGrid) return std::string();
     const wxPGProperty* property = partPropertiesDialog->propertyGrid->GetPropertyByName(name);
     if (!property) return std::string();
-    const wxVariant value = property->GetValue();
-    if (value.GetType() == "bool") return value.GetBool() ? "1" : "0";
-    // Text is UTF-8 throughout, so no displayed value is lost on the way to the writers.
-    return property->GetValueAsString().utf8_string();
+    return PropertyValueText(property).utf8_string();
 }

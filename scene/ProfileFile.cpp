@@ -13,7 +13,9 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "scene/NumberText.h"
 #include "scene/Profile.h"
+#include "scene/XmlDepth.h"
 
 namespace {
 
@@ -21,34 +23,12 @@ using Node = rapidxml::xml_node<char>;
 
 // ---- numbers -------------------------------------------------------------------------------------
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Parses a number at the start of the text (after white space), as the C conversions do but always
-// with ".". Returns false when no number is there; sets outOfRange for values beyond the type.
-template <typename T>
-bool ParsePrefix(std::string_view text, T& value, bool& outOfRange) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i < text.size() && text[i] == '+' && i + 1 < text.size() && text[i + 1] != '-') ++i;
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    std::from_chars_result r;
-    if constexpr (std::is_integral_v<T>)
-        r = std::from_chars(first, last, value, 10);
-    else
-        r = std::from_chars(first, last, value, std::chars_format::general);
-    outOfRange = r.ec == std::errc::result_out_of_range;
-    return r.ec == std::errc() || outOfRange;
-}
-
 // The standard conversions' failures, with the library's own exception texts.
 template <typename T>
 T ParseNumber(std::string_view text, const char* function) {
     T value{};
     bool outOfRange = false;
-    if (!ParsePrefix(text, value, outOfRange)) throw std::invalid_argument(function);
+    if (!ParseNumberPrefix(text, value, outOfRange)) throw std::invalid_argument(function);
     if (outOfRange) throw std::out_of_range(function);
     return value;
 }
@@ -67,7 +47,7 @@ float ParseFloat(std::string_view text) {
 double ParseComponent(std::string_view text) {
     double value = 0;
     bool outOfRange = false;
-    if (!ParsePrefix(text, value, outOfRange) || outOfRange) return 0;
+    if (!ParseNumberPrefix(text, value, outOfRange) || outOfRange) return 0;
     return value;
 }
 
@@ -75,89 +55,20 @@ std::vector<std::string_view> SplitBlanks(std::string_view text) {
     std::vector<std::string_view> tokens;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+        while (i < text.size() && IsBlankChar(text[i])) ++i;
         const size_t start = i;
-        while (i < text.size() && !IsBlank(text[i])) ++i;
+        while (i < text.size() && !IsBlankChar(text[i])) ++i;
         if (i > start) tokens.push_back(text.substr(start, i - start));
     }
     return tokens;
 }
 
-template <typename T>
-std::string FormatNumber(T value) {
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, r.ptr);
-}
-
 // ---- limits --------------------------------------------------------------------------------------
 
-// RapidXml recurses once per nesting level, so a deep file would overflow the stack; profiles need
-// five levels.
-constexpr int kMaxElementDepth = 256;
 // Colours of one table: far beyond any useful table, far below an allocation that hurts.
 constexpr long long kMaxTableColors = 65536;
 // Sphere resolution of variable-sized points; the cost of a glyph grows with its square.
 constexpr int kMaxPointQuality = 99;
-
-bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Moves past the first occurrence of the terminator; false when the text ends first.
-bool SkipPast(const char*& p, const char* terminator) {
-    const char* found = std::strstr(p, terminator);
-    if (!found) return false;
-    p = found + std::strlen(terminator);
-    return true;
-}
-
-// The deepest element nesting of a NUL-terminated document, counted the way RapidXml reads it:
-// comments, CDATA, processing instructions and DOCTYPE (with its bracketed subset) open nothing,
-// quoted attribute values may hold '<', '>' and '/', and "<a/>" closes itself. The scan stops at
-// the first construct RapidXml would refuse (it throws there before going deeper) or once the
-// limit is passed.
-int ElementDepth(const char* p, int limit) {
-    int depth = 0, deepest = 0;
-    while ((p = std::strchr(p, '<'))) {
-        ++p;
-        if (*p == '?') {
-            if (!SkipPast(p, "?>")) break;
-        } else if (std::strncmp(p, "!--", 3) == 0) {
-            if (!SkipPast(p, "-->")) break;
-        } else if (std::strncmp(p, "![CDATA[", 8) == 0) {
-            if (!SkipPast(p, "]]>")) break;
-        } else if (std::strncmp(p, "!DOCTYPE", 8) == 0 && IsXmlSpace(p[8])) {
-            int brackets = 0;
-            for (p += 9; *p && (*p != '>' || brackets > 0); ++p) {
-                if (*p == '[') ++brackets;
-                if (*p == ']' && brackets > 0) --brackets;
-            }
-            if (!*p) break;
-        } else if (*p == '!') {
-            if (!SkipPast(p, ">")) break;
-        } else if (*p == '/') {
-            if (depth == 0 || !SkipPast(p, ">")) break;
-            --depth;
-        } else {
-            bool selfClosing = false;
-            while (*p && *p != '>') {
-                if (*p == '\'' || *p == '"') {
-                    const char* close = std::strchr(p + 1, *p);
-                    if (!close) return deepest;
-                    p = close;
-                }
-                selfClosing = *p == '/';
-                ++p;
-            }
-            if (!*p) break;
-            ++p;
-            if (!selfClosing && ++depth > deepest) deepest = depth;
-            if (deepest > limit) break;
-        }
-    }
-    return deepest;
-}
 
 std::runtime_error TooManyColors(const std::string& tableName, long long count) {
     return std::runtime_error(std::string(
@@ -383,11 +294,11 @@ class Writer {
     void Int(int indent, const char* element, int value) { Text(indent, element, std::to_string(value)); }
     template <typename T>
     void Number(int indent, const char* element, T value) {
-        Text(indent, element, FormatNumber(value));
+        Text(indent, element, FormatShortestNumber(value));
     }
     void Color(int indent, const char* element, const ProfileColor& c, int count) {
         std::string text;
-        for (int i = 0; i < count; ++i) text += (i ? " " : "") + FormatNumber(c[i]);
+        for (int i = 0; i < count; ++i) text += (i ? " " : "") + FormatShortestNumber(c[i]);
         Text(indent, element, text);
     }
 };
@@ -450,7 +361,7 @@ std::string WriteProfile(const Profile& p) {
             }
         } else {
             const double* hue = table->GetHueRange();
-            w.Text(8, "HueRange", FormatNumber(hue[0]) + " " + FormatNumber(hue[1]));
+            w.Text(8, "HueRange", FormatShortestNumber(hue[0]) + " " + FormatShortestNumber(hue[1]));
             w.Int(8, "NumberOfColors", static_cast<int>(table->GetNumberOfTableValues()));
         }
         w.Line(6, "</ColorTable>");
@@ -468,7 +379,7 @@ std::string WriteProfile(const Profile& p) {
         if (!info->valueLabels.empty()) {
             w.Line(8, "<Labels>");
             for (const auto& [value, label] : info->valueLabels)
-                w.Line(10, "<Label value='" + FormatNumber(value) + "'>" +
+                w.Line(10, "<Label value='" + FormatShortestNumber(value) + "'>" +
                                EscapeXml(std::string(label.utf8_str())) + "</Label>");
             w.Line(8, "</Labels>");
         }
@@ -558,10 +469,10 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     buffer.push_back('\0');
 
     try {
-        if (ElementDepth(buffer.data(), kMaxElementDepth) > kMaxElementDepth)
+        if (XmlElementDepth(buffer.data(), kMaxXmlElementDepth) > kMaxXmlElementDepth)
             throw std::runtime_error(
                 std::string(wxString::Format(wxGetTranslation("Elements are nested deeper than %d levels."),
-                                             kMaxElementDepth)
+                                             kMaxXmlElementDepth)
                                 .utf8_str()));
         rapidxml::xml_document<char> document;
         document.parse<0>(buffer.data());

@@ -177,8 +177,10 @@ class Scene3D {
     };
     std::map<const SceneData*, FilterCacheEntry> filterCache;
     std::shared_ptr<SceneData> feModel;
-    ExportTemplate* exportTemplate = nullptr;
-    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries
+    // The template of the part properties and the analysis export, from its first read until the part
+    // properties are reset. Shared with the part dialogs, which the main frame may keep longer.
+    std::shared_ptr<ExportTemplate> exportTemplate;
+    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries, by pick key
 
     // ---- Rendering objects ---------------------------------------------------------------------
     vtkRenderWindowInteractor* interactor = nullptr;  // VTK side of the page's view window
@@ -414,8 +416,14 @@ class Scene3D {
     // warning about crowded points, leaves every step without the field. True when the field was added.
     bool CountNeighbors(double radius);
 
-    // ---- Operations the view's keys call, not built yet (stand-ins in scene/Scene3DPending.cpp) --
+    // ---- Part properties (export/Scene3DPartProperties.cpp) -------------------------------------
+    // Assembly: asks for a template on first use, gives every part its dialog and shows the selected
+    // part's (useSelection) or the picked sub-shape's; OK hands the values on to the other selected
+    // parts or picked sub-shapes, Cancel puts the shown values back.
     void EditPartProperties(bool useSelection);
+    // Assembly: destroys every part and sub-shape dialog, forgets the template, turns picking off and
+    // deselects every part. False for other scenes.
+    bool ResetPartProperties();
 
     // ---- Booleans and triangle subdivision of parts (scene/Scene3DBooleans.cpp) -----------------
     // Assembly only, on the selected parts (at least two, else the warning "Not enough objects
@@ -444,8 +452,7 @@ class Scene3D {
     // defaults again at its next synchronisation and an empty status.
     void RemovePart(const std::vector<std::shared_ptr<SceneData>>& parts, bool recordUndo, bool resetView);
 
-    // ---- framewire: scene operations the frame calls (stand-ins in scene/Scene3DPending.cpp until
-    // their own groups land) -----------------------------------------------------------------------
+    // ---- Scene operations the frame calls ----------------------------------------------------------
     // Ends whatever interaction runs and turns picking off.
     void CancelInteraction();
     // Looks at the scene from the direction (dx, dy, dz) off its centre.
@@ -522,9 +529,6 @@ class Scene3D {
     // joins the earlier face's part onto the later face (the turn of more than a quarter with
     // largerRotation), recording "Join" when it moved. Cancel keeps both picks; after OK both go.
     void JoinFaces(bool largerRotation);
-
-    // ---- Used by cuts and undo, owned by other groups (definitions in scene/Scene3DPending.cpp
-    // until theirs land)
 
     // ---- Analysis views (views/) ---------------------------------------------------------------
     void ClearAnimationFrames(bool removeFolder);

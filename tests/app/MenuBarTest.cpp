@@ -391,13 +391,11 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
         &ZeblinFrame::OnEditGeometry,
-        &ZeblinFrame::OnEditPartProperties,
         &ZeblinFrame::OnExportAnalysisData,
         &ZeblinFrame::OnHollowSolid,
         &ZeblinFrame::OnPointsToSurface,
         &ZeblinFrame::OnRemoveOutliers,
         &ZeblinFrame::OnRepairShape,
-        &ZeblinFrame::OnResetPartProperties,
         &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
         &ZeblinFrame::OnSubdivideFaces,

@@ -25,6 +25,7 @@
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "base/ProfileRules.h"
+#include "export/ExportTemplate.h"
 #include "import/DelimitedTextReader.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
@@ -484,6 +485,18 @@ FuzzOutcome FuzzProfile(const uint8_t* data, size_t size) {
     return outcome;
 }
 
+FuzzOutcome FuzzExportTemplate(const uint8_t* data, size_t size) {
+    const std::string path = WriteInput("input.export", data, size);
+    FuzzOutcome outcome;
+    BoxRecorder boxes;
+    const std::unique_ptr<ExportTemplate> read = ExportTemplate::CreateFromFile(wxString::FromUTF8(path));
+    outcome.errors = boxes.texts;
+    outcome.read = read != nullptr;
+    if (!read && outcome.errors.empty()) outcome.violation = "refused without a message";
+    if (read && !outcome.errors.empty()) outcome.violation = "a template came back after a message";
+    return outcome;
+}
+
 // File names the rules are matched on: ordinary ones and one of 4,096 characters, on which an engine
 // that backtracks takes exponential time.
 const std::vector<std::string>& RuleTestNames() {
@@ -529,6 +542,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
                                                     {"vtp", FuzzVtp},
                                                     {"profile", FuzzProfile},
                                                     {"profilemap", FuzzProfileMap},
+                                                    {"export", FuzzExportTemplate},
                                                     {"fe", FuzzFe},
                                                     {"feout", FuzzFeOut},
                                                     {"objshape", FuzzObjShape},

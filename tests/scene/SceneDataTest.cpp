@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <stdexcept>
 
 #include <vtkBitArray.h>
@@ -285,7 +287,7 @@ TEST(SceneDataTest, PartPropertyValuesAreReadFromThePartsDialog) {
         auto part = std::make_shared<SceneData>(nullptr);
         EXPECT_EQ(part->GetPartPropertyValue("Wall"), "");  // never edited: no dialog
 
-        auto* dialog = new EditPartPropertiesDialog(part, frame, wxID_ANY, "Part");
+        auto* dialog = new EditPartPropertiesDialog(part, nullptr, frame, wxID_ANY, "Part");
         part->partPropertiesDialog = dialog;
         wxPropertyGrid* grid = dialog->propertyGrid;
         grid->Append(new wxBoolProperty("Wall", wxPG_LABEL, true));
@@ -301,13 +303,20 @@ TEST(SceneDataTest, PartPropertyValuesAreReadFromThePartsDialog) {
             const char* name;
             std::string value;
         } cases[] = {
-            {"Wall", "1"},   {"Inlet", "0"},       {"Patch", "W\xc3\xa4rme & 1"},
+            {"Wall", "1"},   {"Inlet", "0"},    {"Patch", "W\xc3\xa4rme & 1"},
             {"Level", "-3"}, {"Kind", "patch"}, {"Outlet", ""},  // no such property
         };
         for (const auto& c : cases) EXPECT_EQ(part->GetPartPropertyValue(c.name), c.value) << c.name;
 
         grid->SetPropertyValue("Wall", false);
         EXPECT_EQ(part->GetPartPropertyValue("Wall"), "0");  // the grid's current value, not the first
+        // A real reaches the writers with "." whatever the user's language.
+        grid->Append(new wxFloatProperty("Speed", wxPG_LABEL, 2.5));
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.utf8"), nullptr);
+        EXPECT_EQ(part->GetPartPropertyValue("Speed"), "2.5");
+        std::setlocale(LC_NUMERIC, numeric.c_str());
+        EXPECT_EQ(part->GetPartPropertyValue("Speed"), "2.5");
         part->partPropertiesDialog = nullptr;
         dialog->Destroy();
     }

@@ -356,6 +356,18 @@ void WriteProfileSeeds() {
               "<?xml version='1.0'?>\n<Profile><General><PointSize>3</PointSize>"
               "</General></Profile>\n");
 
+    WriteText("export", "openfoam.export",
+              "<?xml version=\"1.0\"?>\n<ExportTemplate format=\"OpenFOAM\" autoLoad=\"no\">\n<General "
+              "title=\"Run\"><Field name=\"gridSize\" type=\"real\" value=\"0.5\" "
+              "prompt=\"y\"/></General>\n<Header><Line><Field value=\"# case\"/><Field name=\"n\" "
+              "propvalue=\"NPoints\" type=\"int\"/></Line></Header>\n<Model><Section><Values><Line><Field "
+              "name=\"bc\" type=\"choice\" value=\"wall;0;inlet;1\" prompt=\"y\" data-extra=\"type "
+              "wall;\"/></Line></Values></Section></Model>\n<Trailer><Line/></Trailer>\n</ExportTemplate>\n");
+    WriteText("export", "sections.export",
+              "<ExportTemplate><Model><Section><Header><Line><Field name=\"a\" type=\"bool\" "
+              "value=\"true\"/></Line></Header><Values><Line><Field name=\"f\" type=\"file\" "
+              "prompt=\"y\"/></Line></Values><Trailer/></Section></Model></ExportTemplate>\n");
+
     WriteText("profilemap", "ProfileMap.dat",
               "# rules: expression, then profile name\n"
               "scan_[0-9]+\\.csv Scans\n"
