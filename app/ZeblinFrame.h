@@ -407,8 +407,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
                            wxArrayString* paths)>;
     static OpenFilePrompt SetOpenFilePrompt(OpenFilePrompt prompt);
     // The Open File dialog over several files (or the prompt put in its place).
-    static bool PromptForFiles(wxWindow* parent, const wxString& folder, const wxString& filter, int* filterIndex,
-                               wxArrayString* paths);
+    static bool PromptForFiles(wxWindow* parent, const wxString& folder, const wxString& filter,
+                               int* filterIndex, wxArrayString* paths);
     // Shows an open-options dialog modally and returns its answer. Replaceable for tests.
     using OptionsPrompt = std::function<int(wxDialog* dialog)>;
     static OptionsPrompt SetOptionsPrompt(OptionsPrompt prompt);

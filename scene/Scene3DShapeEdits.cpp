@@ -35,6 +35,8 @@ bool EditSelectedParts(Scene3D& scene, const wxString& recordName, bool newShape
                        const std::function<bool(SceneData&)>& operation) {
     std::vector<int> selected;
     if (!TakeSelectedParts(scene, selected)) return false;
+    // The shapes change under the part property dialogs and picks, so those start again.
+    scene.ResetPartProperties();
     bool done = true;
     for (int index : selected) {
         if (index < 0 || index >= static_cast<int>(scene.objects.size())) continue;

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST_F(ShapeEditsTest, RepairRecordsEachRepairedPartAndGivesItANewId) {
     for (const auto& part : scene->objects) EXPECT_FALSE(part->isSelected);
 }
 
+TEST_F(ShapeEditsTest, RepairAndSplitStartByResettingThePartPropertiesAndPicking) {
+    // The shapes change under the picks and the part property dialogs, so both start again.
+    const AlgoPrecision precision;
+    const std::function<bool(Scene3D*)> operations[] = {
+        [&](Scene3D* scene) { return scene->Repair(&precision); },
+        [](Scene3D* scene) { return scene->SplitFaces(1e9); },
+    };
+    for (const auto& operation : operations) {
+        Scene3D* scene = MakeAssembly({0});
+        scene->SetPickingMode(Scene3D::PickFace, false, true);
+        ASSERT_EQ(scene->pickingKind, Scene3D::PickFace);
+        scene->SetPartSelected(0, 1, false);
+        operation(scene);
+        EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    }
+}
+
 TEST_F(ShapeEditsTest, AFailingPartStopsTheLoopAndPushesNoRecord) {
     Scene3D* scene = MakeAssembly({0, -1});
     scene->SetPartSelected(0, 1, false);
@@ -219,7 +237,9 @@ TEST_F(ShapeEditsTest, SpacingIsReadWithTheUsersSeparatorOrAPoint) {
     for (const Case& c : cases) {
         double value = 0;
         EXPECT_EQ(ReadTypedNumber(c.text, &value), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
     if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
