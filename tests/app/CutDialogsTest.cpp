@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,8 @@ void FocusForKeys(wxDialog* dialog, wxWindow* window) {
     dialog->Raise();
     PumpFor(100);
     std::string id;
-    ASSERT_TRUE(Xdotool("search --onlyvisible --pid " + std::to_string(wxGetProcessId()) + " --name '^" +
-                            dialog->GetTitle().utf8_string() + "$'",
+    ASSERT_TRUE(Xdotool("search --all --onlyvisible --pid " + std::to_string(wxGetProcessId()) +
+                            " --name '^" + dialog->GetTitle().utf8_string() + "$'",
                         &id));
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(Xdotool("windowfocus --sync " + id));
@@ -331,6 +332,14 @@ TEST_F(CutDialogsTest, TypingThePlanePositionInTheRealWindow) {
         EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], c.plane, 1e-9);
         EXPECT_TRUE(dialog->IsShown());  // Enter in the spin is not OK
     }
+    // Text that is no number, then the focus taken away by the mouse or the program, not by Tab.
+    ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace a b c"));
+    dialog->FindWindow(wxID_OK)->SetFocus();
+    PumpFor(300);
+    EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 12, 1e-9);
+    EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 12);
+    FocusForKeys(dialog, dialog->positionSpin);
+    if (HasFatalFailure()) return;
     // Escape drops the cut as Cancel does.
     ASSERT_TRUE(Xdotool("key --clearmodifiers Escape"));
     EXPECT_FALSE(dialog->IsShown());
@@ -409,8 +418,7 @@ TEST_F(CutDialogsTest, VolumeCutTakesCrossedBoundsInvertsAndKeepsAnUnchangedBox)
     EXPECT_TRUE(scene->undoList.empty());
 }
 
-// Not passing yet: the keys typed into the volume dialog's spins do not arrive there under Xvfb.
-TEST_F(CutDialogsTest, DISABLED_TypingABoundInTheRealWindowPlacesTheBox) {
+TEST_F(CutDialogsTest, TypingABoundInTheRealWindowPlacesTheBox) {
     if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
     scene->StartVolumeCut();
     CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
@@ -434,41 +442,52 @@ TEST_F(CutDialogsTest, DISABLED_TypingABoundInTheRealWindowPlacesTheBox) {
     EXPECT_TRUE(scene->undoList.empty());
 }
 
-// Not passing yet: with the focus truly on a spin or on OK, the keys do not arrive under Xvfb.
-TEST_F(CutDialogsTest, DISABLED_EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
-    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
-    const struct {
-        bool volume;
-        const char* key;
-        size_t records;
-    } cases[] = {{false, "Escape", 0}, {true, "Escape", 0}, {false, "Return", 1}, {true, "Return", 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.volume ? "volume " : "plane ") + c.key);
-        scene->undoList.clear();
-        scene->cutParamsList.clear();
-        if (c.volume) {
-            scene->StartVolumeCut();
-            PlaceBox(1, 9, 2, 18, 1, 4);  // a changed box, so that OK records a cut
-        } else {
-            scene->StartPlaneCut(1, 0, 0);
-        }
-        wxDialog* dialog = c.volume ? static_cast<wxDialog*>(frame->GetVolumeCutDialog(false))
-                                    : static_cast<wxDialog*>(frame->GetPlaneCutDialog(false));
-        ASSERT_NE(dialog, nullptr);
-        PumpFor(200);
-        // Escape from within a spin; Enter on the default button, outside the spins, whose own Enter
-        // takes their typed value.
-        wxWindow* target = dialog->FindWindow(c.key[0] == 'E' ? 10002 : wxID_OK);
-        ASSERT_NE(target, nullptr);
-        FocusForKeys(dialog, target);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.key));
-        EXPECT_FALSE(dialog->IsShown());
-        EXPECT_EQ(scene->undoList.size(), c.records);
-        EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
-        if (c.volume && c.records) object->InitFromPointSet(MakeDiagonal());  // whole again
-    }
+// Escape from within a spin cancels; Enter on the default button, outside the spins (whose own Enter
+// takes their typed value), confirms. A fresh frame and dialog for each case.
+struct CutKeyCase {
+    bool volume;
+    const char* key;
+    size_t records;
+};
+
+void PrintTo(const CutKeyCase& c, std::ostream* os) {
+    *os << (c.volume ? "volume " : "plane ") << c.key;
 }
+
+class CutDialogsKeyTest : public CutDialogsTest, public ::testing::WithParamInterface<CutKeyCase> {};
+
+TEST_P(CutDialogsKeyTest, EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    const CutKeyCase& c = GetParam();
+    if (c.volume) {
+        scene->StartVolumeCut();
+        PlaceBox(1, 9, 2, 18, 1, 4);  // a changed box, so that OK records a cut
+    } else {
+        scene->StartPlaneCut(1, 0, 0);
+    }
+    wxDialog* dialog = c.volume ? static_cast<wxDialog*>(frame->GetVolumeCutDialog(false))
+                                : static_cast<wxDialog*>(frame->GetPlaneCutDialog(false));
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(200);
+    wxWindow* target = c.key[0] == 'E'
+                           ? (c.volume ? static_cast<wxWindow*>(frame->GetVolumeCutDialog(false)->xMinSpin)
+                                       : frame->GetPlaneCutDialog(false)->positionSpin)
+                           : dialog->FindWindow(wxID_OK);
+    ASSERT_NE(target, nullptr);
+    FocusForKeys(dialog, target);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.key));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(scene->undoList.size(), c.records);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaneAndVolume, CutDialogsKeyTest,
+                         ::testing::Values(CutKeyCase{false, "Escape", 0}, CutKeyCase{true, "Escape", 0},
+                                           CutKeyCase{false, "Return", 1}, CutKeyCase{true, "Return", 1}),
+                         [](const ::testing::TestParamInfo<CutKeyCase>& info) {
+                             return std::string(info.param.volume ? "Volume" : "Plane") + info.param.key;
+                         });
 
 TEST_F(CutDialogsTest, ClosingThePageOfACutLetsTheDialogsGoOfItsStep) {
     ScenePanel* page = AddPageWithStep();

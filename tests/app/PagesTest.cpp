@@ -93,7 +93,8 @@ class PagesTest : public ::testing::Test {
     }
     void NewAssembly(int answer) {
         wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event), wxExpectDismissableModal<PromptForProfileDialog>(answer));
+        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
+                      wxExpectDismissableModal<PromptForProfileDialog>(answer));
     }
     void SendTreeEvent(wxEventType type, const wxTreeItemId& item, const wxString& label = wxString()) {
         wxTreeEvent event(type, frame->sceneTree, item);
@@ -154,7 +155,9 @@ TEST_F(PagesTest, TwoScenePagesSideBySideRenderIndependentlyAndOneOutlivesTheOth
     ScenePanel* right = AddScenePage(0, "right");
     frame->notebook->Split(frame->notebook->GetPageIndex(right), wxRIGHT);
     frame->Layout();
-    auto viewOf = [](ScenePanel* page) { return dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor); };
+    auto viewOf = [](ScenePanel* page) {
+        return dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor);
+    };
     ASSERT_TRUE(PumpUntil([&] { return viewOf(left)->IsGLReady() && viewOf(right)->IsGLReady(); }));
     ASSERT_TRUE(left->IsShownOnScreen() && right->IsShownOnScreen());
     EXPECT_NE(left->GetScreenPosition().x, right->GetScreenPosition().x);

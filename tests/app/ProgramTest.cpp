@@ -114,7 +114,7 @@ TEST(ProgramTest, WindowAppearsWithItsLayoutAndClosingWritesTheSettings) {
     };
     const bool shown = Eventually(
         [&] {
-            window = FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " +
+            window = FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
                                std::to_string(pid) + " --name '^Zeblin$' 2>/dev/null");
             return !window.empty() && readRect();
         },
@@ -190,8 +190,8 @@ TEST(ProgramTest, StartsAndClosesWithoutACriticalOfTheToolkit) {
                 ended = true;
                 return true;
             }
-            return !FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                              " --name '^Zeblin$' 2>/dev/null")
+            return !FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                              std::to_string(pid) + " --name '^Zeblin$' 2>/dev/null")
                         .empty();
         },
         300);
@@ -241,8 +241,7 @@ size_t CountDifferent(const std::vector<unsigned>& a, const std::vector<unsigned
 
 // Opens a point file whose profile defines vectors, asks for them with the view's keys v, v and
 // confirms with Enter: the page then draws the vectors, and the View menu has changed its check.
-// Not passing yet: one of the steps through the file dialog, the options dialog or the view fails.
-TEST(ProgramTest, DISABLED_KeysVVInTheViewDrawTheProfilesVectors) {
+TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     ZEBLIN_REQUIRE_DISPLAY();
     if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
     const std::string program = ProgramDir() + "/zeblin";
@@ -288,7 +287,7 @@ TEST(ProgramTest, DISABLED_KeysVVInTheViewDrawTheProfilesVectors) {
         std::string id;
         Eventually(
             [&] {
-                id = FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " +
+                id = FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
                                std::to_string(pid) + " --name '" + name + "' 2>/dev/null");
                 return !id.empty();
             },
@@ -340,8 +339,8 @@ TEST(ProgramTest, DISABLED_KeysVVInTheViewDrawTheProfilesVectors) {
     ASSERT_TRUE(xdo("key --clearmodifiers Return"));
     ASSERT_TRUE(Eventually(
         [&] {
-            return FirstLine("timeout -s KILL 10 xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                             " --name '^Vector Setup$' 2>/dev/null")
+            return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                             std::to_string(pid) + " --name '^Vector Setup$' 2>/dev/null")
                 .empty();
         },
         100))
