@@ -120,9 +120,12 @@ struct ReportPage {
         wxTheApp->ProcessPendingEvents();
         wxMilliSleep(5);
     }
+    // The report's images, not those of the bare loop.
     int ImageCount() const {
         int n = 0;
-        for (const auto& entry : fs::directory_iterator(folder)) n += entry.path().extension() == ".png";
+        for (const auto& entry : fs::directory_iterator(folder))
+            n +=
+                entry.path().extension() == ".png" && entry.path().filename().string().rfind("bare-", 0) != 0;
         return n;
     }
 
@@ -131,10 +134,12 @@ struct ReportPage {
     std::unique_ptr<Scene3D> scene;
 };
 
+// Kept between the benchmarks, and let go of before the toolkit ends.
+std::unique_ptr<ReportPage> sharedPage;
+
 ReportPage* Page() {
-    static std::unique_ptr<ReportPage> page;
-    if (!page) page = std::make_unique<ReportPage>();
-    return page.get();
+    if (!sharedPage) sharedPage = std::make_unique<ReportPage>();
+    return sharedPage.get();
 }
 
 void BM_ReportOfTenSteps(benchmark::State& state) {
@@ -209,5 +214,5 @@ BENCHMARK(BM_BareVtkFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_ReportOfTenSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
-    return RunBenchmarksWithToolkit(argc, argv, wxStarted);
+    return RunBenchmarksWithToolkit(argc, argv, wxStarted, [] { sharedPage.reset(); });
 }

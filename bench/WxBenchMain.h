@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
@@ -10,8 +11,10 @@
 #include "base/LogMessages.h"
 
 // The main of a benchmark program whose benchmarks build pages: the toolkit starts when there is a
-// display (wxStarted tells them), log lines are dropped, and the toolkit ends after the runs.
-inline int RunBenchmarksWithToolkit(int argc, char** argv, bool& wxStarted) {
+// display (wxStarted tells them), log lines are dropped, and the toolkit ends after the runs, once
+// beforeCleanup has let go of the windows the benchmarks kept.
+inline int RunBenchmarksWithToolkit(int argc, char** argv, bool& wxStarted,
+                                    const std::function<void()>& beforeCleanup = {}) {
     benchmark::Initialize(&argc, argv);
     SetLogSink([](const wxString&, const wxString&) {});
     if (std::getenv("DISPLAY")) {
@@ -21,6 +24,7 @@ inline int RunBenchmarksWithToolkit(int argc, char** argv, bool& wxStarted) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeCleanup) beforeCleanup();
     if (wxStarted) wxEntryCleanup();
     return 0;
 }

@@ -235,7 +235,8 @@ int wxVTKRenderWindowInteractor::ActiveTimerCount() const {
 }
 
 void wxVTKRenderWindowInteractor::Render() {
-    if (IsFrozen() || !RenderWindow) return;
+    // As VTK's own interactors do, a caller may hold the drawing while it changes several things.
+    if (IsFrozen() || !RenderWindow || !GetEnableRender()) return;
     if (!RenderIfParentDisabled) {
         wxWindow* top = wxGetTopLevelParent(this);
         if (top && !top->IsEnabled()) return;

@@ -9,6 +9,7 @@
 #include <vtkNew.h>
 #include <vtkPointSet.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <wx/arrstr.h>
 #include <wx/intl.h>
@@ -57,6 +58,23 @@ std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData
     }
     return rows;
 }
+
+// Holds the interactor's drawing while it lives, and lets it go also when a step throws.
+class RenderHold {
+  public:
+    explicit RenderHold(vtkRenderWindowInteractor* interactor)
+        : held(interactor && interactor->GetEnableRender() ? interactor : nullptr) {
+        if (held) held->EnableRenderOff();
+    }
+    ~RenderHold() {
+        if (held) held->EnableRenderOn();
+    }
+    RenderHold(const RenderHold&) = delete;
+    RenderHold& operator=(const RenderHold&) = delete;
+
+  private:
+    vtkRenderWindowInteractor* held;
+};
 
 }  // namespace
 
@@ -165,11 +183,16 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
 
 void Scene3D::WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
                                 wxFileName& imageFile, double nx, double ny, double nz) {
-    RevertAll();
-    StartPlaneCut(nx, ny, nz);
-    ApplyPlaneCut();
-    SelectStep(currentIndex, true, 0);
-    SetViewDirection(-nx, -ny, -nz, true);
+    {
+        // Only the screenshot needs the view drawn; each step that prepares it would draw the whole
+        // step again.
+        RenderHold hold(interactor);
+        RevertAll();
+        StartPlaneCut(nx, ny, nz);
+        ApplyPlaneCut();
+        SelectStep(currentIndex, true, 0);
+        SetViewDirection(-nx, -ny, -nz, true);
+    }
     // The screenshot is written under the lower-case extension; the document names that file.
     imageFile.SetFullName(
         wxString::FromUTF8(ReportImageName(imageFile.GetName().utf8_string(), fieldName.utf8_string(),
