@@ -25,11 +25,7 @@
 void ZeblinFrame::OnNewAssembly(wxCommandEvent&) {
     EndSceneInteraction();
     wxString name = GetActiveProfileName();
-    PromptForProfileDialog dialog(this, ID_FRAME, _("Select Profile"), wxDefaultPosition, wxDefaultSize,
-                                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL, "dialog");
-    dialog.CreateControls();
-    if (dialog.GetSizer()) dialog.GetSizer()->SetSizeHints(&dialog);
-    dialog.Centre(wxBOTH);
+    PromptForProfileDialog dialog(this, ID_FRAME, _("Select Profile"));
     dialog.SetProfileChoices(name);
     if (dialog.ShowModal() != wxID_OK) return;
 
