@@ -21,7 +21,3 @@ void PromptForAngleDialog::CreateControls() {
     angle = 10.0;
     TransferDataToWindow();
 }
-
-bool PromptForAngleDialog::ValuesAccepted() {
-    return true;
-}

@@ -16,9 +16,6 @@ class PromptForAngleDialog : public PromptDialog {
     wxTextCtrl* angleText = nullptr;
     double angle = 0;
 
-  protected:
-    bool ValuesAccepted() override;
-
   private:
     wxDECLARE_DYNAMIC_CLASS(PromptForAngleDialog);
 };

@@ -21,7 +21,3 @@ void PromptForAreaDialog::CreateControls() {
     area = 100.0;
     TransferDataToWindow();
 }
-
-bool PromptForAreaDialog::ValuesAccepted() {
-    return true;
-}

@@ -15,9 +15,6 @@ class PromptForAreaDialog : public PromptDialog {
     wxTextCtrl* areaText = nullptr;
     double area = 0;
 
-  protected:
-    bool ValuesAccepted() override;
-
   private:
     wxDECLARE_DYNAMIC_CLASS(PromptForAreaDialog);
 };

@@ -24,6 +24,7 @@
 #include "modelling/PromptForThicknessDialog.h"
 #include "modelling/PromptForTolerancesDialog.h"
 #include "modelling/PromptNumbers.h"
+#include "modelling/SubdivideTrianglesSettingsDialog.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -98,6 +99,15 @@ const std::vector<PromptKind>& Kinds() {
          [](PromptDialog* d) {
              auto* s = As<PromptForScalarBarSettingsDialog>(d);
              return std::vector<wxTextCtrl*>{s->minimumText, s->maximumText};
+         }},
+        {"triangles",
+         [](wxWindow* p) -> PromptDialog* {
+             return new SubdivideTrianglesSettingsDialog(p, 10000, "Triangle Subdivision Settings");
+         },
+         [](PromptDialog* d) {
+             auto* t = As<SubdivideTrianglesSettingsDialog>(d);
+             return std::vector<wxTextCtrl*>{t->edgeLengthText, t->triangleAreaText, t->iterationsText,
+                                             t->trianglesText};
          }},
         {"profile",
          [](wxWindow* p) -> PromptDialog* { return new PromptForProfileDialog(p, 10000, "Select Profile"); },
@@ -212,6 +222,21 @@ class ValuePromptsTest : public ::testing::Test {
             {"scalar bar", 0, "inf", false},
             {"scalar bar", 1, "nan", false},
             {"scalar bar", 0, "5", true},  // above the maximum
+            {"triangles", 0, "0", true},
+            {"triangles", 0, "-1", false},
+            {"triangles", 0, "", false},
+            {"triangles", 0, "inf", false},
+            {"triangles", 1, "0", false},
+            {"triangles", 1, "-2", false},
+            {"triangles", 1, "0.5", true},
+            {"triangles", 2, "0", false},
+            {"triangles", 2, "1.5", false},
+            {"triangles", 2, "1e2", false},
+            {"triangles", 2, "2147483648", false},
+            {"triangles", 2, "", false},
+            {"triangles", 2, "3", true},
+            {"triangles", 3, "-5", false},
+            {"triangles", 3, "2147483647", true},
         };
         for (const RuleCase& c : cases)
             EXPECT_EQ(OkEnabledFor(c.kind, c.field, c.text), c.ok)
@@ -226,10 +251,15 @@ TEST_F(ValuePromptsTest, OpenWithTheirStartTextsAndTheSharedFrame) {
         const char* kind;
         std::vector<const char*> texts;
     };
-    const Start starts[] = {{"angle", {"10"}},          {"area", {"100"}},
-                            {"thickness", {"1"}},       {"radius", {"1.0"}},
-                            {"outliers", {"4", "1.0"}}, {"tolerances", {"1.0e-7", "1.0e-3", "1.0e-3"}},
-                            {"scalar bar", {"0", "0"}}, {"profile", {}}};
+    const Start starts[] = {{"angle", {"10"}},
+                            {"area", {"100"}},
+                            {"thickness", {"1"}},
+                            {"radius", {"1.0"}},
+                            {"outliers", {"4", "1.0"}},
+                            {"tolerances", {"1.0e-7", "1.0e-3", "1.0e-3"}},
+                            {"scalar bar", {"0", "0"}},
+                            {"triangles", {"1", "1000000", "10", "1000000"}},
+                            {"profile", {}}};
     for (const Start& s : starts) {
         const PromptKind& k = Kind(s.kind);
         PromptDialog* dialog = k.make(parent);
@@ -260,6 +290,15 @@ TEST_F(ValuePromptsTest, OpenWithTheirStartTextsAndTheSharedFrame) {
     EXPECT_EQ(outliers.allScenesCheck->GetId(), 10001);
     EXPECT_EQ(outliers.neighborsText->GetId(), 10002);
     EXPECT_EQ(outliers.radiusText->GetId(), 10003);
+    SubdivideTrianglesSettingsDialog triangles(parent, 10000, "Triangle Subdivision Settings");
+    const std::pair<wxTextCtrl*, int> ids[] = {{triangles.iterationsText, 10001},
+                                               {triangles.trianglesText, 10002},
+                                               {triangles.edgeLengthText, 10003},
+                                               {triangles.triangleAreaText, 10004}};
+    for (const auto& [field, id] : ids) {
+        EXPECT_EQ(field->GetId(), id);
+        EXPECT_FALSE(field->GetToolTipText().empty()) << id;
+    }
     PromptForProfileDialog profile(parent, 10000, "Select Profile");
     ASSERT_TRUE(profile.profileChoice);
     EXPECT_EQ(profile.profileChoice->GetId(), 10001);
@@ -321,6 +360,20 @@ TEST_F(ValuePromptsTest, OkHandsBackWhatTheFieldsHoldAndCancelEndsWithCancel) {
     });
     ASSERT_EQ(angle.ShowModal(), wxID_OK);
     EXPECT_DOUBLE_EQ(angle.angle, -30);
+
+    SubdivideTrianglesSettingsDialog triangles(parent, 10000, "Triangle Subdivision Settings");
+    triangles.CallAfter([&] {
+        triangles.edgeLengthText->ChangeValue("0");
+        triangles.triangleAreaText->ChangeValue("5.5");
+        triangles.iterationsText->ChangeValue("3");
+        triangles.trianglesText->ChangeValue("200");
+        Click(&triangles, wxID_OK);
+    });
+    ASSERT_EQ(triangles.ShowModal(), wxID_OK);
+    EXPECT_EQ(triangles.maxEdgeLength, 0.0);
+    EXPECT_DOUBLE_EQ(triangles.maxTriangleArea, 5.5);
+    EXPECT_EQ(triangles.maxIterations, 3);
+    EXPECT_EQ(triangles.maxTriangles, 200);
 
     // Cancel and the close box both answer wxID_CANCEL.
     PromptForAreaDialog area(parent, 10000, "Subdivide Faces");
