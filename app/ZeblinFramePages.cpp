@@ -165,15 +165,16 @@ void ZeblinFrame::OnPageChanging(wxAuiNotebookEvent& event) {
     if (closing) return;
     const int old = event.GetOldSelection();
     if (old == wxNOT_FOUND) return;
-    EndSceneInteraction();
-    if (size_t(old) >= notebook->GetPageCount()) return;
-    auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(old));
-    if (!page || !page->scene) return;
-
-    if (page->scene->interactionState == Scene3D::EditingGeometry) {
+    auto* page =
+        size_t(old) < notebook->GetPageCount() ? dynamic_cast<ScenePanel*>(notebook->GetPage(old)) : nullptr;
+    // Leaving the page ends its geometry edit without the edit's record (the changes stay), before
+    // the general end of the page's interaction, which would keep the record.
+    if (page && page->scene && page->scene->interactionState == Scene3D::EditingGeometry) {
         page->scene->EndEditGeometry(true);
         if (editGeometryDialog) editGeometryDialog->Hide();
     }
+    EndSceneInteraction();
+    if (!page || !page->scene) return;
 
     wxMenuBar* bar = GetMenuBar();
     if (bar && bar->GetMenuCount() > 3) {

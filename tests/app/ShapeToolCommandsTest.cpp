@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GProp_GProps.hxx>
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopExp_Explorer.hxx>
@@ -273,17 +274,20 @@ TEST_F(ShapeToolCommandsTest, SubdivisionsOfFacesAndSurfacesRunOnlyForAValueOthe
     EXPECT_GT(CountOf(box->shape, TopAbs_FACE), faces);
     EXPECT_EQ(RecordNames(scene), std::vector<wxString>{"Split Faces"});
 
+    // Surfaces: a cylinder's side spans a full turn; the box has nothing to divide.
     scene->undoList.clear();
+    scene->SetPartSelected(0, 0, false);
+    AddPart(scene, BRepPrimAPI_MakeCylinder(2, 5).Shape(), "Cylinder1");
     auto angle = [](const char* text) {
         return [text](PromptForAngleDialog* d) { d->angleText->ChangeValue(text); };
     };
     for (auto [text, answer] : {std::pair<const char*, int>{"10", wxID_CANCEL}, {"0", wxID_OK}}) {
-        scene->SetPartSelected(0, 1, false);
+        scene->SetPartSelected(1, 1, false);
         Run<PromptForAngleDialog>(ID_SUBDIVIDE_SURFACES, angle(text), answer);
         EXPECT_TRUE(scene->undoList.empty()) << text;
     }
-    scene->SetPartSelected(0, 1, false);
-    Run<PromptForAngleDialog>(ID_SUBDIVIDE_SURFACES, angle("10"));
+    scene->SetPartSelected(1, 1, false);
+    Run<PromptForAngleDialog>(ID_SUBDIVIDE_SURFACES, angle("90"));
     EXPECT_EQ(titles.back(), "Subdivide Surfaces");
     EXPECT_EQ(RecordNames(scene), std::vector<wxString>{"Split Surfaces"});
 }
@@ -326,6 +330,7 @@ TEST_F(ShapeToolCommandsTest, SubdivideTrianglesNeedsASelectionAndResetsTheField
 }
 
 TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) {
+    Scene3D* other = NewAssembly();
     Scene3D* scene = NewAssembly();
     auto box = AddPart(scene, BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, -50), 100, 100, 100).Shape(), "Box1");
     scene->previousPick = FacePick(box, 0, 0, 50, std::array<double, 3>{0, 0, 1}.data());
@@ -344,31 +349,48 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     EXPECT_FALSE(scene->currentPick.valid);
     EXPECT_EQ(RecordNames(scene), std::vector<wxString>{"Edit Geometry"});
 
-    // The dialog's own Center, then a new page: the edit ends, its changes stay and its record goes.
-    wxCommandEvent center(wxEVT_BUTTON, 10002);
-    center.SetEventObject(dialog->FindWindow(10002));
-    dialog->FindWindow(10002)->GetEventHandler()->ProcessEvent(center);
+    // The dialog's own Center, then the other page: the edit ends, its changes stay, its record goes.
+    auto center = [dialog] {
+        wxCommandEvent click(wxEVT_BUTTON, 10002);
+        click.SetEventObject(dialog->FindWindow(10002));
+        dialog->FindWindow(10002)->GetEventHandler()->ProcessEvent(click);
+    };
+    box->Translate(5, 0, 0);
+    center();
+    frame->notebook->SetSelection(0);
+    RunPending();
+    EXPECT_EQ(frame->GetCurrentScene(), other);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_FALSE(dialog->GetObject());
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_NEAR(box->center[0], 0, 1e-9);
+
+    // A new page made during an edit ends it too, keeping its record.
+    frame->notebook->SetSelection(1);
+    RunPending();
+    RunWithoutPrompt(ID_EDIT_GEOMETRY);
+    ASSERT_TRUE(dialog->IsShown());
     NewAssembly();
     EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(dialog->GetObject());
-    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(RecordNames(scene), std::vector<wxString>{"Edit Geometry"});
 
-    // Back on the first page, a second edit reuses the dialog; closing the page ends it too.
-    frame->notebook->SetSelection(0);
+    // Back on the part's page, a second edit reuses the dialog; closing the page ends it too.
+    frame->notebook->SetSelection(1);
     RunPending();
     RunWithoutPrompt(ID_EDIT_GEOMETRY);
     EXPECT_EQ(frame->editGeometryDialog, dialog);
     ASSERT_TRUE(dialog->IsShown());
     wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, frame->notebook->GetId());
-    close.SetSelection(0);
+    close.SetSelection(1);
     close.SetEventObject(frame->notebook);
     frame->notebook->GetEventHandler()->ProcessEvent(close);
     ASSERT_TRUE(close.IsAllowed());
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(dialog->GetObject());
     EXPECT_EQ(dialog->GetScene(), nullptr);
-    frame->notebook->DeletePage(0);
+    frame->notebook->DeletePage(1);
     RunPending();
 }
 

@@ -51,8 +51,9 @@ class EditFrame : public wxFrame, public SceneHost {
 
 using Bounds = std::array<double, 6>;
 
+// Public, for the action table's functions.
 class EditGeometryDialogTest : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         ZEBLIN_REQUIRE_DISPLAY();
         frame = new EditFrame;
@@ -264,13 +265,16 @@ TEST_F(EditGeometryDialogTest, EachActionChangesACadPartAndAMeshAlike) {
             EXPECT_EQ(object->actor->GetMapper()->GetInput(), object->dataSet.GetPointer()) << context;
             const bool unchanged = a.expected == Bounds{10, 30, 0, 10, 0, 10};
             EXPECT_EQ(object->isModified, !unchanged) << context;
-            if (unchanged) EXPECT_EQ(Lines(), before) << context;
+            if (unchanged) {
+                EXPECT_EQ(Lines(), before) << context;
+            }
             if (std::string(a.name) == "center") {
                 EXPECT_EQ(dialog->centerLine->GetLabel(), "Center: (0, 0, 0).") << context;
                 EXPECT_EQ(dialog->sizeLine->GetLabel(), sizeBefore) << context;
             }
-            if (std::string(a.name) == "scale 2")
+            if (std::string(a.name) == "scale 2") {
                 EXPECT_EQ(dialog->sizeLine->GetLabel(), "Size: 40 x 20 x 20.") << context;
+            }
             EXPECT_EQ(scene->undoList.size(), 1u) << context;
         }
     }
@@ -300,7 +304,9 @@ TEST_F(EditGeometryDialogTest, CancelPutsThePartBackAndTakesTheRecordAway) {
 
         EXPECT_EQ(BoundsOf(*object), bounds);
         EXPECT_EQ(Coordinates(*object), points);
-        if (cad) EXPECT_NEAR(Volume(object->shape), volume, 1e-9);
+        if (cad) {
+            EXPECT_NEAR(Volume(object->shape), volume, 1e-9);
+        }
         ASSERT_EQ(scene->undoList.size(), 1u);
         EXPECT_EQ(scene->undoList.back().name, "Delete");
         EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
