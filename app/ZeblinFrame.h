@@ -171,6 +171,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // The scenes reach the cut dialogs through these.
     CutPlaneTool* GetPlaneCutTool(bool create = true) override;
     CutVolumeTool* GetVolumeCutTool(bool create = true) override;
+    // The edit-geometry dialog lets go of the scene whose edit has ended.
+    void EditGeometryEnded(Scene3D* scene) override;
 
     // ---- picking: scalar-bar prompt and what the view's keys ask of the frame
     void EditScalarBarSettings(Scene3D* scene);

@@ -116,8 +116,6 @@ void ZeblinFrame::OnPointDensity(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene) return;
     PromptForRadiusDialog dialog(this, 10000, _("Search Radius"));
-    dialog.Fit();
-    dialog.CentreOnParent();
     double radius = 0;
     if (dialog.ShowModal() != wxID_OK || !dialog.ReadRadius(&radius)) return;
     wxBusyCursor busy;

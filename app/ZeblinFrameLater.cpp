@@ -11,11 +11,3 @@ void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.
-
-// Modelling.
-void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {}
-void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {}
-void ZeblinFrame::OnRepairShape(wxCommandEvent&) {}
-void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {}
-void ZeblinFrame::OnSubdivideFaces(wxCommandEvent&) {}
-void ZeblinFrame::OnSubdivideSurfaces(wxCommandEvent&) {}

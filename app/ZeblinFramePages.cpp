@@ -25,11 +25,7 @@
 void ZeblinFrame::OnNewAssembly(wxCommandEvent&) {
     EndSceneInteraction();
     wxString name = GetActiveProfileName();
-    PromptForProfileDialog dialog(this, ID_FRAME, _("Select Profile"), wxDefaultPosition, wxDefaultSize,
-                                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL, "dialog");
-    dialog.CreateControls();
-    if (dialog.GetSizer()) dialog.GetSizer()->SetSizeHints(&dialog);
-    dialog.Centre(wxBOTH);
+    PromptForProfileDialog dialog(this, ID_FRAME, _("Select Profile"));
     dialog.SetProfileChoices(name);
     if (dialog.ShowModal() != wxID_OK) return;
 
@@ -169,15 +165,16 @@ void ZeblinFrame::OnPageChanging(wxAuiNotebookEvent& event) {
     if (closing) return;
     const int old = event.GetOldSelection();
     if (old == wxNOT_FOUND) return;
-    EndSceneInteraction();
-    if (size_t(old) >= notebook->GetPageCount()) return;
-    auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(old));
-    if (!page || !page->scene) return;
-
-    if (page->scene->interactionState == Scene3D::EditingGeometry) {
+    auto* page =
+        size_t(old) < notebook->GetPageCount() ? dynamic_cast<ScenePanel*>(notebook->GetPage(old)) : nullptr;
+    // Leaving the page ends its geometry edit without the edit's record (the changes stay), before
+    // the general end of the page's interaction, which would keep the record.
+    if (page && page->scene && page->scene->interactionState == Scene3D::EditingGeometry) {
         page->scene->EndEditGeometry(true);
         if (editGeometryDialog) editGeometryDialog->Hide();
     }
+    EndSceneInteraction();
+    if (!page || !page->scene) return;
 
     wxMenuBar* bar = GetMenuBar();
     if (bar && bar->GetMenuCount() > 3) {

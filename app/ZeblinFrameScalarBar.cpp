@@ -18,12 +18,7 @@ void ZeblinFrame::EditScalarBarSettings(Scene3D* scene) {
     const std::string name = field->name;
 
     PromptForScalarBarSettingsDialog dialog(
-        this, ID_FRAME, wxString::Format(_("Scalar Bar Settings: %s"), wxString::FromUTF8(name)),
-        wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL,
-        "dialog");
-    dialog.CreateControls();
-    dialog.Fit();
-    dialog.Centre();
+        this, wxID_ANY, wxString::Format(_("Scalar Bar Settings: %s"), wxString::FromUTF8(name)));
     dialog.SetValues(field->scalarBarMin, field->scalarBarMax);
     if (dialog.ShowModal() != wxID_OK) return;
     double minimum, maximum;

@@ -1,5 +1,6 @@
 #include "base/TextEntryPrompt.h"
 
+#include <cmath>
 #include <utility>
 
 #include <wx/textdlg.h>
@@ -34,5 +35,9 @@ TextEntryPrompt SetTextEntryPrompt(TextEntryPrompt prompt) {
 bool ReadTypedNumber(const wxString& text, double* value) {
     wxString s = text;
     s.Trim(true).Trim(false);
-    return !s.empty() && (s.ToDouble(value) || s.ToCDouble(value));
+    double read = 0;
+    // "inf" and "nan" convert, but no value typed into a dialog may be one.
+    if (s.empty() || !(s.ToDouble(&read) || s.ToCDouble(&read)) || !std::isfinite(read)) return false;
+    *value = read;
+    return true;
 }

@@ -20,5 +20,5 @@ bool AskTextEntry(wxWindow* parent, const wxString& message, const wxString& cap
 TextEntryPrompt SetTextEntryPrompt(TextEntryPrompt prompt);
 
 // A number typed into a dialog: the whole text, blanks around it aside, read with the user's
-// decimal separator or with "."; false when neither reads it.
+// decimal separator or with "."; false when neither reads it or it is not finite.
 bool ReadTypedNumber(const wxString& text, double* value);

@@ -4,25 +4,26 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 
 #include "platform/KnownFolders.h"
 
-PromptForProfileDialog::PromptForProfileDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                                               const wxPoint& pos, const wxSize& size, long style,
-                                               const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name) {}
+wxIMPLEMENT_DYNAMIC_CLASS(PromptForProfileDialog, PromptDialog);
+
+PromptForProfileDialog::PromptForProfileDialog() = default;
+
+PromptForProfileDialog::PromptForProfileDialog(wxWindow* parent, wxWindowID id, const wxString& title) {
+    Create(parent, id, title);
+}
+
+PromptForProfileDialog::~PromptForProfileDialog() = default;
 
 void PromptForProfileDialog::CreateControls() {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_STATIC, _("Display Profile:")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
-             5);
-    profileChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(200, -1));
-    row->Add(profileChoice, 1, wxEXPAND | wxALL, 5);
-    top->Add(row, 0, wxEXPAND | wxALL, 5);
-    if (wxSizer* buttons = CreateButtonSizer(wxOK | wxCANCEL)) top->Add(buttons, 0, wxEXPAND | wxALL, 5);
-    SetSizer(top);
+    wxFlexGridSizer* grid = BeginLayout(1);
+    AddLabel(grid, _("Display Profile:"));
+    profileChoice = new wxChoice(this, 10001, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                                 wxDefaultValidator, "choice");
+    grid->Add(profileChoice, 0, wxALL, 5);
+    EndLayout();
 }
 
 wxArrayString ProfileChoicesInFolder(const wxString& folder) {
@@ -42,6 +43,7 @@ void PromptForProfileDialog::SetProfileChoices(const wxString& name) {
     profileChoice->Set(ProfileChoicesInFolder(wxString::FromUTF8(platform::DataFolder())));
     const int at = profileChoice->FindString(name, true);
     profileChoice->SetSelection(at == wxNOT_FOUND ? 0 : at);
+    Fit();
 }
 
 wxString PromptForProfileDialog::GetProfileName() const {

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include "modelling/PromptDialog.h"
 
 class wxChoice;
 
-// Asks for a display profile: one "Display Profile:" choice with OK and Cancel.
-class PromptForProfileDialog : public wxDialog {
+// Asks for a display profile: one "Display Profile:" choice with OK and Cancel; OK is always enabled.
+class PromptForProfileDialog : public PromptDialog {
   public:
-    PromptForProfileDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                           const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                           long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "dialog");
+    PromptForProfileDialog();
+    PromptForProfileDialog(wxWindow* parent, wxWindowID id, const wxString& title);
+    ~PromptForProfileDialog() override;
 
-    void CreateControls();
+    void CreateControls() override;
     // Fills the choice with the base names of the data folder's "*.profile" files and "Default",
     // sorted, and selects the name (the first entry when it is not there).
     void SetProfileChoices(const wxString& name);
@@ -19,6 +19,9 @@ class PromptForProfileDialog : public wxDialog {
     wxString GetProfileName() const;
 
     wxChoice* profileChoice = nullptr;
+
+  private:
+    wxDECLARE_DYNAMIC_CLASS(PromptForProfileDialog);
 };
 
 // The entries of the choice for the files in a folder: base names of its "*.profile" files plus

@@ -1,40 +1,28 @@
 #include "modelling/PromptForScalarBarSettingsDialog.h"
 
-#include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "base/TextEntryPrompt.h"
 
-namespace {
+wxIMPLEMENT_DYNAMIC_CLASS(PromptForScalarBarSettingsDialog, PromptDialog);
 
-bool ParseNumber(const wxTextCtrl* text, double* value) {
-    return text && ReadTypedNumber(text->GetValue(), value);
-}
-
-}  // namespace
+PromptForScalarBarSettingsDialog::PromptForScalarBarSettingsDialog() = default;
 
 PromptForScalarBarSettingsDialog::PromptForScalarBarSettingsDialog(wxWindow* parent, wxWindowID id,
-                                                                   const wxString& title, const wxPoint& pos,
-                                                                   const wxSize& size, long style,
-                                                                   const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name) {}
+                                                                   const wxString& title) {
+    Create(parent, id, title);
+}
+
+PromptForScalarBarSettingsDialog::~PromptForScalarBarSettingsDialog() = default;
 
 void PromptForScalarBarSettingsDialog::CreateControls() {
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* grid = new wxFlexGridSizer(2, 5, 5);
-    grid->AddGrowableCol(1);
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Scalar Bar &Minimum:")), 0, wxALIGN_CENTER_VERTICAL);
-    minimumText = new wxTextCtrl(this, wxID_ANY);
-    grid->Add(minimumText, 1, wxEXPAND);
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Scalar Bar Ma&ximum:")), 0, wxALIGN_CENTER_VERTICAL);
-    maximumText = new wxTextCtrl(this, wxID_ANY);
-    grid->Add(maximumText, 1, wxEXPAND);
-    top->Add(grid, 1, wxEXPAND | wxALL, 10);
-    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    SetSizer(top);
-    Bind(wxEVT_UPDATE_UI, &PromptForScalarBarSettingsDialog::OnUpdateOk, this, wxID_OK);
+    wxFlexGridSizer* grid = BeginLayout(2);
+    minimumText = AddTextField(grid, _("Scalar Bar &Minimum:"), wxID_ANY, "0", wxDefaultValidator);
+    maximumText = AddTextField(grid, _("Scalar Bar Ma&ximum:"), wxID_ANY, "0", wxDefaultValidator);
+    EndLayout();
+    minimum = maximum = 0;
 }
 
 void PromptForScalarBarSettingsDialog::SetValues(double minimumValue, double maximumValue) {
@@ -45,18 +33,15 @@ void PromptForScalarBarSettingsDialog::SetValues(double minimumValue, double max
 }
 
 bool PromptForScalarBarSettingsDialog::ReadValues(double* minimumValue, double* maximumValue) const {
-    double a, b;
-    if (!ParseNumber(minimumText, &a) || !ParseNumber(maximumText, &b)) return false;
-    *minimumValue = a;
-    *maximumValue = b;
+    double low = 0, high = 0;
+    if (!maximumText || !ReadTypedNumber(maximumText->GetValue(), &high) || !minimumText ||
+        !ReadTypedNumber(minimumText->GetValue(), &low))
+        return false;
+    *minimumValue = low;
+    *maximumValue = high;
     return true;
 }
 
-bool PromptForScalarBarSettingsDialog::TransferDataFromWindow() {
-    return wxDialog::TransferDataFromWindow() && ReadValues(&minimum, &maximum);
-}
-
-void PromptForScalarBarSettingsDialog::OnUpdateOk(wxUpdateUIEvent& event) {
-    double a, b;
-    event.Enable(ReadValues(&a, &b));
+bool PromptForScalarBarSettingsDialog::ValuesAccepted() {
+    return ReadValues(&minimum, &maximum);
 }

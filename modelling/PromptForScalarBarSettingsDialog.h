@@ -1,32 +1,32 @@
 #pragma once
 
-#include <wx/dialog.h>
+#include "modelling/PromptDialog.h"
 
-class wxTextCtrl;
-
-// Asks for the fixed range of a field's scalar bar. OK is enabled only while both fields hold
-// numbers; after OK, minimum and maximum hold them.
-class PromptForScalarBarSettingsDialog : public wxDialog {
+// Asks for the fixed range of a field's scalar bar: "Scalar Bar &Minimum:" and "Scalar Bar Ma&ximum:",
+// both starting at "0" until SetValues shows a range. OK is enabled only while both fields hold
+// numbers (the user's decimal separator or "."); a minimum above the maximum is taken as typed. After
+// OK, minimum and maximum hold them.
+class PromptForScalarBarSettingsDialog : public PromptDialog {
   public:
-    PromptForScalarBarSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
-                                     const wxPoint& pos = wxDefaultPosition,
-                                     const wxSize& size = wxDefaultSize,
-                                     long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL,
-                                     const wxString& name = wxT("dialog"));
+    PromptForScalarBarSettingsDialog();
+    PromptForScalarBarSettingsDialog(wxWindow* parent, wxWindowID id, const wxString& title);
+    ~PromptForScalarBarSettingsDialog() override;
 
-    void CreateControls();
-    // Shows the values with "%g".
+    void CreateControls() override;
+    // Stores the values and shows them with "%g".
     void SetValues(double minimumValue, double maximumValue);
 
-    // Both fields as numbers (the user's decimal separator or "."); false when one does not parse.
+    // Both fields as numbers; false when one does not parse.
     bool ReadValues(double* minimumValue, double* maximumValue) const;
-    bool TransferDataFromWindow() override;
 
     double minimum = 0;
     double maximum = 0;
     wxTextCtrl* minimumText = nullptr;
     wxTextCtrl* maximumText = nullptr;
 
+  protected:
+    bool ValuesAccepted() override;
+
   private:
-    void OnUpdateOk(wxUpdateUIEvent& event);
+    wxDECLARE_DYNAMIC_CLASS(PromptForScalarBarSettingsDialog);
 };

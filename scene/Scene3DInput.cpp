@@ -352,6 +352,10 @@ void Scene3D::CancelInteraction() {
         case Measuring:
             SetMeasuring(false);
             break;
+        case EditingGeometry:
+            // The edit's changes and record stay; the dialog must not hold on to the page.
+            if (frame) frame->EditGeometryEnded(this);
+            break;
         default:
             break;
     }
@@ -366,8 +370,8 @@ void Scene3D::EndEditGeometry(bool cancelled) {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!undoList.empty() && undoList.back().name == "Edit Geometry") undoList.pop_back();
     }
-    // The edit-geometry dialog lets go of its object when that dialog is built.
     interactionState = NoInteraction;
+    if (frame) frame->EditGeometryEnded(this);
     if (sceneKind == TimeSeries) SelectStep(currentIndex, true, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Dir.hxx>
+#include <gp_Pnt.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 #include <vtkAbstractArray.h>
@@ -20,6 +21,7 @@
 #include "base/AppBase.h"
 #include "scene/CadObject.h"
 #include "scene/CadShape.h"
+#include "scene/ObjectScaling.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -54,6 +56,20 @@ void SceneData::Translate(double dx, double dy, double dz) {
     }
     UpdateBounds();
     isModified = true;
+}
+
+void ScaleObject(SceneData& object, double ratio) {
+    if (!object.shape.IsNull()) {
+        gp_Trsf t;
+        t.SetScale(gp_Pnt(0, 0, 0), ratio);
+        object.ApplyTransform(t);
+    } else {
+        vtkNew<vtkTransform> t;
+        t->Scale(ratio, ratio, ratio);
+        TransformPoints(object, t);
+    }
+    object.UpdateBounds();
+    object.isModified = true;
 }
 
 void SceneData::Rotate(double x, double y, double z, bool aboutCenter, double angle) {

@@ -73,6 +73,10 @@ class SceneHost {
     virtual void CheckViewMenuItem(int /*id*/, bool /*check*/) {}
     // Opens the scalar-bar range prompt of the scene once the current event is done.
     virtual void QueueScalarBarSettings(Scene3D* /*scene*/) {}
+
+    // ---- Edit geometry: the scene's edit has ended; the dialog that edited it lets go of the scene
+    // and its object.
+    virtual void EditGeometryEnded(Scene3D* /*scene*/) {}
 };
 
 // The host behind a window (the window itself when it is one), else null.

@@ -173,7 +173,6 @@ TEST_F(ScalarBarSettingsTest, KeysSThenEOpenThePromptOnceTheKeyIsDone) {
 
 TEST_F(ScalarBarSettingsTest, OkNeedsTwoNumbers) {
     PromptForScalarBarSettingsDialog dialog(frame, ID_FRAME, "Scalar Bar Settings: T");
-    dialog.CreateControls();
     dialog.SetValues(0.25, 1e6);
     EXPECT_EQ(dialog.minimumText->GetValue(), "0.25");
     EXPECT_EQ(dialog.maximumText->GetValue(), "1e+06");

@@ -15,8 +15,9 @@
 namespace {
 
 TEST(ParsePointNumber, TakesOneFiniteNumberWithAPointWhateverTheLocale) {
-    const std::pair<const char*, double> good[] = {{"1.0", 1.0},     {"2", 2.0},      {"-3.5", -3.5},
-                                                   {"1.0e-7", 1e-7}, {"1e3", 1000.0}, {" 4", 4.0}};
+    const std::pair<const char*, double> good[] = {{"1.0", 1.0},   {"2", 2.0},       {"-3.5", -3.5},
+                                                   {"1e-5", 1e-5}, {"1.0e-7", 1e-7}, {"1e3", 1000.0},
+                                                   {" 4", 4.0}};
     for (const auto& [text, value] : good) {
         double parsed = 0;
         EXPECT_TRUE(ParsePointNumber(text, &parsed)) << text;
@@ -28,7 +29,7 @@ TEST(ParsePointNumber, TakesOneFiniteNumberWithAPointWhateverTheLocale) {
     double parsed = 0;
     EXPECT_TRUE(ParsePointNumber("1.5", &parsed));
     EXPECT_DOUBLE_EQ(parsed, 1.5);
-    for (const char* text : {"", "1,5", "abc", "2x", "4 ", "1e999", "inf", "nan", "-"}) {
+    for (const char* text : {"", "1,5", "abc", "2x", "1.5x", "4 ", "1e999", "inf", "nan", "-"}) {
         parsed = 42;
         EXPECT_FALSE(ParsePointNumber(text, &parsed)) << text;
         EXPECT_EQ(parsed, 42) << text;

@@ -233,7 +233,8 @@ TEST_F(ShapeEditsTest, SpacingIsReadWithTheUsersSeparatorOrAPoint) {
         bool ok;
         double value;
     } cases[] = {{"2.5", true, 2.5}, {"2,5", german, 2.5}, {"-1e1", true, -10},
-                 {"", false, 0},     {"2.5x", false, 0},   {"1-2", false, 0}};
+                 {"", false, 0},     {"2.5x", false, 0},   {"1-2", false, 0},
+                 {"inf", false, 0},  {"nan", false, 0},    {"1e999", false, 0}};
     for (const Case& c : cases) {
         double value = 0;
         EXPECT_EQ(ReadTypedNumber(c.text, &value), c.ok) << c.text;
