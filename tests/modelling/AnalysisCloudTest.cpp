@@ -16,14 +16,11 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkTypeUInt32Array.h>
-#include <wx/frame.h>
 #include <wx/propgrid/propgrid.h>
-#include <wx/sizer.h>
 
 #include "export/EditPartPropertiesDialog.h"
-#include "scene/CadObject.h"
+#include "CadPartFixture.h"
 #include "scene/PartProperties.h"
-#include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "support/ScriptedProgress.h"
@@ -37,15 +34,13 @@ constexpr uint32_t Label(uint32_t kind, uint32_t index) {
     return (kind << 16) | index;
 }
 
+TopoDS_Shape Cube(double size) {
+    return BRepPrimAPI_MakeBox(size, size, size).Shape();
+}
+
 struct Point {
     double x, y, z;
 };
-
-std::shared_ptr<SceneData> Box(double x0, double y0, double z0, double size) {
-    auto part = std::make_shared<SceneData>(nullptr);
-    MakeCadObject(*part, BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), size, size, size).Shape());
-    return part;
-}
 
 vtkSmartPointer<vtkPolyData> PointsOf(const std::vector<Point>& at) {
     vtkNew<vtkPoints> points;
@@ -81,20 +76,11 @@ struct CloudPoint {
     uint32_t label;
 };
 
-class AnalysisCloudTest : public ::testing::Test {
+class AnalysisCloudTest : public CadPartTest {
   protected:
     void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        window = new wxFrame(nullptr, wxID_ANY, "analysis");
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        window->SetSizer(sizer);
-        scene = std::make_unique<Scene3D>(window, sizer, std::make_shared<Profile>());
-        scene->frame = nullptr;
-        scene->sceneKind = Scene3D::Assembly;
-    }
-    void TearDown() override {
-        scene.reset();
-        if (window) window->Destroy();
+        CadPartTest::SetUp();
+        if (scene) scene->sceneKind = Scene3D::Assembly;
     }
 
     void AddRecord(const std::string& key, int kind, vtkSmartPointer<vtkPolyData> data,
@@ -159,8 +145,6 @@ class AnalysisCloudTest : public ::testing::Test {
         return nodes;
     }
 
-    wxFrame* window = nullptr;
-    std::unique_ptr<Scene3D> scene;
     std::vector<wxPropertyGrid*> grids;
 };
 
@@ -208,7 +192,7 @@ TEST_F(AnalysisCloudTest, ASolidGivesItsInsideNodesAtTheirLowCorners) {
     // A spacing of 0 or less is taken as 1.
     for (double spacing : {1.0, 0.0, -3.0}) {
         SCOPED_TRACE(spacing);
-        scene->objects = {Box(0, 0, 0, 10)};
+        scene->objects = {Part(Cube(10))};
         ScriptedProgress progress;
         LogRecorder log;
         vtkSmartPointer<vtkPolyData> cloud = Run(spacing, TenCube);
@@ -239,7 +223,7 @@ TEST_F(AnalysisCloudTest, ASolidGivesItsInsideNodesAtTheirLowCorners) {
 }
 
 TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
-    scene->objects = {Box(0, 0, 0, 10)};
+    scene->objects = {Part(Cube(10))};
     EditPartPropertiesDialog* objectDialog = PropertyDialog();
     scene->objects[0]->partPropertiesDialog = objectDialog;
     EditPartPropertiesDialog* faceDialog = PropertyDialog();
@@ -258,12 +242,13 @@ TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
     // The record's own geometry is not the slab.
     EXPECT_EQ(scene->partPropertyItems.at("Face.1.6")->data->GetNumberOfPoints(), 4);
     EXPECT_EQ(log.Lines()[0].text, "Scan Part #1, Bounds=0 ~ 10, 0 ~ 10, 9 ~10.");
-    EXPECT_EQ(log.Lines()[1].text, "Scan Part #1, 6 polygons.");  // the face and its extruded sides
+    // The face and its copy at the far side; the extrusion's sides are strips.
+    EXPECT_EQ(log.Lines()[1].text, "Scan Part #1, 2 polygons.");
     EXPECT_EQ(log.Lines()[2].text, "Scan Part #2, Bounds=0 ~ 10, 0 ~ 10, 0 ~10.");
 }
 
 TEST_F(AnalysisCloudTest, CloudPointsTakeOnlyFreeCellsOfTheGrid) {
-    scene->objects = {Box(0, 0, 0, 10),
+    scene->objects = {Part(Cube(10)),
                       Cloud({{5, 5, 5}, {11.2, 11.2, 11.2}, {11.3, 11.4, 11.1}, {50, 50, 50}, {-0.2, 3, 3}})};
     const double bounds[6] = {0, 12, 0, 12, 0, 12};
     ScriptedProgress progress;
@@ -286,7 +271,7 @@ TEST_F(AnalysisCloudTest, EdgesAreSampledAlongTheirLinesOnSmallModels) {
     // 0.3 units at a spacing of 0.01: 30 samples along the edge, each on the node at or below it, the
     // edge lowered by one spacing in Z.
     const double s = 0.01;
-    scene->objects = {Box(0, 0, 0, 0.3)};
+    scene->objects = {Part(Cube(0.3))};
     AddRecord("Edge.1.1", Scene3D::PickEdge, Outline({{0, 0.1, 0.2}, {0.3, 0.1, 0.2}}, true));
     const double bounds[6] = {0, 0.3, 0, 0.3, 0, 0.3};
     ScriptedProgress progress;
@@ -349,7 +334,7 @@ TEST_F(AnalysisCloudTest, RefusedEmptyOrCancelledRunsGiveNoCloud) {
         if (what == "no points")
             scene->objects = {Cloud({})};
         else if (what != "no objects")
-            scene->objects = {c.solid ? Box(0, 0, 0, 10) : Cloud({{1, 2, 3}})};
+            scene->objects = {c.solid ? Part(Cube(10)) : Cloud({{1, 2, 3}})};
         ScriptedProgress progress(c.cancelAt);
         MessageRecorder boxes;
         grids.assign(2, nullptr);
