@@ -578,10 +578,12 @@ class Scene3D {
     bool CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]);
     // Voxelises the parts on a grid of the point size (0 or less counts as 1) around partBounds and
     // writes "X,Y,Z" and one line per point to path: the voxels inside the solids (legacy scan) or,
-    // with useMeshScanner, points on their surfaces. Runs under a progress with Cancel. True when the
-    // file was written (with its log line); false after an error box, on Cancel, or without parts,
-    // leaving no file. The interior variant (createInteriorPoints, the spacing, wall and scan
-    // settings and the size groups) is not available yet: it is refused with an error box.
+    // with useMeshScanner, points on their surfaces. With createInteriorPoints the solids are walls
+    // and the voxels written are those they enclose along the scan axes (wall thickness limits in
+    // voxels, 0 for none), less outsideSpacing voxels next to the walls from min x, max x, min y,
+    // max y, min z, max z; with groups, their particle files follow. Runs under a progress with
+    // Cancel. True when the file was written (with its log line); false after an error box, on Cancel,
+    // or without parts, leaving no main file.
     bool CreatePointCloudFile(const wxString& path, double pointSize, bool useMeshScanner,
                               bool createInteriorPoints, const double partBounds[6],
                               const int outsideSpacing[6], int minWallThickness, int maxWallThickness,
