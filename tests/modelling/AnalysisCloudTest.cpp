@@ -230,6 +230,8 @@ TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
     // The top face, wound so that its normal points into the box: its slab is the top layer.
     AddRecord("Face.1.6", Scene3D::PickFace,
               Outline({{0, 0, 10}, {0, 10, 10}, {10, 10, 10}, {10, 0, 10}}, false), faceDialog);
+    // Picked points join only the points of point clouds; a scene of solids alone has none.
+    AddRecord("Point.1.1", Scene3D::PickPoint, PointsOf({{12, 12, 12}}));
     ScriptedProgress progress;
     LogRecorder log;
     vtkSmartPointer<vtkPolyData> cloud = Run(1, TenCube);
@@ -237,14 +239,15 @@ TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
     const auto nodes = NodesByLabel(cloud);
     ASSERT_EQ(nodes.size(), 2u);
     EXPECT_EQ(nodes.at(Label(4, 0)), Block(0, 9, 0, 9, 9, 9));
-    EXPECT_EQ(nodes.at(Label(6, 1)), Block(0, 9, 0, 9, 0, 8));
-    EXPECT_EQ(grids, (std::vector<wxPropertyGrid*>{faceDialog->propertyGrid, objectDialog->propertyGrid}));
+    EXPECT_EQ(nodes.at(Label(6, 2)), Block(0, 9, 0, 9, 0, 8));
+    EXPECT_EQ(grids,
+              (std::vector<wxPropertyGrid*>{faceDialog->propertyGrid, nullptr, objectDialog->propertyGrid}));
     // The record's own geometry is not the slab.
     EXPECT_EQ(scene->partPropertyItems.at("Face.1.6")->data->GetNumberOfPoints(), 4);
     EXPECT_EQ(log.Lines()[0].text, "Scan Part #1, Bounds=0 ~ 10, 0 ~ 10, 9 ~10.");
     // The face and its copy at the far side; the extrusion's sides are strips.
     EXPECT_EQ(log.Lines()[1].text, "Scan Part #1, 2 polygons.");
-    EXPECT_EQ(log.Lines()[2].text, "Scan Part #2, Bounds=0 ~ 10, 0 ~ 10, 0 ~10.");
+    EXPECT_EQ(log.Lines()[2].text, "Scan Part #3, Bounds=0 ~ 10, 0 ~ 10, 0 ~10.");
 }
 
 TEST_F(AnalysisCloudTest, CloudPointsTakeOnlyFreeCellsOfTheGrid) {
