@@ -198,8 +198,6 @@ void CreatePointCloudDialog::CreateControls() {
     std::fill(outsideSpacing, outsideSpacing + 6, 0);
     TransferDataToWindow();
     pointSizeText->SetValue(PointText(pointSize));  // sends the change that shows the estimate
-    // Interior points come with the interior fill, which is not there yet.
-    interiorPointsCheck->Disable();
     wxCommandEvent start;
     OnInteriorPointsChecked(start);
 }

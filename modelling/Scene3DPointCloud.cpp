@@ -23,6 +23,7 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "modelling/InteriorPoints.h"
 #include "modelling/OperationProgress.h"
 #include "modelling/PointCloudGrid.h"
 #include "modelling/SizeGroup.h"
@@ -46,10 +47,12 @@ struct ScanSlab {
     std::vector<std::pair<int, long long>> updates;
 };
 
+// Writes the voxels of the grid in point order: every voxel that is not 0 or, with a value given,
+// those of that value.
 class LegacyScan {
   public:
-    LegacyScan(const unsigned char* voxels, const int n[3], const double gridBox[6], double s)
-        : voxels_(voxels), total_(static_cast<long long>(n[0]) * n[1] * n[2]) {
+    LegacyScan(const unsigned char* voxels, const int n[3], const double gridBox[6], double s, int value = -1)
+        : voxels_(voxels), total_(static_cast<long long>(n[0]) * n[1] * n[2]), value_(value) {
         std::copy(n, n + 3, n_);
         // Every line is made of these pieces: X depends on i alone, Y on j, Z on k.
         xText_.resize(n_[0]);
@@ -83,7 +86,7 @@ class LegacyScan {
                 const long long within = static_cast<long long>(j) * n_[2] + k + 1;
                 for (int s = 0; s < count; ++s) {
                     ScanSlab& slab = slabs[s];
-                    if (voxel[s] != 0) {
+                    if (value_ < 0 ? voxel[s] != 0 : voxel[s] == value_) {
                         slab.text += xText_[first + s];
                         slab.text += yText_[j];
                         slab.text += zText_[k];
@@ -100,8 +103,8 @@ class LegacyScan {
     }
 
     // Writes the slabs in order, formatting them on several threads a batch at a time; false when the
-    // progress answered Cancel.
-    bool Run(FILE* file, OperationProgress& progress, long long* points) const {
+    // progress answered Cancel. Without a progress nothing is shown.
+    bool Run(FILE* file, OperationProgress* progress, long long* points) const {
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         const int group = 8;  // slabs formatted together
         const int batch = threads * group;
@@ -119,8 +122,10 @@ class LegacyScan {
             work();
             for (auto& helper : helpers) helper.join();
             for (int slab = 0; slab < count; ++slab) {
-                for (const auto& [percent, found] : slabs[slab].updates)
-                    if (!progress.Update(percent, ScannedMessage(percent, *points + found))) return false;
+                if (progress)
+                    for (const auto& [percent, found] : slabs[slab].updates)
+                        if (!progress->Update(percent, ScannedMessage(percent, *points + found)))
+                            return false;
                 fwrite(slabs[slab].text.data(), 1, slabs[slab].text.size(), file);
                 *points += slabs[slab].points;
             }
@@ -131,6 +136,7 @@ class LegacyScan {
   private:
     const unsigned char* voxels_;
     long long total_;
+    int value_;
     int n_[3];
     std::vector<std::string> xText_, yText_, zText_;
 };
@@ -177,6 +183,44 @@ bool SurfaceScan(FILE* file, vtkPolyData* surface, const double bounds[6], doubl
     return !cancelled;
 }
 
+// What the interior variant is asked for beside the grid.
+struct InteriorSettings {
+    const int* outsideSpacing;  // six layers, from min x, max x, min y, max y, min z, max z
+    int minWall, maxWall;
+    bool scan[3];
+    const std::vector<SizeGroup>& groups;
+    bool singleParticle;
+    uint32_t seed;
+};
+
+// The space the walls enclose: filled along the scan axes, thinned next to the walls, written, and
+// handed to the size groups. Each step ends with a fixed progress value; false once one answered
+// Cancel, at once.
+bool WriteInteriorPoints(FILE* file, const wxString& path, std::vector<uint8_t>& grid, const int n[3],
+                         const double gridBox[6], double s, const InteriorSettings& settings,
+                         OperationProgress& progress, long long* points) {
+    const int steps = settings.groups.empty() ? 10 : 11;
+    // An empty message leaves the first one shown.
+    const auto update = [&](int value) { return progress.Update(std::min(value, 99), wxString()); };
+    if (!update(0)) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (settings.scan[axis]) ScanInteriorAxis(grid.data(), n, axis, settings.minWall, settings.maxWall);
+        if (!update(100 * (axis + 1) / steps)) return false;
+    }
+    SwapInterior(grid.data(), grid.size());
+    for (int side = 0; side < 6; ++side) {
+        ApplyOutsideSpacing(grid.data(), n, side, settings.outsideSpacing[side]);
+        if (!update(100 * (side + 4) / steps)) return false;
+    }
+    std::fputs("X,Y,Z\n", file);
+    if (!grid.empty()) LegacyScan(grid.data(), n, gridBox, s, InteriorVoxel).Run(file, nullptr, points);
+    if (!update(1000 / steps)) return false;
+    if (settings.groups.empty()) return true;
+    Scene3D::WriteRandomMaterialPointCloud(path, s, gridBox, n[0], n[1], n[2], grid, settings.groups,
+                                           settings.singleParticle, settings.seed);
+    return update(99);
+}
+
 }  // namespace
 
 bool Scene3D::CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]) {
@@ -207,15 +251,12 @@ bool Scene3D::CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, 
 }
 
 bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool useMeshScanner,
-                                   bool createInteriorPoints, const double partBounds[6], const int[6], int,
-                                   int, bool, bool, bool,
+                                   bool createInteriorPoints, const double partBounds[6],
+                                   const int outsideSpacing[6], int minWallThickness, int maxWallThickness,
+                                   bool scanX, bool scanY, bool scanZ,
                                    const std::vector<std::shared_ptr<SceneData>>& parts,
-                                   const std::vector<SizeGroup>&, bool, uint32_t) {
+                                   const std::vector<SizeGroup>& groups, bool singleParticle, uint32_t seed) {
     if (parts.empty()) return false;
-    if (createInteriorPoints) {
-        AppBase::ShowError(nullptr, _("Interior points are not available yet."), _("Error"));
-        return false;
-    }
     const double s = pointSize > 0 ? pointSize : 1.0;
     double gridBox[6];
     for (int axis = 0; axis < 3; ++axis) {
@@ -251,6 +292,23 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
             AppBase::ShowError(nullptr, _("Too many points.  Change the model units or the point size."),
                                _("Error"));
             cancelled = true;
+        } else if (createInteriorPoints) {
+            std::vector<uint8_t> voxels;
+            if (total > 0) {
+                vtkSmartPointer<vtkImageData> grid = VoxelisePointCloud(surface, gridBox, s, n);
+                const auto* values = static_cast<const uint8_t*>(grid->GetScalarPointer());
+                if (values) voxels.assign(values, values + total);
+            }
+            const InteriorSettings settings{outsideSpacing,
+                                            minWallThickness,
+                                            maxWallThickness,
+                                            {scanX, scanY, scanZ},
+                                            groups,
+                                            singleParticle,
+                                            seed};
+            cancelled =
+                (total > 0 && voxels.empty()) ||
+                !WriteInteriorPoints(file, fullPath, voxels, n, gridBox, s, settings, *progress, &points);
         } else {
             std::fputs("X,Y,Z\n", file);
             if (total > 0 && useMeshScanner) {
@@ -258,7 +316,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
             } else if (total > 0) {
                 vtkSmartPointer<vtkImageData> grid = VoxelisePointCloud(surface, gridBox, s, n);
                 const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
-                cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, *progress, &points);
+                cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, progress.get(), &points);
             }
         }
     }

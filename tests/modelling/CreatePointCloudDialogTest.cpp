@@ -31,7 +31,7 @@ class CreatePointCloudDialogTest : public ::testing::Test {
         std::copy(bounds.begin(), bounds.end(), dialog->modelBounds);
         ASSERT_TRUE(dialog->Create(parent, "Point Cloud Settings"));
     }
-    // Interior points as they will be once the interior fill is there: the box is still disabled.
+    // Interior points checked, as a click on the box leaves them.
     void CheckInterior() {
         dialog->interiorPointsCheck->SetValue(true);
         wxCommandEvent event(wxEVT_CHECKBOX, 10002);
@@ -64,12 +64,13 @@ TEST_F(CreatePointCloudDialogTest, OpensWithTheEstimateAndTheInteriorControlsOff
         EXPECT_EQ(field->GetValue(), "0");
         EXPECT_FALSE(field->IsEnabled());
     }
-    for (wxWindow* control : std::vector<wxWindow*>{
-             dialog->interiorPointsCheck, dialog->scanXCheck, dialog->scanYCheck, dialog->scanZCheck,
-             dialog->singleParticleCheck, dialog->groupSizesText, dialog->groupVolumesText, dialog->seedText,
-             dialog->minWallText, dialog->maxWallText})
+    for (wxWindow* control :
+         std::vector<wxWindow*>{dialog->scanXCheck, dialog->scanYCheck, dialog->scanZCheck,
+                                dialog->singleParticleCheck, dialog->groupSizesText, dialog->groupVolumesText,
+                                dialog->seedText, dialog->minWallText, dialog->maxWallText})
         EXPECT_FALSE(control->IsEnabled()) << control->GetLabel();
     EXPECT_FALSE(dialog->interiorPointsCheck->GetValue());
+    EXPECT_TRUE(dialog->interiorPointsCheck->IsEnabled());
     EXPECT_TRUE(dialog->meshScannerCheck->IsEnabled());
     EXPECT_TRUE(dialog->meshScannerCheck->GetValue());
     EXPECT_TRUE(OkEnabled());

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -114,10 +115,52 @@ class PointCloudFileTest : public ::testing::Test {
         return scene->CollectSolidParts(collected, bounds);
     }
 
+    // The interior points of the parts with the settings.
+    struct Interior {
+        int spacing[6] = {0, 0, 0, 0, 0, 0};
+        int minWall = 0, maxWall = 0;
+        bool scan[3] = {true, true, true};
+        std::vector<SizeGroup> groups;
+    };
+    bool WriteInterior(const std::string& path, const std::vector<std::shared_ptr<SceneData>>& parts,
+                       const Interior& settings) {
+        double bounds[6];
+        if (!CollectIn(parts, bounds)) return false;
+        return scene->CreatePointCloudFile(path, 1, true, true, bounds, settings.spacing, settings.minWall,
+                                           settings.maxWall, settings.scan[0], settings.scan[1],
+                                           settings.scan[2], parts, settings.groups, false, 5);
+    }
+
+    // A closed box of 10 a side, centred on the origin, with walls 2 thick: its cavity spans -3 to 3.
+    std::shared_ptr<SceneData> HollowBox() {
+        auto box = std::make_shared<SceneData>(scene.get());
+        EXPECT_TRUE(box->CreateBox(0, 10, 10, 10, 2));
+        return box;
+    }
+
     wxFrame* window = nullptr;
     std::unique_ptr<Scene3D> scene;
     TempDir dir;
 };
+
+// The points of a file after its header, as whole numbers.
+std::set<std::vector<int>> PointSet(const std::vector<std::string>& lines) {
+    std::set<std::vector<int>> points;
+    for (size_t l = 1; l < lines.size(); ++l) {
+        std::vector<int> point;
+        for (double v : Numbers(lines[l])) point.push_back(static_cast<int>(std::lround(v)));
+        points.insert(point);
+    }
+    return points;
+}
+
+std::set<std::vector<int>> Cube(int low, int high) {
+    std::set<std::vector<int>> points;
+    for (int x = low; x <= high; ++x)
+        for (int y = low; y <= high; ++y)
+            for (int z = low; z <= high; ++z) points.insert({x, y, z});
+    return points;
+}
 
 }  // namespace
 
@@ -213,7 +256,7 @@ TEST_F(PointCloudFileTest, RefusedOrCancelledRunsLeaveNoFile) {
         {"cancel during the surface scan", 0.25, true, 2, nullptr},
         // 10.002 / 0.001 voxels a side: about 10^12.
         {"too many voxels", 0.001, false, 0, "Too many points.  Change the model units or the point size."},
-        {"interior points", 1, false, 0, "Interior points are not available yet."},
+        {"cancel during the interior steps", 1, false, 5, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +264,7 @@ TEST_F(PointCloudFileTest, RefusedOrCancelledRunsLeaveNoFile) {
         ScriptedProgress progress(c.cancelAt);
         LogRecorder log;
         MessageRecorder boxes;
-        const bool interior = std::string(c.what) == "interior points";
+        const bool interior = std::string(c.what) == "cancel during the interior steps";
         EXPECT_FALSE(Write(path, c.size, c.surface, {Box(0, 0, 0, 10)}, interior));
         EXPECT_FALSE(Exists(path));
         EXPECT_TRUE(log.Lines().empty());
@@ -338,4 +381,94 @@ TEST_F(PointCloudFileTest, SolidPartsAreTheObjectsWithTheSurfaceFlag) {
     }
     scene->objects.clear();
     EXPECT_FALSE(scene->CollectSolidParts(parts, bounds));
+}
+
+TEST_F(PointCloudFileTest, InteriorPointsAreTheCavityWithinTheSettings) {
+    ScopedLcAll english("en_US.UTF-8");
+    // The cavity's voxels have their low corners at -3 ... 2.
+    struct Case {
+        const char* what;
+        Interior settings;
+        std::set<std::vector<int>> points;
+    } cases[] = {
+        {"all axes", {}, Cube(-3, 2)},
+        {"x alone", {{}, 0, 0, {true, false, false}, {}}, Cube(-3, 2)},
+        {"no axis", {{}, 0, 0, {false, false, false}, {}}, {}},
+        {"walls of 2 under a minimum of 3", {{}, 3, 0, {true, true, true}, {}}, {}},
+        {"walls of 2 over a maximum of 1", {{}, 0, 1, {true, true, true}, {}}, {}},
+        {"walls of 2 within 2 and 2", {{}, 2, 2, {true, true, true}, {}}, Cube(-3, 2)},
+        {"one voxel from every side", {{1, 1, 1, 1, 1, 1}, 0, 0, {true, true, true}, {}}, Cube(-2, 1)},
+        {"a layer wider than the cavity", {{10, 0, 0, 0, 0, 0}, 0, 0, {true, true, true}, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("interior.csv");
+        ScriptedProgress progress;
+        LogRecorder log;
+        ASSERT_TRUE(WriteInterior(path, {HollowBox()}, c.settings));
+        const std::vector<std::string> lines = Lines(path);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "X,Y,Z");
+        EXPECT_EQ(lines.size(), c.points.size() + 1);
+        EXPECT_EQ(PointSet(lines), c.points);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, "Created point cloud file '" + path + "' with " +
+                                           std::to_string(c.points.size()) + " points.");
+    }
+    // In point order, x outermost.
+    ScriptedProgress progress;
+    LogRecorder log;
+    const std::string path = dir.File("ordered.csv");
+    ASSERT_TRUE(WriteInterior(path, {HollowBox()}, {}));
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), 217u);
+    EXPECT_EQ(lines[1], "-3,-3,-3");
+    EXPECT_EQ(lines[2], "-3,-3,-2");
+    EXPECT_EQ(lines[7], "-3,-2,-3");
+    EXPECT_EQ(lines[37], "-2,-3,-3");
+}
+
+TEST_F(PointCloudFileTest, InteriorStepsShowFixedProgressAndCancelAtAnyOfThem) {
+    for (bool withGroups : {false, true}) {
+        SCOPED_TRACE(withGroups);
+        Interior settings;
+        if (withGroups) settings.groups = {{0, 20, 2}};
+        const std::string path = dir.File("steps.csv");
+        const std::string group = dir.File("steps_random_material_1.csv");
+        std::vector<int> expected;
+        {
+            ScriptedProgress progress;
+            LogRecorder log;
+            ASSERT_TRUE(WriteInterior(path, {HollowBox()}, settings));
+            EXPECT_EQ(Lines(path).size(), 217u);
+            EXPECT_EQ(Exists(group), withGroups);
+            // The scan's first update, then the interior's steps with the message left as it is.
+            ASSERT_GE(progress.updates.size(), 2u);
+            EXPECT_EQ(progress.updates[0].message, "0% scanned, found 0 points.");
+            std::vector<int> percents;
+            for (size_t u = 1; u < progress.updates.size(); ++u) {
+                percents.push_back(progress.updates[u].percent);
+                EXPECT_TRUE(progress.updates[u].message.empty());
+            }
+            expected = withGroups ? std::vector<int>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}
+                                  : std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
+            EXPECT_EQ(percents, expected);
+        }
+        std::remove(group.c_str());
+        // A cancel at any update leaves no main file and no log line; the particle files are written
+        // just before the last update.
+        for (size_t cancelAt = 1; cancelAt <= expected.size() + 1; ++cancelAt) {
+            SCOPED_TRACE(cancelAt);
+            ScriptedProgress progress(static_cast<int>(cancelAt));
+            LogRecorder log;
+            EXPECT_FALSE(WriteInterior(path, {HollowBox()}, settings));
+            EXPECT_FALSE(Exists(path));
+            EXPECT_EQ(progress.updates.size(), cancelAt);
+            const bool groupWritten = withGroups && cancelAt == expected.size() + 1;
+            EXPECT_EQ(Exists(group), groupWritten);
+            std::remove(group.c_str());
+            for (const RecordedLogLine& line : log.Lines())
+                EXPECT_EQ(line.text.find("'" + path + "'"), wxString::npos) << line.text;
+        }
+    }
 }
