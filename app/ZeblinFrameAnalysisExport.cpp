@@ -11,13 +11,12 @@
 #include "app/ZeblinFrame.h"
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
-#include "base/OpenPathPrompt.h"
 #include "export/AnalysisDataExport.h"
 #include "export/EditPartPropertiesDialog.h"
 #include "export/ExportAnalysisDataDialog.h"
 #include "export/ExportTemplate.h"
+#include "export/ExportTemplatePrompt.h"
 #include "export/PropertyValues.h"
-#include "platform/KnownFolders.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -35,11 +34,7 @@ void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene || !scene->GetActiveSceneData()) return;
     if (!scene->exportTemplate) {
-        const wxString path = AskOpenPath(this, _("Open Export Template"),
-                                          _("Export Templates (*.export)|*.export|All files (*.*)|*.*"),
-                                          wxString::FromUTF8(platform::DataFolder()));
-        if (path.empty()) return;
-        std::unique_ptr<ExportTemplate> read = ExportTemplate::CreateFromFile(path);
+        std::unique_ptr<ExportTemplate> read = AskForExportTemplate(this);
         if (!read) return;
         scene->exportTemplate = std::move(read);
     }

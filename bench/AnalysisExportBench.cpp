@@ -23,6 +23,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "PythonTiming.h"
 #include "WxBenchMain.h"
 #include "export/AnalysisDataFile.h"
 #include "export/ExportTemplate.h"
@@ -187,17 +188,7 @@ void NumpySavetxt(benchmark::State& state) {
             "t=time.perf_counter(); numpy.savetxt(sys.argv[2], a, fmt=' %d %15.7e %15.7e %15.7e %d', "
             "delimiter=''); print(time.perf_counter()-t)\" ") +
         input + " " + Path + " 2>/dev/null";
-    for (auto _ : state) {
-        FILE* p = popen(command.c_str(), "r");
-        double seconds = -1;
-        if (!p || std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-        if (p) pclose(p);
-        if (seconds < 0) {
-            state.SkipWithError("numpy not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    RunTimedPython(state, command, "numpy not available");
     state.counters["bytes"] = FileBytes();
     std::remove(input.c_str());
     std::remove(Path);

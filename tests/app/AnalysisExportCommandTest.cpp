@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <vtkNew.h>
@@ -20,7 +18,6 @@
 #include "export/EditPartPropertiesDialog.h"
 #include "export/ExportAnalysisDataDialog.h"
 #include "export/PropertyValues.h"
-#include "import/OpenFileOptionsDialog.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -276,27 +273,7 @@ TEST_F(AnalysisExportCommandTest, TwoStlPartsBecomeOneAnalysisFile) {
     wxArrayString files;
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("wing.stl"), 12)));
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("body.stl"), 12, 3)));
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
-            *paths = files;
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
-        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
-            options->assemblyRadio->SetValue(true);
-        return int(wxID_OK);
-    });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    Scene3D* scene = nullptr;
-    for (int i = 0; i < 500; ++i) {
-        RunPending();
-        scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == 2 && !scene->loaderThread) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Scene3D* scene = OpenAssemblyFiles(frame, files);
     ASSERT_TRUE(scene && scene->objects.size() == 2u);
     ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
 
