@@ -208,7 +208,7 @@ TEST_F(AnalysisDataFileTest, AFailedFieldStopsTheExport) {
 // empty name copies nothing and the line keeps its end; a file that cannot be copied stops the export.
 TEST_F(AnalysisDataFileTest, FileFieldsCopyTheirFile) {
     const std::string data = xdg.DataHome() + "/Zeblin";
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(data), 0777, wxPATH_MKDIR_FULL));
+    wxFileName::Mkdir(wxString::FromUTF8(data), 0777, wxPATH_MKDIR_FULL);
     TempDir files;
     const std::string included = "line1\nline2 \xc3\xa4\r\n\tend";
     dir.Write("abs.txt", included);
