@@ -346,7 +346,9 @@ TEST_F(AnalysisDataFileTest, ProgressAndCancel) {
     const std::vector<std::pair<uint64_t, uint64_t>> expected{
         {0, 250001}, {100000, 250001}, {200000, 250001}, {0, 250001}, {100000, 250001}, {200000, 250001}};
     EXPECT_EQ(calls, expected);
-    const std::string tail = "250001\n end\n T\n";
+    // The first section's last rows and trailer, the second section numbered from 1 again.
+    EXPECT_NE(all.find("250001\n-\n end\n1\n2\n"), std::string::npos);
+    const std::string tail = "250001\n T\n";
     EXPECT_EQ(all.substr(all.size() - tail.size()), tail);
 
     for (uint64_t cancelAt : {uint64_t(0), uint64_t(100000)}) {
