@@ -490,8 +490,9 @@ bool WriteRows(AnalysisOutput& out, const std::vector<std::vector<RowField>>& fi
         for (const RowPiece& piece : pieces) {
             switch (piece.kind) {
                 case RowPiece::Bytes:
-                    std::memcpy(row, bytes.data() + piece.offset, piece.size);
-                    row += piece.size;
+                    // A few bytes a row: a loop costs less than the library call.
+                    for (const char *c = bytes.data() + piece.offset, *e = c + piece.size; c < e; ++c)
+                        *row++ = *c;
                     break;
                 case RowPiece::Id:
                     row = piece.format->integer.WriteCount(row, counter);

@@ -21,17 +21,33 @@ char* Pad(char* out, char* start, int width, bool left) {
     return out + fill;
 }
 
-// Pads the signed text from start to out to the width: on the right for "-", with zeros after the
-// sign for "0", else with blanks on the left.
-char* PadNumber(char* out, char* start, int width, bool left, bool zero, bool hasSign) {
-    const int length = static_cast<int>(out - start);
-    if (length >= width) return out;
-    if (left || !zero) return Pad(out, start, width, left);
-    const int fill = width - length;
-    char* digits = start + (hasSign ? 1 : 0);
-    std::memmove(digits + fill, digits, out - digits);
-    std::memset(digits, '0', fill);
-    return out + fill;
+// Small copies and fills by hand: the library calls cost more than the few bytes of one number.
+inline char* CopyBytes(char* out, const char* begin, const char* end) {
+    while (begin < end) *out++ = *begin++;
+    return out;
+}
+
+inline char* CopyText(char* out, const std::string& text) {
+    return CopyBytes(out, text.data(), text.data() + text.size());
+}
+
+inline char* Fill(char* out, char c, int count) {
+    for (int i = 0; i < count; ++i) *out++ = c;
+    return out;
+}
+
+// The sign (0 for none) and digits of a number padded to the width as printf pads them: blanks on the
+// right for "-", zeros after the sign for "0" (zeroFill), else blanks on the left.
+inline char* WritePadded(char* out, char sign, const char* digits, const char* end, int width, bool left,
+                         bool zeroFill) {
+    const int length = static_cast<int>(end - digits) + (sign ? 1 : 0);
+    const int fill = width > length ? width - length : 0;
+    if (!left && !zeroFill) out = Fill(out, ' ', fill);
+    if (sign) *out++ = sign;
+    if (!left && zeroFill) out = Fill(out, '0', fill);
+    out = CopyBytes(out, digits, end);
+    if (left) out = Fill(out, ' ', fill);
+    return out;
 }
 
 template <class T>
@@ -69,31 +85,30 @@ bool RealFormat::Parse(const char* format) {
 }
 
 char* RealFormat::Write(char* out, double value) const {
-    out = std::copy(prefix_.begin(), prefix_.end(), out);
+    out = CopyText(out, prefix_);
     if (direct_ && std::isfinite(value)) {
         const PrintfConversion& c = conversion_;
-        char* start = out;
         const char lower = static_cast<char>(c.conversion | 0x20);
         const std::chars_format form = lower == 'e'   ? std::chars_format::scientific
                                        : lower == 'f' ? std::chars_format::fixed
                                                       : std::chars_format::general;
-        char* end = std::to_chars(start, start + 2 * kMaxNumberWidth + 320, value, form, precision_).ptr;
+        char digits[2 * kMaxNumberWidth + 330];
+        char* end = std::to_chars(digits, digits + sizeof digits, value, form, precision_).ptr;
         if (c.conversion == 'E' || c.conversion == 'G')
-            for (char* p = start; p < end; ++p)
+            for (char* p = digits; p < end; ++p)
                 if (*p == 'e') *p = 'E';
-        bool hasSign = *start == '-';
-        if (!hasSign && (c.plus || c.space)) {
-            std::memmove(start + 1, start, end - start);
-            *start = c.plus ? '+' : ' ';
-            ++end;
-            hasSign = true;
+        const char* body = digits;
+        char sign = c.plus ? '+' : c.space ? ' ' : 0;
+        if (*body == '-') {
+            sign = '-';
+            ++body;
         }
-        out = PadNumber(end, start, c.width, c.left, c.zero, hasSign);
+        out = WritePadded(out, sign, body, end, c.width, c.left, c.zero);
     } else {
         const int length = std::snprintf(out, 2 * kMaxNumberWidth + 330, printfFormat_.c_str(), value);
         if (length > 0) out += length;
     }
-    return std::copy(suffix_.begin(), suffix_.end(), out);
+    return CopyText(out, suffix_);
 }
 
 bool IntegerFormat::Parse(const std::string& format) {
@@ -124,7 +139,7 @@ char* IntegerFormat::WriteCount(char* out, uint64_t value) const {
 
 char* IntegerFormat::WriteValue(char* out, bool negative, uint64_t magnitude) const {
     const PrintfConversion& c = conversion_;
-    out = std::copy(prefix_.begin(), prefix_.end(), out);
+    out = CopyText(out, prefix_);
     if (c.alternate) {
         int length = 0;
         if (signedConversion_)
@@ -135,28 +150,25 @@ char* IntegerFormat::WriteValue(char* out, bool negative, uint64_t magnitude) co
             length = std::snprintf(out, 2 * kMaxNumberWidth + 30, printfFormat_.c_str(),
                                    static_cast<unsigned long long>(magnitude));
         if (length > 0) out += length;
-        return std::copy(suffix_.begin(), suffix_.end(), out);
+        return CopyText(out, suffix_);
     }
-    char* start = out;
-    bool hasSign = false;
-    if (signedConversion_ && (negative || c.plus || c.space)) {
-        *out++ = negative ? '-' : c.plus ? '+' : ' ';
-        hasSign = true;
-    }
-    char digits[24];
+    char sign = 0;
+    if (signedConversion_) sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
+    // The digits behind the zeros a precision asks for; printf writes no digit for a zero of precision 0.
+    char digits[kMaxNumberWidth + 24];
     char* end = digits;
-    // printf writes no digit for a zero of precision 0.
+    char number[24];
+    char* numberEnd = number;
     if (!(magnitude == 0 && c.precision == 0))
-        end = std::to_chars(digits, digits + sizeof digits, magnitude, base_).ptr;
+        numberEnd = std::to_chars(number, number + sizeof number, magnitude, base_).ptr;
+    end = Fill(end, '0', c.precision - static_cast<int>(numberEnd - number));
+    end = CopyBytes(end, number, numberEnd);
     if (c.conversion == 'X')
         for (char* p = digits; p < end; ++p)
             if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 0x20);
-    const int count = static_cast<int>(end - digits);
-    for (int i = count; i < c.precision; ++i) *out++ = '0';
-    out = std::copy(digits, end, out);
     // A precision turns the "0" flag off.
-    out = PadNumber(out, start, c.width, c.left, c.zero && c.precision < 0, hasSign);
-    return std::copy(suffix_.begin(), suffix_.end(), out);
+    out = WritePadded(out, sign, digits, end, c.width, c.left, c.zero && c.precision < 0);
+    return CopyText(out, suffix_);
 }
 
 bool TextFormat::Parse(const std::string& format) {
