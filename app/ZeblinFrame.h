@@ -19,6 +19,7 @@
 
 class CutPlaneDialog;
 class CutVolumeDialog;
+class ExportTemplate;
 class Profile;
 class Scene3D;
 class SceneData;
@@ -30,6 +31,7 @@ class wxChoice;
 class wxComboBox;
 class wxImageList;
 class wxListView;
+class wxPropertyGrid;
 class wxSpinCtrl;
 class wxStatusBar;
 class wxArrayString;
@@ -276,6 +278,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
     // Save, export and tools.
     void OnExportAnalysisData(wxCommandEvent& event);
+    // The plain analysis data file of the page's parts through the template and the export grid.
+    void ExportAnalysisDataFile(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
+                                const ExportTemplate& exportTemplate, wxPropertyGrid* exportGrid);
     void OnModelAsPointCloud(wxCommandEvent& event);
     void OnSaveSelectedPointData(wxCommandEvent& event);
     void OnSaveScreenshot(wxCommandEvent& event);

@@ -19,6 +19,7 @@
 #include <vtkPolyData.h>
 #include <vtkTable.h>
 
+#include "PythonTiming.h"
 #include "VertexCloud.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
@@ -110,17 +111,7 @@ void Numpy(benchmark::State& state) {
         (floats ? "float32" : "int32") +
         "); t=time.perf_counter(); numpy.histogram(a, bins=" + std::to_string(Bins) +
         "); print(time.perf_counter()-t)\" " + path + " 2>/dev/null";
-    for (auto _ : state) {
-        FILE* p = popen(command.c_str(), "r");
-        double seconds = -1;
-        if (!p || std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-        if (p) pclose(p);
-        if (seconds < 0) {
-            state.SkipWithError("numpy not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    RunTimedPython(state, command, "numpy not available");
     std::remove(path.c_str());
 }
 

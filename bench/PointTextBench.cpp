@@ -19,6 +19,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include "PythonTiming.h"
 #include "export/PointTextWriter.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
@@ -149,17 +150,7 @@ void NumpySavetxt(benchmark::State& state) {
             "t=time.perf_counter(); numpy.savetxt(sys.argv[2], a, fmt=['%15.7e']*4+['%d'], delimiter=',', "
             "header='X,Y,Z,F,I', comments=''); print(time.perf_counter()-t)\" ") +
         input + " " + Path + " 2>/dev/null";
-    for (auto _ : state) {
-        FILE* p = popen(command.c_str(), "r");
-        double seconds = -1;
-        if (!p || std::fscanf(p, "%lf", &seconds) != 1) seconds = -1;
-        if (p) pclose(p);
-        if (seconds < 0) {
-            state.SkipWithError("numpy not available");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    RunTimedPython(state, command, "numpy not available");
     state.counters["bytes"] = FileBytes();
     std::remove(input.c_str());
     std::remove(Path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,35 @@ char* Pad(char* out, char* start, int width, bool left) {
     return out + fill;
 }
 
+// Small copies and fills by hand: the library calls cost more than the few bytes of one number.
+inline char* CopyBytes(char* out, const char* begin, const char* end) {
+    while (begin < end) *out++ = *begin++;
+    return out;
+}
+
+inline char* CopyText(char* out, const std::string& text) {
+    return CopyBytes(out, text.data(), text.data() + text.size());
+}
+
+inline char* Fill(char* out, char c, int count) {
+    for (int i = 0; i < count; ++i) *out++ = c;
+    return out;
+}
+
+// The sign (0 for none) and digits of a number padded to the width as printf pads them: blanks on the
+// right for "-", zeros after the sign for "0" (zeroFill), else blanks on the left.
+inline char* WritePadded(char* out, char sign, const char* digits, const char* end, int width, bool left,
+                         bool zeroFill) {
+    const int length = static_cast<int>(end - digits) + (sign ? 1 : 0);
+    const int fill = width > length ? width - length : 0;
+    if (!left && !zeroFill) out = Fill(out, ' ', fill);
+    if (sign) *out++ = sign;
+    if (!left && zeroFill) out = Fill(out, '0', fill);
+    out = CopyBytes(out, digits, end);
+    if (left) out = Fill(out, ' ', fill);
+    return out;
+}
+
 template <class T>
 char* WriteIntegerValue(char* out, T value, int width) {
     width = std::min(width, kMaxNumberWidth);
@@ -27,84 +57,138 @@ char* WriteIntegerValue(char* out, T value, int width) {
     return Pad(end, out, width, false);
 }
 
+bool WithinLimits(const PrintfConversion& c) {
+    return c.width <= kMaxNumberWidth && c.precision <= kMaxNumberWidth;
+}
+
 }  // namespace
 
+PrintfConversion RealFormat::DefaultConversion() {
+    PrintfConversion c;
+    c.conversion = 'g';
+    return c;
+}
+
 bool RealFormat::Parse(const char* format) {
-    if (!format) format = "%g";
-    std::string prefix, suffix, conversion;
-    bool seen = false, left = false, direct = true;
-    int width = 0, precision = -1;
-    char kind = 0;
-    for (const char* p = format; *p;) {
-        std::string& literal = seen ? suffix : prefix;
-        if (*p != '%') {
-            literal += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
-            literal += '%';
-            p += 2;
-            continue;
-        }
-        if (seen) return false;
-        seen = true;
-        const char* start = p++;
-        for (; *p && std::strchr("-+ #0", *p); ++p) {
-            if (*p == '-')
-                left = true;
-            else
-                direct = false;
-        }
-        auto number = [&p](int& value) {
-            const char* begin = p;
-            value = 0;
-            while (*p >= '0' && *p <= '9' && value <= kMaxNumberWidth) value = value * 10 + (*p++ - '0');
-            return p > begin && value <= kMaxNumberWidth;
-        };
-        if (*p >= '0' && *p <= '9' && !number(width)) return false;
-        if (*p == '.') {
-            ++p;
-            if (*p >= '0' && *p <= '9') {
-                if (!number(precision)) return false;
-            } else {
-                precision = 0;
-            }
-        }
-        if (*p == 'l') ++p;
-        if (!*p || !std::strchr("eEfFgGaA", *p)) return false;
-        kind = *p++;
-        conversion.assign(start, p);
-    }
-    if (!seen) return false;
-    if (kind == 'a' || kind == 'A') direct = false;
-    prefix_ = prefix;
-    suffix_ = suffix;
-    printfFormat_ = conversion;
-    direct_ = direct;
-    left_ = left;
-    width_ = width;
-    precision_ = precision < 0 ? 6 : precision;
-    conversion_ = kind;
+    PrintfConversion parsed;
+    if (!ParseSingleConversion(format ? format : "%g", FormatValueKind::Double, &parsed) ||
+        !WithinLimits(parsed))
+        return false;
+    const char kind = parsed.conversion;
+    direct_ = !parsed.alternate && kind != 'a' && kind != 'A';
+    printfFormat_ = parsed.Spec("");
+    precision_ = parsed.precision < 0 ? 6 : parsed.precision;
+    prefix_ = parsed.prefix;
+    suffix_ = parsed.suffix;
+    conversion_ = std::move(parsed);
     return true;
 }
 
 char* RealFormat::Write(char* out, double value) const {
-    out = std::copy(prefix_.begin(), prefix_.end(), out);
-    if (direct_) {
-        char* start = out;
-        const char lower = static_cast<char>(conversion_ | 0x20);
+    out = CopyText(out, prefix_);
+    if (direct_ && std::isfinite(value)) {
+        const PrintfConversion& c = conversion_;
+        const char lower = static_cast<char>(c.conversion | 0x20);
         const std::chars_format form = lower == 'e'   ? std::chars_format::scientific
                                        : lower == 'f' ? std::chars_format::fixed
                                                       : std::chars_format::general;
-        out = std::to_chars(out, out + 2 * kMaxNumberWidth + 320, value, form, precision_).ptr;
-        if (conversion_ != lower)
-            for (char* c = start; c < out; ++c)
-                if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 0x20);
-        out = Pad(out, start, width_, left_);
+        char digits[2 * kMaxNumberWidth + 330];
+        char* end = std::to_chars(digits, digits + sizeof digits, value, form, precision_).ptr;
+        if (c.conversion == 'E' || c.conversion == 'G')
+            for (char* p = digits; p < end; ++p)
+                if (*p == 'e') *p = 'E';
+        const char* body = digits;
+        char sign = c.plus ? '+' : c.space ? ' ' : 0;
+        if (*body == '-') {
+            sign = '-';
+            ++body;
+        }
+        out = WritePadded(out, sign, body, end, c.width, c.left, c.zero);
     } else {
         const int length = std::snprintf(out, 2 * kMaxNumberWidth + 330, printfFormat_.c_str(), value);
         if (length > 0) out += length;
     }
+    return CopyText(out, suffix_);
+}
+
+bool IntegerFormat::Parse(const std::string& format) {
+    PrintfConversion parsed;
+    if (!ParseSingleConversion(format, FormatValueKind::Int, &parsed) || !WithinLimits(parsed)) return false;
+    const char kind = parsed.conversion;
+    signedConversion_ = kind == 'd' || kind == 'i';
+    wide_ = !parsed.length.empty();
+    base_ = kind == 'o' ? 8 : (kind == 'x' || kind == 'X') ? 16 : 10;
+    printfFormat_ = parsed.Spec("ll");
+    prefix_ = parsed.prefix;
+    suffix_ = parsed.suffix;
+    conversion_ = std::move(parsed);
+    return true;
+}
+
+char* IntegerFormat::WriteInt(char* out, int32_t value) const {
+    if (signedConversion_) {
+        const int64_t wide = value;
+        return WriteValue(out, wide < 0, wide < 0 ? uint64_t(0) - uint64_t(wide) : uint64_t(wide));
+    }
+    return WriteValue(out, false, wide_ ? uint64_t(int64_t(value)) : uint64_t(uint32_t(value)));
+}
+
+char* IntegerFormat::WriteCount(char* out, uint64_t value) const {
+    return WriteValue(out, false, value);
+}
+
+char* IntegerFormat::WriteValue(char* out, bool negative, uint64_t magnitude) const {
+    const PrintfConversion& c = conversion_;
+    out = CopyText(out, prefix_);
+    if (c.alternate) {
+        int length = 0;
+        if (signedConversion_)
+            length = std::snprintf(
+                out, 2 * kMaxNumberWidth + 30, printfFormat_.c_str(),
+                negative ? -static_cast<long long>(magnitude - 1) - 1 : static_cast<long long>(magnitude));
+        else
+            length = std::snprintf(out, 2 * kMaxNumberWidth + 30, printfFormat_.c_str(),
+                                   static_cast<unsigned long long>(magnitude));
+        if (length > 0) out += length;
+        return CopyText(out, suffix_);
+    }
+    char sign = 0;
+    if (signedConversion_) sign = negative ? '-' : c.plus ? '+' : c.space ? ' ' : 0;
+    // The digits behind the zeros a precision asks for; printf writes no digit for a zero of precision 0.
+    char digits[kMaxNumberWidth + 24];
+    char* end = digits;
+    char number[24];
+    char* numberEnd = number;
+    if (!(magnitude == 0 && c.precision == 0))
+        numberEnd = std::to_chars(number, number + sizeof number, magnitude, base_).ptr;
+    end = Fill(end, '0', c.precision - static_cast<int>(numberEnd - number));
+    end = CopyBytes(end, number, numberEnd);
+    if (c.conversion == 'X')
+        for (char* p = digits; p < end; ++p)
+            if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 0x20);
+    // A precision turns the "0" flag off.
+    out = WritePadded(out, sign, digits, end, c.width, c.left, c.zero && c.precision < 0);
+    return CopyText(out, suffix_);
+}
+
+bool TextFormat::Parse(const std::string& format) {
+    PrintfConversion parsed;
+    if (!ParseSingleConversion(format, FormatValueKind::Text, &parsed) || !WithinLimits(parsed)) return false;
+    prefix_ = parsed.prefix;
+    suffix_ = parsed.suffix;
+    conversion_ = std::move(parsed);
+    return true;
+}
+
+char* TextFormat::Write(char* out, std::string_view text) const {
+    out = std::copy(prefix_.begin(), prefix_.end(), out);
+    if (conversion_.precision >= 0 && text.size() > size_t(conversion_.precision))
+        text = text.substr(0, conversion_.precision);
+    // printf stops a text at its first zero byte.
+    text = text.substr(0, std::min(text.size(), text.find('\0')));
+    char* start = out;
+    out = std::copy(text.begin(), text.end(), out);
+    out = Pad(out, start, conversion_.width, conversion_.left);
     return std::copy(suffix_.begin(), suffix_.end(), out);
 }
 

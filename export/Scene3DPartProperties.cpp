@@ -9,11 +9,10 @@
 #include <wx/treectrl.h>
 
 #include "base/LogMessages.h"
-#include "base/OpenPathPrompt.h"
 #include "export/EditPartPropertiesDialog.h"
 #include "export/ExportTemplate.h"
+#include "export/ExportTemplatePrompt.h"
 #include "export/PropertyValues.h"
-#include "platform/KnownFolders.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -41,11 +40,7 @@ void Scene3D::EditPartProperties(bool useSelection) {
     if (sceneKind != Assembly || objects.empty()) return;
     wxWindow* parent = MainFrame(frame);
     if (!exportTemplate) {
-        const wxString path = AskOpenPath(parent, _("Open Export Template"),
-                                          _("Export Templates (*.export)|*.export|All files (*.*)|*.*"),
-                                          wxString::FromUTF8(platform::DataFolder()));
-        if (path.empty()) return;
-        std::unique_ptr<ExportTemplate> read = ExportTemplate::CreateFromFile(path);
+        std::unique_ptr<ExportTemplate> read = AskForExportTemplate(parent);
         if (!read) return;
         exportTemplate = std::move(read);
     }

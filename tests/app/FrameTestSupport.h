@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,8 @@
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "import/OpenFileOptionsDialog.h"
+#include "scene/Scene3D.h"
 #include "support/TestSupport.h"
 
 namespace zeblin::test {
@@ -86,6 +90,33 @@ inline ZeblinFrame* MakeFrame() {
 inline void RunPending() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+// Opens the files as one assembly page of the frame, as File > Open with the assembly option, and
+// waits until all of them are loaded; returns the page's scene (null when it did not come).
+inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files) {
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            *paths = files;
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
+        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
+            options->assemblyRadio->SetValue(true);
+        return int(wxID_OK);
+    });
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(open);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    Scene3D* scene = nullptr;
+    for (int i = 0; i < 500; ++i) {
+        RunPending();
+        scene = frame->GetCurrentScene();
+        if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return scene;
 }
 
 }  // namespace zeblin::test

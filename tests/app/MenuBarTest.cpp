@@ -390,8 +390,8 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnExportAnalysisData, &ZeblinFrame::OnPointsToSurface, &ZeblinFrame::OnRemoveOutliers,
-        &ZeblinFrame::OnSaveAssemblyAs,     &ZeblinFrame::OnSaveProfile,
+        &ZeblinFrame::OnPointsToSurface, &ZeblinFrame::OnRemoveOutliers, &ZeblinFrame::OnSaveAssemblyAs,
+        &ZeblinFrame::OnSaveProfile,
     };
     MessageRecorder boxes;
     auto addPage = [this](int kind) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/testing.h>
@@ -13,7 +11,6 @@
 #include "export/EditPartPropertiesDialog.h"
 #include "support/PartDialogAnswer.h"
 #include "export/PropertyValues.h"
-#include "import/OpenFileOptionsDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
@@ -25,26 +22,7 @@ namespace {
 ZeblinFrame* OpenAssembly(const wxArrayString& files) {
     ZeblinFrame* frame = MakeFrame();
     wxTheApp->SetTopWindow(frame);
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
-            *paths = files;
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
-        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
-            options->assemblyRadio->SetValue(true);
-        return int(wxID_OK);
-    });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    for (int i = 0; i < 500; ++i) {
-        RunPending();
-        Scene3D* scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    OpenAssemblyFiles(frame, files);
     return frame;
 }
 
