@@ -18,6 +18,7 @@
 #include "scene/SceneHost.h"
 
 class CutPlaneDialog;
+class ExportTemplate;
 class CutVolumeDialog;
 class Profile;
 class Scene3D;
@@ -33,6 +34,7 @@ class wxListView;
 class wxSpinCtrl;
 class wxStatusBar;
 class wxArrayString;
+class wxPropertyGrid;
 class FileOptionsData;
 class wxFileSystemWatcherEvent;
 class vtkContextView;
@@ -274,6 +276,11 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
     // Save, export and tools.
     void OnExportAnalysisData(wxCommandEvent& event);
+    // The analysis export of an OpenFOAM template: asks for the case folder, then writes the case of
+    // the parts with the values of the export dialog's grid (app/ZeblinFrameOpenFOAM.cpp). On success
+    // the folder becomes the export folder and "Created Analysis Input files in '%s'." is logged.
+    void ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
+                            ExportTemplate* exportTemplate, wxPropertyGrid* generalGrid);
     void OnModelAsPointCloud(wxCommandEvent& event);
     void OnSaveSelectedPointData(wxCommandEvent& event);
     void OnSaveScreenshot(wxCommandEvent& event);
