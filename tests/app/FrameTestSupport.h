@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "import/OpenFileOptionsDialog.h"
+#include "scene/Scene3D.h"
 #include "support/TestSupport.h"
 
 namespace zeblin::test {
@@ -86,6 +90,33 @@ inline ZeblinFrame* MakeFrame() {
 inline void RunPending() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+// Opens the files as one assembly page of a new frame (the top window) and waits for all of them.
+inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
+    ZeblinFrame* frame = MakeFrame();
+    wxTheApp->SetTopWindow(frame);
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            *paths = files;
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
+        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
+            options->assemblyRadio->SetValue(true);
+        return int(wxID_OK);
+    });
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(open);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    for (int i = 0; i < 500; ++i) {
+        RunPending();
+        Scene3D* scene = frame->GetCurrentScene();
+        if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return frame;
 }
 
 }  // namespace zeblin::test

@@ -21,33 +21,6 @@ using namespace zeblin::test;
 
 namespace {
 
-// Opens the files as one assembly page of a new frame and waits for all of them.
-ZeblinFrame* OpenAssembly(const wxArrayString& files) {
-    ZeblinFrame* frame = MakeFrame();
-    wxTheApp->SetTopWindow(frame);
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
-            *paths = files;
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
-        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
-            options->assemblyRadio->SetValue(true);
-        return int(wxID_OK);
-    });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    for (int i = 0; i < 500; ++i) {
-        RunPending();
-        Scene3D* scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return frame;
-}
-
 void Command(ZeblinFrame* frame, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     frame->ProcessWindowEvent(event);
