@@ -233,8 +233,9 @@ TEST_F(OpenFOAMTest, BlockMeshDictSpansTheBoxWithTheGridSize) {
         EXPECT_EQ(ReadFileBytes(caseDir.File("system/blockMeshDict")), expected(c.regions, c.gridSize));
         // In region mode each region has the box of its own part.
         EXPECT_EQ(Exists(caseDir.File("system/water/blockMeshDict")), c.regions);
-        if (c.regions)
+        if (c.regions) {
             EXPECT_EQ(ReadFileBytes(caseDir.File("system/water/blockMeshDict")), expected(true, c.gridSize));
+        }
     }
 }
 
@@ -553,13 +554,14 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
                       "Incorrect Boundary Condition settings in the export template.");
             EXPECT_EQ(messages.Messages()[0].caption, "Error");
         }
-        if (Exists(zero.File("p")))
+        if (Exists(zero.File("p"))) {
             EXPECT_EQ(
                 ReadFileBytes(zero.File("p"))
                     .rfind(Header("volScalarField", "p") + "\ndimensions [0 2 -2 0 0 0 0];\n"
                                                            "internalField uniform 0;1;\n\nboundaryField {\n",
                            0),
                 0u);
+        }
     }
 }
 
