@@ -144,9 +144,9 @@ TEST_F(OpenFOAMPeer, MeshesTheSingleRegionCase) {
     ASSERT_EQ(run.status, 0) << run.output;
     run = Foam(caseDir, "checkMesh");
     EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.output;
-    run = Foam(caseDir, "foamToVTK -fields '(U)' && ls VTK");
+    run = Foam(caseDir, "foamToVTK -fields '(U)'");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("U"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("volVector"), std::string::npos) << run.output;  // the field was read
 
     for (const char* name : {"water", "wall"}) {
         run = Foam(caseDir, std::string("surfaceCheck constant/triSurface/") + name + ".stl");
