@@ -18,8 +18,8 @@
 #include "scene/SceneHost.h"
 
 class CutPlaneDialog;
-class ExportTemplate;
 class CutVolumeDialog;
+class ExportTemplate;
 class Profile;
 class Scene3D;
 class SceneData;
@@ -31,10 +31,10 @@ class wxChoice;
 class wxComboBox;
 class wxImageList;
 class wxListView;
+class wxPropertyGrid;
 class wxSpinCtrl;
 class wxStatusBar;
 class wxArrayString;
-class wxPropertyGrid;
 class FileOptionsData;
 class wxFileSystemWatcherEvent;
 class vtkContextView;
@@ -276,11 +276,14 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // ---- Menus: the other handlers they bind, each in the file of its commands --------------------
     // Save, export and tools.
     void OnExportAnalysisData(wxCommandEvent& event);
+    // The plain analysis data file of the page's parts through the template and the export grid.
+    void ExportAnalysisDataFile(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
+                                const ExportTemplate& exportTemplate, wxPropertyGrid* exportGrid);
     // The analysis export of an OpenFOAM template: asks for the case folder, then writes the case of
     // the parts with the values of the export dialog's grid (app/ZeblinFrameOpenFOAM.cpp). On success
     // the folder becomes the export folder and "Created Analysis Input files in '%s'." is logged.
     void ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
-                            ExportTemplate* exportTemplate, wxPropertyGrid* generalGrid);
+                            const ExportTemplate& exportTemplate, wxPropertyGrid* generalGrid);
     void OnModelAsPointCloud(wxCommandEvent& event);
     void OnSaveSelectedPointData(wxCommandEvent& event);
     void OnSaveScreenshot(wxCommandEvent& event);

@@ -4,7 +4,6 @@
 #include "app/ZeblinFrame.h"
 
 // Save, export and tools.
-void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}

@@ -12,15 +12,15 @@
 #include "scene/Scene3D.h"
 
 void ZeblinFrame::ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
-                                     ExportTemplate* exportTemplate, wxPropertyGrid* generalGrid) {
-    if (!scene || !exportTemplate) return;
+                                     const ExportTemplate& exportTemplate, wxPropertyGrid* generalGrid) {
+    if (!scene) return;
     // A name OpenFOAM cannot read would spoil the case half-way; nothing is asked or written then.
     if (!OpenFOAM::CheckPartNames(objects, this)) return;
     const wxString folder = AskFolderPath(this, _("Save Analysis Export Data"), AppBase::GetExportFolder());
     if (folder.empty()) return;
     bool written = false;
     try {
-        OpenFOAM writer(wxFileName::DirName(folder), &objects, exportTemplate->useRegions);
+        OpenFOAM writer(wxFileName::DirName(folder), &objects, exportTemplate.useRegions);
         written = writer.WriteCase(this, generalGrid, scene->sceneBounds, scene->sceneCenter);
     } catch (const std::exception& error) {
         AppBase::ShowError(

@@ -15,6 +15,7 @@
 #include "export/ExportFieldProperty.h"
 #include "export/ExportTemplate.h"
 #include "export/PropertyValues.h"
+#include "scene/PartProperties.h"
 #include "scene/SceneData.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(EditPartPropertiesDialog, wxDialog);
@@ -116,4 +117,15 @@ std::string SceneData::GetPartPropertyValue(const wxString& name) const {
     const wxPGProperty* property = partPropertiesDialog->propertyGrid->GetPropertyByName(name);
     if (!property) return std::string();
     return PropertyValueText(property).utf8_string();
+}
+
+wxPropertyGrid* SceneData::GetPartPropertyGrid() const {
+    return partPropertiesDialog ? partPropertiesDialog->propertyGrid : nullptr;
+}
+
+// A sub-shape's dialog is always a part property dialog; it is kept as a plain dialog so that the
+// scene model needs no window classes of the export.
+wxPropertyGrid* PartProperties::GetPropertyGrid() const {
+    const auto* properties = dynamic_cast<const EditPartPropertiesDialog*>(dialog);
+    return properties ? properties->propertyGrid : nullptr;
 }

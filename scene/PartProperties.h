@@ -4,6 +4,7 @@
 
 class vtkPolyData;
 class wxDialog;
+class wxPropertyGrid;
 
 // The property entry of one picked sub-shape: the picking kind it was opened with, its own property
 // dialog (an EditPartPropertiesDialog) and a copy of the sub-shape's data.
@@ -15,6 +16,9 @@ class PartProperties {
     PartProperties& operator=(const PartProperties&) = delete;
     // Destroys the dialog through the toolkit (it may have pending events) and releases the data.
     virtual ~PartProperties();
+
+    // The property grid of the dialog; null without a dialog (defined beside the dialog, in export/).
+    wxPropertyGrid* GetPropertyGrid() const;
 
     int pickingKind = 0;
     wxDialog* dialog = nullptr;  // owned

@@ -76,6 +76,7 @@ class wxWindow;
 class vtkProp;
 struct SizeGroup;
 class vtkRenderWindow;
+class wxPropertyGrid;
 
 class Scene3D {
   public:
@@ -597,6 +598,22 @@ class Scene3D {
                                               int nx, int ny, int nz, std::vector<uint8_t>& grid,
                                               const std::vector<SizeGroup>& groups, bool singleParticle,
                                               uint32_t seed);
+
+    // ---- Analysis point cloud (modelling/Scene3DAnalysisCloud.cpp) ------------------------------
+    // The scene as one cloud of labelled points for the analysis files. The entries are the picked
+    // sub-shapes with properties (in key order), then the objects (in list order); an entry's position
+    // is its part index. Solids, surfaces and sub-shapes other than points are voxelised on a grid of
+    // the spacing (0 or less counts as 1) from one spacing below bounds to one above, a node keeping
+    // the smallest label that reaches it; edges are sampled along their lines. The points of point
+    // clouds are then taken where their grid cell is still free (all of them without solids). Each
+    // point's label, in the point field "SceneIndex" (unsigned 32-bit), is (kind << 16) | part index:
+    // kind the picking kind of a sub-shape, 6 for a solid object, 7 for the points of a point cloud.
+    // cloud is set only when a cloud was made: not for a scene without points, after the error box of
+    // a grid of more than 2^31 - 1 nodes or of more than 65,536 entries, nor on Cancel in the
+    // progress. Once the objects are known to hold points, grids gets each entry's property grid
+    // (null for an entry without a dialog), element i for part index i.
+    void CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, double spacing, const double bounds[6],
+                                  std::vector<wxPropertyGrid*>& grids);
 
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 

@@ -30,6 +30,7 @@ class gp_Trsf;
 struct PickedFace;
 class Profile;
 class EditPartPropertiesDialog;
+class wxPropertyGrid;
 class Scene3D;
 
 // One object of a scene: a time step's point set, a mesh, an image stack or one CAD part, with its
@@ -69,6 +70,8 @@ class SceneData {
     // The value of the named property in the part's property dialog as UTF-8 text: "1" or "0" for a
     // bool, else the text the grid shows; empty without a dialog, a grid or such a property.
     std::string GetPartPropertyValue(const wxString& name) const;
+    // The property grid of the part's property dialog; null without a dialog.
+    wxPropertyGrid* GetPartPropertyGrid() const;
     // Adds an empty field shaped like the other object's point array of that name (same class and
     // components, zeros or empty strings, one tuple per point of this object) with a copy of field in
     // the field table. False, changing nothing, when the other object has no such point array.

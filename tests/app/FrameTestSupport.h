@@ -92,10 +92,9 @@ inline void RunPending() {
     wxTheApp->ProcessIdle();
 }
 
-// Opens the files as one assembly page of a new frame (the top window) and waits for all of them.
-inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
-    ZeblinFrame* frame = MakeFrame();
-    wxTheApp->SetTopWindow(frame);
+// Opens the files as one assembly page of the frame through File > Open and waits for all of them;
+// the page's scene (null when none came up).
+inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files) {
     auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
         [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
             *paths = files;
@@ -110,12 +109,21 @@ inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
     frame->ProcessWindowEvent(open);
     ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
     ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    Scene3D* scene = nullptr;
     for (int i = 0; i < 500; ++i) {
         RunPending();
-        Scene3D* scene = frame->GetCurrentScene();
+        scene = frame->GetCurrentScene();
         if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return scene;
+}
+
+// The same on a new frame, which becomes the top window.
+inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
+    ZeblinFrame* frame = MakeFrame();
+    wxTheApp->SetTopWindow(frame);
+    OpenAssemblyFiles(frame, files);
     return frame;
 }
 

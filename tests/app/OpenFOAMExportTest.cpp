@@ -87,7 +87,7 @@ class OpenFOAMExportTest : public ::testing::Test {
         RunPending();
     }
     void Export() {
-        frame->ExportOpenFOAMCase(scene, scene->objects, scene->exportTemplate.get(), dialog->propertyGrid);
+        frame->ExportOpenFOAMCase(scene, scene->objects, *scene->exportTemplate, dialog->propertyGrid);
     }
 
     AppSettingsFixture app;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+
+#include "export/AnalysisDataFile.h"
+
+class ExportTemplate;
+class vtkPolyData;
+class wxPropertyGrid;
+class wxWindow;
+
+// Makes the export's point cloud for the point size and fills the grid list, one part grid per part
+// index; null when no cloud was made (it has said why where there was something to say).
+using AnalysisCloudMaker =
+    std::function<vtkSmartPointer<vtkPolyData>(double pointSize, std::vector<wxPropertyGrid*>& grids)>;
+
+// The most parts one cloud tells apart: its labels keep 16 bits of part index.
+constexpr size_t kMaxAnalysisParts = 65536;
+
+// One plain analysis data export: checks the template's formats, asks for the output path (the save
+// prompt), makes the cloud, writes the file under the progress dialog "Export Analysis Data" (or
+// through the progress function when one is given), and after a complete write sets the export folder
+// and logs "Created Analysis Input file '%s'.". Every failure is reported over the parent; a cancel
+// anywhere ends it without a message. What was written before a failure or a cancel stays.
+void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTemplate,
+                            wxPropertyGrid* exportGrid, int32_t objectCount,
+                            const AnalysisCloudMaker& makeCloud,
+                            const ExportProgress& progress = ExportProgress());
+
+// The progress dialog's value and message after written of total points: the whole percentage, at most
+// 99, and "Wrote %s of %s points." with both counts in the user's digit grouping.
+int AnalysisProgressValue(uint64_t written, uint64_t total);
+wxString AnalysisProgressMessage(uint64_t written, uint64_t total);

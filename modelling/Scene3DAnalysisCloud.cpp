@@ -1,0 +1,396 @@
+// The analysis point cloud of a scene: solids, surfaces and picked sub-shapes voxelised on one grid,
+// each node keeping the smallest label that reaches it, edges sampled along their lines, and the points
+// of point clouds taken over where the grid is still free.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkImageStencil.h>
+#include <vtkLinearExtrusionFilter.h>
+#include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkPolyDataToImageStencil.h>
+#include <vtkSMPTools.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+#include <vtkTypeUInt32Array.h>
+#include <wx/intl.h>
+#include <wx/window.h>
+
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "modelling/OperationProgress.h"
+#include "modelling/PointCloudGrid.h"
+#include "scene/PartProperties.h"
+#include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/SceneHost.h"
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The part index is the lower half of a label.
+constexpr size_t MaxAnalysisEntries = size_t{1} << 16;
+
+uint32_t AnalysisLabel(int kind, size_t index) {
+    return (static_cast<uint32_t>(kind) << 16) | static_cast<uint32_t>(index);
+}
+
+// One part of the cloud: a picked sub-shape with properties of its own, or an object.
+struct AnalysisEntry {
+    vtkSmartPointer<vtkPointSet> geometry;
+    bool scan = false;  // voxelised; else its points are taken as they are
+    int kind = 0;
+};
+
+wxString ScannedMessage(int percent) {
+    return wxString::Format(_("%d%% scanned."), percent);
+}
+
+// A picked sub-shape's copy made into what the grid takes of it: a vertex a sphere of one point size,
+// a face a closed slab one point size thick along its normals. The record's own data stays as it is.
+vtkSmartPointer<vtkPolyData> PreparedSubShape(int kind, vtkPolyData* data, double s) {
+    if (!data) return nullptr;
+    auto prepared = vtkSmartPointer<vtkPolyData>::New();
+    if (kind == Scene3D::PickVertex) {
+        if (data->GetNumberOfPoints() == 0) return prepared;
+        vtkNew<vtkSphereSource> sphere;
+        sphere->SetCenter(data->GetPoint(0));
+        sphere->SetRadius(s / 2);
+        sphere->Update();
+        prepared->ShallowCopy(sphere->GetOutput());
+        return prepared;
+    }
+    prepared->ShallowCopy(data);
+    if (kind == Scene3D::PickEdge) {
+        prepared->BuildCells();
+    } else if (kind == Scene3D::PickFace) {
+        if (!prepared->GetPointData()->GetNormals()) {
+            vtkNew<vtkPolyDataNormals> normals;
+            normals->SetInputData(prepared);
+            normals->ComputePointNormalsOn();
+            normals->ComputeCellNormalsOn();
+            normals->ConsistencyOn();
+            normals->Update();
+            prepared = vtkSmartPointer<vtkPolyData>::New();
+            prepared->ShallowCopy(normals->GetOutput());
+        }
+        vtkNew<vtkLinearExtrusionFilter> extrusion;
+        extrusion->SetInputData(prepared);
+        extrusion->SetExtrusionTypeToNormalExtrusion();
+        extrusion->SetScaleFactor(s);
+        extrusion->Update();
+        prepared = vtkSmartPointer<vtkPolyData>::New();
+        prepared->ShallowCopy(extrusion->GetOutput());
+    }
+    return prepared;
+}
+
+// The grid every scanned entry is drawn on: nodes one spacing apart from one spacing below the bounds
+// to one spacing above them, each node standing for the cube whose low corner the cloud writes.
+class AnalysisGrid {
+  public:
+    AnalysisGrid(const double bounds[6], double s) : s_(s) {
+        for (int axis = 0; axis < 3; ++axis) {
+            lo_[axis] = bounds[2 * axis] - s;
+            // The grid's length runs one spacing past hi, so that hi itself has a node.
+            box_[2 * axis] = lo_[axis];
+            box_[2 * axis + 1] = bounds[2 * axis + 1] + 2 * s;
+        }
+    }
+
+    // The node counts; false when there are more nodes than the largest signed 32-bit number.
+    bool Count() {
+        int64_t total = 0;
+        return CountPointCloudVoxels(box_, s_, n_, &total);
+    }
+
+    vtkSmartPointer<vtkImageData> NewImage() const {
+        auto image = vtkSmartPointer<vtkImageData>::New();
+        image->SetSpacing(s_, s_, s_);
+        image->SetOrigin(lo_[0] + s_ / 2, lo_[1] + s_ / 2, lo_[2] + s_ / 2);
+        image->SetExtent(0, n_[0] - 1, 0, n_[1] - 1, 0, n_[2] - 1);
+        image->AllocateScalars(VTK_UNSIGNED_INT, 1);
+        return image;
+    }
+
+    size_t Nodes() const { return static_cast<size_t>(n_[0]) * n_[1] * n_[2]; }
+    const int* Dimensions() const { return n_; }
+    const double* Low() const { return lo_; }
+    double Spacing() const { return s_; }
+
+  private:
+    double s_;
+    double lo_[3];
+    double box_[6];
+    int n_[3] = {0, 0, 0};
+};
+
+uint32_t* Labels(vtkImageData* image) {
+    return static_cast<uint32_t*>(image->GetScalarPointer());
+}
+
+void Fill(uint32_t* labels, size_t count, uint32_t value) {
+    vtkSMPTools::For(0, static_cast<vtkIdType>(count), [labels, value](vtkIdType begin, vtkIdType end) {
+        std::fill(labels + begin, labels + end, value);
+    });
+}
+
+// Samples every segment of the entry's lines one spacing apart into the work labels. The lines are
+// lowered by one spacing in Z, where the analysis files expect an edge's nodes.
+void SampleEdges(vtkPolyData* edges, const AnalysisGrid& grid, uint32_t label, uint32_t* work) {
+    const int* n = grid.Dimensions();
+    const double* lo = grid.Low();
+    const double s = grid.Spacing();
+    vtkCellArray* lines = edges->GetLines();
+    PostLogMessage(wxString::Format(_("Process edge with %lld lines."),
+                                    static_cast<long long>(lines ? lines->GetNumberOfCells() : 0)));
+    if (!lines) return;
+    vtkPoints* points = edges->GetPoints();
+    auto iterator = vtk::TakeSmartPointer(lines->NewIterator());
+    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell()) {
+        vtkIdType size = 0;
+        const vtkIdType* ids = nullptr;
+        iterator->GetCurrentCell(size, ids);
+        for (vtkIdType p = 0; p + 1 < size; ++p) {
+            double p0[3], p1[3];
+            points->GetPoint(ids[p], p0);
+            points->GetPoint(ids[p + 1], p1);
+            p0[2] -= s;
+            p1[2] -= s;
+            PostLogMessage(wxString::Format(_("Line from %g %g %g to %g %g %g"), p0[0], p0[1], p0[2], p1[0],
+                                            p1[1], p1[2]));
+            const double length = std::sqrt(vtkMath::Distance2BetweenPoints(p0, p1));
+            const auto samples = static_cast<uint32_t>(std::ceil(length / s));
+            if (samples == 0) continue;
+            double q[3], step[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                step[axis] = (p1[axis] - p0[axis]) / samples;
+                q[axis] = p0[axis] - lo[axis];
+            }
+            for (uint32_t sample = 0; sample < samples; ++sample) {
+                size_t index[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double node = std::floor(q[axis] / s);
+                    // Negated so that NaN lands on the first node.
+                    index[axis] = !(node > 0) ? 0 : static_cast<size_t>(std::min<double>(node, n[axis] - 1));
+                    q[axis] += step[axis];
+                }
+                work[index[0] + n[0] * (index[1] + n[1] * index[2])] = label;
+            }
+        }
+    }
+}
+
+// Gives each node of merged the smaller of the two labels, where the new one is set.
+void MergeLabels(const uint32_t* labels, uint32_t* merged, size_t count) {
+    vtkSMPTools::For(0, static_cast<vtkIdType>(count), [labels, merged](vtkIdType begin, vtkIdType end) {
+        for (vtkIdType node = begin; node < end; ++node) {
+            const uint32_t label = labels[node];
+            if (label != 0 && (merged[node] == 0 || merged[node] > label)) merged[node] = label;
+        }
+    });
+}
+
+// Appends a point at every labelled node, x index outermost and z innermost.
+void EmitNodes(const AnalysisGrid& grid, const uint32_t* merged, vtkPoints* points,
+               vtkTypeUInt32Array* labels) {
+    const int* n = grid.Dimensions();
+    const double* lo = grid.Low();
+    const double s = grid.Spacing();
+    const size_t row = static_cast<size_t>(n[0]);
+    const size_t plane = row * n[1];
+    // Neighbouring x indices lie next to each other in the image: a band of them is read together
+    // and kept apart until the band is written in x order.
+    constexpr int Band = 64;
+    std::vector<std::vector<std::pair<int, int>>> found(Band);
+    for (int first = 0; first < n[0]; first += Band) {
+        const int width = std::min(Band, n[0] - first);
+        for (int b = 0; b < width; ++b) found[b].clear();
+        for (int j = 0; j < n[1]; ++j)
+            for (int k = 0; k < n[2]; ++k) {
+                const uint32_t* line = merged + first + j * row + k * plane;
+                for (int b = 0; b < width; ++b)
+                    if (line[b] != 0) found[b].emplace_back(j, k);
+            }
+        for (int b = 0; b < width; ++b) {
+            const int i = first + b;
+            for (const auto& [j, k] : found[b]) {
+                points->InsertNextPoint(lo[0] + i * s, lo[1] + j * s, lo[2] + k * s);
+                labels->InsertNextValue(merged[i + j * row + k * plane]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, double spacing,
+                                       const double bounds[6], std::vector<wxPropertyGrid*>& grids) {
+    cloud = nullptr;
+    std::vector<std::shared_ptr<SceneData>> parts;
+    std::vector<const PartProperties*> records;
+    {
+        Lock lock(AppBase::AppLock());
+        parts = objects;
+        for (const auto& item : partPropertyItems) records.push_back(item.second);
+    }
+    if (parts.empty()) return;
+    const double s = spacing > 0 ? spacing : 1.0;
+    AnalysisGrid grid(bounds, s);
+
+    auto* parent = dynamic_cast<wxWindow*>(frame);
+    std::unique_ptr<OperationProgress> progress =
+        OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
+    if (!progress->Update(0, ScannedMessage(0))) return;
+
+    long long total = 0, surfacePoints = 0;
+    for (const auto& part : parts) {
+        const long long count = part && part->dataSet ? part->dataSet->GetNumberOfPoints() : 0;
+        total += count;
+        if (part && part->isShape) surfacePoints += count;
+    }
+    if (total == 0) return;
+    if (records.size() + parts.size() > MaxAnalysisEntries) {
+        AppBase::ShowError(parent, _("Too many parts for the analysis point cloud."), _("Error"));
+        return;
+    }
+
+    grids.clear();
+    std::vector<AnalysisEntry> entries;
+    entries.reserve(records.size() + parts.size());
+    for (const PartProperties* record : records) {
+        AnalysisEntry entry;
+        entry.kind = record->pickingKind;
+        entry.scan = entry.kind != PickPoint;
+        entry.geometry = PreparedSubShape(entry.kind, record->data, s);
+        entries.push_back(entry);
+        grids.push_back(record->GetPropertyGrid());
+    }
+    for (const auto& part : parts) {
+        AnalysisEntry entry;
+        entry.geometry = part ? part->dataSet : nullptr;
+        entry.scan = part && part->isShape;
+        entry.kind = entry.scan ? PickObject : PickPoint;
+        entries.push_back(entry);
+        grids.push_back(part ? part->GetPartPropertyGrid() : nullptr);
+    }
+
+    auto result = vtkSmartPointer<vtkPolyData>::New();
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToDouble();
+    vtkNew<vtkTypeUInt32Array> labels;
+    labels->SetName("SceneIndex");
+    result->SetPoints(points);
+    result->GetPointData()->AddArray(labels);
+    const int divisor = static_cast<int>(entries.size()) + 1;
+
+    vtkSmartPointer<vtkImageData> merged;
+    int scanned = 0;
+    if (surfacePoints > 0) {
+        if (!grid.Count()) {
+            AppBase::ShowError(parent, _("Too many points.  Change the model units or the point size."),
+                               _("Error"));
+            return;
+        }
+        vtkSmartPointer<vtkImageData> work = grid.NewImage();
+        const size_t nodes = grid.Nodes();
+        vtkNew<vtkPolyDataToImageStencil> stencilSource;
+        stencilSource->SetOutputOrigin(work->GetOrigin());
+        stencilSource->SetOutputSpacing(work->GetSpacing());
+        vtkNew<vtkImageStencil> stencil;
+        stencil->SetEnableSMP(true);
+        stencil->SetBackgroundColor(0, 0, 0, 0);
+        stencil->ReverseStencilOff();
+        for (size_t index = 0; index < entries.size(); ++index) {
+            const AnalysisEntry& entry = entries[index];
+            if (!entry.scan) continue;
+            auto* geometry = vtkPolyData::SafeDownCast(entry.geometry);
+            double box[6] = {0, 0, 0, 0, 0, 0};
+            if (geometry) {
+                geometry->Modified();
+                geometry->GetBounds(box);
+            }
+            const int number = static_cast<int>(index) + 1;
+            PostLogMessage(wxString::Format(_("Scan Part #%d, Bounds=%g ~ %g, %g ~ %g, %g ~%g."), number,
+                                            box[0], box[1], box[2], box[3], box[4], box[5]));
+            PostLogMessage(wxString::Format(_("Scan Part #%d, %d polygons."), number,
+                                            geometry ? static_cast<int>(geometry->GetNumberOfPolys()) : 0));
+            const uint32_t label = AnalysisLabel(entry.kind, index);
+            const uint32_t* drawn = nullptr;
+            vtkSmartPointer<vtkImageData> output;
+            if (entry.kind == PickEdge) {
+                Fill(Labels(work), nodes, 0);
+                if (geometry) SampleEdges(geometry, grid, label, Labels(work));
+                drawn = Labels(work);
+            } else if (geometry && geometry->GetNumberOfPoints() > 0) {
+                Fill(Labels(work), nodes, label);
+                work->Modified();
+                stencilSource->SetInputData(geometry);
+                stencilSource->SetOutputWholeExtent(work->GetExtent());
+                stencil->SetInputData(work);
+                stencil->SetStencilConnection(stencilSource->GetOutputPort());
+                stencil->Update();
+                output = stencil->GetOutput();
+                drawn = Labels(output);
+            }
+            if (!merged) {
+                merged = grid.NewImage();
+                if (drawn)
+                    std::copy(drawn, drawn + nodes, Labels(merged));
+                else
+                    Fill(Labels(merged), nodes, 0);
+            } else if (drawn) {
+                MergeLabels(drawn, Labels(merged), nodes);
+            }
+            ++scanned;
+            const int percent = std::min(100 * scanned / divisor, 99);
+            if (!progress->Update(percent, ScannedMessage(percent))) return;
+        }
+        if (merged) EmitNodes(grid, Labels(merged), points, labels);
+    }
+    const int percent = std::min(100 * (scanned + 1) / divisor, 99);
+    if (!progress->Update(percent, ScannedMessage(percent))) return;
+
+    if (total != surfacePoints) {
+        uint32_t* taken = merged ? Labels(merged) : nullptr;
+        for (size_t index = 0; index < entries.size(); ++index) {
+            const AnalysisEntry& entry = entries[index];
+            if (entry.scan || !entry.geometry) continue;
+            const uint32_t label = AnalysisLabel(PickPoint, index);
+            vtkPoints* free = entry.geometry->GetPoints();
+            const vtkIdType count = free ? free->GetNumberOfPoints() : 0;
+            for (vtkIdType p = 0; p < count; ++p) {
+                double x[3];
+                free->GetPoint(p, x);
+                if (taken) {
+                    int node[3];
+                    double within[3];
+                    if (!merged->ComputeStructuredCoordinates(x, node, within)) continue;
+                    uint32_t& cell = taken[merged->ComputePointId(node)];
+                    if (cell != 0) continue;
+                    cell = label;
+                }
+                points->InsertNextPoint(x);
+                labels->InsertNextValue(label);
+            }
+        }
+    }
+    points->Squeeze();
+    labels->Squeeze();
+    cloud = result;
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "AnalysisTestSupport.h"
+#include "base/AppBase.h"
+#include "base/Helpers.h"
+#include "base/SavePathPrompt.h"
+#include "export/AnalysisDataExport.h"
+
+using namespace zeblin::test;
+using namespace zeblin::test::exporting;
+using namespace zeblin::test::analysis;
+
+namespace {
+
+const char* kTemplate = R"(<ExportTemplate>
+  <General><Field name="PointSize" type="real" value="0.25" prompt="y"/></General>
+  <Header><Line><Field name="n" propvalue="NPoints" type="int"/></Line></Header>
+  <Model><Section><Values><Line><Field name="ID" format="%d"/><Field name="X" type="real" format=" %g"/></Line>
+  </Values></Section></Model>
+  <Trailer><Line><Field value="T"/></Line></Trailer>
+</ExportTemplate>)";
+
+class AnalysisDataExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        previousPrompt = SetSavePathPrompt([this](wxWindow*, const wxString& title, const wxString& wildcard,
+                                                  const wxString& folder, const wxString& name) {
+            asked.push_back(title + "|" + wildcard + "|" + folder + "|" + name);
+            return answer;
+        });
+        AppBase::LoadExportFolder("/before");
+    }
+    void TearDown() override {
+        SetSavePathPrompt(std::move(previousPrompt));
+        AppBase::ResetServiceState();
+    }
+
+    // One export of the template over a cloud of the points in one part; the cloud maker records the
+    // point size it was asked for.
+    void Export(const std::string& xml, const std::vector<CloudPoint>& cloudPoints,
+                const ExportProgress& progress, size_t gridCount = 1, bool noCloud = false) {
+        const auto t = ReadTemplate(dir, "t.export", xml);
+        ASSERT_TRUE(t);
+        wxPropertyGrid* exportGrid = dialogs.ExportGrid(t);
+        wxPropertyGrid* partGrid = dialogs.PartGrid(t);
+        ExportAnalysisDataFile(
+            dialogs.frame, *t, exportGrid, 1,
+            [&](double pointSize, std::vector<wxPropertyGrid*>& grids) -> vtkSmartPointer<vtkPolyData> {
+                askedPointSize = pointSize;
+                if (noCloud) return nullptr;
+                grids.assign(gridCount, partGrid);
+                return MakeCloud(cloudPoints);
+            },
+            progress);
+    }
+    std::vector<wxString> Boxes() const {
+        std::vector<wxString> texts;
+        for (const RecordedMessage& m : boxes.Messages()) texts.push_back(m.caption + ": " + m.text);
+        return texts;
+    }
+    std::vector<wxString> LogLines() const {
+        std::vector<wxString> lines;
+        for (const RecordedLogLine& l : log.Lines()) lines.push_back(l.colour + "|" + l.text);
+        return lines;
+    }
+
+    ScopedXdgDirs xdg;
+    TempDir dir;
+    AnalysisDialogs dialogs;
+    MessageRecorder boxes;
+    LogRecorder log;
+    SavePathPrompt previousPrompt;
+    std::vector<wxString> asked;
+    wxString answer;
+    double askedPointSize = -1;
+};
+
+const std::vector<CloudPoint> kThree{
+    {0.5, 0, 0, Label(6, 0)}, {1.5, 0, 0, Label(6, 0)}, {2.5, 0, 0, Label(6, 0)}};
+
+TEST_F(AnalysisDataExportTest, AWrittenFileIsLoggedAndRemembersItsFolder) {
+    answer = wxString::FromUTF8(dir.File("out.dat"));
+    Export(kTemplate, kThree, nullptr);  // through the progress dialog
+    EXPECT_EQ(ReadFileBytes(dir.File("out.dat")), " 3\n1 0.5\n2 1.5\n3 2.5\n T\n");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0],
+              "Save Analysis Export Data|Plain Data Files (*.dat,*.txt)|*.dat;*.txt|All files (*.*)|*.*||");
+    EXPECT_EQ(askedPointSize, 0.25);
+    EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_EQ(AppBase::GetExportFolder(), wxString::FromUTF8(dir.Path()));
+    EXPECT_EQ(LogLines(), std::vector<wxString>{"|Created Analysis Input file '" + answer + "'."});
+}
+
+// Every way an export ends early: what it says, and that it neither logs a created file nor moves the
+// export folder.
+TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
+    const struct Case {
+        const char* what;
+        std::string path;  // empty: Cancel in the save dialog
+        std::string xml = kTemplate;
+        std::vector<CloudPoint> points = kThree;
+        size_t grids = 1;
+        bool noCloud = false;
+        int progress = 0;  // 1 cancel at the first update, 2 throw
+        std::string box;
+        std::string file = "";  // what the file holds afterwards; "-" for no file
+    } cases[] = {
+        {"Cancel in the save dialog", "", kTemplate, kThree, 1, false, 0, "", "-"},
+        {"no cloud", "out.dat", kTemplate, kThree, 1, true, 0, "", "-"},
+        {"an empty cloud", "out.dat", kTemplate, {}, 1, false, 0, "Error: No points created.", "-"},
+        {"more parts than labels tell apart", "out.dat", kTemplate, kThree, 65537, false, 0,
+         "Error: Too many parts for one analysis export (at most 65536).", "-"},
+        {"a folder that does not exist", "none/out.dat", kTemplate, kThree, 1, false, 0,
+         "Error: Unable to open '<dir>/none/out.dat': 2.", "-"},
+        {"a full disk", "/dev/full", kTemplate, kThree, 1, false, 0,
+         "Error: Unable to write '/dev/full': 28.", "-"},
+        {"Cancel in the progress", "out.dat", kTemplate, kThree, 1, false, 1, "", " 3\n1 0.5\n"},
+        {"an exception", "out.dat", kTemplate, kThree, 1, false, 2, "Error: Export failed: no more memory.",
+         " 3\n"},
+        {"a field without its value", "out.dat",
+         "<ExportTemplate><Header><Line><Field name=\"n\" "
+         "propvalue=\"NCells\"/></Line></Header></ExportTemplate>",
+         kThree, 1, false, 0, "Error: Unknown propvalue name 'NCells' in export template.", " 0\n"},
+        {"a bad format", "out.dat",
+         "<ExportTemplate><Model><Section><Values><Line><Field name=\"X\" type=\"real\" "
+         "format=\"%s\"/></Line>"
+         "</Values></Section></Model></ExportTemplate>",
+         kThree, 1, false, 0, "Error: Invalid format '%s' for the field 'X' in export template.", "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir out;
+        std::string path = c.path;
+        if (!path.empty() && path[0] != '/') path = out.File(path);
+        answer = wxString::FromUTF8(path);
+        asked.clear();
+        boxes.Clear();
+        log.Clear();
+        AppBase::LoadExportFolder("/before");
+        const int progress = c.progress;
+        Export(
+            c.xml, c.points,
+            [progress](uint64_t, uint64_t) -> bool {
+                if (progress == 2) throw std::runtime_error("no more memory");
+                return progress != 1;
+            },
+            c.grids, c.noCloud);
+        std::string box = c.box;
+        if (const size_t at = box.find("<dir>"); at != std::string::npos) box.replace(at, 5, out.Path());
+        EXPECT_EQ(Boxes(),
+                  box.empty() ? std::vector<wxString>{} : std::vector<wxString>{wxString::FromUTF8(box)});
+        EXPECT_TRUE(LogLines().empty());
+        EXPECT_EQ(AppBase::GetExportFolder(), "/before");
+        if (path != "/dev/full") {
+            if (c.file == "-")
+                EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(path))) << path;
+            else
+                EXPECT_EQ(ReadFileBytes(path), c.file);
+        }
+        // A bad format is refused before the output is even asked for.
+        EXPECT_EQ(asked.size(), c.box.find("Invalid format") == std::string::npos ? 1u : 0u);
+    }
+}
+
+TEST(AnalysisProgress, ValueAndMessage) {
+    EXPECT_EQ(AnalysisProgressValue(0, 250001), 0);
+    EXPECT_EQ(AnalysisProgressValue(100000, 250001), 39);
+    EXPECT_EQ(AnalysisProgressValue(250000, 250001), 99);
+    EXPECT_EQ(AnalysisProgressValue(250001, 250001), 99);
+    EXPECT_EQ(AnalysisProgressMessage(100000, 250001),
+              wxString::FromUTF8("Wrote " + FormatCount(100000) + " of " + FormatCount(250001) + " points."));
+}
+
+}  // namespace
