@@ -583,6 +583,19 @@ TEST_F(OpenFOAMTest, AFileThatCannotBeWrittenStopsTheCaseAndKeepsEarlierFiles) {
     EXPECT_FALSE(Exists(Path("0/U")));
 }
 
+TEST_F(OpenFOAMTest, ACaseFolderThatCannotBeMadeStopsBeforeTheProgress) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    const std::string file = dir.Write("plain", "a file, not a folder");
+    MessageRecorder messages;
+    OpenFOAM writer(Folder(file), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Unable to create folder '" + file + "/system': 20.");
+    EXPECT_EQ(writer.progressDialog, nullptr);
+    EXPECT_EQ(writer.step, 0);
+}
+
 TEST_F(OpenFOAMTest, APointCloudPartStopsAtItsSurface) {
     CaseFixture fixture;
     fixture.AddPart("water", TwoTriangles(), {});
