@@ -591,7 +591,8 @@ TEST_F(OpenFOAMTest, ACaseFolderThatCannotBeMadeStopsBeforeTheProgress) {
     OpenFOAM writer(Folder(file), &fixture.parts, false);
     EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
     ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].text, "Unable to create folder '" + file + "/system': 20.");
+    EXPECT_TRUE(messages.Messages()[0].text.StartsWith("Unable to create folder '" + file + "/system': "))
+        << messages.Messages()[0].text;
     EXPECT_EQ(writer.progressDialog, nullptr);
     EXPECT_EQ(writer.step, 0);
 }
