@@ -258,10 +258,11 @@ TEST_F(AnalysisExportCommandTest, AnOpenFoamTemplateWritesTheCaseIntoTheChosenFo
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("body.stl"), 12, 3)));
     Scene3D* scene = OpenAssemblyFiles(frame, files);
     ASSERT_TRUE(scene && scene->objects.size() == 2u);
-    templatePath = wxString::FromUTF8(
-        dir.Write("Foam.export",
-                  "<ExportTemplate format=\"OpenFOAM\" autoLoad=\"no\"><General><Field name=\"application\" "
-                  "value=\"simpleFoam\" prompt=\"y\"/></General></ExportTemplate>"));
+    templatePath =
+        wxString::FromUTF8(dir.Write("Foam.export",
+                                     "<ExportTemplate format=\"OpenFOAM\" autoLoad=\"no\" "
+                                     "useRegions=\"no\"><General><Field name=\"application\" "
+                                     "value=\"simpleFoam\" prompt=\"y\"/></General></ExportTemplate>"));
     const std::string caseFolder = dir.File("case");
     ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(caseFolder)));
     int asked = 0;
