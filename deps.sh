@@ -11,7 +11,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   fonts-dejavu-core locales xdg-utils python3-html5lib libxml2-utils)
 # With --peers also the programs that the opt-in checks (ctest -L peer) read our output with.
 if [ "${1:-}" = "--peers" ]; then
-  PKGS+=(xclip freecad-python3 ffmpeg python3-meshio libwxgtk-webview3.2-dev)
+  PKGS+=(xclip freecad-python3 ffmpeg python3-meshio libwxgtk-webview3.2-dev openfoam)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

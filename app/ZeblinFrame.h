@@ -281,6 +281,11 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // The plain analysis data file of the page's parts through the template and the export grid.
     void ExportAnalysisDataFile(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
                                 const ExportTemplate& exportTemplate, wxPropertyGrid* exportGrid);
+    // The analysis export of an OpenFOAM template: asks for the case folder, then writes the case of
+    // the parts with the values of the export dialog's grid (app/ZeblinFrameOpenFOAM.cpp). On success
+    // the folder becomes the export folder and "Created Analysis Input files in '%s'." is logged.
+    void ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
+                            const ExportTemplate& exportTemplate, wxPropertyGrid* generalGrid);
     void OnModelAsPointCloud(wxCommandEvent& event);
     void OnSaveSelectedPointData(wxCommandEvent& event);
     void OnSaveScreenshot(wxCommandEvent& event);

@@ -20,16 +20,6 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-namespace {
-
-// The OpenFOAM back end. Its case writer is not part of this build; this is the one place that
-// hands the export over to it.
-void ExportOpenFOAMBackEnd(ZeblinFrame* frame) {
-    AppBase::ShowError(frame, _("OpenFOAM case export is not available in this build."), _("Error"));
-}
-
-}  // namespace
-
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene || !scene->GetActiveSceneData()) return;
@@ -76,7 +66,7 @@ void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {
                            object->partPropertiesDialog->propertyGrid);
 
     if (exportTemplate->format == ExportFormat::OpenFOAM)
-        ExportOpenFOAMBackEnd(this);
+        ExportOpenFOAMCase(scene, objects, *exportTemplate, dialog.propertyGrid);
     else
         ExportAnalysisDataFile(scene, objects, *exportTemplate, dialog.propertyGrid);
 }

@@ -13,6 +13,7 @@
 #include <wx/testing.h>
 
 #include "FrameTestSupport.h"
+#include "base/FolderPathPrompt.h"
 #include "base/OpenPathPrompt.h"
 #include "base/SavePathPrompt.h"
 #include "export/EditPartPropertiesDialog.h"
@@ -246,15 +247,48 @@ TEST_F(AnalysisExportCommandTest, SavedValuesBelongToTheirParts) {
     });
 }
 
-TEST_F(AnalysisExportCommandTest, AnOpenFoamTemplateSaysItsBackEndIsMissing) {
-    templatePath = wxString::FromUTF8(dir.Write("Foam.export", "<ExportTemplate format=\"OpenFOAM\"/>"));
-    AddAssembly({"wing"});
-    MessageRecorder boxes;
+// As a user: two closed STL parts opened as an assembly, File > Export > Analysis Data with an
+// OpenFOAM template, a folder chosen: the case is in it and the success line is logged.
+TEST_F(AnalysisExportCommandTest, AnOpenFoamTemplateWritesTheCaseIntoTheChosenFolder) {
+    wxArrayString files;
+    files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("wing.stl"), 12)));
+    files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("body.stl"), 12, 3)));
+    Scene3D* scene = OpenAssemblyFiles(frame, files);
+    ASSERT_TRUE(scene && scene->objects.size() == 2u);
+    templatePath =
+        wxString::FromUTF8(dir.Write("Foam.export",
+                                     "<ExportTemplate format=\"OpenFOAM\" autoLoad=\"no\" "
+                                     "useRegions=\"no\"><General><Field name=\"application\" "
+                                     "value=\"simpleFoam\" prompt=\"y\"/></General></ExportTemplate>"));
+    const std::string caseFolder = dir.File("case");
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(caseFolder)));
+    int asked = 0;
+    FolderPathPrompt previous = SetFolderPathPrompt([&](wxWindow*, const wxString&, const wxString&) {
+        ++asked;
+        return wxString::FromUTF8(caseFolder);
+    });
     outputPath = wxString::FromUTF8(dir.File("never.dat"));
+    LogRecorder log;
+    MessageRecorder boxes;
     Run(Ok);
-    ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, "OpenFOAM case export is not available in this build.");
-    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+    SetFolderPathPrompt(std::move(previous));
+    ASSERT_TRUE(boxes.Messages().empty()) << boxes.Messages()[0].text;
+    EXPECT_EQ(asked, 1);
+    for (const auto& part : scene->objects) {
+        const std::string stl =
+            ReadFileBytes(caseFolder + "/constant/triSurface/" + part->partName.utf8_string() + ".stl");
+        EXPECT_EQ(stl.rfind("solid", 0), 0u) << part->partName;
+    }
+    EXPECT_NE(ReadFileBytes(caseFolder + "/system/controlDict").find("\napplication simpleFoam;\n"),
+              std::string::npos);
+    EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(caseFolder + "/system/snappyHexMeshDict")));
+    bool created = false;
+    for (const RecordedLogLine& line : log.Lines())
+        if (line.text ==
+            wxString::Format("Created Analysis Input files in '%s'.", wxString::FromUTF8(caseFolder)))
+            created = true;
+    EXPECT_TRUE(created);
+    EXPECT_EQ(ZeblinApp::GetExportFolder(), wxString::FromUTF8(caseFolder));
     EXPECT_FALSE(wxFileName::FileExists(outputPath));
 }
 

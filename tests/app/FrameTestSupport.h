@@ -92,8 +92,8 @@ inline void RunPending() {
     wxTheApp->ProcessIdle();
 }
 
-// Opens the files as one assembly page of the frame, as File > Open with the assembly option, and
-// waits until all of them are loaded; returns the page's scene (null when it did not come).
+// Opens the files as one assembly page of the frame through File > Open and waits for all of them;
+// the page's scene (null when none came up).
 inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files) {
     auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
         [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
@@ -117,6 +117,14 @@ inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return scene;
+}
+
+// The same on a new frame, which becomes the top window.
+inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
+    ZeblinFrame* frame = MakeFrame();
+    wxTheApp->SetTopWindow(frame);
+    OpenAssemblyFiles(frame, files);
+    return frame;
 }
 
 }  // namespace zeblin::test

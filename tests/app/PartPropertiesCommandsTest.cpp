@@ -18,14 +18,6 @@ using namespace zeblin::test;
 
 namespace {
 
-// Opens the files as one assembly page of a new frame and waits for all of them.
-ZeblinFrame* OpenAssembly(const wxArrayString& files) {
-    ZeblinFrame* frame = MakeFrame();
-    wxTheApp->SetTopWindow(frame);
-    OpenAssemblyFiles(frame, files);
-    return frame;
-}
-
 void Command(ZeblinFrame* frame, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     frame->ProcessWindowEvent(event);

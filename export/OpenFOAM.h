@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "export/GridProperties.h"
+
+class SceneData;
+class wxProgressDialog;
+class wxPropertyGrid;
+class wxWindow;
+
+// One export of an assembly as an OpenFOAM case folder: "system", "constant" and "0", the surface of
+// every part as "constant/triSurface/<part>.stl", the meshing dictionaries (blockMeshDict,
+// snappyHexMeshDict, surfaceFeaturesDict), controlDict and the initial field files. In region mode
+// every part is a region of its own, with sub-folders of "system" and "0" and the list of regions in
+// "constant/regionProperties". Values come from the export dialog's grid (names "General.<field>",
+// "Header.<field>") and from each part's property grid (bare field names).
+//
+// Every file is UTF-8 text with LF line ends, numbers with "." whatever the user's language. A file
+// that cannot be written shows "Unable to write '%s': %lu." with the error number and ends the export;
+// files written before stay. The writers return false once the export is to stop: after their own
+// message, or when the user pressed Cancel. GUI thread only.
+class OpenFOAM {
+  public:
+    using PartList = std::vector<std::shared_ptr<SceneData>>;
+
+    OpenFOAM(const wxFileName& casePath, const PartList* parts, bool useRegions);
+    // Closes the progress dialog.
+    virtual ~OpenFOAM();
+    OpenFOAM(const OpenFOAM&) = delete;
+    OpenFOAM& operator=(const OpenFOAM&) = delete;
+
+    // A part name is used as region, folder, patch and file name and stands in dictionaries unquoted:
+    // it must be a word OpenFOAM reads (not empty; no blanks or control characters, quotes, "/", ";" or
+    // braces), not "." or "..", and no two parts may have names equal ignoring case. False after an
+    // error box naming the first part that fails.
+    static bool CheckPartNames(const PartList& parts, wxWindow* parent);
+
+    // The case folder with the names appended as folders, made with its missing parents. True when it
+    // exists afterwards; then in region mode with withRegions set, a sub-folder per part is made too.
+    bool MakeCaseFolder(bool withRegions, const std::vector<wxString>& names, wxFileName& folder);
+
+    // The whole case under a progress dialog (a child of parent) counting parts + 4 steps: the folders,
+    // then the surface files and snappyHexMeshDict, the blockMesh files, the feature dictionaries,
+    // controlDict and the field files. True when everything was written and nobody cancelled.
+    bool WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const double sceneBounds[6],
+                   const double sceneCenter[3]);
+    // The progress dialog "Export Analysis Data" that closes by itself at its last step.
+    void OpenProgress(wxWindow* parent);
+    // One step done; true without a progress dialog, false once the user pressed Cancel.
+    bool NextStep();
+
+    bool WriteControlDict(wxPropertyGrid* generalGrid, const wxFileName& systemFolder);
+    // The surfaces, one step after each, and the snappyHexMeshDict (one per region in region mode).
+    bool WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const wxFileName& systemFolder);
+    // system/blockMeshDict over the scene box; in region mode regionProperties and one blockMeshDict
+    // per region over its part's box.
+    bool WriteBlockMeshFiles(wxPropertyGrid* generalGrid, const wxFileName& constantFolder,
+                             const wxFileName& systemFolder, const double sceneBounds[6]);
+    bool WriteBlockMeshDict(std::FILE* file, const std::string& gridSize, const double bounds[6]);
+    bool WriteSurfaceFeaturesDicts(const wxFileName& systemFolder);
+    // The file of every field switched on ("Header.bc.enable.<field>"), described by the switch's client
+    // text "object;class;dimensions;internal field" and bounded by the parts' "bc.<key>.<field>" values.
+    bool WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& zeroFolder);
+
+    // The location point of the snappyHexMeshDict without region mode.
+    double sceneCenter[3] = {0, 0, 0};
+
+    wxFileName casePath;
+    const PartList* parts = nullptr;  // the scene's object list, not owned
+    bool useRegions = false;
+    int32_t step = 0;
+    int32_t stepCount = 0;
+    wxString progressText;
+    wxProgressDialog* progressDialog = nullptr;  // owned
+
+  private:
+    // Makes the folder with its missing parents (an existing one counts); false after the message.
+    static bool MakeFolder(const wxFileName& folder);
+    // "Unable to write '%s': %lu." for the path and error number; false.
+    static bool ShowWriteError(const std::string& path, int error);
+    // Opens the file in the folder for writing, replacing it; null after the message.
+    static std::FILE* OpenCaseFile(const wxFileName& folder, const wxString& name, std::string& path);
+    // Closes it; false after the message when anything written did not reach the file.
+    static bool CloseCaseFile(std::FILE* file, const std::string& path);
+    static void WriteHeader(std::FILE* file, const char* className, const char* object);
+    bool WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& dictParts,
+                                const double location[3]);
+    bool WriteRegionProperties(const wxFileName& constantFolder);
+    bool WriteFieldFile(const wxFileName& folder, const wxString& field,
+                        const std::vector<std::string>& items, const PartList& fileParts);
+};
+
+// The client text of a field switch split at each ";" that no backslash escapes ("\;" is kept as ";");
+// empty items count.
+std::vector<std::string> SplitFieldDescription(const std::string& text);

@@ -1,0 +1,267 @@
+// The meshing files of the OpenFOAM case: the part surfaces, snappyHexMeshDict, blockMeshDict (with
+// regionProperties in region mode) and surfaceFeaturesDict.
+#include <wx/intl.h>
+
+#include "export/MeshWriters.h"
+#include "export/OpenFOAM.h"
+#include "platform/CNumericLocale.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+std::string Utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+const char* const kSnappyRemainder =
+    "    }\n"
+    "}\n"
+    "\n"
+    "// Settings for snapping\n"
+    "\n"
+    "snapControls {\n"
+    "    nRelaxIter 5;\n"
+    "    nSmoothPatch 3;\n"
+    "    nSolveIter 30;\n"
+    "    tolerance 2.0;\n"
+    "}\n"
+    "\n"
+    "// Layers controls\n"
+    "\n"
+    "addLayersControls {}\n"
+    "\n"
+    "// Mesh quality controls\n"
+    "\n"
+    "meshQualityControls {\n"
+    "    errorReduction 0.1;\n"
+    "    maxBoundarySkewness 20;\n"
+    "    maxConcave 80;\n"
+    "    maxInternalSkewness 4;\n"
+    "    maxNonOrtho 65;\n"
+    "    minArea -1;\n"
+    "    minDeterminant 0.001;\n"
+    "    minFaceWeight 0.02;\n"
+    "    minTetQuality 1e-9;\n"
+    "    minTriangleTwist -1;\n"
+    "    minTwist 0.02;\n"
+    "    minVol 1e-13;\n"
+    "    minVolRatio 0.01;\n"
+    "    nSmoothScale 5;\n"
+    "}\n"
+    "\n"
+    "// Write control\n"
+    "\n"
+    "debug 0;\n"
+    "mergeTolerance 1e-6;\n";
+
+const char* const kBlockMeshBoundary =
+    "\n"
+    "boundary (\n"
+    "    left {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (0 4 7 3)\n"
+    "        );\n"
+    "    }\n"
+    "    right {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (1 2 6 5)\n"
+    "        );\n"
+    "    }\n"
+    "    front {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (0 1 5 4)\n"
+    "        );\n"
+    "    }\n"
+    "    back {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (3 7 6 2)\n"
+    "        );\n"
+    "    }\n"
+    "    bottom {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (0 3 2 1)\n"
+    "        );\n"
+    "    }\n"
+    "    top {\n"
+    "        type wall;\n"
+    "        faces (\n"
+    "            (4 5 6 7)\n"
+    "        );\n"
+    "    }\n"
+    ");\n"
+    "\n"
+    "mergePatchPairs ();\n";
+
+}  // namespace
+
+bool OpenFOAM::WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const wxFileName& systemFolder) {
+    wxFileName surfaceFolder = constantFolder;
+    surfaceFolder.AppendDir("triSurface");
+    if (!MakeFolder(surfaceFolder)) return false;
+    for (const auto& part : *parts) {
+        const wxString path = surfaceFolder.GetPathWithSep() + part->partName + ".stl";
+        if (!WriteStlFile(path, true, true, PartList{part})) return false;
+        if (!NextStep()) return false;
+    }
+    if (parts->empty()) return true;
+    if (!useRegions) return WriteSnappyHexMeshDict(systemFolder, *parts, sceneCenter);
+    for (const auto& part : *parts) {
+        wxFileName regionFolder = systemFolder;
+        regionFolder.AppendDir(part->partName);
+        if (!WriteSnappyHexMeshDict(regionFolder, PartList{part}, part->center)) return false;
+    }
+    return true;
+}
+
+bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& dictParts,
+                                      const double location[3]) {
+    std::string path;
+    std::FILE* file = OpenCaseFile(folder, "snappyHexMeshDict", path);
+    if (!file) return false;
+    platform::CNumericLocale numbers;
+    WriteHeader(file, "dictionary", "snappyHexMeshDict");
+    std::fputs(
+        "\n"
+        "castellatedMesh true;\n"
+        "snap            true;\n"
+        "addLayers       false;\n"
+        "\n"
+        "geometry {\n",
+        file);
+    for (const auto& part : dictParts) {
+        const std::string name = Utf8(part->partName);
+        std::fprintf(file, "    \"%s\" {\n        file \"%s.stl\";\n        type triSurfaceMesh;\n",
+                     name.c_str(), name.c_str());
+        const std::string patchType = part->GetPartPropertyValue("patchType");
+        if (!patchType.empty()) std::fprintf(file, "        patchInfo { type %s; }\n", patchType.c_str());
+        std::fputs("    }\n", file);
+    }
+    std::fprintf(file,
+                 "}\n"
+                 "\n"
+                 "castellatedMeshControls {\n"
+                 "    allowFreeStandingZoneFaces true;\n"
+                 "    locationInMesh (%g %g %g);\n"
+                 "    maxLocalCells 1000000;\n"
+                 "    maxGlobalCells 2000000;\n"
+                 "    minRefinementCells 10;\n"
+                 "    nCellsBetweenLevels 3;\n"
+                 "    resolveFeatureAngle 30;\n"
+                 "\n"
+                 "    features (\n",
+                 location[0], location[1], location[2]);
+    for (const auto& part : dictParts)
+        std::fprintf(file, "        { file \"%s.eMesh\"; level 2; }\n", Utf8(part->partName).c_str());
+    std::fputs("    );\n\n    refinementSurfaces {\n", file);
+    for (const auto& part : dictParts) {
+        const std::string name = Utf8(part->partName);
+        const std::string levels = part->GetPartPropertyValue("surfaceRefinementLevels");
+        std::fprintf(file, "        %s {\n", name.c_str());
+        // snappyHexMesh refuses a refinement surface without a level; "(0 0)" refines nothing.
+        if (levels.empty())
+            std::fputs("            level (0 0);\n", file);
+        else
+            std::fprintf(file,
+                         "            level (%s);\n"
+                         "            faceZone %s;\n"
+                         "            cellZone %s;\n"
+                         "            cellZoneInside inside;\n",
+                         levels.c_str(), name.c_str(), name.c_str());
+        std::fputs("        }\n", file);
+    }
+    std::fputs("    }\n\n    refinementRegions {\n", file);
+    for (const auto& part : dictParts) {
+        const std::string region = part->GetPartPropertyValue("refinementRegion");
+        const std::string levels = part->GetPartPropertyValue("volumeRefinementLevels");
+        // A region without levels is refused by snappyHexMesh as well, so it is left out.
+        if (part->GetPartPropertyValue("_isFluid") != "1" || region.empty() || levels.empty()) continue;
+        std::fprintf(file,
+                     "        %s {\n"
+                     "            name %s;\n"
+                     "            mode inside;\n"
+                     "            levels (%s);\n"
+                     "        }\n",
+                     Utf8(part->partName).c_str(), region.c_str(), levels.c_str());
+    }
+    std::fputs(kSnappyRemainder, file);
+    return CloseCaseFile(file, path);
+}
+
+bool OpenFOAM::WriteBlockMeshFiles(wxPropertyGrid* generalGrid, const wxFileName& constantFolder,
+                                   const wxFileName& systemFolder, const double sceneBounds[6]) {
+    const GridProperties general = ReadGridProperties(generalGrid);
+    const GridProperty* gridSizeProperty = FindGridProperty(general, "General.gridSize");
+    const std::string gridSize = gridSizeProperty ? Utf8(gridSizeProperty->text) : std::string("20 20 20");
+
+    std::string path;
+    std::FILE* file = OpenCaseFile(systemFolder, "blockMeshDict", path);
+    if (!file) return false;
+    WriteBlockMeshDict(file, gridSize, sceneBounds);
+    if (!CloseCaseFile(file, path)) return false;
+    if (useRegions) {
+        if (!WriteRegionProperties(constantFolder)) return false;
+        for (const auto& part : *parts) {
+            wxFileName regionFolder = systemFolder;
+            regionFolder.AppendDir(part->partName);
+            file = OpenCaseFile(regionFolder, "blockMeshDict", path);
+            if (!file) return false;
+            WriteBlockMeshDict(file, gridSize, part->bounds);
+            if (!CloseCaseFile(file, path)) return false;
+        }
+    }
+    return NextStep();
+}
+
+bool OpenFOAM::WriteBlockMeshDict(std::FILE* file, const std::string& gridSize, const double bounds[6]) {
+    platform::CNumericLocale numbers;
+    WriteHeader(file, "dictionary", "blockMeshDict");
+    if (!useRegions) std::fputs("\ndefaultPatch {\n    name default;\n    type patch;\n}\n", file);
+    const double x[2] = {bounds[0], bounds[1]}, y[2] = {bounds[2], bounds[3]}, z[2] = {bounds[4], bounds[5]};
+    // Corners 0 to 3 lie at ymin, 4 to 7 at ymax; each quadruple runs (xmin, zmax), (xmax, zmax),
+    // (xmax, zmin), (xmin, zmin).
+    const int cornerX[4] = {0, 1, 1, 0}, cornerZ[4] = {1, 1, 0, 0};
+    std::fputs("\nvertices (\n", file);
+    for (int level = 0; level < 2; ++level)
+        for (int k = 0; k < 4; ++k)
+            std::fprintf(file, "    (%g %g %g)\n", x[cornerX[k]], y[level], z[cornerZ[k]]);
+    std::fprintf(file,
+                 ");\n"
+                 "\n"
+                 "blocks (\n"
+                 "    hex (0 1 2 3 4 5 6 7) (%s) simpleGrading (1 1 1)\n"
+                 ");\n",
+                 gridSize.c_str());
+    std::fputs(kBlockMeshBoundary, file);
+    return true;
+}
+
+bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
+    const char* const header = "\nincludedAngle 150;\n";
+    std::string path;
+    if (!useRegions) {
+        std::FILE* file = OpenCaseFile(systemFolder, "surfaceFeaturesDict", path);
+        if (!file) return false;
+        WriteHeader(file, "dictionary", "surfaceFeaturesDict");
+        std::fprintf(file, "%ssurfaces (\n", header);
+        for (const auto& part : *parts)
+            std::fprintf(file, "          \"%s.stl\"\n", Utf8(part->partName).c_str());
+        std::fputs("         );\n", file);
+        if (!CloseCaseFile(file, path)) return false;
+    } else {
+        for (const auto& part : *parts) {
+            const std::string name = Utf8(part->partName);
+            std::FILE* file =
+                OpenCaseFile(systemFolder, wxString::FromUTF8("surfaceFeaturesDict-" + name), path);
+            if (!file) return false;
+            WriteHeader(file, "dictionary", "surfaceFeaturesDict");
+            std::fprintf(file, "%ssurfaces (\"%s.stl\");\n", header, name.c_str());
+            if (!CloseCaseFile(file, path)) return false;
+        }
+    }
+    return NextStep();
+}

@@ -1,0 +1,674 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dir.h>
+#include <wx/progdlg.h>
+
+#include "OpenFOAMTestSupport.h"
+#include "PropertyTestSupport.h"
+#include "export/OpenFOAM.h"
+#include "support/TestSupport.h"
+
+using namespace zeblin::test;
+using namespace zeblin::test::exporting;
+using namespace zeblin::test::openfoam;
+
+namespace {
+
+const char* const kHeader =
+    "FoamFile {\n"
+    "    version     2.0;\n"
+    "    format      ascii;\n"
+    "    class       %s;\n"
+    "    object      %s;\n"
+    "}\n";
+
+std::string Header(const std::string& className, const std::string& object) {
+    return wxString::Format(kHeader, className, object).utf8_string();
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    wxDir dir(wxString::FromUTF8(folder));
+    wxString name;
+    for (bool more = dir.GetFirst(&name); more; more = dir.GetNext(&name))
+        names.push_back(name.utf8_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+wxFileName Folder(const std::string& path) {
+    return wxFileName::DirName(wxString::FromUTF8(path));
+}
+
+void PressCancel(wxProgressDialog* dialog) {
+    auto* cancel = dialog->FindWindow(wxID_CANCEL);
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+}
+
+const double kBounds[6] = {0, 1, 0, 2, 0, 3};
+const double kCenter[3] = {0.5, 1, 1.5};
+
+const char* const kZeroGradientWalls =
+    "    left {\n        type zeroGradient;\n    }\n"
+    "    right {\n        type zeroGradient;\n    }\n"
+    "    top {\n        type zeroGradient;\n    }\n"
+    "    bottom {\n        type zeroGradient;\n    }\n"
+    "    front {\n        type zeroGradient;\n    }\n"
+    "    back {\n        type zeroGradient;\n    }\n";
+
+class OpenFOAMTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ZEBLIN_REQUIRE_DISPLAY(); }
+    std::string Path(const std::string& name) const { return dir.File(name); }
+    std::string Read(const std::string& name) const { return ReadFileBytes(dir.File(name)); }
+
+    TempDir dir;
+};
+
+TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
+    for (bool regions : {false, true}) {
+        SCOPED_TRACE(regions ? "regions" : "single");
+        TempDir caseDir;
+        const std::string root = caseDir.Path();
+        ASSERT_EQ(::mkdir((root + "/system").c_str(), 0777), 0);
+        caseDir.Write("system/fvSchemes", "kept");
+        caseDir.Write("system/controlDict", "old");
+        CaseFixture fixture;
+        fixture.AddPart("water", TwoTriangles(), {{"_isFluid", "true", Prop::Bool}});
+        fixture.AddPart("wall", TwoTriangles(), {});
+        OpenFOAM writer(Folder(root), &fixture.parts, regions);
+
+        // The region folders are there before any file is written.
+        wxFileName system, zero;
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"0"}, zero));
+        EXPECT_EQ(system.GetFullPath().utf8_string(), root + "/system/");
+        const std::vector<std::string> regionFolders =
+            regions ? std::vector<std::string>{"wall", "water"} : std::vector<std::string>{};
+        EXPECT_EQ(Entries(root + "/0"), regionFolders);
+
+        LogRecorder log;
+        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+        EXPECT_EQ(ReadFileBytes(root + "/system/fvSchemes"), "kept");
+        EXPECT_EQ(ReadFileBytes(root + "/system/controlDict").rfind("FoamFile {\n", 0), 0u);
+        EXPECT_EQ(Entries(root + "/constant/triSurface"),
+                  (std::vector<std::string>{"wall.stl", "water.stl"}));
+        if (regions) {
+            EXPECT_EQ(Entries(root + "/constant"),
+                      (std::vector<std::string>{"regionProperties", "triSurface"}));
+            EXPECT_EQ(Entries(root + "/system"),
+                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes",
+                                                "surfaceFeaturesDict-wall", "surfaceFeaturesDict-water",
+                                                "wall", "water"}));
+            EXPECT_EQ(Entries(root + "/system/water"),
+                      (std::vector<std::string>{"blockMeshDict", "snappyHexMeshDict"}));
+        } else {
+            EXPECT_EQ(Entries(root + "/constant"), (std::vector<std::string>{"triSurface"}));
+            EXPECT_EQ(Entries(root + "/system"),
+                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes",
+                                                "snappyHexMeshDict", "surfaceFeaturesDict"}));
+        }
+        EXPECT_EQ(Entries(root + "/0"), regionFolders);
+        // The steps counted are the parts and four more, and the dialog went away at its end by itself.
+        EXPECT_EQ(writer.stepCount, 6);
+        EXPECT_EQ(writer.step, 6);
+        EXPECT_EQ(writer.progressText, "Step 6 of 6.");
+        ASSERT_NE(writer.progressDialog, nullptr);
+        EXPECT_EQ(writer.progressDialog->GetValue(), writer.progressDialog->GetRange());
+        EXPECT_FALSE(writer.progressDialog->IsShown());
+    }
+}
+
+TEST_F(OpenFOAMTest, CaseWithoutPartsHasTheSceneBoxAndNoSurfaces) {
+    CaseFixture fixture;
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    EXPECT_EQ(writer.step, 4);
+    EXPECT_EQ(writer.stepCount, 4);
+    EXPECT_TRUE(Entries(Path("constant/triSurface")).empty());
+    EXPECT_FALSE(Exists(Path("system/snappyHexMeshDict")));
+    EXPECT_NE(Read("system/blockMeshDict").find("    (0 2 0)\n);"), std::string::npos);
+    EXPECT_EQ(Read("system/surfaceFeaturesDict"), Header("dictionary", "surfaceFeaturesDict") +
+                                                      "\nincludedAngle 150;\nsurfaces (\n         );\n");
+}
+
+TEST_F(OpenFOAMTest, ControlDictTakesTheGeneralKeysAndRegionSolvers) {
+    CaseFixture fixture;
+    fixture.general->Append(new wxPropertyCategory("General", "GeneralCategory"));
+    AddProps(fixture.general, {{"General.application", "simpleFoam"},
+                               {"General._note", "not written"},
+                               {"General.flag", "false", Prop::Bool},
+                               {"General.on", "true", Prop::Bool},
+                               {"General.empty", ""},
+                               {"General.deltaT", "0.001", Prop::Real},
+                               {"General.", "no key"},
+                               {"General.hidden", "h"},
+                               {"Header.bc.enable.U", "true", Prop::Bool},
+                               {"general.lower", "other category"},
+                               {"General.gridSize", "10 10 10"}});
+    fixture.general->HideProperty("General.hidden", true);
+    fixture.AddPart("water", TwoTriangles(), {{"regionSolver", "fluid"}});
+    fixture.AddPart("wall", TwoTriangles(), {});
+    const std::string keys =
+        "\napplication simpleFoam;\nflag false;\non true;\ndeltaT 0.001;\nhidden h;\ngridSize 10 10 10;\n";
+    ScopedNumericLocale german("de_DE.utf8");
+    ASSERT_TRUE(german.Ok());
+    ASSERT_EQ(fixture.general->GetPropertyByName("General.deltaT")->GetValueAsString(), "0,001");
+    const struct {
+        bool regions;
+        size_t solverParts;
+        std::string tail;
+    } cases[] = {
+        {false, 2, ""},
+        {true, 2, "regionSolvers {\n    water fluid;\n}\n"},
+        {true, 1, "regionSolvers {\n}\n"},  // written also without a solver
+    };
+    for (const auto& c : cases) {
+        OpenFOAM::PartList parts(fixture.parts.begin() + (2 - c.solverParts), fixture.parts.end());
+        OpenFOAM writer(Folder(dir.Path()), &parts, c.regions);
+        ASSERT_TRUE(writer.WriteControlDict(fixture.general, Folder(dir.Path())));
+        EXPECT_EQ(Read("controlDict"), Header("dictionary", "controlDict") + keys + c.tail);
+    }
+}
+
+TEST_F(OpenFOAMTest, BlockMeshDictSpansTheBoxWithTheGridSize) {
+    const std::string defaultPatch = "\ndefaultPatch {\n    name default;\n    type patch;\n}\n";
+    const std::string box =
+        "\nvertices (\n"
+        "    (0 0 3)\n    (1 0 3)\n    (1 0 0)\n    (0 0 0)\n"
+        "    (0 2 3)\n    (1 2 3)\n    (1 2 0)\n    (0 2 0)\n"
+        ");\n\nblocks (\n    hex (0 1 2 3 4 5 6 7) (%s) simpleGrading (1 1 1)\n);\n";
+    const std::string boundary =
+        "\nboundary (\n"
+        "    left {\n        type wall;\n        faces (\n            (0 4 7 3)\n        );\n    }\n"
+        "    right {\n        type wall;\n        faces (\n            (1 2 6 5)\n        );\n    }\n"
+        "    front {\n        type wall;\n        faces (\n            (0 1 5 4)\n        );\n    }\n"
+        "    back {\n        type wall;\n        faces (\n            (3 7 6 2)\n        );\n    }\n"
+        "    bottom {\n        type wall;\n        faces (\n            (0 3 2 1)\n        );\n    }\n"
+        "    top {\n        type wall;\n        faces (\n            (4 5 6 7)\n        );\n    }\n"
+        ");\n\nmergePatchPairs ();\n";
+    auto expected = [&](bool regions, const char* gridSize) {
+        return Header("dictionary", "blockMeshDict") + (regions ? "" : defaultPatch) +
+               wxString::Format(wxString::FromUTF8(box), gridSize).utf8_string() + boundary;
+    };
+    const struct {
+        bool regions;
+        std::vector<Prop> general;
+        const char* gridSize;
+    } cases[] = {
+        {false, {}, "20 20 20"},
+        {true, {}, "20 20 20"},
+        {false, {{"General.gridSize", "8 16 24"}}, "8 16 24"},
+        {false, {{"General.gridSize", ""}}, ""},
+    };
+    for (const auto& c : cases) {
+        CaseFixture fixture;
+        AddProps(fixture.general, c.general);
+        auto part = fixture.AddPart("water", TwoTriangles(), {});
+        std::copy(kBounds, kBounds + 6, part->bounds);
+        TempDir caseDir;
+        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, c.regions);
+        wxFileName system, constant;
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+        ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+        ScopedNumericLocale german("de_DE.utf8");
+        ASSERT_TRUE(writer.WriteBlockMeshFiles(fixture.general, constant, system, kBounds));
+        EXPECT_EQ(ReadFileBytes(caseDir.File("system/blockMeshDict")), expected(c.regions, c.gridSize));
+        // In region mode each region has the box of its own part.
+        EXPECT_EQ(Exists(caseDir.File("system/water/blockMeshDict")), c.regions);
+        if (c.regions) {
+            EXPECT_EQ(ReadFileBytes(caseDir.File("system/water/blockMeshDict")), expected(true, c.gridSize));
+        }
+    }
+}
+
+TEST_F(OpenFOAMTest, RegionPropertiesListsFluidAndSolidRegionsAsOpenFOAMReadsThem) {
+    const struct {
+        std::vector<bool> fluid;
+        std::string list;
+    } cases[] = {
+        {{true, false, false}, "    fluid (water)\n    solid (wall base)\n"},
+        {{true, true, true}, "    fluid (water wall base)\n"},
+        {{false, false, false}, "    solid (water wall base)\n"},
+    };
+    for (const auto& c : cases) {
+        CaseFixture fixture;
+        const char* names[] = {"water", "wall", "base"};
+        for (size_t i = 0; i < 3; ++i)
+            fixture.AddPart(names[i], TwoTriangles(),
+                            {{"_isFluid", c.fluid[i] ? "true" : "false", Prop::Bool}});
+        TempDir caseDir;
+        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, true);
+        wxFileName system, constant;
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+        ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+        ASSERT_TRUE(writer.WriteBlockMeshFiles(fixture.general, constant, system, kBounds));
+        EXPECT_EQ(ReadFileBytes(caseDir.File("constant/regionProperties")),
+                  Header("dictionary", "regionProperties") + "\nregions (\n" + c.list + ");\n");
+    }
+}
+
+TEST_F(OpenFOAMTest, SnappyHexMeshDictOfEveryPropertyAndNone) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(),
+                    {{"patchType", "wall"},
+                     {"surfaceRefinementLevels", "1 2"},
+                     {"_isFluid", "true", Prop::Bool},
+                     {"refinementRegion", "box"},
+                     {"volumeRefinementLevels", "(1e15 2)"}});
+    fixture.AddPart("wall", TwoTriangles(), {}, false);
+    // A fluid region without levels and a solid one with them give no refinement region.
+    fixture.AddPart("air", TwoTriangles(), {{"_isFluid", "true", Prop::Bool}, {"refinementRegion", "r"}});
+    fixture.AddPart("rock", TwoTriangles(), {{"refinementRegion", "r"}, {"volumeRefinementLevels", "(1 1)"}});
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    std::copy(kCenter, kCenter + 3, writer.sceneCenter);
+    wxFileName system, constant;
+    ASSERT_TRUE(writer.MakeCaseFolder(false, {"system"}, system));
+    ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+    ScopedNumericLocale german("de_DE.utf8");
+    ASSERT_TRUE(writer.WriteSnappyHexMeshFiles(constant, system));
+    EXPECT_EQ(Entries(Path("constant/triSurface")),
+              (std::vector<std::string>{"air.stl", "rock.stl", "wall.stl", "water.stl"}));
+    const std::string expected = Header("dictionary", "snappyHexMeshDict") +
+                                 "\n"
+                                 "castellatedMesh true;\n"
+                                 "snap            true;\n"
+                                 "addLayers       false;\n"
+                                 "\n"
+                                 "geometry {\n"
+                                 "    \"water\" {\n"
+                                 "        file \"water.stl\";\n"
+                                 "        type triSurfaceMesh;\n"
+                                 "        patchInfo { type wall; }\n"
+                                 "    }\n"
+                                 "    \"wall\" {\n"
+                                 "        file \"wall.stl\";\n"
+                                 "        type triSurfaceMesh;\n"
+                                 "    }\n"
+                                 "    \"air\" {\n"
+                                 "        file \"air.stl\";\n"
+                                 "        type triSurfaceMesh;\n"
+                                 "    }\n"
+                                 "    \"rock\" {\n"
+                                 "        file \"rock.stl\";\n"
+                                 "        type triSurfaceMesh;\n"
+                                 "    }\n"
+                                 "}\n"
+                                 "\n"
+                                 "castellatedMeshControls {\n"
+                                 "    allowFreeStandingZoneFaces true;\n"
+                                 "    locationInMesh (0.5 1 1.5);\n"
+                                 "    maxLocalCells 1000000;\n"
+                                 "    maxGlobalCells 2000000;\n"
+                                 "    minRefinementCells 10;\n"
+                                 "    nCellsBetweenLevels 3;\n"
+                                 "    resolveFeatureAngle 30;\n"
+                                 "\n"
+                                 "    features (\n"
+                                 "        { file \"water.eMesh\"; level 2; }\n"
+                                 "        { file \"wall.eMesh\"; level 2; }\n"
+                                 "        { file \"air.eMesh\"; level 2; }\n"
+                                 "        { file \"rock.eMesh\"; level 2; }\n"
+                                 "    );\n"
+                                 "\n"
+                                 "    refinementSurfaces {\n"
+                                 "        water {\n"
+                                 "            level (1 2);\n"
+                                 "            faceZone water;\n"
+                                 "            cellZone water;\n"
+                                 "            cellZoneInside inside;\n"
+                                 "        }\n"
+                                 "        wall {\n"
+                                 "            level (0 0);\n"
+                                 "        }\n"
+                                 "        air {\n"
+                                 "            level (0 0);\n"
+                                 "        }\n"
+                                 "        rock {\n"
+                                 "            level (0 0);\n"
+                                 "        }\n"
+                                 "    }\n"
+                                 "\n"
+                                 "    refinementRegions {\n"
+                                 "        water {\n"
+                                 "            name box;\n"
+                                 "            mode inside;\n"
+                                 "            levels ((1e15 2));\n"
+                                 "        }\n"
+                                 "    }\n"
+                                 "}\n"
+                                 "\n"
+                                 "// Settings for snapping\n"
+                                 "\n"
+                                 "snapControls {\n"
+                                 "    nRelaxIter 5;\n"
+                                 "    nSmoothPatch 3;\n"
+                                 "    nSolveIter 30;\n"
+                                 "    tolerance 2.0;\n"
+                                 "}\n"
+                                 "\n"
+                                 "// Layers controls\n"
+                                 "\n"
+                                 "addLayersControls {}\n"
+                                 "\n"
+                                 "// Mesh quality controls\n"
+                                 "\n"
+                                 "meshQualityControls {\n"
+                                 "    errorReduction 0.1;\n"
+                                 "    maxBoundarySkewness 20;\n"
+                                 "    maxConcave 80;\n"
+                                 "    maxInternalSkewness 4;\n"
+                                 "    maxNonOrtho 65;\n"
+                                 "    minArea -1;\n"
+                                 "    minDeterminant 0.001;\n"
+                                 "    minFaceWeight 0.02;\n"
+                                 "    minTetQuality 1e-9;\n"
+                                 "    minTriangleTwist -1;\n"
+                                 "    minTwist 0.02;\n"
+                                 "    minVol 1e-13;\n"
+                                 "    minVolRatio 0.01;\n"
+                                 "    nSmoothScale 5;\n"
+                                 "}\n"
+                                 "\n"
+                                 "// Write control\n"
+                                 "\n"
+                                 "debug 0;\n"
+                                 "mergeTolerance 1e-6;\n";
+    EXPECT_EQ(Read("system/snappyHexMeshDict"), expected);
+}
+
+TEST_F(OpenFOAMTest, RegionSnappyHexMeshDictsHoldTheirOwnPartAndCentre) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    fixture.AddPart("wall", TwoTriangles(), {});
+    fixture.parts[1]->center[0] = 7.25;
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, true);
+    wxFileName system, constant;
+    ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+    ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+    ASSERT_TRUE(writer.WriteSnappyHexMeshFiles(constant, system));
+    EXPECT_FALSE(Exists(Path("system/snappyHexMeshDict")));
+    for (const char* name : {"water", "wall"}) {
+        const std::string text = Read(std::string("system/") + name + "/snappyHexMeshDict");
+        const std::string other = std::string(name) == "water" ? "wall" : "water";
+        EXPECT_NE(text.find("    \"" + std::string(name) + "\" {\n"), std::string::npos);
+        EXPECT_NE(text.find("        { file \"" + std::string(name) + ".eMesh\"; level 2; }\n    );"),
+                  std::string::npos);
+        EXPECT_EQ(text.find(other), std::string::npos) << name;
+        EXPECT_NE(text.find(std::string(name) == "wall" ? "locationInMesh (7.25 0.625 0.358);"
+                                                        : "locationInMesh (0.75 0.625 0.358);"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST_F(OpenFOAMTest, SurfaceFeaturesDictsOfBothModes) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    fixture.AddPart("wall", TwoTriangles(), {});
+    const std::string head = Header("dictionary", "surfaceFeaturesDict") + "\nincludedAngle 150;\n";
+    OpenFOAM single(Folder(dir.Path()), &fixture.parts, false);
+    ASSERT_TRUE(single.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
+    EXPECT_EQ(Read("surfaceFeaturesDict"),
+              head + "surfaces (\n          \"water.stl\"\n          \"wall.stl\"\n         );\n");
+    OpenFOAM regions(Folder(dir.Path()), &fixture.parts, true);
+    ASSERT_TRUE(regions.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
+    EXPECT_EQ(Read("surfaceFeaturesDict-water"), head + "surfaces (\"water.stl\");\n");
+    EXPECT_EQ(Read("surfaceFeaturesDict-wall"), head + "surfaces (\"wall.stl\");\n");
+}
+
+// Parts with boundary values of U: typed ones, an untyped one, one whose values are all empty, one
+// without any; with names that are no "bc.<key>.<field>" of identifiers.
+void AddBoundaryParts(CaseFixture& fixture) {
+    fixture.AddPart("water", TwoTriangles(),
+                    {{"bc.type.U", "fixedValue"},
+                     {"bc.p.x", "other field"},
+                     {"bc.value.U", "uniform (1 0 0)"},
+                     {"bc.bad-key.U", "no"},
+                     {"bc.type.U.extra", "no"},
+                     {"bc.type", "no"},
+                     {"BC.value.U", "no"},
+                     {"bc.value.p", "uniform 0"}});
+    fixture.AddPart("wall", TwoTriangles(), {{"bc.type.U", "noSlip"}, {"bc.value.U", ""}});
+    fixture.AddPart("base", TwoTriangles(), {{"bc.value.U", "uniform (2 0 0)"}});
+    fixture.AddPart("dry", TwoTriangles(), {{"bc.type.U", ""}});
+    fixture.AddPart("bare", TwoTriangles(), {}, false);
+}
+
+TEST_F(OpenFOAMTest, FieldFilesOfLayoutsAAndB) {
+    CaseFixture fixture;
+    AddProps(fixture.general, {{"Header.bc.enable.U", "true", Prop::Bool,
+                                "U;volVectorField;[0 1 -1 0 0 0 0];uniform (0 0 0)"}});
+    AddBoundaryParts(fixture);
+    const std::string start =
+        Header("volVectorField", "U") +
+        "\ndimensions [0 1 -1 0 0 0 0];\ninternalField uniform (0 0 0);\n\nboundaryField {\n";
+
+    LogRecorder log;
+    OpenFOAM single(Folder(dir.Path()), &fixture.parts, false);
+    ASSERT_TRUE(single.WriteFieldFiles(fixture.general, Folder(dir.Path())));
+    EXPECT_EQ(Read("U"), start + "    default {\n        type zeroGradient;\n    }\n" + kZeroGradientWalls +
+                             "    water {\n        type fixedValue;\n        value uniform (1 0 0);\n    }\n"
+                             "    wall {\n        type noSlip;\n    }\n"
+                             "}\n");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "Property U is enabled for water, wall.");
+
+    OpenFOAM regions(Folder(dir.Path()), &fixture.parts, true);
+    for (const auto& part : fixture.parts)
+        ASSERT_EQ(::mkdir(Path(part->partName.utf8_string()).c_str(), 0777), 0);
+    ASSERT_TRUE(regions.WriteFieldFiles(fixture.general, Folder(dir.Path())));
+    const std::string walls =
+        "    defaultFaces {\n        type zeroGradient;\n    }\n" + std::string(kZeroGradientWalls);
+    const struct {
+        const char* part;
+        std::string entry;
+    } cases[] = {
+        {"water", "    water {\n        type fixedValue;\n        value uniform (1 0 0);\n    }\n"},
+        {"wall", "    wall {\n        type noSlip;\n    }\n"},
+        {"base", "    base {\n        value uniform (2 0 0);\n    }\n"},
+        {"dry", "    dry {\n    }\n"},
+        {"bare", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Read(std::string(c.part) + "/U"), start + walls + c.entry + "}\n") << c.part;
+}
+
+TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
+    const char* const good = "U;volVectorField;[0 1 -1 0 0 0 0];uniform (0 0 0)";
+    const struct {
+        const char* name;
+        std::vector<Prop> switches;
+        std::vector<const char*> files;
+        bool ok;
+        std::vector<const char*> log;
+    } cases[] = {
+        {"five items, the last ignored; an escaped semicolon kept",
+         {{"Header.bc.enable.U", "true", Prop::Bool, good},
+          {"Header.bc.enable.p", "true", Prop::Bool,
+           "p;volScalarField;[0 2 -2 0 0 0 0];uniform 0\\;1;extra"}},
+         {"U", "p"},
+         true,
+         {"Property U is enabled for water, wall.", "Property p is enabled for none."}},
+        {"three items stop before that field and every later one",
+         {{"Header.bc.enable.U", "true", Prop::Bool, good},
+          {"Header.bc.enable.k", "true", Prop::Bool, "k;volScalarField;[0 2 -2 0 0 0 0]"},
+          {"Header.bc.enable.p", "true", Prop::Bool, good}},
+         {"U"},
+         false,
+         {"Property U is enabled for water, wall.", "Property k is enabled for none."}},
+        {"no client text",
+         {{"Header.bc.enable.U", "true", Prop::Bool}, {"Header.bc.enable.p", "true", Prop::Bool, good}},
+         {},
+         false,
+         {"Property U is enabled for water, wall."}},
+        {"a field name that leaves its folder",
+         {{"Header.bc.enable.../U", "true", Prop::Bool, good}},
+         {},
+         false,
+         {"Property ../U is enabled for none."}},
+        {"unchecked, not a bool, or another prefix",
+         {{"Header.bc.enable.U", "false", Prop::Bool, good},
+          {"Header.bc.enable.p", "1", Prop::Text, good},
+          {"General.bc.enable.k", "true", Prop::Bool, good}},
+         {},
+         true,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseFixture fixture;
+        AddProps(fixture.general, c.switches);
+        AddBoundaryParts(fixture);
+        TempDir zero;
+        MessageRecorder messages;
+        LogRecorder log;
+        OpenFOAM writer(Folder(zero.Path()), &fixture.parts, false);
+        EXPECT_EQ(writer.WriteFieldFiles(fixture.general, Folder(zero.Path())), c.ok);
+        std::vector<std::string> files(c.files.begin(), c.files.end());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Entries(zero.Path()), files);
+        std::vector<wxString> lines;
+        for (const auto& line : log.Lines()) lines.push_back(line.text);
+        EXPECT_EQ(lines, std::vector<wxString>(c.log.begin(), c.log.end()));
+        ASSERT_EQ(messages.Messages().size(), c.ok ? 0u : 1u);
+        if (!c.ok) {
+            EXPECT_EQ(messages.Messages()[0].text,
+                      "Incorrect Boundary Condition settings in the export template.");
+            EXPECT_EQ(messages.Messages()[0].caption, "Error");
+        }
+        if (Exists(zero.File("p"))) {
+            EXPECT_EQ(
+                ReadFileBytes(zero.File("p"))
+                    .rfind(Header("volScalarField", "p") + "\ndimensions [0 2 -2 0 0 0 0];\n"
+                                                           "internalField uniform 0;1;\n\nboundaryField {\n",
+                           0),
+                0u);
+        }
+    }
+}
+
+TEST_F(OpenFOAMTest, AFileThatCannotBeWrittenStopsTheCaseAndKeepsEarlierFiles) {
+    CaseFixture fixture;
+    AddProps(fixture.general,
+             {{"Header.bc.enable.U", "true", Prop::Bool, "U;volVectorField;[0 1 -1 0 0 0 0];0"}});
+    fixture.AddPart("water", TwoTriangles(), {});
+    ASSERT_EQ(::mkdir(Path("system").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(Path("system/controlDict").c_str(), 0777), 0);  // a folder where the file goes
+    MessageRecorder messages;
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, "Unable to write '" + Path("system/controlDict") + "': 21.");
+    EXPECT_TRUE(Exists(Path("system/blockMeshDict")));
+    EXPECT_TRUE(Exists(Path("system/surfaceFeaturesDict")));
+    EXPECT_TRUE(Exists(Path("constant/triSurface/water.stl")));
+    EXPECT_FALSE(Exists(Path("0/U")));
+}
+
+TEST_F(OpenFOAMTest, ACaseFolderThatCannotBeMadeStopsBeforeTheProgress) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    const std::string file = dir.Write("plain", "a file, not a folder");
+    MessageRecorder messages;
+    OpenFOAM writer(Folder(file), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(messages.Messages()[0].text.StartsWith("Unable to create folder '" + file + "/system': "))
+        << messages.Messages()[0].text;
+    EXPECT_EQ(writer.progressDialog, nullptr);
+    EXPECT_EQ(writer.step, 0);
+}
+
+TEST_F(OpenFOAMTest, APointCloudPartStopsAtItsSurface) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    fixture.AddPart("cloud", PointCloud(5), {});
+    MessageRecorder messages;
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Unable to write '" + Path("constant/triSurface/cloud.stl") + "': Incompatible object(s).");
+    EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
+    EXPECT_TRUE(Entries(Path("system")).empty());
+}
+
+TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceButLetsTheFieldsFinish) {
+    CaseFixture fixture;
+    AddProps(fixture.general,
+             {{"Header.bc.enable.U", "true", Prop::Bool, "U;volVectorField;[0 1 -1 0 0 0 0];0"},
+              {"Header.bc.enable.p", "true", Prop::Bool, "p;volScalarField;[0 2 -2 0 0 0 0];0"}});
+    fixture.AddPart("water", TwoTriangles(), {});
+    fixture.AddPart("wall", TwoTriangles(), {});
+    wxFileName system, constant, zero;
+    {
+        OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+        ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"0"}, zero));
+        writer.OpenProgress(fixture.frame);
+        PressCancel(writer.progressDialog);
+        EXPECT_FALSE(writer.WriteSnappyHexMeshFiles(constant, system));
+        EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
+        EXPECT_TRUE(Entries(Path("system")).empty());
+    }
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    writer.OpenProgress(fixture.frame);
+    PressCancel(writer.progressDialog);
+    EXPECT_FALSE(writer.WriteFieldFiles(fixture.general, zero));
+    EXPECT_EQ(Entries(Path("0")), (std::vector<std::string>{"U", "p"}));
+}
+
+TEST_F(OpenFOAMTest, PartNamesMustBeOpenFOAMWordsAndDifferBeyondCase) {
+    const struct {
+        std::vector<const char*> names;
+        const char* refused;  // null: accepted
+        bool twice;
+    } cases[] = {
+        {{"water", "wall_2", "W\xc3\xa4rme", "a.b", "Body(1)"}, nullptr, false},
+        {{"water", "Water"}, "Water", true},
+        {{"water", "two words"}, "two words", false},
+        {{"tab\there"}, "tab\there", false},
+        {{""}, "", false},
+        {{"a/b"}, "a/b", false},
+        {{".."}, "..", false},
+        {{"."}, ".", false},
+        {{"say\"hi\""}, "say\"hi\"", false},
+        {{"it's"}, "it's", false},
+        {{"a;b"}, "a;b", false},
+        {{"a{b"}, "a{b", false},
+        {{"a}b"}, "a}b", false},
+    };
+    for (const auto& c : cases) {
+        CaseFixture fixture;
+        for (const char* name : c.names) fixture.AddPart(name, TwoTriangles(), {}, false);
+        MessageRecorder messages;
+        EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr)
+            << c.names.back();
+        ASSERT_EQ(messages.Messages().size(), c.refused ? 1u : 0u) << c.names.back();
+        if (!c.refused) continue;
+        const wxString text = messages.Messages()[0].text;
+        EXPECT_TRUE(text.StartsWith("The part name '" + wxString::FromUTF8(c.refused) + "' ")) << text;
+        EXPECT_EQ(text.Contains("more than one part"), c.twice) << text;
+    }
+}
+
+}  // namespace
