@@ -7,8 +7,6 @@
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
-void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
-void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.
 
