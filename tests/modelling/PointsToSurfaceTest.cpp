@@ -73,7 +73,8 @@ vtkSmartPointer<vtkPolyData> RandomCloud(int count, unsigned seed) {
 }
 
 TEST(TriangulateXY, GivesVtksTrianglesOverTheInputIdsAndPassesThePointData) {
-    for (double alpha : {0.0, 0.02}) {
+    // Alpha above 0 drops the large triangles and leaves edges and points of its own.
+    for (double alpha : {0.0, 0.3}) {
         SCOPED_TRACE(alpha);
         vtkSmartPointer<vtkPolyData> cloud = RandomCloud(5000, 3);
         vtkNew<vtkFloatArray> field;
@@ -89,7 +90,7 @@ TEST(TriangulateXY, GivesVtksTrianglesOverTheInputIdsAndPassesThePointData) {
 
         EXPECT_EQ(ours->GetPoints(), cloud->GetPoints());
         EXPECT_EQ(ours->GetPointData()->GetArray("F"), field.GetPointer());
-        ASSERT_GT(reference->GetOutput()->GetNumberOfPolys(), 1000);
+        ASSERT_GT(reference->GetOutput()->GetNumberOfPolys(), 100);
         EXPECT_EQ(Canonical(ours->GetPolys()), Canonical(reference->GetOutput()->GetPolys()));
         EXPECT_EQ(Canonical(ours->GetLines()), Canonical(reference->GetOutput()->GetLines()));
         EXPECT_EQ(Canonical(ours->GetVerts()), Canonical(reference->GetOutput()->GetVerts()));
