@@ -114,7 +114,7 @@ TEST_F(PointsCommandsTest, AnOpenedCloudLosesItsIsolatedPointAndBecomesAReadable
                                                                   }),
               1);
     EXPECT_EQ(title, "Remove Outliers");
-    EXPECT_EQ(Lines(log, "#1"), std::vector<wxString>{"#1: 1 points removed."});
+    EXPECT_EQ(Lines(log, "#1:"), std::vector<wxString>{"#1: 1 points removed."});
     EXPECT_EQ(scene->currentObject->pointCount, 25);
     EXPECT_EQ(scene->currentObject->dataSet->GetNumberOfPoints(), 25);
     EXPECT_EQ(scene->zoomFactor, 1.0);
