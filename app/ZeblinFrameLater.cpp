@@ -6,7 +6,5 @@
 // Save, export and tools.
 void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
-void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
-void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 
 // Scene information.

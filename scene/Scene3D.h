@@ -616,6 +616,24 @@ class Scene3D {
     // (null for an entry without a dialog), element i for part index i.
     void CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, double spacing, const double bounds[6],
                                   std::vector<wxPropertyGrid*>& grids);
+    // ---- Outliers and surfaces from points (modelling/Scene3DRemoveOutliers.cpp,
+    // modelling/Scene3DPointsToSurface.cpp) --------------------------------------------------------
+    // Time series: drops from every step (allScenes) or from the current one the points with fewer
+    // than minNeighbors other points within radius, logging what each step lost. A step that would
+    // lose every point keeps them. False, touching nothing, for another scene kind (silently) or while
+    // files load (after an error box).
+    bool RemoveOutliers(bool allScenes, int minNeighbors, double radius);
+    // Writes a triangulation of the points of the object at index (its filtered copy when it has one)
+    // to the file, chosen by its extension (obj, ply, stl, vtk, vtp; any case): in the X-Y plane, or
+    // in space with the tetrahedra themselves when allPolygons is set and the file is "vtk" or "vtp",
+    // else their outer surface. Alignment above 0 first snaps the points to multiples of it; a hole
+    // size above 0 fills holes up to that size; a search radius above 0 keeps only what lies within
+    // it. Runs under a progress with Cancel; reports through the message log and error boxes only.
+    // The object ends with the data set it had, whatever happened.
+    void PointsToSurface2D(const wxFileName& file, bool saveAsText, int index, double searchRadius,
+                           double alignment, double maxHoleSize);
+    void PointsToSurface3D(const wxFileName& file, bool saveAsText, bool allPolygons, int index,
+                           double searchRadius, double alignment, double maxHoleSize);
 
     // ---- Used by the frame's menus and pages ------------------------------------------------------
 

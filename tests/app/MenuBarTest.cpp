@@ -390,7 +390,7 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnPointsToSurface, &ZeblinFrame::OnRemoveOutliers, &ZeblinFrame::OnSaveAssemblyAs,
+        &ZeblinFrame::OnSaveAssemblyAs,
         &ZeblinFrame::OnSaveProfile,
     };
     MessageRecorder boxes;
