@@ -138,11 +138,11 @@ bool WriteStepFile(bool faces, const wxString& path, const SceneObjectList& obje
 
     CadWrite write(path);
     write.Run([&](std::string& reason) {
+        StepDocument document;  // outlives the writer, which keeps labels of it
         STEPCAFControl_Writer writer;
         writer.SetColorMode(false);
         writer.SetLayerMode(false);
         writer.SetNameMode(true);
-        StepDocument document;
         for (const auto& object : objects) {
             if (!HasCadShape(object)) continue;
             const TopoDS_Shape& shape = object->shape;
