@@ -5,8 +5,6 @@
 
 // Save, export and tools.
 void ZeblinFrame::OnExportAnalysisData(wxCommandEvent&) {}
-void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {}
-void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {}
 void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {}
 void ZeblinFrame::OnRemoveOutliers(wxCommandEvent&) {}
 

@@ -390,10 +390,11 @@ TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
     // show nor change anything, on whatever page they are enabled.
     using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
     const Handler later[] = {
-        &ZeblinFrame::OnEditGeometry,      &ZeblinFrame::OnExportAnalysisData, &ZeblinFrame::OnHollowSolid,
-        &ZeblinFrame::OnPointsToSurface,   &ZeblinFrame::OnRemoveOutliers,     &ZeblinFrame::OnRepairShape,
-        &ZeblinFrame::OnSaveAssemblyAs,    &ZeblinFrame::OnSaveProfile,        &ZeblinFrame::OnSubdivideFaces,
-        &ZeblinFrame::OnSubdivideSurfaces, &ZeblinFrame::OnSubdivideTriangles,
+        &ZeblinFrame::OnEditGeometry,       &ZeblinFrame::OnExportAnalysisData,
+        &ZeblinFrame::OnHollowSolid,        &ZeblinFrame::OnPointsToSurface,
+        &ZeblinFrame::OnRemoveOutliers,     &ZeblinFrame::OnRepairShape,
+        &ZeblinFrame::OnSubdivideFaces,     &ZeblinFrame::OnSubdivideSurfaces,
+        &ZeblinFrame::OnSubdivideTriangles,
     };
     MessageRecorder boxes;
     auto addPage = [this](int kind) {
