@@ -12,7 +12,11 @@
 #include <vector>
 
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <vtkActor.h>
 #include <vtkPLYReader.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkXMLParser.h>
 #include <wx/menu.h>
@@ -129,6 +133,12 @@ class SaveAssemblyTest : public ::testing::Test {
             part->sourceFile = wxFileName(wxString::FromUTF8(dir.File("parts.step")));
             scene->objects.push_back(part);
         }
+        // The view shows the box, so that an X3D export has something to write.
+        vtkNew<vtkPolyDataMapper> mapper;
+        mapper->SetInputData(vtkPolyData::SafeDownCast(scene->objects[0]->dataSet));
+        vtkNew<vtkActor> actor;
+        actor->SetMapper(mapper);
+        scene->renderer->AddActor(actor);
         scene->currentObject = scene->objects[0];
         scene->sceneFolder = scene->objects[0]->sourceFile;
         frame->notebook->AddPage(page, "parts", true);

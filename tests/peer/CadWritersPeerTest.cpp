@@ -45,7 +45,6 @@ with open(os.path.join(d, "peer.txt"), "w") as out:
             Import.insert(path, doc.Name)
             labels = sorted(o.Label for o in doc.Objects
                             if o.TypeId == "Part::Feature" and len(o.Shape.Faces) > 0)
-            App.closeDocument(doc.Name)
         out.write("%s|%d|%d|%s\n" % (name, 1 if shape.isValid() else 0, len(shape.Faces), ";".join(labels)))
 )";
 
