@@ -33,6 +33,8 @@ const char* const kScript = R"(import os
 import FreeCAD as App
 import Part, Import
 d = os.environ["ZEBLIN_PEER_DIR"]
+# FreeCAD 0.20's newer importer crashes on a file of free faces; its legacy one reads the labels too.
+App.ParamGet("User parameter:BaseApp/Preferences/Mod/Import").SetBool("UseLegacyImporter", True)
 with open(os.path.join(d, "peer.txt"), "w") as out:
     for name in sorted(os.listdir(d)):
         if not (name.endswith(".step") or name.endswith(".igs")):
