@@ -70,7 +70,7 @@ TEST(ProfileFileTest, BuiltInProfileMatchesTheExpectedFileAndRoundTrips) {
     // Names beginning with "_" are built-in and never written.
     builtIn.AddColorTable("_userScratch", vtkSmartPointer<vtkLookupTable>::New());
     const std::string written = SaveBytes(builtIn, dir, "Copy.profile");
-    EXPECT_EQ(builtIn.name, "Copy");
+    EXPECT_EQ(builtIn.name, "Default") << "saving a copy renames nothing";
     EXPECT_EQ(written, ReadFileBytes(std::string(ZEBLIN_TEST_DATA_DIR) + "/Default.profile"));
     EXPECT_EQ(written.find("_default"), std::string::npos);
     EXPECT_EQ(written.find("_userScratch"), std::string::npos);
