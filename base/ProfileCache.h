@@ -28,15 +28,16 @@ class WeakCache {
         return made;
     }
 
-    // Moves the entry of oldName to newName; an entry already under newName stays as it was.
-    // False when oldName has no entry.
+    // Moves the entry of oldName to newName; a living object already under newName stays as it was,
+    // one that nobody holds any more gives way. False when oldName has no entry.
     bool Rename(const std::string& oldName, const std::string& newName) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = entries_.find(oldName);
         if (it == entries_.end()) return false;
         std::weak_ptr<T> moved = it->second;
         entries_.erase(it);
-        entries_.emplace(newName, std::move(moved));
+        std::weak_ptr<T>& target = entries_[newName];
+        if (target.expired()) target = std::move(moved);
         return true;
     }
 

@@ -1,8 +1,5 @@
 #include "export/PropertyValues.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include "base/AppBase.h"
 #include "export/ExportFieldProperty.h"
 #include "platform/KnownFolders.h"
+#include "platform/ReplaceFile.h"
 #include "scene/NumberText.h"
 
 namespace {
@@ -85,17 +83,6 @@ bool ShowCreateError(const wxString& path, int error) {
     AppBase::ShowError(nullptr, wxString::Format(_("Unable to create file: '%s': %d."), path, error),
                        _("Error"));
     return false;
-}
-
-bool WriteAll(int descriptor, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -196,23 +183,9 @@ bool SavePropertyValues(bool part, const ExportTemplate& exportTemplate, const w
             text += "\r\n";
         }
     }
-    // The new values go to a file beside the old one, which they replace only once they are complete.
-    const std::string target = path.utf8_string();
-    const std::string temporary = target + ".new";
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) return ShowCreateError(path, errno);
-    const bool written = WriteAll(descriptor, text) && ::fsync(descriptor) == 0;
-    const int writeError = errno;
-    if (::close(descriptor) != 0 || !written) {
-        ::unlink(temporary.c_str());
-        return ShowCreateError(path, written ? errno : writeError);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return ShowCreateError(path, error);
-    }
-    return true;
+    // The new values replace the old file only once they are complete.
+    const platform::ReplaceFileResult result = platform::ReplaceFileContents(path.utf8_string(), text);
+    return result ? true : ShowCreateError(path, result.error);
 }
 
 bool ApplyTemplateDefaults(const ExportLines& lines, wxPropertyGrid* grid) {

@@ -81,8 +81,9 @@ class Profile : public ProfileSettings {
 
     // Reads a "*.profile" file over the built-in settings. Null after the failure has been shown.
     static std::shared_ptr<Profile> CreateFromFile(const wxString& path);
-    // Writes the profile; false after the failure has been shown. On success the profile takes the
-    // file's base name and its changed flag is cleared.
+    // Writes the profile; false after the failure has been shown, the file as it was before. On success
+    // the changed flag is cleared; the name stays: a copy saved under another name renames nothing
+    // (File > Save Profile renames the profile, its cache entry and the active name together).
     bool SaveToFile(const wxString& path);
 
     // Held by every write of a settings page (which sets `changed` too).

@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "platform/ReplaceFile.h"
 #include "scene/NumberText.h"
 #include "scene/Profile.h"
 #include "scene/XmlDepth.h"
@@ -502,27 +503,16 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
 }
 
 bool Profile::SaveToFile(const wxString& path) {
-    const std::string text = WriteProfile(*this);
-    FILE* file = std::fopen(path.utf8_str(), "w");
-    if (!file) {
-        const int error = errno;
-        AppBase::ShowError(nullptr,
-                           wxString::Format(wxGetTranslation("Unable to open '%s': %d."), path, error),
-                           wxGetTranslation("Error"));
+    // The old file stays as it was until the new one is complete: a failed save loses nothing.
+    const platform::ReplaceFileResult result =
+        platform::ReplaceFileContents(path.utf8_string(), WriteProfile(*this));
+    if (!result) {
+        const wxString format = result.stage == platform::ReplaceFileResult::Open
+                                    ? wxGetTranslation("Unable to open '%s': %d.")
+                                    : wxGetTranslation("Unable to write '%s': %d.");
+        AppBase::ShowError(nullptr, wxString::Format(format, path, result.error), wxGetTranslation("Error"));
         return false;
     }
-    const bool written =
-        std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!closed && written) error = errno;
-    if (!written || !closed) {
-        AppBase::ShowError(nullptr,
-                           wxString::Format(wxGetTranslation("Unable to write '%s': %d."), path, error),
-                           wxGetTranslation("Error"));
-        return false;
-    }
-    name = BaseName(path);
     changed = false;
     return true;
 }

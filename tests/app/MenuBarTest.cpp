@@ -385,63 +385,6 @@ TEST_F(MenuBarTest, CtrlFOfTheAttachedBarFindsInTextAndLooksFromTheFrontAtScenes
               (std::vector<double>{0, 0, 1}));
 }
 
-TEST_F(MenuBarTest, CommandsOfLaterWorkChangeNothingYet) {
-    // Their menus already hold them with their rules; until their own work lands they must neither
-    // show nor change anything, on whatever page they are enabled.
-    using Handler = void (ZeblinFrame::*)(wxCommandEvent&);
-    const Handler later[] = {
-        &ZeblinFrame::OnSaveAssemblyAs,
-        &ZeblinFrame::OnSaveProfile,
-    };
-    MessageRecorder boxes;
-    auto addPage = [this](int kind) {
-        auto* page = new ScenePanel(frame, kind, nullptr);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        page->scene->sceneKind = kind;
-        auto object = std::make_shared<SceneData>(page->scene);
-        vtkNew<vtkPoints> points;
-        points->InsertNextPoint(0, 0, 0);
-        points->InsertNextPoint(1, 2, 3);
-        vtkNew<vtkPolyData> poly;
-        poly->SetPoints(points);
-        object->InitFromPointSet(poly);
-        object->isSelected = true;
-        page->scene->objects.push_back(object);
-        page->scene->currentObject = object;
-        page->scene->currentIndex = 0;
-        frame->notebook->AddPage(page, "page", true);
-        RunPending();
-        return page;
-    };
-    for (int kind : {-1, int(Scene3D::TimeSeries), int(Scene3D::Assembly)}) {
-        SCOPED_TRACE(kind);
-        ScenePanel* page = kind < 0 ? nullptr : addPage(kind);
-        wxMenuBar* bar = frame->GetMenuBar();
-        const size_t pages = frame->notebook->GetPageCount();
-        for (size_t i = 0; i < std::size(later); ++i) {
-            wxCommandEvent command(wxEVT_MENU, wxID_ANY);
-            command.SetEventObject(frame);
-            // Called through a local: GCC 12's vptr check misreads a member pointer called on a
-            // member of the fixture and reports the fixture as a bad object.
-            ZeblinFrame* target = frame;
-            (target->*later[i])(command);
-            RunPending();
-            SCOPED_TRACE(i);
-            EXPECT_EQ(frame->notebook->GetPageCount(), pages);
-            EXPECT_EQ(frame->GetMenuBar(), bar);
-            if (page) {
-                EXPECT_EQ(frame->notebook->GetCurrentPage(), page);
-                EXPECT_EQ(page->scene->objects.size(), 1u);
-                EXPECT_EQ(page->scene->interactionState, Scene3D::NoInteraction);
-                EXPECT_TRUE(page->scene->undoList.empty());
-            }
-        }
-    }
-    EXPECT_TRUE(boxes.Messages().empty());
-}
-
 TEST_F(MenuBarTest, ShowFileBrowserIsCheckedByTheApplicationFlag) {
     for (bool shown : {true, false}) {
         wxGetApp().showFileBrowser = shown;

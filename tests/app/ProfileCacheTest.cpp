@@ -71,6 +71,15 @@ TEST(ProfileCache, RenameMovesTheEntryUnlessTheNewNameIsCached) {
     EXPECT_TRUE(cache.Rename("B", "C"));
     EXPECT_FALSE(cache.HasEntry("B"));
     EXPECT_EQ(cache.Get("C").get(), c.get()) << "an existing entry under the new name stays as it was";
+
+    // A name whose object nobody holds any more takes the renamed one (a profile saved under the
+    // name of one that was used and let go).
+    cache.Get("D");
+    auto e = cache.Get("E");
+    const int reads = *loader.reads;
+    EXPECT_TRUE(cache.Rename("E", "D"));
+    EXPECT_EQ(cache.Get("D").get(), e.get());
+    EXPECT_EQ(*loader.reads, reads);
 }
 
 TEST(ProfileCache, ConcurrentRequestsForOneNameReadItOnce) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
 
 #include <vtkLookupTable.h>
 
@@ -66,7 +70,7 @@ TEST(ProfileFileTest, BuiltInProfileMatchesTheExpectedFileAndRoundTrips) {
     // Names beginning with "_" are built-in and never written.
     builtIn.AddColorTable("_userScratch", vtkSmartPointer<vtkLookupTable>::New());
     const std::string written = SaveBytes(builtIn, dir, "Copy.profile");
-    EXPECT_EQ(builtIn.name, "Copy");
+    EXPECT_EQ(builtIn.name, "Default") << "saving a copy renames nothing";
     EXPECT_EQ(written, ReadFileBytes(std::string(ZEBLIN_TEST_DATA_DIR) + "/Default.profile"));
     EXPECT_EQ(written.find("_default"), std::string::npos);
     EXPECT_EQ(written.find("_userScratch"), std::string::npos);
@@ -471,5 +475,38 @@ TEST(ProfileFileTest, OnlyASuccessfulSaveClearsTheChangedFlag) {
     EXPECT_EQ(boxes.Messages().size(), 1u);
     ASSERT_TRUE(p.SaveToFile(wxString::FromUTF8(dir.File("Lab.profile"))));
     EXPECT_FALSE(p.changed);
-    EXPECT_EQ(p.name, "Lab");
+    EXPECT_EQ(p.name, "Default") << "a copy under another name renames nothing";
+}
+
+TEST(ProfileFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
+    TempDir dir;
+    MessageRecorder boxes;
+    const std::string path = dir.File("Lab.profile");
+    Profile p;
+    p.DefaultField = "first";
+    ASSERT_TRUE(p.SaveToFile(wxString::FromUTF8(path)));
+    const std::string before = ReadFileBytes(path);
+    ASSERT_GT(before.size(), 200u);
+
+    // Files may grow to 100 bytes only: the new profile cannot be written whole.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit saved = limit;
+    const sighandler_t previous = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    p.DefaultField = "second";
+    const bool written = p.SaveToFile(wxString::FromUTF8(path));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text.utf8_string(),
+              "Unable to write '" + path + "': " + std::to_string(EFBIG) + ".");
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".new")) << "no half-written file is left behind";
+    auto back = Profile::CreateFromFile(wxString::FromUTF8(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->DefaultField, "first");
 }

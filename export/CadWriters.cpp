@@ -1,0 +1,188 @@
+#include "export/CadWriters.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <Interface_Static.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_StepModelType.hxx>
+#include <Standard_Failure.hxx>
+#include <Standard_Type.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopAbs_ShapeEnum.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Shape.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <wx/app.h>
+#include <wx/intl.h>
+#include <wx/thread.h>
+
+#include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "scene/KernelConsole.h"
+#include "scene/SceneData.h"
+
+namespace {
+
+const char* const kIncompatible = "Incompatible object(s)";
+const char* const kWriteFailed = "Write failed";
+
+CadWriteSeam& Seam() {
+    static CadWriteSeam seam;
+    return seam;
+}
+
+bool HasCadShape(const std::shared_ptr<SceneData>& object) {
+    return object && !object->shape.IsNull();
+}
+
+void ShowWriteFailure(const wxString& path, const std::string& reason) {
+    AppBase::ShowError(nullptr,
+                       wxString::Format(_("Unable to write '%s': %s."), path, wxString::FromUTF8(reason)),
+                       _("Error"));
+}
+
+void NameLabel(const TDF_Label& label, const wxString& name) {
+    TDataStd_Name::Set(label, TCollection_ExtendedString(name.utf8_str().data(), true));
+}
+
+// One write: the kernel's output captured from construction until Finish, which logs the captured
+// lines and shows the failure.
+class CadWrite {
+  public:
+    explicit CadWrite(const wxString& path) : path_(path), file_(path.utf8_string()) { capture_.emplace(); }
+
+    const std::string& File() const { return file_; }
+
+    // Runs the kernel's part of the write under the exchange lock; a kernel failure or a standard
+    // exception becomes the reason.
+    template <class Work>
+    void Run(Work&& work) {
+        try {
+            auto lock = LockKernelExchange();
+            std::forward<Work>(work)(reason_);
+        } catch (const Standard_Failure& failure) {
+            const char* text = failure.GetMessageString();
+            reason_ = text && *text ? text : failure.DynamicType()->Name();
+        } catch (const std::exception& failure) {
+            reason_ = failure.what();
+        }
+    }
+
+    bool Finish() {
+        const std::vector<std::string> lines = capture_->Lines();
+        capture_.reset();
+        if (reason_.empty()) return true;
+        // The lines that explain the failure reach the log before the box.
+        for (const std::string& line : lines) {
+            PostLogMessage(wxString::FromUTF8(line));
+            if (wxTheApp && wxThread::IsMain()) wxYieldIfNeeded();
+        }
+        ShowWriteFailure(path_, reason_);
+        return false;
+    }
+
+  private:
+    wxString path_;
+    std::string file_;  // UTF-8, as the kernel opens it
+    std::optional<KernelConsoleCapture> capture_;
+    std::string reason_;
+};
+
+void CallSeam() {
+    if (Seam()) Seam()();
+}
+
+// An XCAF document of the kernel's one application, closed when it goes (under the exchange lock,
+// which the caller holds).
+struct StepDocument {
+    StepDocument() {
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+        shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
+    }
+    ~StepDocument() {
+        shapes.Nullify();
+        if (!document.IsNull()) XCAFApp_Application::GetApplication()->Close(document);
+    }
+    StepDocument(const StepDocument&) = delete;
+    StepDocument& operator=(const StepDocument&) = delete;
+
+    Handle(TDocStd_Document) document;
+    Handle(XCAFDoc_ShapeTool) shapes;
+};
+
+}  // namespace
+
+CadWriteSeam SetCadWriteSeam(CadWriteSeam seam) {
+    CadWriteSeam previous = std::move(Seam());
+    Seam() = std::move(seam);
+    return previous;
+}
+
+bool WriteStepFile(bool faces, const wxString& path, const SceneObjectList& objects) {
+    bool any = false;
+    for (const auto& object : objects) any = any || HasCadShape(object);
+    if (!any) {
+        ShowWriteFailure(path, kIncompatible);  // nothing captured, nothing created
+        return false;
+    }
+
+    CadWrite write(path);
+    write.Run([&](std::string& reason) {
+        StepDocument document;  // outlives the writer, which keeps labels of it
+        STEPCAFControl_Writer writer;
+        writer.SetColorMode(false);
+        writer.SetLayerMode(false);
+        writer.SetNameMode(true);
+        for (const auto& object : objects) {
+            if (!HasCadShape(object)) continue;
+            const TopoDS_Shape& shape = object->shape;
+            if (faces && shape.ShapeType() != TopAbs_FACE) {
+                int index = 0;
+                for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next(), ++index)
+                    NameLabel(document.shapes->AddShape(it.Current(), true, true),
+                              wxString::Format("%s_face_%d", object->partName, index));
+            } else {
+                // Not made an assembly: a compound stays one shape under the part's name.
+                NameLabel(document.shapes->AddShape(shape, false, true), object->partName);
+            }
+        }
+        writer.Transfer(document.document, STEPControl_AsIs);
+        CallSeam();
+        if (writer.Write(write.File().c_str()) != IFSelect_RetDone) reason = kWriteFailed;
+    });
+    return write.Finish();
+}
+
+bool WriteIgesFile(const wxString& path, const SceneObjectList& objects) {
+    CadWrite write(path);
+    write.Run([&](std::string& reason) {
+        // The controller defines the exchange settings: setting one before it exists fails, and the
+        // file would then hold loose trimmed surfaces in place of solids.
+        IGESControl_Controller::Init();
+        Interface_Static::SetIVal("write.iges.brep.mode", 1);
+        IGESControl_Writer writer;  // takes the setting now
+        int added = 0;
+        for (const auto& object : objects) {
+            if (!HasCadShape(object)) continue;
+            writer.AddShape(object->shape);
+            ++added;
+        }
+        if (added == 0) {
+            reason = kIncompatible;
+            return;
+        }
+        CallSeam();
+        if (!writer.Write(write.File().c_str(), false)) reason = kWriteFailed;
+    });
+    return write.Finish();
+}
