@@ -6,6 +6,8 @@
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/valtext.h>
 
 namespace {
 
@@ -79,5 +81,22 @@ wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& fo
 }
 
 OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt) {
+    return Replace(std::move(prompt));
+}
+
+bool AskName(wxWindow* parent, const wxString& message, const wxString& caption, wxString& name) {
+    wxTextEntryDialog dialog(parent, message, caption, wxEmptyString, wxOK | wxCANCEL | wxCENTRE);
+    wxTextValidator validator(wxFILTER_INCLUDE_CHAR_LIST);
+    validator.SetCharIncludes("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    dialog.SetTextValidator(validator);
+    dialog.Centre(wxBOTH);
+    const auto& prompt = Installed<NamePrompt>();
+    const int answer = prompt ? prompt(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK) return false;
+    name = dialog.GetValue();
+    return true;
+}
+
+NamePrompt SetNamePrompt(NamePrompt prompt) {
     return Replace(std::move(prompt));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vtkPoints.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <wx/choice.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -28,7 +30,10 @@
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "settings/EditAnimationSettings.h"
+#include "settings/EditFields.h"
 #include "settings/EditGeneralSettings.h"
+#include "settings/EditIndexedColorTables.h"
+#include "settings/EditScalarColorTables.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialog.h"
 #include "support/SettingsTestSupport.h"
@@ -401,4 +406,105 @@ TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTh
         Press(d, wxID_CANCEL);
     });
     EXPECT_EQ(next, kept);
+}
+
+TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
+    // A cloud of two clusters: on the left the least P and M 1, on the right the most P and M 2.
+    TempDir dir;
+    std::ostringstream cloud;
+    cloud << "X,Y,Z,P,M\n";
+    for (int i = 0; i < 50; ++i) cloud << i % 5 * 0.4 << "," << i / 5 * 0.4 << ",0,0,1\n";
+    for (int i = 0; i < 50; ++i) cloud << 8 + i % 5 * 0.4 << "," << i / 5 * 0.4 << ",0,10,2\n";
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(dir.Write("clusters.csv", cloud.str())));
+    std::shared_ptr<Profile> profile = ZeblinApp::GetProfile(frame->GetActiveProfileName().utf8_string());
+    ASSERT_TRUE(profile);
+    profile->DefaultField = "P";
+    profile->ViewType = "Points";
+    profile->PointSize = 8;
+    profile->AddField("M", "int", true, "", "Material");
+    Scene3D* scene = Open(paths);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->profile, profile);
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady() && scene->objects.size() == 1; }, 20000));
+    PumpFor(100);
+
+    // Pixels of about the colour in the left and the right half of the view.
+    auto count = [&](const wxColour& want) {
+        scene->Render();
+        auto image = CaptureWindow(host->GetRenderWindow());
+        const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+        std::array<int, 2> halves{};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Rgb p = PixelAt(image, x, y);
+                if (std::abs(p.r - want.Red()) < 40 && std::abs(p.g - want.Green()) < 40 &&
+                    std::abs(p.b - want.Blue()) < 40)
+                    ++halves[x < w / 2 ? 0 : 1];
+            }
+        return halves;
+    };
+    const wxColour green(0, 255, 0), yellow(255, 255, 0), magenta(255, 0, 255), cyan(0, 255, 255);
+    ASSERT_EQ(count(green)[0], 0) << "the built-in gradient starts blue";
+
+    // Scalar Colors: (Default) from green to yellow, then OK.
+    Settings([&](SetupDialog* d) {
+        d->GetNotebook()->SetSelection(1);
+        auto* scalar = dynamic_cast<EditScalarColorTables*>(d->GetPage(1));
+        ASSERT_TRUE(scalar);
+        ColourScript colours({green, yellow});
+        for (wxWindow* sample : {(wxWindow*)scalar->minimumSample, (wxWindow*)scalar->maximumSample}) {
+            wxMouseEvent click(wxEVT_LEFT_DCLICK);
+            click.SetEventObject(sample);
+            click.SetId(sample->GetId());
+            sample->ProcessWindowEvent(click);
+        }
+        Press(d, wxID_OK);
+    });
+    PumpFor(100);
+    auto greens = count(green), yellows = count(yellow);
+    EXPECT_GT(greens[0], 20) << "the least P is drawn green";
+    EXPECT_EQ(greens[1], 0);
+    EXPECT_GT(yellows[1], 20) << "the most P is drawn yellow";
+    EXPECT_EQ(yellows[0], 0);
+
+    // The discrete M through a new indexed table chosen on the Fields page.
+    scene->ColorByField("M", false);
+    Settings([&](SetupDialog* d) {
+        d->GetNotebook()->SetSelection(2);
+        auto* indexed = dynamic_cast<EditIndexedColorTables*>(d->GetPage(2));
+        ASSERT_TRUE(indexed);
+        {
+            NameScript names({"Pair"});
+            Press(indexed, 10002);
+            ColourScript colours({magenta, cyan});
+            Press(indexed, 10001);
+            Press(indexed, 10001);
+        }
+        d->GetNotebook()->SetSelection(3);  // leaving applies Pair
+        auto* fields = dynamic_cast<EditFields*>(d->GetPage(3));
+        ASSERT_TRUE(fields);
+        fields->fieldChoice->SetStringSelection("M");
+        wxCommandEvent field(wxEVT_CHOICE, 10010);
+        fields->fieldChoice->ProcessWindowEvent(field);
+        ASSERT_TRUE(fields->discreteCheck->GetValue());
+        fields->colorTableChoice->SetStringSelection("Pair");
+        wxCommandEvent table(wxEVT_CHOICE, 10012);
+        fields->colorTableChoice->ProcessWindowEvent(table);
+        ASSERT_EQ(fields->labelGrid->GetNumberRows(), 2);
+        Press(d, wxID_OK);
+    });
+    PumpFor(100);
+    EXPECT_EQ(profile->FindField("M")->lookupTableName, "Pair");
+    auto magentas = count(magenta), cyans = count(cyan);
+    EXPECT_GT(magentas[0], 20) << "M 1 takes the first colour";
+    EXPECT_EQ(magentas[1], 0);
+    EXPECT_GT(cyans[1], 20) << "M 2 takes the second";
+    EXPECT_EQ(cyans[0], 0);
+    auto reread = Profile::CreateFromFile(wxString::FromUTF8(DataFile(profile->name + ".profile")));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->FindField("M")->lookupTableName, "Pair");
+    EXPECT_EQ(reread->GetColorTable("Pair")->GetNumberOfTableValues(), 2);
 }
