@@ -1,7 +1,10 @@
 #include "settings/ColourGrid.h"
 
+#include <vector>
+
 #include <wx/grid.h>
 
+#include "settings/SelectPresetColorsDialog.h"
 #include "settings/SettingsPrompts.h"
 
 int FirstSelectedRow(const wxGrid* grid) {
@@ -40,4 +43,14 @@ void DeselectCellsAwayFrom(wxGrid* grid, int row, int col) {
     for (size_t i = 0; i < cells.GetCount(); ++i)
         if (cells[i].GetRow() != row && cells[i].GetCol() != col)
             grid->DeselectCell(cells[i].GetRow(), cells[i].GetCol());
+}
+
+bool ReplaceWithPresetColours(wxWindow* parent, wxGrid* grid,
+                              const std::function<void(int row, const wxColour& colour)>& insert) {
+    std::vector<wxColour> colours;
+    if (!AskPresetColours(parent, colours)) return false;
+    ClearGridRows(grid);
+    for (size_t i = 0; i < colours.size(); ++i) insert(int(i), colours[i]);
+    grid->ForceRefresh();
+    return true;
 }

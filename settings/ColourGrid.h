@@ -25,5 +25,10 @@ bool DeleteFirstSelectedRow(wxGrid* grid);
 // column, are deselected.
 void DeselectCellsAwayFrom(wxGrid* grid, int row, int col);
 
+// The colour-scheme picker over `parent`; on OK every row is replaced by the scheme's colours, each
+// inserted through `insert` (row index, colour), and the grid repainted. True on OK.
+bool ReplaceWithPresetColours(wxWindow* parent, wxGrid* grid,
+                              const std::function<void(int row, const wxColour& colour)>& insert);
+
 // Deletes every row.
 void ClearGridRows(wxGrid* grid);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include <wx/button.h>
 #include <wx/generic/stattextg.h>
@@ -14,7 +13,6 @@
 
 #include "base/AppBase.h"
 #include "settings/ColourGrid.h"
-#include "settings/SelectPresetColorsDialog.h"
 #include "settings/SettingsPrompts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(EditChartSettings, SetupDialogPanel);
@@ -149,12 +147,9 @@ void EditChartSettings::OnDeleteColor(wxCommandEvent&) {
 }
 
 void EditChartSettings::OnPresets(wxCommandEvent&) {
-    std::vector<wxColour> colours;
-    if (!AskPresetColours(this, colours)) return;
-    ClearGridRows(colorGrid);
-    for (size_t i = 0; i < colours.size(); ++i) InsertRow(int(i), colours[i]);
-    MarkModified();
-    colorGrid->ForceRefresh();
+    if (ReplaceWithPresetColours(this, colorGrid,
+                                 [this](int row, const wxColour& colour) { InsertRow(row, colour); }))
+        MarkModified();
 }
 
 void EditChartSettings::OnGridCellDClick(wxGridEvent& event) {

@@ -54,10 +54,6 @@ const char* const kDataTypes[] = {"byte",  "double", "float", "int",  "long",
                                   "short", "string", "uint",  "ulong"};
 constexpr int kFloatIndex = 2;
 
-unsigned char ByteOf(double component) {
-    return static_cast<unsigned char>(static_cast<int>(component * 255) & 0xff);
-}
-
 }  // namespace
 
 void EditFields::CreateControls() {
@@ -287,8 +283,7 @@ void EditFields::OnColorTableSelected(wxCommandEvent&) {
     for (int i = 0; i < rows; ++i) {
         double rgba[4];
         selectedTable->GetTableValue(i, rgba);
-        labelGrid->SetCellBackgroundColour(i, 2,
-                                           wxColour(ByteOf(rgba[0]), ByteOf(rgba[1]), ByteOf(rgba[2]), 255));
+        labelGrid->SetCellBackgroundColour(i, 2, ToSampleColour({rgba[0], rgba[1], rgba[2], 1.0}));
         labelGrid->SetReadOnly(i, 2);
     }
     labelGrid->Enable();

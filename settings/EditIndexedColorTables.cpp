@@ -1,7 +1,5 @@
 #include "settings/EditIndexedColorTables.h"
 
-#include <vector>
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/grid.h>
@@ -11,7 +9,6 @@
 
 #include "base/AppBase.h"
 #include "settings/ColourGrid.h"
-#include "settings/SelectPresetColorsDialog.h"
 #include "settings/SettingsNumbers.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(EditIndexedColorTables, ColorTablePage);
@@ -37,11 +34,6 @@ wxBEGIN_EVENT_TABLE(EditIndexedColorTables,
                                                     wxEND_EVENT_TABLE();
 
 namespace {
-
-unsigned char ByteOf(double component) {
-    // Times 255, truncated; the low byte of the integer.
-    return static_cast<unsigned char>(static_cast<int>(component * 255) & 0xff);
-}
 
 wxString OpacityText(double opacity) {
     return wxString::Format("%4.3f", opacity);
@@ -95,8 +87,8 @@ void EditIndexedColorTables::CreateControls() {
 void EditIndexedColorTables::InsertColorRow(int row, const ProfileColor& c) {
     colorGrid->InsertRows(row, 1);
     colorGrid->SetReadOnly(row, 0);
-    colorGrid->SetCellBackgroundColour(row, 0,
-                                       wxColour(ByteOf(c[0]), ByteOf(c[1]), ByteOf(c[2]), ByteOf(c[3])));
+    // The swatch is opaque: the opacity is the text beside it.
+    colorGrid->SetCellBackgroundColour(row, 0, ToSampleColour({c[0], c[1], c[2], 1.0}));
     colorGrid->SetCellValue(row, 1, OpacityText(c[3]));
     colorGrid->SetCellEditor(row, 1, new wxGridCellFloatEditor(4, 3));
 }
@@ -157,12 +149,9 @@ void EditIndexedColorTables::OnDeleteColor(wxCommandEvent&) {
 }
 
 void EditIndexedColorTables::OnPresets(wxCommandEvent&) {
-    std::vector<wxColour> colours;
-    if (!AskPresetColours(this, colours)) return;
-    ClearGridRows(colorGrid);
-    for (size_t i = 0; i < colours.size(); ++i) InsertOpaqueColorRow(int(i), colours[i]);
-    MarkModified();
-    colorGrid->ForceRefresh();
+    if (ReplaceWithPresetColours(
+            this, colorGrid, [this](int row, const wxColour& colour) { InsertOpaqueColorRow(row, colour); }))
+        MarkModified();
 }
 
 void EditIndexedColorTables::OnGridCellDClick(wxGridEvent& event) {

@@ -161,7 +161,10 @@ TEST_F(EditFieldsTest, TheLabelGridShowsOneRowPerColourAndApplyKeepsTheLabelsItD
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(page->labelGrid->GetCellValue(i, 0), values[i]) << i;
         EXPECT_EQ(page->labelGrid->GetCellValue(i, 1), labels[i]) << i;
-        EXPECT_EQ(page->labelGrid->GetCellBackgroundColour(i, 2), wxColour(int(0.2 * i * 255), 127, 255))
+        // The table keeps bytes: its colour i as it holds it, times 255 and truncated.
+        const double* rgba = profile->GetColorTable("Five")->GetTableValue(i);
+        EXPECT_EQ(page->labelGrid->GetCellBackgroundColour(i, 2),
+                  wxColour(int(rgba[0] * 255), int(rgba[1] * 255), int(rgba[2] * 255)))
             << i;
     }
     // Another edit on the page keeps the three labels.

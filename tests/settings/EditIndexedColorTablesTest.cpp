@@ -100,8 +100,9 @@ TEST_F(EditIndexedColorTablesTest, DefaultShowsOneRowPerColourWithOpacitiesAsTex
 
     Choose(page, 1);
     ASSERT_EQ(page->colorGrid->GetNumberRows(), 2);
-    EXPECT_EQ(page->colorGrid->GetCellBackgroundColour(0, 0), wxColour(229, 127, 0));
-    EXPECT_EQ(page->colorGrid->GetCellValue(0, 1), "0.250");
+    // The table keeps bytes: 0.9 as 230/255, 0.25 as 64/255; the swatch is opaque.
+    EXPECT_EQ(page->colorGrid->GetCellBackgroundColour(0, 0), wxColour(230, 128, 0));
+    EXPECT_EQ(page->colorGrid->GetCellValue(0, 1), "0.251");
     EXPECT_FALSE(page->IsModified());
 }
 
@@ -131,7 +132,7 @@ TEST_F(EditIndexedColorTablesTest, OpacitiesAreClampedAndAnUnreadableOneIsOpaque
         Apply(page);
         double rgba[4];
         profile->GetDefaultIndexedColorTable()->GetTableValue(1, rgba);
-        EXPECT_NEAR(rgba[3], c.stored, 1e-12);
+        EXPECT_NEAR(rgba[3], c.stored, 0.5 / 255 + 1e-12) << "the table keeps bytes";
         page->Destroy();
     }
 }
@@ -181,7 +182,7 @@ TEST_F(EditIndexedColorTablesTest, PresetsReplaceEveryRowWithOpaqueSchemeColours
         EXPECT_EQ(picker.shown, 1);
     }
     EXPECT_FALSE(page->IsModified()) << "Cancel in the picker changes nothing";
-    EXPECT_EQ(page->colorGrid->GetCellValue(0, 1), "0.500");
+    EXPECT_EQ(page->colorGrid->GetCellValue(0, 1), "0.5") << "as typed";
     {
         PickerScript picker(3, wxID_OK);
         Press(page, 10007);

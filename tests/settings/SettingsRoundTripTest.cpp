@@ -183,7 +183,7 @@ TEST(SettingsRoundTripTest, EveryPageEditSavedAfterOkReadsBackEqualUnderAnyLangu
         EXPECT_EQ(back->ScalarBarLabelFormat, "8.2e");
         EXPECT_EQ(back->Vectors, "U,V,W");
         ASSERT_TRUE(back->GetColorTable("Soils"));
-        EXPECT_NEAR(back->GetColorTable("Soils")->GetTableValue(1)[3], 0.5, 1e-9);
+        EXPECT_NEAR(back->GetColorTable("Soils")->GetTableValue(1)[3], 0.5, 0.5 / 255 + 1e-12);
         EXPECT_NEAR(back->GetColorTable("Meadow")->GetHueRange()[0], 1.0 / 3, 1e-6);
         for (const char* name : {"Soil", "Pressure"}) {
             SCOPED_TRACE(name);

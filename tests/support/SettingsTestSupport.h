@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/textdlg.h>
 
 #include "scene/Profile.h"
@@ -66,7 +67,11 @@ class NameScript {
   public:
     explicit NameScript(std::vector<wxString> names) : names_(std::move(names)) {
         previous_ = SetNamePrompt([this](wxTextEntryDialog& dialog) {
-            messages.push_back(dialog.GetMessage());
+            // The dialog's message is its static text.
+            wxString message;
+            for (wxWindow* child : dialog.GetChildren())
+                if (auto* text = dynamic_cast<wxStaticText*>(child)) message += text->GetLabel();
+            messages.push_back(message);
             captions.push_back(dialog.GetTitle());
             if (names_.empty()) {
                 ADD_FAILURE() << "unexpected name dialog";
@@ -83,7 +88,7 @@ class NameScript {
         SetNamePrompt(std::move(previous_));
         EXPECT_TRUE(names_.empty()) << names_.size() << " names left";
     }
-    static constexpr const char* kCancel = "\x01cancel";
+    static constexpr const char* kCancel = "(cancel the dialog)";
     std::vector<wxString> messages, captions;
 
   private:
