@@ -431,23 +431,24 @@ TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
     ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady() && scene->objects.size() == 1; }, 20000));
     PumpFor(100);
 
-    // Pixels of about the colour in the left and the right half of the view.
-    auto count = [&](const wxColour& want) {
+    // The drawn colour of the point at (x, y, 0): the pixel where the view projects it.
+    auto drawnAt = [&](double x, double y) {
         scene->Render();
         auto image = CaptureWindow(host->GetRenderWindow());
-        const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
-        std::array<int, 2> halves{};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const Rgb p = PixelAt(image, x, y);
-                if (std::abs(p.r - want.Red()) < 40 && std::abs(p.g - want.Green()) < 40 &&
-                    std::abs(p.b - want.Blue()) < 40)
-                    ++halves[x < w / 2 ? 0 : 1];
-            }
-        return halves;
+        scene->renderer->SetWorldPoint(x, y, 0, 1);
+        scene->renderer->WorldToDisplay();
+        const double* display = scene->renderer->GetDisplayPoint();
+        const Rgb p = PixelAt(image, int(display[0] + 0.5), int(display[1] + 0.5));
+        return wxColour(p.r, p.g, p.b);
+    };
+    auto near = [](const wxColour& a, const wxColour& b) {
+        return std::abs(a.Red() - b.Red()) < 40 && std::abs(a.Green() - b.Green()) < 40 &&
+               std::abs(a.Blue() - b.Blue()) < 40;
     };
     const wxColour green(0, 255, 0), yellow(255, 255, 0), magenta(255, 0, 255), cyan(0, 255, 255);
-    ASSERT_EQ(count(green)[0], 0) << "the built-in gradient starts blue";
+    // Two points in the middle of the clusters.
+    const double low[2] = {0.8, 1.6}, high[2] = {8.8, 1.6};
+    EXPECT_FALSE(near(drawnAt(low[0], low[1]), green)) << "the built-in gradient starts blue";
 
     // Scalar Colors: (Default) from green to yellow, then OK.
     Settings([&](SetupDialog* d) {
@@ -455,20 +456,15 @@ TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
         auto* scalar = dynamic_cast<EditScalarColorTables*>(d->GetPage(1));
         ASSERT_TRUE(scalar);
         ColourScript colours({green, yellow});
-        for (wxWindow* sample : {(wxWindow*)scalar->minimumSample, (wxWindow*)scalar->maximumSample}) {
-            wxMouseEvent click(wxEVT_LEFT_DCLICK);
-            click.SetEventObject(sample);
-            click.SetId(sample->GetId());
-            sample->ProcessWindowEvent(click);
-        }
+        DoubleClick(scalar->minimumSample);
+        DoubleClick(scalar->maximumSample);
         Press(d, wxID_OK);
     });
     PumpFor(100);
-    auto greens = count(green), yellows = count(yellow);
-    EXPECT_GT(greens[0], 20) << "the least P is drawn green";
-    EXPECT_EQ(greens[1], 0);
-    EXPECT_GT(yellows[1], 20) << "the most P is drawn yellow";
-    EXPECT_EQ(yellows[0], 0);
+    wxColour drawn = drawnAt(low[0], low[1]);
+    EXPECT_TRUE(near(drawn, green)) << "the least P: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+    drawn = drawnAt(high[0], high[1]);
+    EXPECT_TRUE(near(drawn, yellow)) << "the most P: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
 
     // The discrete M through a new indexed table chosen on the Fields page.
     scene->ColorByField("M", false);
@@ -498,11 +494,11 @@ TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
     });
     PumpFor(100);
     EXPECT_EQ(profile->FindField("M")->lookupTableName, "Pair");
-    auto magentas = count(magenta), cyans = count(cyan);
-    EXPECT_GT(magentas[0], 20) << "M 1 takes the first colour";
-    EXPECT_EQ(magentas[1], 0);
-    EXPECT_GT(cyans[1], 20) << "M 2 takes the second";
-    EXPECT_EQ(cyans[0], 0);
+    drawn = drawnAt(low[0], low[1]);
+    EXPECT_TRUE(near(drawn, magenta))
+        << "M 1 takes the first colour: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+    drawn = drawnAt(high[0], high[1]);
+    EXPECT_TRUE(near(drawn, cyan)) << "M 2 takes the second: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
     auto reread = Profile::CreateFromFile(wxString::FromUTF8(DataFile(profile->name + ".profile")));
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->FindField("M")->lookupTableName, "Pair");

@@ -19,21 +19,7 @@ using namespace zeblin::test;
 
 namespace {
 
-class EditChartSettingsTest : public SettingsPageTest<EditChartSettings> {
-  protected:
-    void DoubleClick(wxWindow* sample) {
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetEventObject(sample);
-        click.SetId(sample->GetId());
-        sample->ProcessWindowEvent(click);
-    }
-    void SetPenWidth(EditChartSettings* page, int width) {
-        page->penWidthSpin->SetValue(width);
-        wxSpinEvent spun(wxEVT_SPINCTRL, 10006);
-        spun.SetEventObject(page->penWidthSpin);
-        page->penWidthSpin->ProcessWindowEvent(spun);
-    }
-};
+class EditChartSettingsTest : public SettingsPageTest<EditChartSettings> {};
 
 void ExpectColour(const ProfileColor& stored, const ProfileColor& want) {
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(stored[i], want[i]) << i;
@@ -56,7 +42,7 @@ TEST_F(EditChartSettingsTest, ApplyAfterOnlyThePenWidthWritesTheColoursAsShown) 
     EXPECT_FALSE(Enabled(page, 10002));
     EXPECT_TRUE(Enabled(page, 10001)) << "Add Color";
 
-    SetPenWidth(page, 4);
+    SpinTo(page->penWidthSpin, 4);
     EXPECT_TRUE(page->IsModified());
     Apply(page);
     EXPECT_FLOAT_EQ(profile->ChartPenWidth, 4.0f);
@@ -141,7 +127,7 @@ TEST_F(EditChartSettingsTest, AnEmptyColourListIsRefused) {
         page->colorGrid->SelectRow(0);
         Press(page, 10005);
     }
-    SetPenWidth(page, 7);
+    SpinTo(page->penWidthSpin, 7);
     MessageRecorder boxes;
     Apply(page);
     ASSERT_EQ(boxes.Messages().size(), 1u);

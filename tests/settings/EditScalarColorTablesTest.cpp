@@ -49,19 +49,6 @@ class EditScalarColorTablesTest : public SettingsPageTest<EditScalarColorTables>
         chosen.SetInt(item);
         page->tableChoice->ProcessWindowEvent(chosen);
     }
-    // The user's arrows on a spin control.
-    void Spin(wxSpinCtrl* spin, int value) {
-        spin->SetValue(value);
-        wxSpinEvent spun(wxEVT_SPINCTRL, spin->GetId());
-        spun.SetEventObject(spin);
-        spin->ProcessWindowEvent(spun);
-    }
-    void DoubleClick(wxWindow* sample) {
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetEventObject(sample);
-        click.SetId(sample->GetId());
-        sample->ProcessWindowEvent(click);
-    }
 };
 
 }  // namespace
@@ -170,7 +157,7 @@ TEST_F(EditScalarColorTablesTest, AddTableTakesNewNamesOnlyAndStoresThemAfterAnE
     Apply(page);
     EXPECT_FALSE(profile->GetColorTable("A")) << "not in the profile before an edit";
 
-    Spin(page->colorCountSpin, 16);
+    SpinTo(page->colorCountSpin, 16);
     EXPECT_TRUE(page->IsModified());
     Apply(page);
     ASSERT_TRUE(profile->GetColorTable("A"));
@@ -200,6 +187,14 @@ TEST_F(EditScalarColorTablesTest, TheNameDialogTakesLettersDigitsAndUnderscoreOn
         letter.SetEventObject(validator->GetWindow());
         validator->OnChar(letter);
         EXPECT_TRUE(letter.GetSkipped());
+        // Pasted text goes past the keys: OK refuses it with the application's message box.
+        dialog.SetValue("Heat-2");
+        MessageRecorder boxes;
+        EXPECT_FALSE(validator->Validate(&dialog));
+        EXPECT_EQ(boxes.Messages().size(), 1u);
+        dialog.SetValue("Heat_2");
+        EXPECT_TRUE(validator->Validate(&dialog));
+        EXPECT_EQ(boxes.Messages().size(), 1u);
         return int(wxID_CANCEL);
     });
     Press(page, 10001);
@@ -223,7 +218,7 @@ TEST_F(EditScalarColorTablesTest, DeleteAsksThenRemovesTheTableAtOnceDroppingIts
     }
     EXPECT_TRUE(profile->GetColorTable("Heat"));
 
-    Spin(page->colorCountSpin, 99);  // unapplied edits of Heat
+    SpinTo(page->colorCountSpin, 99);  // unapplied edits of Heat
     ASSERT_TRUE(page->IsModified());
     {
         QuestionScript questions({wxID_YES});  // and no save question after it
@@ -242,7 +237,7 @@ TEST_F(EditScalarColorTablesTest, DeleteAsksThenRemovesTheTableAtOnceDroppingIts
 TEST_F(EditScalarColorTablesTest, CancelInTheSaveQuestionKeepsSelectionEditsAndFlag) {
     profile->AddColorTable("Heat", Gradient(0.5, 0.25, 30));
     EditScalarColorTables* page = MakePage();
-    Spin(page->colorCountSpin, 12);
+    SpinTo(page->colorCountSpin, 12);
     {
         QuestionScript questions({wxID_CANCEL, wxID_CANCEL});
         Choose(page, 1);
@@ -270,7 +265,7 @@ TEST_F(EditScalarColorTablesTest, UnderscoreNamesCanBeStoredButAreNotListedAgain
         NameScript names({"_mine"});
         Press(page, 10001);
     }
-    Spin(page->colorCountSpin, 8);
+    SpinTo(page->colorCountSpin, 8);
     Apply(page);
     ASSERT_TRUE(profile->GetColorTable("_mine"));
     page->Destroy();

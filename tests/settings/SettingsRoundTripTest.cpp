@@ -35,13 +35,6 @@ void Click(wxWindow* page, int id) {
     button->ProcessWindowEvent(press);
 }
 
-void DoubleClick(wxWindow* sample) {
-    wxMouseEvent click(wxEVT_LEFT_DCLICK);
-    click.SetEventObject(sample);
-    click.SetId(sample->GetId());
-    sample->ProcessWindowEvent(click);
-}
-
 void Choose(wxChoice* choice, const wxString& item) {
     ASSERT_TRUE(choice->SetStringSelection(item)) << item.utf8_string();
     wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
@@ -158,9 +151,7 @@ TEST(SettingsRoundTripTest, EveryPageEditSavedAfterOkReadsBackEqualUnderAnyLangu
         DoubleClick(charts->backgroundSample);
         charts->EditRowColor(0);
     }
-    charts->penWidthSpin->SetValue(3);
-    wxSpinEvent spun(wxEVT_SPINCTRL, 10006);
-    charts->penWidthSpin->ProcessWindowEvent(spun);
+    SpinTo(charts->penWidthSpin, 3);
 
     // General, untouched but for one value.
     auto* general = dynamic_cast<EditGeneralSettings*>(dialog->GetPage(0));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
 
@@ -124,6 +125,22 @@ class ColourScript {
     std::vector<wxColour> answers_;
     ColourPrompt previous_;
 };
+
+// The user's left double-click on a window (a colour sample).
+inline void DoubleClick(wxWindow* window) {
+    wxMouseEvent click(wxEVT_LEFT_DCLICK);
+    click.SetEventObject(window);
+    click.SetId(window->GetId());
+    window->ProcessWindowEvent(click);
+}
+
+// The user's arrows on a spin control: its value and its event.
+inline void SpinTo(wxSpinCtrl* spin, int value) {
+    spin->SetValue(value);
+    wxSpinEvent spun(wxEVT_SPINCTRL, spin->GetId());
+    spun.SetEventObject(spin);
+    spin->ProcessWindowEvent(spun);
+}
 
 inline void RunPendingEvents() {
     wxTheApp->ProcessPendingEvents();
