@@ -218,6 +218,17 @@ void ReadColorTable(Profile& p, const Node* node) {
             ParseColor(ValueOf(c), "Color", color);
             colors.push_back(color);
         }
+        // A table without colours would leave a discrete field nothing to map its values to (VTK divides
+        // by the count): it is left out, and fields that name it get the default indexed table.
+        if (colors.empty()) {
+            AppBase::ShowWarning(
+                nullptr,
+                wxString::Format(wxGetTranslation("ColorTable '%s' has no colors; the default indexed colors "
+                                                  "are used instead."),
+                                 wxString::FromUTF8(tableName)),
+                wxGetTranslation("Warning"));
+            return;
+        }
         table->IndexedLookupOn();
         table->SetNumberOfTableValues(static_cast<vtkIdType>(colors.size()));
         for (size_t i = 0; i < colors.size(); ++i)
@@ -259,6 +270,7 @@ void ReadField(Profile& p, const Node* node) {
     FieldInfo* info = p.AddField(fieldName, TextOr(node, "DataType"), discrete, TextOr(node, "LookupTable"),
                                  TextOr(node, "ContentType"));
     info->contentDetail = TextOr(node, "ContentDetail");
+    info->description = TextOr(node, "Description");
     info->displayName = TextOr(node, "DisplayName");
     info->scalarBarLabelFormat = TextOr(node, "ScalarBarLabelFormat");
     info->units = TextOr(node, "Units");
@@ -363,7 +375,8 @@ std::string WriteProfile(const Profile& p) {
         } else {
             const double* hue = table->GetHueRange();
             w.Text(8, "HueRange", FormatShortestNumber(hue[0]) + " " + FormatShortestNumber(hue[1]));
-            w.Int(8, "NumberOfColors", static_cast<int>(table->GetNumberOfTableValues()));
+            // The table's own count: a table that was never built has no values yet.
+            w.Int(8, "NumberOfColors", static_cast<int>(table->GetNumberOfColors()));
         }
         w.Line(6, "</ColorTable>");
     }
@@ -385,6 +398,7 @@ std::string WriteProfile(const Profile& p) {
             w.Line(8, "</Labels>");
         }
         if (!info->contentDetail.empty()) w.Text(8, "ContentDetail", info->contentDetail);
+        if (!info->description.empty()) w.Text(8, "Description", info->description);
         // Every count but 0 is written: 0 alone means "the profile's count".
         if (info->scalarBarLabelCount != 0) w.Int(8, "ScalarBarLabelCount", info->scalarBarLabelCount);
         if (!info->scalarBarLabelFormat.empty())

@@ -48,3 +48,14 @@ bool ParseDigitsInt32(const wxString& text, int& value) {
     value = static_cast<int>(parsed);
     return true;
 }
+
+double LeadingNumber(const wxString& text) {
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const char* begin = utf8.data();
+    if (!begin) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(value)) return 0;
+    return value;
+}

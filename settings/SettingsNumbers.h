@@ -11,3 +11,7 @@ bool ParseUserNumber(const wxString& text, double& value);
 // A whole decimal count of digits only that fits a 32-bit signed integer; false for anything else
 // (empty, a sign, other characters, too large).
 bool ParseDigitsInt32(const wxString& text, int& value);
+
+// The number at the start of a text, read in the process locale (the user's); 0 when the text does not
+// start with one or the number is out of range.
+double LeadingNumber(const wxString& text);

@@ -5,9 +5,32 @@
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
+#include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/valtext.h>
+
+#include "base/AppBase.h"
 
 namespace {
+
+// Letters, digits and "_": other keys are refused as they are typed. Text pasted in can still hold
+// others; OK then says so through the application's message box and keeps the dialog open.
+class NameValidator : public wxTextValidator {
+  public:
+    NameValidator() : wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST) {
+        SetCharIncludes("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    }
+    wxObject* Clone() const override { return new NameValidator(*this); }
+    bool Validate(wxWindow* parent) override {
+        wxTextEntry* entry = GetTextEntry();
+        if (!entry || IsValid(entry->GetValue()).empty()) return true;
+        AppBase::ShowError(
+            parent, wxString::Format(_("'%s' may hold only letters, digits and '_'."), entry->GetValue()),
+            _("Error"));
+        return false;
+    }
+};
 
 // The prompts are set and used on the GUI thread only.
 template <typename Prompt>
@@ -79,5 +102,20 @@ wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& fo
 }
 
 OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt) {
+    return Replace(std::move(prompt));
+}
+
+bool AskName(wxWindow* parent, const wxString& message, const wxString& caption, wxString& name) {
+    wxTextEntryDialog dialog(parent, message, caption, wxEmptyString, wxOK | wxCANCEL | wxCENTRE);
+    dialog.SetTextValidator(NameValidator());
+    dialog.Centre(wxBOTH);
+    const auto& prompt = Installed<NamePrompt>();
+    const int answer = prompt ? prompt(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK) return false;
+    name = dialog.GetValue();
+    return true;
+}
+
+NamePrompt SetNamePrompt(NamePrompt prompt) {
     return Replace(std::move(prompt));
 }

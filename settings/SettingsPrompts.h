@@ -5,6 +5,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+class wxTextEntryDialog;
 class wxWindow;
 
 // The boxes the settings pages open: a question, the colour, font and image-file dialogs. Each goes
@@ -36,3 +37,11 @@ using OpenPathPrompt =
 wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
                      const wxString& wildcard, int filterIndex);
 OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt);
+
+// The name dialog of Add Table and Add Field: message, caption, empty text, OK and Cancel; the text
+// takes letters, digits and "_" only. True and the name in `name` on OK. The prompt stands in for
+// the dialog's ShowModal: it gets the dialog (its validator included), may set its text, and returns
+// the button.
+using NamePrompt = std::function<int(wxTextEntryDialog& dialog)>;
+bool AskName(wxWindow* parent, const wxString& message, const wxString& caption, wxString& name);
+NamePrompt SetNamePrompt(NamePrompt prompt);

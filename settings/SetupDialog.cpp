@@ -10,7 +10,11 @@
 
 #include "base/AppBase.h"
 #include "settings/EditAnimationSettings.h"
+#include "settings/EditChartSettings.h"
+#include "settings/EditFields.h"
 #include "settings/EditGeneralSettings.h"
+#include "settings/EditIndexedColorTables.h"
+#include "settings/EditScalarColorTables.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialogPanel.h"
 
@@ -40,17 +44,16 @@ bool SetupDialog::Create(wxWindow* parent, const wxString& title) {
     CreateControls();
     if (GetSizer()) GetSizer()->SetSizeHints(this);
 
-    // Pages that the later parts of the editor fill; until then they edit nothing.
     struct PageEntry {
         const char* title;
         SetupDialogPanel* page;
     };
     const PageEntry pages[] = {
         {wxTRANSLATE("General"), new EditGeneralSettings(profile)},
-        {wxTRANSLATE("Scalar Colors"), new SetupDialogPanel(profile)},
-        {wxTRANSLATE("Discrete Colors"), new SetupDialogPanel(profile)},
-        {wxTRANSLATE("Fields"), new SetupDialogPanel(profile)},
-        {wxTRANSLATE("Charts"), new SetupDialogPanel(profile)},
+        {wxTRANSLATE("Scalar Colors"), new EditScalarColorTables(profile)},
+        {wxTRANSLATE("Discrete Colors"), new EditIndexedColorTables(profile)},
+        {wxTRANSLATE("Fields"), new EditFields(profile)},
+        {wxTRANSLATE("Charts"), new EditChartSettings(profile)},
         {wxTRANSLATE("Animation"), new EditAnimationSettings(profile)},
     };
     for (const PageEntry& entry : pages) {

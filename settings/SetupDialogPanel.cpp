@@ -46,7 +46,7 @@ bool SetupDialogPanel::PageActivated(bool entering) {
 }
 
 void SetupDialogPanel::OnApply(wxCommandEvent&) {
-    if (!modified || !profile) return;
+    if (!modified || !profile || !CanApply()) return;
     {
         std::unique_lock<std::mutex> lock = profile->LockForEdit();
         WriteToProfile();

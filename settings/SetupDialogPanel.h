@@ -12,11 +12,11 @@ class wxButton;
 class wxUpdateUIEvent;
 
 // One page of the settings dialog. A page keeps its edits in its controls and writes them into the
-// shared profile only when it is applied: its Apply button (identifier 10001 on every page), leaving
-// the page, or OK. A page that edits something derives from this, builds its controls in
-// CreateControls, calls MarkModified from its edit handlers and writes the controls in
-// WriteToProfile; the protocol around them (the question, the modified flag, the Apply button, the
-// edit lock and the profile's changed flag) is here. A page that edits nothing is this class as it is.
+// shared profile only when it is applied: its Apply button (identifier 10001 unless the page's own
+// event table binds its Apply elsewhere), leaving the page, or OK. A page that edits something derives from
+// this, builds its controls in CreateControls, calls MarkModified from its edit handlers and writes the
+// controls in WriteToProfile; the protocol around them (the question, the modified flag, the Apply button,
+// the edit lock and the profile's changed flag) is here. A page that edits nothing is this class as it is.
 class SetupDialogPanel : public wxPanel {
   public:
     SetupDialogPanel() = default;
@@ -43,6 +43,7 @@ class SetupDialogPanel : public wxPanel {
     void OnUpdateApply(wxUpdateUIEvent& event);
 
     void MarkModified() { modified = true; }
+    wxButton* GetApplyButton() const { return applyButton; }
     const std::shared_ptr<Profile>& GetProfile() const { return profile; }
 
   protected:
@@ -50,6 +51,9 @@ class SetupDialogPanel : public wxPanel {
     virtual void CreateControls() {}
     // Writes the controls into the profile; called with the edit lock held.
     virtual void WriteToProfile() {}
+    // Checked before anything is written: a page whose controls hold what the profile cannot take says
+    // so and returns false; the page then stays modified and the profile untouched.
+    virtual bool CanApply() { return true; }
 
     std::shared_ptr<Profile> profile;
     bool modified = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,9 @@
 #include <vtkPoints.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
@@ -28,7 +32,10 @@
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "settings/EditAnimationSettings.h"
+#include "settings/EditFields.h"
 #include "settings/EditGeneralSettings.h"
+#include "settings/EditIndexedColorTables.h"
+#include "settings/EditScalarColorTables.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialog.h"
 #include "support/SettingsTestSupport.h"
@@ -401,4 +408,101 @@ TEST_F(SettingsCommandTest, RealWindowNewBackgroundAndPointSizeReachTheViewAndTh
         Press(d, wxID_CANCEL);
     });
     EXPECT_EQ(next, kept);
+}
+
+TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
+    // A cloud of two clusters: on the left the least P and M 1, on the right the most P and M 2.
+    TempDir dir;
+    std::ostringstream cloud;
+    cloud << "X,Y,Z,P,M\n";
+    for (int i = 0; i < 50; ++i) cloud << i % 5 * 0.4 << "," << i / 5 * 0.4 << ",0,0,1\n";
+    for (int i = 0; i < 50; ++i) cloud << 8 + i % 5 * 0.4 << "," << i / 5 * 0.4 << ",0,10,2\n";
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(dir.Write("clusters.csv", cloud.str())));
+    std::shared_ptr<Profile> profile = ZeblinApp::GetProfile(frame->GetActiveProfileName().utf8_string());
+    ASSERT_TRUE(profile);
+    profile->DefaultField = "P";
+    profile->ViewType = "Points";
+    profile->PointSize = 8;
+    profile->AddField("M", "int", true, "", "Material");
+    Scene3D* scene = Open(paths);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->profile, profile);
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady() && scene->objects.size() == 1; }, 20000));
+    PumpFor(100);
+
+    // The drawn colour of the point at (x, y, 0): the pixel where the view projects it.
+    auto drawnAt = [&](double x, double y) {
+        scene->Render();
+        auto image = CaptureWindow(host->GetRenderWindow());
+        scene->renderer->SetWorldPoint(x, y, 0, 1);
+        scene->renderer->WorldToDisplay();
+        const double* display = scene->renderer->GetDisplayPoint();
+        const Rgb p = PixelAt(image, int(display[0] + 0.5), int(display[1] + 0.5));
+        return wxColour(p.r, p.g, p.b);
+    };
+    auto near = [](const wxColour& a, const wxColour& b) {
+        return std::abs(a.Red() - b.Red()) < 40 && std::abs(a.Green() - b.Green()) < 40 &&
+               std::abs(a.Blue() - b.Blue()) < 40;
+    };
+    const wxColour green(0, 255, 0), yellow(255, 255, 0), magenta(255, 0, 255), cyan(0, 255, 255);
+    // Two points in the middle of the clusters.
+    const double low[2] = {0.8, 1.6}, high[2] = {8.8, 1.6};
+    EXPECT_FALSE(near(drawnAt(low[0], low[1]), green)) << "the built-in gradient starts blue";
+
+    // Scalar Colors: (Default) from green to yellow, then OK.
+    Settings([&](SetupDialog* d) {
+        d->GetNotebook()->SetSelection(1);
+        auto* scalar = dynamic_cast<EditScalarColorTables*>(d->GetPage(1));
+        ASSERT_TRUE(scalar);
+        ColourScript colours({green, yellow});
+        DoubleClick(scalar->minimumSample);
+        DoubleClick(scalar->maximumSample);
+        Press(d, wxID_OK);
+    });
+    PumpFor(100);
+    wxColour drawn = drawnAt(low[0], low[1]);
+    EXPECT_TRUE(near(drawn, green)) << "the least P: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+    drawn = drawnAt(high[0], high[1]);
+    EXPECT_TRUE(near(drawn, yellow)) << "the most P: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+
+    // The discrete M through a new indexed table chosen on the Fields page.
+    scene->ColorByField("M", false);
+    Settings([&](SetupDialog* d) {
+        d->GetNotebook()->SetSelection(2);
+        auto* indexed = dynamic_cast<EditIndexedColorTables*>(d->GetPage(2));
+        ASSERT_TRUE(indexed);
+        {
+            NameScript names({"Pair"});
+            Press(indexed, 10002);
+            ColourScript colours({magenta, cyan});
+            Press(indexed, 10001);
+            Press(indexed, 10001);
+        }
+        d->GetNotebook()->SetSelection(3);  // leaving applies Pair
+        auto* fields = dynamic_cast<EditFields*>(d->GetPage(3));
+        ASSERT_TRUE(fields);
+        fields->fieldChoice->SetStringSelection("M");
+        wxCommandEvent field(wxEVT_CHOICE, 10010);
+        fields->fieldChoice->ProcessWindowEvent(field);
+        ASSERT_TRUE(fields->discreteCheck->GetValue());
+        fields->colorTableChoice->SetStringSelection("Pair");
+        wxCommandEvent table(wxEVT_CHOICE, 10012);
+        fields->colorTableChoice->ProcessWindowEvent(table);
+        ASSERT_EQ(fields->labelGrid->GetNumberRows(), 2);
+        Press(d, wxID_OK);
+    });
+    PumpFor(100);
+    EXPECT_EQ(profile->FindField("M")->lookupTableName, "Pair");
+    drawn = drawnAt(low[0], low[1]);
+    EXPECT_TRUE(near(drawn, magenta))
+        << "M 1 takes the first colour: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+    drawn = drawnAt(high[0], high[1]);
+    EXPECT_TRUE(near(drawn, cyan)) << "M 2 takes the second: " << drawn.GetAsString(wxC2S_HTML_SYNTAX);
+    auto reread = Profile::CreateFromFile(wxString::FromUTF8(DataFile(profile->name + ".profile")));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->FindField("M")->lookupTableName, "Pair");
+    EXPECT_EQ(reread->GetColorTable("Pair")->GetNumberOfTableValues(), 2);
 }

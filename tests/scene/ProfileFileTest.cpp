@@ -510,3 +510,58 @@ TEST(ProfileFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->DefaultField, "first");
 }
+
+TEST(ProfileFileTest, DescriptionIsWrittenWhenSetAndFilesWithoutItReadAsBefore) {
+    TempDir dir;
+    Profile p;
+    p.AddField("Flow", "double", false, "", "Velocity")->description = "Mean <axial> flow & more";
+    p.AddField("Plain", "float", false, "", "Other");
+    const std::string text = SaveBytes(p, dir, "Described.profile");
+    EXPECT_NE(text.find("<Description>Mean &lt;axial&gt; flow &amp; more</Description>"), std::string::npos);
+    EXPECT_EQ(text.find("<Description>"), text.rfind("<Description>")) << "an empty one is not written";
+    auto back = Load(dir.File("Described.profile"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->FindField("Flow")->description, "Mean <axial> flow & more");
+    EXPECT_EQ(back->FindField("Plain")->description, "");
+
+    const std::string old =
+        dir.Write("Old.profile",
+                  Doc("<Fields><Field name='T'><DataType>float</DataType><Units>K</Units></Field></Fields>"));
+    auto read = Load(old);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->FindField("T")->description, "");
+    EXPECT_EQ(read->FindField("T")->units, "K");
+}
+
+TEST(ProfileFileTest, AnIndexedTableWithoutColoursIsLeftOutWithAWarning) {
+    TempDir dir;
+    const std::string path = dir.Write(
+        "Empty.profile",
+        Doc("<ColorTables><ColorTable name='Nothing' type='indexed'></ColorTable>"
+            "<ColorTable name='Two' type='indexed'><Color>1 0 0 1</Color><Color>0 1 0 1</Color></ColorTable>"
+            "</ColorTables><Fields><Field name='Soil'><DataType>int</DataType><IsDiscrete>True</IsDiscrete>"
+            "<LookupTable>Nothing</LookupTable></Field></Fields>"));
+    MessageRecorder boxes;
+    auto p = Profile::CreateFromFile(wxString::FromUTF8(path));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Warning);
+    EXPECT_EQ(boxes.Messages()[0].text,
+              "ColorTable 'Nothing' has no colors; the default indexed colors are used instead.");
+    EXPECT_FALSE(p->GetColorTable("Nothing"));
+    EXPECT_EQ(p->GetColorTable("Two")->GetNumberOfTableValues(), 2);
+    EXPECT_EQ(p->FindField("Soil")->lookupTableName, "Nothing") << "the field keeps the name it was given";
+}
+
+TEST(ProfileFileTest, AGradientTableThatWasNeverBuiltKeepsItsNumberOfColours) {
+    TempDir dir;
+    Profile p;
+    auto table = vtkSmartPointer<vtkLookupTable>::New();
+    table->SetHueRange(0.3, 0.1);
+    table->SetNumberOfColors(40);
+    p.AddColorTable("Unbuilt", table);
+    SaveBytes(p, dir, "Unbuilt.profile");
+    auto back = Load(dir.File("Unbuilt.profile"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetColorTable("Unbuilt")->GetNumberOfColors(), 40);
+}

@@ -264,6 +264,33 @@ TEST_F(Scene3DColorTest, DiscreteFloatFieldsColourEachLabelledValueByTheTable) {
     EXPECT_EQ(scene->scalarBarActor->GetTextPosition(), vtkScalarBarActor::PrecedeScalarBar);
 }
 
+TEST_F(Scene3DColorTest, AHandWrittenIndexedTableWithoutColoursGivesTheDefaultIndexedColours) {
+    zeblin::test::TempDir dir;
+    const std::string path =
+        dir.Write("Hand.profile",
+                  "<Profile><ColorTables><ColorTable name='Nothing' type='indexed'/></ColorTables>"
+                  "<Fields><Field name='Material'><DataType>int</DataType><IsDiscrete>True</IsDiscrete>"
+                  "<LookupTable>Nothing</LookupTable></Field></Fields></Profile>");
+    std::shared_ptr<Profile> hand;
+    {
+        MessageRecorder boxes;
+        hand = Profile::CreateFromFile(wxString::FromUTF8(path));
+        EXPECT_EQ(boxes.Messages().size(), 1u) << "the empty table is reported";
+    }
+    ASSERT_TRUE(hand);
+    scene->profile = hand;
+    material->lookupTableName = hand->FindField("Material")->lookupTableName;
+    scene->ColorByField("Material", false);
+    vtkLookupTable* table = MapperTable();
+    ASSERT_TRUE(table);
+    vtkSmartPointer<vtkLookupTable> indexed = hand->GetDefaultIndexedColorTable();
+    ASSERT_EQ(table->GetNumberOfTableValues(), indexed->GetNumberOfTableValues());
+    double expected[4], actual[3];
+    indexed->GetTableValue(1, expected);
+    table->GetColor(2, actual);
+    ExpectColor(actual, expected, 3, "second category");
+}
+
 TEST_F(Scene3DColorTest, ProfileTableEditsShowOnlyWhenColouringIsBuiltAgain) {
     scene->ColorByField("Temperature", false);
     vtkLookupTable* first = MapperTable();

@@ -22,15 +22,7 @@ using namespace zeblin::test;
 
 namespace {
 
-class EditGeneralSettingsTest : public SettingsPageTest<EditGeneralSettings> {
-  protected:
-    void DoubleClick(wxWindow* sample) {
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetEventObject(sample);
-        click.SetId(sample->GetId());
-        sample->ProcessWindowEvent(click);
-    }
-};
+class EditGeneralSettingsTest : public SettingsPageTest<EditGeneralSettings> {};
 
 }  // namespace
 

@@ -183,8 +183,8 @@ TEST_F(SetupDialogTest, QuestionsUseTheirButtonsDefaultsAndIcon) {
     EXPECT_EQ(questions.styles[1], wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
 }
 
-TEST_F(SetupDialogTest, SilentSavesAlwaysSucceedAndPlainPagesEditNothing) {
-    // The four pages a later part of the editor fills: never modified, never asking.
+TEST_F(SetupDialogTest, SilentSavesAlwaysSucceedWithoutAQuestion) {
+    // The colour, field and chart pages: a silent save applies without asking.
     for (size_t i : {1, 2, 3, 4}) {
         SetupDialogPanel* page = dialog->GetPage(i);
         page->MarkModified();
