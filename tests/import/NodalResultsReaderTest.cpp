@@ -36,6 +36,14 @@ std::shared_ptr<SceneData> Mesh(const TempDir& dir, const std::string& text,
     return h.objects.empty() ? nullptr : h.objects[0];
 }
 
+// A model of nodes without elements, node k at x = k.
+std::shared_ptr<SceneData> NodesOnTheXAxis(const TempDir& dir, int nodes) {
+    std::string model;
+    for (int i = 1; i <= nodes; ++i)
+        model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
+    return Mesh(dir, model, "large.fe");
+}
+
 std::string Header(const std::string& fields) {
     return "results\nof a model\n" + fields + "\n";
 }
@@ -252,10 +260,7 @@ TEST(ReadNodalResultsFile, LargeStepsAndCancel) {
     // the second in falling order, so both ways of taking lines in are used.
     constexpr int kNodes = 40000;
     TempDir dir;
-    std::string model;
-    for (int i = 1; i <= kNodes; ++i)
-        model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
-    auto mesh = Mesh(dir, model, "large.fe");
+    auto mesh = NodesOnTheXAxis(dir, kNodes);
     ASSERT_TRUE(mesh);
     std::string out = Header("node_result, dispx, stress");
     for (int step = 0; step < 3; ++step) {
@@ -312,10 +317,7 @@ TEST(ReadNodalResultsFile, LinesStoredAsParsedGiveWhatFileOrderGives) {
     // with one line out of order in its middle.
     constexpr int kNodes = 70000;
     TempDir dir;
-    std::string model;
-    for (int i = 1; i <= kNodes; ++i)
-        model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
-    auto mesh = Mesh(dir, model, "large.fe");
+    auto mesh = NodesOnTheXAxis(dir, kNodes);
     ASSERT_TRUE(mesh);
     auto line = [](int node, double dispx, int stress) {
         return std::to_string(node) + ", " + std::to_string(dispx) + ", " + std::to_string(stress) + "\n";
