@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -130,21 +131,20 @@ void ParallelFill(void* to, const void* from, size_t bytes) {
     for (std::thread& worker : workers) worker.join();
 }
 
-// Gives a numeric array tuples zero values. Arrays of a few megabytes take huge pages too (the block
-// is rounded up to where the large-array memory starts): a step makes one array per field, and on
-// a virtual machine first touching them page by page takes longer than reading their values.
-void ZeroedValues(vtkDataArray* array, vtkIdType tuples) {
+// Gives a numeric array tuples values, not set: the block reads store each listed node's values and
+// set the others to zero. Arrays of a few megabytes take huge pages too (the block is rounded up to
+// where the large-array memory starts): a step makes one array per field, and on a virtual machine
+// first touching them page by page takes longer than reading their values.
+void AllocateValues(vtkDataArray* array, vtkIdType tuples) {
     const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetDataTypeSize());
     constexpr size_t kHugePage = size_t(2) << 20;
     if (bytes >= kHugePage && bytes < platform::kLargeBlockBytes && array->HasStandardMemoryLayout()) {
         void* memory = platform::AllocateLarge(platform::kLargeBlockBytes);
         if (!memory) throw std::bad_alloc();
-        ParallelFill(memory, nullptr, bytes);
         array->SetVoidArray(memory, tuples, 0, vtkAbstractArray::VTK_DATA_ARRAY_FREE);
         return;
     }
     if (!platform::SetLargeTupleCount(array, tuples)) throw std::bad_alloc();
-    if (bytes) ParallelFill(array->GetVoidPointer(0), nullptr, bytes);
 }
 
 // Owns the field table of the header for the call.
@@ -292,7 +292,8 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         slot = new FieldInfo(*info);
     }
     // The mesh's cells and arrays are copied as they are; its points go to a fresh array (from
-    // huge pages where the system has them), which the block's displacements then move.
+    // huge pages where the system has them), set by the block from the mesh's points and the
+    // displacements.
     vtkPointSet* mesh = mesh_->dataSet;
     vtkSmartPointer<vtkPointSet> shell;
     shell.TakeReference(mesh->NewInstance());
@@ -305,10 +306,6 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         auto points = vtkSmartPointer<vtkPoints>::New();
         points->SetDataType(meshPoints->GetDataType());
         if (!platform::SetLargeTupleCount(points->GetData(), pointCount_)) throw std::bad_alloc();
-        if (pointCount_ > 0)
-            ParallelFill(points->GetVoidPointer(0), meshPoints->GetVoidPointer(0),
-                         static_cast<size_t>(pointCount_) * 3 *
-                             static_cast<size_t>(points->GetData()->GetDataTypeSize()));
         data->SetPoints(points);
     }
     for (const Column& column : columns_) {
@@ -316,7 +313,7 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         vtkSmartPointer<vtkAbstractArray> array = NewArray(column.kind);
         array->SetName(column.name.c_str());
         if (auto* numbers = vtkDataArray::SafeDownCast(array))
-            ZeroedValues(numbers, pointCount_);
+            AllocateValues(numbers, pointCount_);
         else
             array->SetNumberOfValues(pointCount_);
         data->GetPointData()->AddArray(array);
@@ -325,16 +322,63 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
     return step;
 }
 
-// Parses data lines on its own: everything that goes to the step waits in slots until the lines
-// before have been applied, so that errors, limits and repeated nodes act in file order.
+// Where a batch's values go when its lines are stored as they are parsed: the step's arrays, per
+// column (null for coordinates and the node column's non-numeric kinds), and its float points.
+struct StepTarget {
+    std::vector<char*> values;
+    std::vector<int> valueSize;
+    std::vector<vtkAbstractArray*> arrays;
+    float* moved = nullptr;
+    const float* origin = nullptr;
+    vtkPoints* points = nullptr;  // the step's, and the mesh's
+    vtkPoints* base = nullptr;
+
+    // Points [from, to) as the nodes no line lists: at the mesh's position, numeric values zero.
+    void SetUnlisted(size_t from, size_t to, bool threads) const {
+        if (from >= to) return;
+        auto fill = [threads](void* at, const void* source, size_t bytes) {
+            if (threads)
+                ParallelFill(at, source, bytes);
+            else if (source)
+                std::memcpy(at, source, bytes);
+            else
+                std::memset(at, 0, bytes);
+        };
+        for (size_t c = 0; c < values.size(); ++c)
+            if (values[c])
+                fill(values[c] + from * static_cast<size_t>(valueSize[c]), nullptr,
+                     (to - from) * static_cast<size_t>(valueSize[c]));
+        if (moved && origin) {
+            fill(moved + 3 * from, origin + 3 * from, (to - from) * 3 * sizeof(float));
+        } else if (points && base) {
+            for (size_t i = from; i < to; ++i)
+                points->GetData()->SetTuple(static_cast<vtkIdType>(i), static_cast<vtkIdType>(i),
+                                            base->GetData());
+        }
+    }
+};
+
+// What a parse thread found in its lines when storing them at once: whether they were all good
+// points with rising node numbers, and the first and last point index.
+struct ChunkSummary {
+    bool regular = true;
+    bool any = false;
+    size_t first = 0;
+    size_t last = 0;
+};
+
+// Parses data lines on its own, in one of two ways. Run keeps everything that goes to the step in
+// slots until the lines before have been applied, so that errors, limits and repeated nodes act in
+// file order. RunDirect stores the lines of a regular batch in the step at once and stops at the
+// first line that would make the order matter.
 class LineParser {
   public:
     LineParser(const std::vector<Column>& columns, int nodeColumn, const int displacement[3],
                const bool fixed[3], vtkIdType pointCount)
-        : columns_(columns), nodeColumn_(nodeColumn), pointCount_(pointCount) {
+        : columns_(columns), nodeColumn_(nodeColumn), pointCount_(pointCount), axisOf_(columns.size(), -1) {
         for (int k = 0; k < 3; ++k) {
-            displacement_[k] = displacement[k];
             fixed_[k] = fixed[k];
+            if (displacement[k] >= 0) axisOf_[static_cast<size_t>(displacement[k])] = k;
         }
     }
 
@@ -342,83 +386,166 @@ class LineParser {
     // text of string columns.
     void Run(const Range* lines, size_t from, size_t to, ParsedLine* parsed, uint64_t* slots,
              Range* ranges) const {
-        const int columnCount = static_cast<int>(columns_.size());
-        std::vector<Range> fields(columns_.size());
+        const size_t columnCount = columns_.size();
+        std::vector<Range> fields(columnCount);
         for (size_t i = from; i < to; ++i) {
             ParsedLine& line = parsed[i];
             line = ParsedLine();
-            if (SplitFields(lines[i].b, lines[i].e, fields.data(), columnCount) < columnCount) {
-                line.status = ParsedLine::Short;
-                continue;
-            }
-            const Range& nodeField = fields[static_cast<size_t>(nodeColumn_)];
-            bool negative = false;
-            const bool read = ParseUnsigned(nodeField.b, nodeField.e, line.node, negative);
-            // Node numbers are 32-bit: the largest value is the mark of an overflow.
-            if (!read || negative || line.node == 0 || line.node > static_cast<uint64_t>(pointCount_) ||
-                line.node >= 0xFFFFFFFFull) {
-                line.status = ParsedLine::BadNode;
-                continue;
-            }
-            bool error = false;
-            uint64_t* slot = slots + i * columns_.size();
-            for (int c = 0; c < columnCount; ++c) {
-                const Column& column = columns_[c];
-                if (!column.info || column.node) continue;
-                if (column.kind == FieldKind::String)
-                    ranges[i * columns_.size() + c] = fields[c];
-                else
-                    error |= StoreTextValue(column.kind, fields[c].b, fields[c].e, slot + c, nullptr, 0);
-            }
-            double delta[3] = {0, 0, 0};
-            for (int axis = 0; axis < 3; ++axis) {
-                const int c = displacement_[axis];
-                if (c >= 0 && !ParseReal(fields[c].b, fields[c].e, delta[axis])) delta[axis] = 0;
-            }
-            // The model's x, y and z are the point's first, third and second coordinate; a flat
-            // model keeps its zero-extent axis.
-            line.move[0] = fixed_[0] ? 0 : delta[0];
-            line.move[1] = fixed_[1] ? 0 : delta[2];
-            line.move[2] = fixed_[2] ? 0 : delta[1];
+            line.status = Split(lines[i], fields.data(), line.node);
+            if (line.status != ParsedLine::Point) continue;
+            for (size_t c = 0; c < columnCount; ++c)
+                if (columns_[c].info && columns_[c].kind == FieldKind::String)
+                    ranges[i * columnCount + c] = fields[c];
+            uint64_t* slot = slots + i * columnCount;
+            const bool error = ReadValues(
+                fields.data(), [slot](size_t c) { return static_cast<void*>(slot + c); }, 0, line.move);
             line.status = error ? ParsedLine::PointWithError : ParsedLine::Point;
         }
     }
 
+    // Whether RunDirect can store lines of these columns: numbers only, and float points.
+    bool CanRunDirect(const StepTarget& target) const {
+        if (!target.moved || !target.origin || !columns_[static_cast<size_t>(nodeColumn_)].info) return false;
+        for (const Column& column : columns_) {
+            if (!column.info) continue;
+            if (column.kind == FieldKind::String) return false;
+            if (column.node && column.kind != FieldKind::UInt && column.kind != FieldKind::Id &&
+                column.kind != FieldKind::Float && column.kind != FieldKind::Double)
+                return false;
+        }
+        return true;
+    }
+
+    // Lines [from, to) straight into the step while they are good points whose nodes rise. The
+    // points between two of them from unset on (the step's points from there have never been
+    // set) are set as unlisted.
+    void RunDirect(const Range* lines, size_t from, size_t to, const StepTarget& target, size_t unset,
+                   ChunkSummary& summary) const {
+        summary = ChunkSummary();
+        std::vector<Range> fields(columns_.size());
+        for (size_t i = from; i < to; ++i) {
+            uint64_t node = 0;
+            if (Split(lines[i], fields.data(), node) != ParsedLine::Point ||
+                (summary.any && node - 1 <= summary.last)) {
+                summary.regular = false;
+                return;
+            }
+            const size_t index = static_cast<size_t>(node - 1);
+            if (summary.any) target.SetUnlisted(std::max(summary.last + 1, unset), index, false);
+            double move[3];
+            if (ReadValues(
+                    fields.data(), [&target](size_t c) { return static_cast<void*>(target.values[c]); },
+                    index, move)) {
+                summary.regular = false;
+                return;
+            }
+            StoreNodeNumber(columns_[static_cast<size_t>(nodeColumn_)].kind,
+                            target.arrays[static_cast<size_t>(nodeColumn_)],
+                            target.values[static_cast<size_t>(nodeColumn_)], index, node);
+            for (int k = 0; k < 3; ++k)
+                target.moved[3 * index + k] = static_cast<float>(target.origin[3 * index + k] + move[k]);
+            if (!summary.any) summary.first = index;
+            summary.any = true;
+            summary.last = index;
+        }
+    }
+
   private:
+    // The fields of a line and its node number: Point, Short or BadNode.
+    ParsedLine::Status Split(const Range& line, Range* fields, uint64_t& node) const {
+        const int columnCount = static_cast<int>(columns_.size());
+        if (SplitFields(line.b, line.e, fields, columnCount) < columnCount) return ParsedLine::Short;
+        const Range& nodeField = fields[static_cast<size_t>(nodeColumn_)];
+        bool negative = false;
+        const bool read = ParseUnsigned(nodeField.b, nodeField.e, node, negative);
+        // Node numbers are 32-bit: the largest value is the mark of an overflow.
+        if (!read || negative || node == 0 || node > static_cast<uint64_t>(pointCount_) ||
+            node >= 0xFFFFFFFFull)
+            return ParsedLine::BadNode;
+        return ParsedLine::Point;
+    }
+
+    // Stores the numeric values of a line's value columns at index of out(column) and gives the
+    // point's move; true when a value counts as an error. A displacement that is also a float or
+    // double field is parsed once for both.
+    template <class Out>
+    bool ReadValues(const Range* fields, const Out& out, size_t index, double move[3]) const {
+        bool error = false;
+        double delta[3] = {0, 0, 0};
+        for (size_t c = 0; c < columns_.size(); ++c) {
+            const Column& column = columns_[c];
+            const int axis = axisOf_[c];
+            const Range& f = fields[c];
+            if (!column.info || column.node || column.kind == FieldKind::String) {
+                if (axis >= 0 && !ParseReal(f.b, f.e, delta[axis])) delta[axis] = 0;
+                continue;
+            }
+            if (axis >= 0 && column.kind == FieldKind::Float) {
+                float value = 0;
+                const bool read = ParseRealBoth(f.b, f.e, delta[axis], value);
+                if (!read) delta[axis] = 0;
+                static_cast<float*>(out(c))[index] = value;
+                error |= !read || value == std::numeric_limits<float>::infinity();
+            } else if (axis >= 0 && column.kind == FieldKind::Double) {
+                const bool read = ParseReal(f.b, f.e, delta[axis]);
+                if (!read) delta[axis] = 0;
+                static_cast<double*>(out(c))[index] = delta[axis];
+                error |= !read || delta[axis] == std::numeric_limits<double>::infinity();
+            } else {
+                error |= StoreTextValue(column.kind, f.b, f.e, out(c), nullptr, index);
+                if (axis >= 0 && !ParseReal(f.b, f.e, delta[axis])) delta[axis] = 0;
+            }
+        }
+        // The model's x, y and z are the point's first, third and second coordinate; a flat model
+        // keeps its zero-extent axis.
+        move[0] = fixed_[0] ? 0 : delta[0];
+        move[1] = fixed_[1] ? 0 : delta[2];
+        move[2] = fixed_[2] ? 0 : delta[1];
+        return error;
+    }
+
     const std::vector<Column>& columns_;
     int nodeColumn_;
-    int displacement_[3];
     bool fixed_[3];
     vtkIdType pointCount_;
+    std::vector<int> axisOf_;  // per column: the axis it displaces, or -1
 };
 
 bool ResultsFile::ReadBlock(SceneData& step) {
     vtkPointSet* data = step.dataSet;
     vtkPointData* pointData = data->GetPointData();
     const size_t columnCount = columns_.size();
-    std::vector<char*> values(columnCount, nullptr);
-    std::vector<int> valueSize(columnCount, 0);
-    std::vector<vtkAbstractArray*> arrays(columnCount, nullptr);
+    StepTarget target;
+    target.values.assign(columnCount, nullptr);
+    target.valueSize.assign(columnCount, 0);
+    target.arrays.assign(columnCount, nullptr);
     std::vector<vtkStringArray*> strings(columnCount, nullptr);
     for (size_t c = 0; c < columnCount; ++c) {
         if (!columns_[c].info) continue;
-        arrays[c] = pointData->GetAbstractArray(columns_[c].name.c_str());
+        target.arrays[c] = pointData->GetAbstractArray(columns_[c].name.c_str());
         if (columns_[c].kind == FieldKind::String) {
-            strings[c] = static_cast<vtkStringArray*>(arrays[c]);
+            strings[c] = static_cast<vtkStringArray*>(target.arrays[c]);
         } else if (pointCount_ > 0) {
-            values[c] = static_cast<char*>(arrays[c]->GetVoidPointer(0));
-            valueSize[c] = arrays[c]->GetDataTypeSize();
+            target.values[c] = static_cast<char*>(target.arrays[c]->GetVoidPointer(0));
+            target.valueSize[c] = target.arrays[c]->GetDataTypeSize();
         }
     }
     vtkPoints* points = data->GetPoints();
     vtkPoints* base = mesh_->dataSet->GetPoints();
-    float* moved = points && points->GetDataType() == VTK_FLOAT && pointCount_ > 0
+    target.moved = points && points->GetDataType() == VTK_FLOAT && pointCount_ > 0
                        ? static_cast<float*>(points->GetVoidPointer(0))
                        : nullptr;
-    const float* origin = base && base->GetDataType() == VTK_FLOAT && pointCount_ > 0
-                              ? static_cast<const float*>(base->GetVoidPointer(0))
-                              : nullptr;
+    target.origin = base && base->GetDataType() == VTK_FLOAT && pointCount_ > 0
+                        ? static_cast<const float*>(base->GetVoidPointer(0))
+                        : nullptr;
+    target.points = points;
+    target.base = base;
+    // Points from unset on have not been set yet: they are set when a line lists them, else as
+    // unlisted, at the latest when the step ends.
+    size_t unset = 0;
+    const size_t pointCount = static_cast<size_t>(pointCount_);
     const LineParser parser(columns_, nodeColumn_, displacementColumns_, fixedAxis_, pointCount_);
+    const bool direct = parser.CanRunDirect(target);
     const size_t threadLimit = std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
     constexpr size_t kLinesPerThread = 16384;
 
@@ -446,47 +573,17 @@ bool ResultsFile::ReadBlock(SceneData& step) {
             batch_.push_back({b, e});
         }
         const size_t count = batch_.size();
-        parsed_.resize(count);
-        slots_.resize(count * columnCount);
-        ranges_.resize(count * columnCount);
         const size_t threads = std::min(threadLimit, std::max<size_t>(1, count / kLinesPerThread));
         const size_t per = (count + threads - 1) / threads;
-        std::vector<std::thread> workers;
-        for (size_t t = 1; t < threads; ++t) {
-            const size_t from = std::min(count, t * per), to = std::min(count, from + per);
-            workers.emplace_back([&, from, to] {
-                parser.Run(batch_.data(), from, to, parsed_.data(), slots_.data(), ranges_.data());
-            });
-        }
-        parser.Run(batch_.data(), 0, std::min(per, count), parsed_.data(), slots_.data(), ranges_.data());
-        for (std::thread& worker : workers) worker.join();
-
-        // One point's values and position into the step.
-        auto apply = [&](size_t i) {
-            const ParsedLine& line = parsed_[i];
-            const size_t index = static_cast<size_t>(line.node - 1);
-            const uint64_t* slot = slots_.data() + i * columnCount;
-            for (size_t c = 0; c < columnCount; ++c) {
-                const Column& column = columns_[c];
-                if (!column.info) continue;
-                if (column.node)
-                    StoreNodeNumber(column.kind, arrays[c], values[c], index, line.node);
-                else if (strings[c])
-                    StoreTextValue(FieldKind::String, ranges_[i * columnCount + c].b,
-                                   ranges_[i * columnCount + c].e, nullptr, strings[c], index);
-                else if (values[c])
-                    std::memcpy(values[c] + index * static_cast<size_t>(valueSize[c]), slot + c,
-                                static_cast<size_t>(valueSize[c]));
+        // Runs part(from, to) over the batch's lines on the parse threads.
+        auto onThreads = [&](const auto& part) {
+            std::vector<std::thread> workers;
+            for (size_t t = 1; t < threads; ++t) {
+                const size_t from = std::min(count, t * per), to = std::min(count, from + per);
+                workers.emplace_back([&part, t, from, to] { part(t, from, to); });
             }
-            if (moved && origin) {
-                for (int k = 0; k < 3; ++k)
-                    moved[3 * index + k] = static_cast<float>(origin[3 * index + k] + line.move[k]);
-            } else if (points && base) {
-                double p[3];
-                base->GetPoint(static_cast<vtkIdType>(index), p);
-                points->SetPoint(static_cast<vtkIdType>(index), p[0] + line.move[0], p[1] + line.move[1],
-                                 p[2] + line.move[2]);
-            }
+            part(size_t(0), size_t(0), std::min(per, count));
+            for (std::thread& worker : workers) worker.join();
         };
         auto showProgress = [&](int64_t shown) {
             const int percent =
@@ -497,32 +594,73 @@ bool ResultsFile::ReadBlock(SceneData& step) {
             return false;
         };
 
-        // A batch of good lines whose nodes rise (so none repeats) goes in on the parse threads: the
-        // order of the lines cannot change what it gives.
-        bool clean = threads > 1;
-        for (size_t i = 0; i < count && clean; ++i)
-            clean =
-                parsed_[i].status == ParsedLine::Point && (i == 0 || parsed_[i].node > parsed_[i - 1].node);
-        if (clean) {
-            std::vector<std::thread> appliers;
-            auto slice = [&](size_t from, size_t to) {
-                for (size_t i = from; i < to; ++i) apply(i);
-            };
-            for (size_t t = 1; t < threads; ++t) {
-                const size_t from = std::min(count, t * per), to = std::min(count, from + per);
-                appliers.emplace_back(slice, from, to);
+        // Good lines whose nodes rise through the batch (so none repeats) go into the step as they are
+        // parsed: their order cannot change what they give. A batch that is not such is taken in
+        // again line by line, each line overwriting what the first pass stored from it.
+        if (direct && count > 0) {
+            std::vector<ChunkSummary> summaries(threads);
+            onThreads([&](size_t t, size_t from, size_t to) {
+                parser.RunDirect(batch_.data(), from, to, target, unset, summaries[t]);
+            });
+            bool regular = true;
+            for (size_t t = 0; t < threads && regular; ++t)
+                regular = summaries[t].regular && summaries[t].any &&
+                          (t == 0 || summaries[t].first > summaries[t - 1].last);
+            if (regular) {
+                // The gaps before and between the threads' lines, and where the unset points begin.
+                target.SetUnlisted(unset, summaries[0].first, true);
+                for (size_t t = 1; t < threads; ++t)
+                    target.SetUnlisted(std::max(summaries[t - 1].last + 1, unset), summaries[t].first, true);
+                unset = std::max(unset, summaries[threads - 1].last + 1);
+                const int64_t before = pointsRead_;
+                pointsRead_ += static_cast<int64_t>(count);
+                if (!context_.inThread)
+                    for (int64_t shown = (before / progressStep_ + 1) * progressStep_; shown <= pointsRead_;
+                         shown += progressStep_)
+                        if (!showProgress(shown)) return false;
+                continue;
             }
-            slice(0, std::min(per, count));
-            for (std::thread& applier : appliers) applier.join();
-            const int64_t before = pointsRead_;
-            pointsRead_ += static_cast<int64_t>(count);
-            if (!context_.inThread)
-                for (int64_t shown = (before / progressStep_ + 1) * progressStep_; shown <= pointsRead_;
-                     shown += progressStep_)
-                    if (!showProgress(shown)) return false;
-            continue;
         }
 
+        // Line by line: every point not set yet is set as unlisted first, so that the lines may
+        // write anywhere (what the first pass stored from this batch is written again).
+        target.SetUnlisted(unset, pointCount, true);
+        unset = pointCount;
+        parsed_.resize(count);
+        slots_.resize(count * columnCount);
+        ranges_.resize(count * columnCount);
+        onThreads([&](size_t, size_t from, size_t to) {
+            parser.Run(batch_.data(), from, to, parsed_.data(), slots_.data(), ranges_.data());
+        });
+
+        // One point's values and position into the step.
+        auto apply = [&](size_t i) {
+            const ParsedLine& line = parsed_[i];
+            const size_t index = static_cast<size_t>(line.node - 1);
+            const uint64_t* slot = slots_.data() + i * columnCount;
+            for (size_t c = 0; c < columnCount; ++c) {
+                const Column& column = columns_[c];
+                if (!column.info) continue;
+                if (column.node)
+                    StoreNodeNumber(column.kind, target.arrays[c], target.values[c], index, line.node);
+                else if (strings[c])
+                    StoreTextValue(FieldKind::String, ranges_[i * columnCount + c].b,
+                                   ranges_[i * columnCount + c].e, nullptr, strings[c], index);
+                else if (target.values[c])
+                    std::memcpy(target.values[c] + index * static_cast<size_t>(target.valueSize[c]), slot + c,
+                                static_cast<size_t>(target.valueSize[c]));
+            }
+            if (target.moved && target.origin) {
+                for (int k = 0; k < 3; ++k)
+                    target.moved[3 * index + k] =
+                        static_cast<float>(target.origin[3 * index + k] + line.move[k]);
+            } else if (points && base) {
+                double p[3];
+                base->GetPoint(static_cast<vtkIdType>(index), p);
+                points->SetPoint(static_cast<vtkIdType>(index), p[0] + line.move[0], p[1] + line.move[1],
+                                 p[2] + line.move[2]);
+            }
+        };
         for (size_t i = 0; i < count; ++i) {
             const ParsedLine& line = parsed_[i];
             if (line.status == ParsedLine::BadNode) {
@@ -547,7 +685,9 @@ bool ResultsFile::ReadBlock(SceneData& step) {
             }
         }
     }
-    return !context_.Aborted();
+    if (context_.Aborted()) return false;
+    target.SetUnlisted(unset, pointCount, true);
+    return true;
 }
 
 bool ResultsFile::Read() {
@@ -632,35 +772,38 @@ bool ResultsFile::Read() {
 
 }  // namespace
 
-int64_t CountTimeStepLines(int fd, uint64_t offset) {
-    // The buffer keeps the line feed before each block's first byte, so that a mark right after a
-    // block boundary is seen once.
+int64_t CountTimeStepLines(int fd, uint64_t offset, size_t chunkBytes) {
+    // The buffer keeps the bytes before each block's first byte, so that a mark cut by a block's end
+    // is found whole in the next one, and the line feed in front of its first mark is seen.
     struct stat st {};
     const uint64_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
-    const size_t kChunk =
-        static_cast<size_t>(std::min<uint64_t>(size_t(8) << 20, size > offset ? size - offset + 16 : 16));
-    std::vector<char> buffer(kChunk + 1);
+    const size_t chunk = static_cast<size_t>(
+        std::min<uint64_t>(std::max<size_t>(chunkBytes, 16), size > offset ? size - offset + 16 : 16));
+    constexpr size_t kMarkLength = kStepMarkLength + 1;  // with the line feed before it
+    std::vector<char> buffer(chunk + kMarkLength);
     buffer[0] = '\n';  // the line at offset begins a line
     int64_t count = 0;
     size_t keep = 1;
     uint64_t at = offset;
-    const char mark[] = "\ntime/step";
-    const size_t markLength = sizeof mark - 1;
     for (;;) {
-        ssize_t n = ::pread(fd, buffer.data() + keep, kChunk + 1 - keep, static_cast<off_t>(at));
+        ssize_t n = ::pread(fd, buffer.data() + keep, chunk, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         at += static_cast<uint64_t>(n);
         const char* b = buffer.data();
         const char* e = b + keep + static_cast<size_t>(n);
-        const char* p = b;
-        while (const char* hit =
-                   static_cast<const char*>(memmem(p, static_cast<size_t>(e - p), mark, markLength))) {
-            ++count;
+        // Data lines hold numbers: the mark's first letter is rare, and memchr skips to it at the
+        // speed of memory where a search for the whole mark would stop at every line feed.
+        for (const char* p = b + 1; p < e;) {
+            const char* hit =
+                static_cast<const char*>(std::memchr(p, kStepMark[0], static_cast<size_t>(e - p)));
+            if (!hit) break;
+            if (hit[-1] == '\n' && StartsWithStepMark(hit, e)) ++count;
             p = hit + 1;
         }
-        // A mark cut by the block's end is found again with the next block.
-        keep = std::min<size_t>(markLength - 1, static_cast<size_t>(e - b));
+        // A mark cut by the block's end is found again with the next block; one that ended in it
+        // cannot start in the bytes kept.
+        keep = std::min<size_t>(kMarkLength - 1, static_cast<size_t>(e - b));
         std::memmove(buffer.data(), e - keep, keep);
     }
     return count;

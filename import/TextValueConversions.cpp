@@ -1,6 +1,7 @@
 #include "import/TextValueConversions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -36,6 +37,22 @@ void Put(void* base, size_t index, T v) {
 locale_t CLocale() {
     static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return c;
+}
+
+bool ParseRealBoth(const char* b, const char* e, double& d, float& f) {
+    f = 0;
+    if (!ParseReal(b, e, d)) return false;
+    if (std::isfinite(d)) {
+        f = static_cast<float>(d);
+        if (std::isfinite(f)) {
+            if (static_cast<double>(f) == d) return true;
+            // The float on d's other side; their midpoint is exact in double precision.
+            const float other = std::nextafter(f, d > static_cast<double>(f) ? HUGE_VALF : -HUGE_VALF);
+            if (d != (static_cast<double>(f) + static_cast<double>(other)) / 2) return true;
+        }
+    }
+    ParseReal(b, e, f);
+    return true;
 }
 
 bool ParseSigned(const char* b, const char* e, int64_t& value) {

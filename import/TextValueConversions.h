@@ -53,6 +53,12 @@ bool ParseReal(const char* b, const char* e, T& value) {
     return end != text.c_str();
 }
 
+// One parse of a value needed both as a double and as a float (a displacement that is also a float
+// field): each is what ParseReal of its type gives. The float is rounded from the double unless the
+// double lies exactly halfway between two floats, where rounding twice could differ from rounding
+// once; such text, and text that is not a finite number, is read again as a float.
+bool ParseRealBoth(const char* b, const char* e, double& d, float& f);
+
 // strtoll semantics, base 10, saturating; false (value 0) when no digit was read.
 bool ParseSigned(const char* b, const char* e, int64_t& value);
 

@@ -1,6 +1,7 @@
 // Nodal results (".out" beside a ".fe" model): one deformed copy of the model's mesh per time step.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include <vtkUnsignedIntArray.h>
 
 #include "base/Helpers.h"
+#include "import/NodalResultsReader.h"
 #include "import/Readers.h"
+#include "import/TextBlockReader.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
 
@@ -31,6 +34,14 @@ std::shared_ptr<SceneData> Mesh(const TempDir& dir, const std::string& text,
     ReaderHarness h;
     EXPECT_TRUE(ReadFeFileAsMesh(h.context, true, wxString::FromUTF8(dir.Write(name, text)), "", h.objects));
     return h.objects.empty() ? nullptr : h.objects[0];
+}
+
+// A model of nodes without elements, node k at x = k.
+std::shared_ptr<SceneData> NodesOnTheXAxis(const TempDir& dir, int nodes) {
+    std::string model;
+    for (int i = 1; i <= nodes; ++i)
+        model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
+    return Mesh(dir, model, "large.fe");
 }
 
 std::string Header(const std::string& fields) {
@@ -249,10 +260,7 @@ TEST(ReadNodalResultsFile, LargeStepsAndCancel) {
     // the second in falling order, so both ways of taking lines in are used.
     constexpr int kNodes = 40000;
     TempDir dir;
-    std::string model;
-    for (int i = 1; i <= kNodes; ++i)
-        model += "node " + std::to_string(i) + " " + std::to_string(i) + " 0 0\n";
-    auto mesh = Mesh(dir, model, "large.fe");
+    auto mesh = NodesOnTheXAxis(dir, kNodes);
     ASSERT_TRUE(mesh);
     std::string out = Header("node_result, dispx, stress");
     for (int step = 0; step < 3; ++step) {
@@ -299,5 +307,102 @@ TEST(ReadNodalResultsFile, LargeStepsAndCancel) {
         EXPECT_TRUE(h.abort.load());
         EXPECT_EQ(h.reporter.Starts(), h.reporter.Ends());
         EXPECT_EQ(h.reporter.Updates().size(), size_t(c.cancelAtUpdate));
+    }
+}
+
+TEST(ReadNodalResultsFile, LinesStoredAsParsedGiveWhatFileOrderGives) {
+    // Steps large enough for four parse threads. The first lists every third node but one in rising
+    // order, so unlisted nodes fall inside and between the threads' lines; the second lists every
+    // node rising and then three of them again, which must win; the third lists the nodes rising
+    // with one line out of order in its middle.
+    constexpr int kNodes = 70000;
+    TempDir dir;
+    auto mesh = NodesOnTheXAxis(dir, kNodes);
+    ASSERT_TRUE(mesh);
+    auto line = [](int node, double dispx, int stress) {
+        return std::to_string(node) + ", " + std::to_string(dispx) + ", " + std::to_string(stress) + "\n";
+    };
+    auto listedInFirst = [](int node) { return node % 3 != 0 && node != 35000; };
+    std::string out = Header("node_result, dispx, stress") + "time/step\n";
+    for (int i = 1; i <= kNodes; ++i)
+        if (listedInFirst(i)) out += line(i, 0.5, i);
+    out += "\ntime/step\n";
+    for (int i = 1; i <= kNodes; ++i) out += line(i, 0.25, i);
+    for (int i : {1, 35000, kNodes}) out += line(i, 2, -i);
+    out += "\ntime/step\n";
+    for (int i = 1; i <= kNodes; ++i) out += line(i == 40000 ? 10 : i == 10 ? 40000 : i, 1, i);
+    ReaderHarness h;
+    ASSERT_TRUE(ReadNodalResultsFile(h.context, wxString::FromUTF8(dir.Write("large.out", out)), "",
+                                     h.objects, mesh));
+    ASSERT_EQ(h.objects.size(), 3u);
+    EXPECT_EQ(h.reporter.LogLines().back(),
+              wxString::Format("Loaded %s points, 0 errors detected.", FormatCount(kNodes)));
+    struct Expected {
+        size_t step;
+        int node;
+        double stress, id, x;
+    } expected[] = {
+        {0, 1, 1, 1, 1.5},
+        {0, 3, 0, 0, 3},
+        {0, 16384, 16384, 16384, 16384.5},
+        {0, 35000, 0, 0, 35000},
+        {0, 69999, 0, 0, 69999},
+        {0, kNodes, kNodes, kNodes, kNodes + 0.5},
+        {1, 1, -1, 1, 3},
+        {1, 2, 2, 2, 2.25},
+        {1, 35000, -35000, 35000, 35002},
+        {1, kNodes - 1, kNodes - 1, kNodes - 1, kNodes - 0.75},
+        {1, kNodes, -kNodes, kNodes, kNodes + 2},
+        {2, 10, 40000, 10, 11},
+        {2, 40000, 10, 40000, 40001},
+        {2, 39999, 39999, 39999, 40000},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(testing::Message() << "step " << e.step << " node " << e.node);
+        const SceneData& step = *h.objects[e.step];
+        EXPECT_EQ(Value(step, "stress", e.node - 1), e.stress);
+        EXPECT_EQ(Value(step, "ID", e.node - 1), e.id);
+        EXPECT_EQ(Value(step, "dispx", e.node - 1), e.x == double(e.node) ? 0 : e.x - e.node);
+        double p[3];
+        Point(step, e.node - 1, p);
+        EXPECT_FLOAT_EQ(p[0], e.x);
+        EXPECT_EQ(p[1], 0);
+    }
+}
+
+TEST(CountTimeStepLines, FindsEveryMarkWhateverTheBlockSize) {
+    struct Case {
+        const char* what;
+        std::string text;
+        uint64_t offset;
+        int64_t count;
+    } cases[] = {
+        {"marks at line starts only", "head\ntime/step 1\n1, 0\nx time/step\n  time/step\ntime/stepper\n", 0,
+         2},
+        {"CRLF lines", "time/step\r\n1, 0\r\ntime/step 2\r\n", 0, 2},
+        {"the line at the offset begins a line", "xtime/step\ntime/step\n", 1, 2},
+        {"a cut mark", "1, 0\ntime/ste", 0, 0},
+        {"from the middle", "time/step\n1\ntime/step\n2\ntime/step\n", 10, 2},
+        {"no data", "", 0, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("marks.out", c.text);
+        const ReadOnlyFile file(path);
+        ASSERT_TRUE(file.IsOpen());
+        for (size_t chunk :
+             {size_t(1), size_t(16), size_t(17), size_t(19), size_t(23), size_t(64), size_t(8) << 20}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", blocks of " << chunk);
+            EXPECT_EQ(CountTimeStepLines(file.Descriptor(), c.offset, chunk), c.count);
+        }
+    }
+    // Marks on both sides of many block ends.
+    std::string many;
+    for (int i = 0; i < 500; ++i)
+        many += "time/step " + std::to_string(i) + "\n" + std::string(i % 37, '1') + "\n";
+    const ReadOnlyFile file(dir.Write("many.out", many));
+    for (size_t chunk : {size_t(16), size_t(17), size_t(29), size_t(4096)}) {
+        SCOPED_TRACE(chunk);
+        EXPECT_EQ(CountTimeStepLines(file.Descriptor(), 0, chunk), 500);
     }
 }
