@@ -241,10 +241,12 @@ class ValuePromptsTest : public ::testing::Test {
             {"triangles", 3, "-5", false},
             {"triangles", 3, "2147483647", true},
         };
-        for (const RuleCase& c : cases)
-            if (c.anyLocale || !commaLocale)
+        for (const RuleCase& c : cases) {
+            if (c.anyLocale || !commaLocale) {
                 EXPECT_EQ(OkEnabledFor(c.kind, c.field, c.text), c.ok)
                     << context << ": " << c.kind << " field " << c.field << " \"" << c.text << "\"";
+            }
+        }
     }
 
     wxFrame* parent = nullptr;
