@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -27,7 +26,6 @@
 #include "base/SavePathPrompt.h"
 #include "export/MeshWriters.h"
 #include "export/OpenFileControls.h"
-#include "import/OpenFileOptionsDialog.h"
 #include "platform/KnownFolders.h"
 #include "scene/CadObject.h"
 #include "scene/Profile.h"
@@ -380,31 +378,8 @@ TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) 
     wxArrayString files;
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("wing.stl"), 8)));
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("body.stl"), 8, 3)));
-    ZeblinFrame* frame = MakeFrame();
-    wxTheApp->SetTopWindow(frame);
-    {
-        auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-            [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
-                *paths = files;
-                return true;
-            });
-        auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
-            if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
-                options->assemblyRadio->SetValue(true);
-            return int(wxID_OK);
-        });
-        wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-        frame->ProcessWindowEvent(open);
-        ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-        ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-    }
-    Scene3D* scene = nullptr;
-    for (int i = 0; i < 500; ++i) {
-        RunPending();
-        scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == 2 && !scene->loaderThread) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ZeblinFrame* frame = OpenAssembly(files);
+    Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
     ASSERT_EQ(scene->objects.size(), 2u);
