@@ -17,6 +17,7 @@
 #include "base/SavePathPrompt.h"
 #include "export/ExportFieldProperty.h"
 #include "export/ExportTemplate.h"
+#include "scene/Scene3D.h"
 
 namespace {
 
@@ -59,9 +60,8 @@ void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTempla
         std::vector<wxPropertyGrid*> grids;
         vtkSmartPointer<vtkPolyData> cloud = makeCloud ? makeCloud(pointSize, grids) : nullptr;
         if (!cloud) return;
-        if (grids.size() > kMaxAnalysisParts) {
-            AppBase::ShowError(parent, _("Too many parts for one analysis export (at most 65536)."),
-                               _("Error"));
+        if (grids.size() > Scene3D::maxAnalysisParts) {
+            AppBase::ShowError(parent, Scene3D::TooManyAnalysisPartsMessage(), _("Error"));
             return;
         }
         const AnalysisPoints points(cloud, grids.size());

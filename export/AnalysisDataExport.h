@@ -18,9 +18,6 @@ class wxWindow;
 using AnalysisCloudMaker =
     std::function<vtkSmartPointer<vtkPolyData>(double pointSize, std::vector<wxPropertyGrid*>& grids)>;
 
-// The most parts one cloud tells apart: its labels keep 16 bits of part index.
-constexpr size_t kMaxAnalysisParts = 65536;
-
 // One plain analysis data export: checks the template's formats, asks for the output path (the save
 // prompt), makes the cloud, writes the file under the progress dialog "Export Analysis Data" (or
 // through the progress function when one is given), and after a complete write sets the export folder

@@ -43,9 +43,6 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// The part index is the lower half of a label.
-constexpr size_t MaxAnalysisEntries = size_t{1} << 16;
-
 uint32_t AnalysisLabel(int kind, size_t index) {
     return (static_cast<uint32_t>(kind) << 16) | static_cast<uint32_t>(index);
 }
@@ -239,6 +236,11 @@ void EmitNodes(const AnalysisGrid& grid, const uint32_t* merged, vtkPoints* poin
 
 }  // namespace
 
+wxString Scene3D::TooManyAnalysisPartsMessage() {
+    static_assert(maxAnalysisParts == 65536, "the message names the limit");
+    return _("Too many parts for one analysis export (at most 65536).");
+}
+
 void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, double spacing,
                                        const double bounds[6], std::vector<wxPropertyGrid*>& grids) {
     cloud = nullptr;
@@ -265,8 +267,8 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
         if (part && part->isShape) surfacePoints += count;
     }
     if (total == 0) return;
-    if (records.size() + parts.size() > MaxAnalysisEntries) {
-        AppBase::ShowError(parent, _("Too many parts for the analysis point cloud."), _("Error"));
+    if (records.size() + parts.size() > maxAnalysisParts) {
+        AppBase::ShowError(parent, TooManyAnalysisPartsMessage(), _("Error"));
         return;
     }
 

@@ -616,6 +616,10 @@ class Scene3D {
     // (null for an entry without a dialog), element i for part index i.
     void CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, double spacing, const double bounds[6],
                                   std::vector<wxPropertyGrid*>& grids);
+    // The most entries one analysis cloud tells apart (its labels keep 16 bits of part index), and what
+    // the user is told when a page holds more; the export refuses the same count with the same words.
+    static constexpr size_t maxAnalysisParts = size_t{1} << 16;
+    static wxString TooManyAnalysisPartsMessage();
     // ---- Outliers and surfaces from points (modelling/Scene3DRemoveOutliers.cpp,
     // modelling/Scene3DPointsToSurface.cpp) --------------------------------------------------------
     // Time series: drops from every step (allScenes) or from the current one the points with fewer

@@ -306,7 +306,7 @@ TEST_F(AnalysisCloudTest, EdgesAreSampledAlongTheirLinesOnSmallModels) {
 
 TEST_F(AnalysisCloudTest, RefusedEmptyOrCancelledRunsGiveNoCloud) {
     const char* tooManyPoints = "Too many points.  Change the model units or the point size.";
-    const char* tooManyParts = "Too many parts for the analysis point cloud.";
+    const char* tooManyParts = "Too many parts for one analysis export (at most 65536).";
     struct Case {
         const char* what;
         double spacing;
