@@ -27,29 +27,44 @@ using namespace zeblin::test;
 
 namespace {
 
-// For each file: whether its shape is valid, its face count and the labels of the objects FreeCAD
-// makes of it, one line "file|valid|faces|label;label;...".
+// For each file: whether Part.read gives a valid shape, its face count and, for STEP, the labels of
+// the shapes that Import.insert and Import.open make of it, one line
+// "file|valid|faces|insert labels|open labels" (labels sorted, ";"-separated).
+//
+// FreeCAD's STEP import merges every top-level shape of a file into one compound by default
+// ("hSTEP/ReadShapeCompoundMode"), which keeps no label of ours, and in 0.20.2's console that merge
+// crashes on any file with more than one top-level shape, whoever wrote it. The labels show only with
+// it off, as a user who wants them sets it; the test's own user settings (freecadcmd -u) hold that.
+// Each file's name is printed before its import, so the log of a crash names the file.
 const char* const kScript = R"(import os
 import FreeCAD as App
 import Part, Import
+App.ParamGet("User parameter:BaseApp/Preferences/Mod/Import/hSTEP").SetBool("ReadShapeCompoundMode", False)
 d = os.environ["ZEBLIN_PEER_DIR"]
-# FreeCAD 0.20's newer importer crashes on a file of free faces; its legacy one reads the labels too.
-App.ParamGet("User parameter:BaseApp/Preferences/Mod/Import").SetBool("UseLegacyImporter", True)
+# The labels of the top shapes: a compound of ours may come as one holding its solids under FreeCAD's
+# own names.
+def labels(doc):
+    shapes = [o for o in doc.Objects if o.isDerivedFrom("Part::Feature") and len(o.Shape.Faces) > 0]
+    return ";".join(sorted(o.Label for o in shapes
+                           if not any(p.isDerivedFrom("Part::Feature") for p in o.InList)))
 with open(os.path.join(d, "peer.txt"), "w") as out:
     for name in sorted(os.listdir(d)):
         if not (name.endswith(".step") or name.endswith(".igs")):
             continue
+        print("reading", name, flush=True)
         path = os.path.join(d, name)
         shape = Part.read(path)
-        labels = []
+        inserted = opened = ""
         if name.endswith(".step"):
-            doc = App.newDocument("peer" + str(abs(hash(name))))
+            doc = App.newDocument("insert")
             Import.insert(path, doc.Name)
-            labels = sorted(o.Label for o in doc.Objects
-                            if o.TypeId == "Part::Feature" and len(o.Shape.Faces) > 0)
-        out.write("%s|%d|%d|%s\n" % (name, 1 if shape.isValid() else 0, len(shape.Faces), ";".join(labels)))
+            inserted = labels(doc)
+            App.closeDocument(doc.Name)
+            Import.open(path)
+            opened = labels(App.ActiveDocument)
+            App.closeDocument(App.ActiveDocument.Name)
+        out.write("%s|%d|%d|%s|%s\n" % (name, 1 if shape.isValid() else 0, len(shape.Faces), inserted, opened))
 )";
-
 std::shared_ptr<SceneData> Part(const TopoDS_Shape& shape, const std::string& name) {
     auto part = MakeObject(nullptr, name);
     MakeCadObject(*part, shape);
@@ -103,8 +118,9 @@ TEST(CadWritersPeer, FreeCadReadsOurStepAndIgesFilesWithTheirFacesAndNames) {
     }
 
     const std::string script = dir.Write("read.py", kScript);
-    const std::string command = "ZEBLIN_PEER_DIR='" + dir.Path() + "' freecadcmd '" + script + "' >'" +
-                                dir.File("freecad.log") + "' 2>&1";
+    const std::string command = "ZEBLIN_PEER_DIR='" + dir.Path() + "' freecadcmd -u '" +
+                                dir.File("user.cfg") + "' '" + script + "' >'" + dir.File("freecad.log") +
+                                "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir.File("freecad.log"));
     std::map<std::string, std::vector<std::string>> theirs;
     std::ifstream in(dir.File("peer.txt"));
@@ -113,7 +129,7 @@ TEST(CadWritersPeer, FreeCadReadsOurStepAndIgesFilesWithTheirFacesAndNames) {
         std::istringstream split(line);
         for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
         if (line.back() == '|') fields.push_back("");
-        ASSERT_EQ(fields.size(), 4u) << line;
+        ASSERT_EQ(fields.size(), 5u) << line;
         theirs[fields[0]] = fields;
     }
     for (const Case& c : cases) {
@@ -122,6 +138,7 @@ TEST(CadWritersPeer, FreeCadReadsOurStepAndIgesFilesWithTheirFacesAndNames) {
         const std::vector<std::string>& fields = theirs[c.file];
         EXPECT_EQ(fields[1], "1") << "a valid shape";
         EXPECT_EQ(fields[2], std::to_string(c.faceCount));
-        EXPECT_EQ(fields[3], c.labels);
+        EXPECT_EQ(fields[3], c.labels) << "Import.insert";
+        EXPECT_EQ(fields[4], c.labels) << "Import.open";
     }
 }
