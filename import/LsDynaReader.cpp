@@ -175,8 +175,14 @@ class LinkFolder {
 // VTK's reader builds its parts from the element connectivity without checking it: a node number
 // beyond the nodes or a material beyond the materials crashes it. The connectivity blocks are read
 // once (solids, thick shells, beams, shells, in the order of the database) and checked before it
-// does.
-bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality, std::string& reason) {
+// does; so are the node and material of each SPH particle, which follow them.
+// VTK makes one part of each material and gives it the cell values of the first kind of cell in it:
+// a material holding SPH particles as well as elements has it copy each particle's values in the
+// elements' number and read past them. Materials of particles alone it cannot show either (it
+// divides by zero building their points): `particleMaterials` gets those, to be left out.
+bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality,
+                       std::vector<int>& particleMaterials, std::string& reason) {
+    particleMaterials.clear();
     CheckedLsDynaReader::Mark geometry;
     if (!reader.Meta().ConnectivityUnpacked || !reader.SectionMark(LSDynaFamily::GeometryData, geometry))
         return true;  // packed connectivity: VTK reads no cells and says so
@@ -196,35 +202,79 @@ bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality, st
     const vtkIdType coordinates = nodes * std::max(1, dimensionality);
     in.seekg(static_cast<std::streamoff>((geometry.word + coordinates) * codec.size));
     std::vector<unsigned char> buffer;
-    for (const Block& block : blocks) {
-        vtkIdType remaining = Magnitude(reader.Control(block.count));
-        const vtkIdType perChunk = std::max<vtkIdType>(1, (1 << 20) / (block.words * codec.size));
-        while (remaining > 0) {
-            const vtkIdType elements = std::min(remaining, perChunk);
-            buffer.resize(static_cast<size_t>(elements * block.words * codec.size));
+    // Materials are counted against the file, so this is no larger than the file in bytes.
+    std::vector<bool> elementMaterial(static_cast<size_t>(std::max<vtkIdType>(0, materials)) + 1);
+    // Reads `count` items of `words` words each in chunks; false with the reason at the file's end or
+    // when `check` refuses an item.
+    const auto readItems = [&](vtkIdType count, int words, const char* cutReason, auto check) {
+        const vtkIdType perChunk = std::max<vtkIdType>(1, (1 << 20) / (words * codec.size));
+        while (count > 0) {
+            const vtkIdType items = std::min(count, perChunk);
+            buffer.resize(static_cast<size_t>(items * words * codec.size));
             if (!in.read(reinterpret_cast<char*>(buffer.data()),
                          static_cast<std::streamsize>(buffer.size()))) {
-                reason = "The file ends inside its element connectivity";
+                reason = cutReason;
                 return false;
             }
-            for (vtkIdType e = 0; e < elements; ++e) {
-                const unsigned char* element = buffer.data() + e * block.words * codec.size;
-                for (int k = 0; k < block.nodeWords; ++k) {
-                    const int64_t node = codec.Int(element + k * codec.size);
-                    if (node < 1 || node > nodes) {
-                        reason = kMissingPointReason;
-                        return false;
-                    }
-                }
-                const int64_t material = codec.Int(element + (block.words - 1) * codec.size);
-                if (material < 1 || material > materials) {
-                    reason = "An element refers to a material that does not exist";
-                    return false;
-                }
-            }
-            remaining -= elements;
+            for (vtkIdType e = 0; e < items; ++e)
+                if (!check(buffer.data() + e * words * codec.size)) return false;
+            count -= items;
         }
+        return true;
+    };
+    for (const Block& block : blocks) {
+        const bool read =
+            readItems(Magnitude(reader.Control(block.count)), block.words,
+                      "The file ends inside its element connectivity", [&](const unsigned char* element) {
+                          for (int k = 0; k < block.nodeWords; ++k) {
+                              const int64_t node = codec.Int(element + k * codec.size);
+                              if (node < 1 || node > nodes) {
+                                  reason = kMissingPointReason;
+                                  return false;
+                              }
+                          }
+                          const int64_t material = codec.Int(element + (block.words - 1) * codec.size);
+                          if (material < 1 || material > materials) {
+                              reason = "An element refers to a material that does not exist";
+                              return false;
+                          }
+                          elementMaterial[static_cast<size_t>(material)] = true;
+                          return true;
+                      });
+        if (!read) return false;
     }
+
+    CheckedLsDynaReader::Mark particlesMark;
+    const vtkIdType particles = reader.Control("NMSPH");
+    if (particles <= 0 || !reader.SectionMark(LSDynaFamily::SPHNodeData, particlesMark) ||
+        particlesMark.file < 0 || particlesMark.file >= static_cast<vtkIdType>(reader.Files().size()))
+        return true;
+    const vtkIdType allMaterials = std::max(materials + reader.Control("NGPSPH"), reader.Control("NMMAT"));
+    std::vector<bool> particleMaterial(static_cast<size_t>(std::max<vtkIdType>(0, allMaterials)) + 1);
+    std::ifstream particleFile(reader.Files()[particlesMark.file], std::ios::binary);
+    in.swap(particleFile);
+    in.seekg(static_cast<std::streamoff>(particlesMark.word * codec.size));
+    const bool read =
+        readItems(particles, 2, "The file ends inside its SPH particles", [&](const unsigned char* item) {
+            const int64_t node = codec.Int(item), material = codec.Int(item + codec.size);
+            if (node < 1 || node > nodes) {
+                reason = kMissingPointReason;
+                return false;
+            }
+            if (material < 1 || material > allMaterials) {
+                reason = "An SPH particle refers to a material that does not exist";
+                return false;
+            }
+            if (material <= materials && elementMaterial[static_cast<size_t>(material)]) {
+                reason = "A material holds both SPH particles and elements";
+                return false;
+            }
+            particleMaterial[static_cast<size_t>(material)] = true;
+            return true;
+        });
+    if (!read) return false;
+    for (size_t m = 1; m < particleMaterial.size(); ++m)
+        if (particleMaterial[m]) particleMaterials.push_back(static_cast<int>(m));
     return true;
 }
 
@@ -499,6 +549,7 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
         reader->SetDeformedMesh(1);
         vtkIdType cut = -1;
         vtkIdType n = 0;
+        std::vector<int> particleMaterials;
         {
             // VTK reports a database without states as an error; the count below says it.
             VtkErrorWatch quiet(reader);
@@ -510,8 +561,15 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
                 (staticEnd.file >= static_cast<vtkIdType>(reader->FileSizes().size()) ||
                  staticEnd.word > reader->FileSizes()[staticEnd.file] / reader->Codec().size))
                 throw std::runtime_error("The file ends before its first time step");
-            if (n > 0 && !CheckConnectivity(*reader, reader->GetDimensionality(), refusal))
+            if (n > 0 && !CheckConnectivity(*reader, reader->GetDimensionality(), particleMaterials, refusal))
                 throw std::runtime_error(refusal);
+        }
+        if (!particleMaterials.empty()) {
+            // VTK names a part after its material: part i holds material i + 1.
+            for (const int material : particleMaterials)
+                if (material - 1 < reader->GetNumberOfPartArrays())
+                    reader->SetPartArrayStatus(material - 1, 0);
+            PostLogMessage(wxString::Format(_("SPH particles of '%s' left out."), fileName), "YELLOW");
         }
         if (n > 0) {
             const vtkIdType whole = WholeStates(*reader, cut);

@@ -35,24 +35,6 @@
 
 using namespace zeblin::test;
 
-namespace {
-
-// File > Open, the file dialog answered with the files and the options dialog with OK.
-void OpenThroughTheMenu(ZeblinFrame* frame, const wxArrayString& files) {
-    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
-            *paths = files;
-            return true;
-        });
-    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
-    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-    frame->ProcessWindowEvent(open);
-    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
-}
-
-}  // namespace
-
 TEST(ChartCommands, ADistributionChartOfAnOpenedPointFileDrawsBarsInTheFirstChartColour) {
     ZEBLIN_REQUIRE_DISPLAY();
     MessageRecorder boxes;

@@ -92,6 +92,20 @@ inline void RunPending() {
     wxTheApp->ProcessIdle();
 }
 
+// File > Open, the file dialog answered with the files and the options dialog with OK.
+inline void OpenThroughTheMenu(ZeblinFrame* frame, const wxArrayString& files) {
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            *paths = files;
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(open);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+}
+
 // Opens the files as one assembly page of the frame through File > Open and waits for all of them;
 // the page's scene (null when none came up).
 inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files) {

@@ -121,16 +121,7 @@ class SettingsCommandTest : public ::testing::Test {
     // File > Open of the files as one page, the options as the dialog proposes them; the new page's
     // scene, its first file loaded.
     Scene3D* Open(const wxArrayString& paths) {
-        auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-            [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
-                *chosen = paths;
-                return true;
-            });
-        auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
-        wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
-        frame->ProcessWindowEvent(open);
-        ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-        ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+        OpenThroughTheMenu(frame, paths);
         return frame->GetCurrentScene();
     }
 

@@ -480,16 +480,17 @@ TEST_F(CadExchangeReaders, OnTheLoaderThreadThereIsNoDialogAndTheBoxIsAnEvent) {
                                                               wxString::FromUTF8(garbage))}));
 }
 
-// Two reads on two threads, each of a file the kernel complains about: each log holds exactly what the
-// same read logs alone, and std::cout neither changes its buffer nor receives anything.
+// Two reads on two threads, each of a file the kernel complains about, and a good read on a third:
+// each log holds exactly what the same read logs alone, and std::cout neither changes its buffer nor
+// receives anything.
 TEST_F(CadExchangeReaders, ReadsOnTwoThreadsKeepTheirKernelOutputApart) {
     const std::string iges = Iges();
     const std::string cutIges = WriteFirstHalf(dir, iges, "cut.igs");
     const std::string stepText = Text(NamedStep({"A", "B", "C"}));
     const std::string cutStep = dir.Write("cut.step", stepText.substr(0, stepText.size() / 2));
-    auto logOf = [](Reader reader, const std::string& path) {
+    auto logOf = [](Reader reader, const std::string& path, bool good = false) {
         ReaderHarness h;
-        EXPECT_FALSE(Read(reader, h, path, false));
+        EXPECT_EQ(Read(reader, h, path, false), good);
         return h.reporter.LogLines();
     };
     std::ostringstream console;
@@ -499,14 +500,19 @@ TEST_F(CadExchangeReaders, ReadsOnTwoThreadsKeepTheirKernelOutputApart) {
     ASSERT_GT(igesAlone.size(), 1u);
     ASSERT_GT(stepAlone.size(), 1u);
     EXPECT_NE(igesAlone, stepAlone);
+    const std::vector<wxString> goodAlone = logOf(ReadIgesFile, iges, true);
+    ASSERT_EQ(goodAlone.size(), 4u);  // "Loading ..." and one "Loaded ..." line per solid
     for (int round = 0; round < 4; ++round) {
-        std::vector<wxString> igesLog, stepLog;
+        std::vector<wxString> igesLog, stepLog, goodLog;
         std::thread a([&] { igesLog = logOf(ReadIgesFile, cutIges); });
         std::thread b([&] { stepLog = logOf(ReadStepFile, cutStep); });
+        std::thread c([&] { goodLog = logOf(ReadIgesFile, iges, true); });
         a.join();
         b.join();
+        c.join();
         EXPECT_EQ(igesLog, igesAlone);
         EXPECT_EQ(stepLog, stepAlone);
+        EXPECT_EQ(goodLog, goodAlone);
     }
     EXPECT_EQ(std::cout.rdbuf(), console.rdbuf());
     std::cout.rdbuf(original);

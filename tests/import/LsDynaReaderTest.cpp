@@ -102,6 +102,15 @@ class CancelAfterFirstState : public FakeReaderReporter {
     std::atomic<bool>& flag_;
 };
 
+// One SPH particle at the node of the given material (the SPH material is 2), with a flag block of
+// 150 words that counts no quantities.
+void SphParticle(D3plotDatabase& d, int node, int material) {
+    d.sphFlags.assign(150, 0);
+    d.sphFlags[0] = 150;
+    d.sphNodes = {node, material};
+    d.sphMaterials = 1;
+}
+
 }  // namespace
 
 TEST(D3plotWriter, VtkReadsEveryVariantAsTenStatesOfOneHexahedron) {
@@ -412,6 +421,22 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          -1, 0, "SPH flags of the file are damaged"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
+        // SPH particles with a flag block of 150 words (one value per particle): VTK reads past its
+        // buffers for a particle in the solid's material, a material 0 or beyond the materials.
+        {"SPH particle in the solid's material", [](D3plotDatabase& d) { SphParticle(d, 1, 1); }, -1, 0,
+         "both SPH particles and elements"},
+        {"SPH particle of material 0", [](D3plotDatabase& d) { SphParticle(d, 1, 0); }, -1, 0,
+         "SPH particle refers to a material that does not exist"},
+        {"SPH particle beyond the materials", [](D3plotDatabase& d) { SphParticle(d, 1, 3); }, -1, 0,
+         "SPH particle refers to a material that does not exist"},
+        {"SPH particle at node 9 of 8", [](D3plotDatabase& d) { SphParticle(d, 9, 2); }, -1, 0,
+         kMissingPointReason},
+        {"cut inside the SPH particles",
+         [](D3plotDatabase& d) {
+             SphParticle(d, 1, 2);
+             d.stateCount = 0;
+         },
+         64 * 4 + 150 * 4 + 24 * 4 + 9 * 4 + 4, 0, "ends before its first time step"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,6 +465,35 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
     EXPECT_FALSE(ReadLsDynaD3plot(h.context, "/nonexistent/d3plot", "", false, h.objects));
     ASSERT_EQ(h.reporter.Errors().size(), 1u);
     EXPECT_EQ(h.reporter.Errors()[0], "Loading of '/nonexistent/d3plot' failed: No such file or directory.");
+}
+
+// Particles in a material of their own: VTK cannot show them, so they are left out with a warning
+// and the elements load.
+TEST(LsDynaReader, SphParticlesAreLeftOutAndTheElementsLoad) {
+    for (int flagWords : {150, 10}) {
+        SCOPED_TRACE(flagWords);
+        TempDir dir;
+        D3plotDatabase database = HexBlockD3plot(1, 1, 1, 10);
+        SphParticle(database, 1, 2);
+        database.sphFlags.resize(static_cast<size_t>(flagWords));
+        database.sphFlags[0] = flagWords;
+        if (flagWords == 10) std::fill(database.sphFlags.begin() + 1, database.sphFlags.end(), 1);
+        const std::string path = Write(dir, database);
+        ReaderHarness h;
+        LogRecorder log;
+        const wxString name = wxString::FromUTF8(path);
+        ASSERT_TRUE(ReadLsDynaD3plot(h.context, name, "", false, h.objects));
+        EXPECT_TRUE(h.reporter.Errors().empty());
+        ASSERT_EQ(h.objects.size(), 10u);
+        for (size_t i = 0; i < h.objects.size(); ++i) {
+            EXPECT_EQ(h.objects[i]->pointCount, 8);
+            EXPECT_NEAR(PointX(*h.objects[i], 0), 0.1 * static_cast<double>(i), 1e-6);
+        }
+        EXPECT_EQ(FieldNames(*h.objects[0]), kFields);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].text, "SPH particles of '" + name + "' left out.");
+        EXPECT_EQ(log.Lines()[0].colour, "YELLOW");
+    }
 }
 
 // The field step over hand-built reader output: two-dimensional models, blocks without a material,

@@ -87,6 +87,8 @@ void WriteControlWords(WordFile& file, const D3plotDatabase& d) {
     words[32] = d.shellMaterials;
     words[33] = d.shellValueCount;
     for (int i = 0; i < 4; ++i) words[43 + i] = d.shellOutputFlags[i] ? 1000 : 999;
+    words[37] = d.SphCount();
+    words[38] = d.sphMaterials;
     for (const auto& [index, value] : d.controlWords)
         if (index >= 15 && index < 64) words[index] = value;
     for (int i = 10; i < 64; ++i) {
@@ -98,9 +100,19 @@ void WriteControlWords(WordFile& file, const D3plotDatabase& d) {
 }
 
 void WriteGeometry(WordFile& file, const D3plotDatabase& d) {
+    for (int value : d.sphFlags) file.Int(value);
     file.Floats(d.nodes, d.nodes.size());
     for (int value : d.solids) file.Int(value);
     for (int value : d.shells) file.Int(value);
+    for (int value : d.sphNodes) file.Int(value);
+}
+
+// The words of one particle in a state: its material and the quantities the flags count.
+size_t SphStateWords(const D3plotDatabase& d) {
+    if (d.sphFlags.size() < 2) return 0;
+    size_t words = 1;
+    for (size_t i = 1; i < d.sphFlags.size(); ++i) words += static_cast<size_t>(std::max(0, d.sphFlags[i]));
+    return words;
 }
 
 void WriteState(WordFile& file, const D3plotDatabase& d, int index) {
@@ -113,6 +125,7 @@ void WriteState(WordFile& file, const D3plotDatabase& d, int index) {
     if (d.accelerations) file.Floats(s.accelerations, nodeValues);
     file.Floats(s.solidValues, static_cast<size_t>(d.SolidCount()) * d.solidValueCount);
     file.Floats(s.shellValues, static_cast<size_t>(d.ShellCount()) * d.shellValueCount);
+    file.Floats({}, static_cast<size_t>(d.SphCount()) * SphStateWords(d));
 }
 
 std::string MemberName(int member) {

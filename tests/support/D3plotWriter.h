@@ -39,6 +39,12 @@ struct D3plotDatabase {
     int solidValueCount = 7;                 // NV3D: six stresses and the plastic strain
     int shellValueCount = 0;                 // NV2D
     int shellOutputFlags[4] = {0, 0, 0, 0};  // IOSHL(1..4) as 0 or 1 (written as 999 or 1000)
+    // SPH particles: the flag block after the control words (its first word its own length, the
+    // others the values per particle of each quantity), NMSPH x 2 node numbers and materials after
+    // the connectivity, NGPSPH, and per state and particle the material and the quantities (zeros).
+    std::vector<int> sphFlags;
+    std::vector<int> sphNodes;
+    int sphMaterials = 0;
 
     // Control words (by index, from 15) written in place of the ones computed from the rest.
     std::map<int, int64_t> controlWords;
@@ -54,6 +60,7 @@ struct D3plotDatabase {
     int NodeCount() const { return static_cast<int>(nodes.size() / 3); }
     int SolidCount() const { return static_cast<int>(solids.size() / 9); }
     int ShellCount() const { return static_cast<int>(shells.size() / 5); }
+    int SphCount() const { return static_cast<int>(sphNodes.size() / 2); }
 };
 
 // Writes the database into the folder (as "d3plot" and its members) and returns the paths written,

@@ -1,0 +1,108 @@
+// As a user would: File > Open an LS-DYNA database of 20 states, step back from the first state to
+// the last, colour it by VX from the toolbar's field choice, and take a screenshot of the view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkPNGWriter.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkRenderWindow.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+
+#include "FrameTestSupport.h"
+#include "base/AppBase.h"
+#include "scene/SceneData.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
+#include "support/D3plotWriter.h"
+
+using namespace zeblin::test;
+
+namespace {
+
+// Pixels of the middle half of the view whose colour is not grey.
+int ColouredPixels(vtkImageData* image) {
+    const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+    int coloured = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const Rgb p = PixelAt(image, x, y);
+            coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40;
+        }
+    return coloured;
+}
+
+}  // namespace
+
+TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    MessageRecorder boxes;
+    AppSettingsFixture app;
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("run"));
+    const std::string path = WriteD3plot(HexBlockD3plot(2, 2, 2, 20), dir.File("run"))[0];
+
+    ZeblinFrame* frame = MakeFrame();
+    OpenThroughTheMenu(frame, wxArrayString(1, wxString::FromUTF8(path)));
+
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+            return !scene->loaderThread && scene->objects.size() == 20;
+        },
+        60000));
+    EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(PumpUntil([&] {
+        host->Render();
+        return host->IsGLReady();
+    }));
+
+    // Back from the first state wraps to the last: its points moved by 1.9 along X.
+    wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
+    frame->ProcessWindowEvent(previous);
+    RunPending();
+    ASSERT_EQ(scene->currentIndex, 19);
+    ASSERT_TRUE(scene->currentObject);
+    EXPECT_NEAR(scene->currentObject->bounds[0], 1.9, 1e-6);
+    host->Render();
+    const vtkSmartPointer<vtkImageData> plain = CaptureWindow(host->GetRenderWindow());
+
+    ASSERT_TRUE(frame->fieldChoice);
+    const int vx = frame->fieldChoice->FindString("VX", true);
+    ASSERT_NE(vx, wxNOT_FOUND);
+    frame->fieldChoice->SetSelection(vx);
+    wxCommandEvent choice(wxEVT_CHOICE, frame->fieldChoice->GetId());
+    choice.SetEventObject(frame->fieldChoice);
+    choice.SetInt(vx);
+    frame->fieldChoice->ProcessWindowEvent(choice);
+    ASSERT_TRUE(PumpUntil([&] { return scene->colorFieldName == "VX"; }));
+    vtkPointSet* shown = scene->currentObject->filteredDataSet
+                             ? static_cast<vtkPointSet*>(scene->currentObject->filteredDataSet)
+                             : scene->currentObject->dataSet.GetPointer();
+    ASSERT_TRUE(shown && shown->GetPointData()->GetScalars());
+    EXPECT_STREQ(shown->GetPointData()->GetScalars()->GetName(), "VX");
+
+    host->Render();
+    const vtkSmartPointer<vtkImageData> coloured = CaptureWindow(host->GetRenderWindow());
+    vtkNew<vtkPNGWriter> screenshot;
+    screenshot->SetFileName(dir.File("last-state-vx.png").c_str());
+    screenshot->SetInputData(coloured);
+    screenshot->Write();
+    EXPECT_GT(std::filesystem::file_size(dir.File("last-state-vx.png")), 0u);
+    // The colour map paints the block where plain colouring showed it grey.
+    EXPECT_GT(ColouredPixels(coloured), ColouredPixels(plain) + 100);
+    EXPECT_TRUE(boxes.Messages().empty());
+
+    frame->Destroy();
+    RunPending();
+}
