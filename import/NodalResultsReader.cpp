@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <vtkCellData.h>
 #include <vtkDataArray.h>
+#include <vtkFieldData.h>
 #include <vtkPointData.h>
 #include <vtkPointSet.h>
 #include <vtkPoints.h>
@@ -129,22 +131,6 @@ void ParallelFill(void* to, const void* from, size_t bytes) {
     for (size_t t = 1; t < threads; ++t) workers.emplace_back(fill, t * per);
     fill(0);
     for (std::thread& worker : workers) worker.join();
-}
-
-// Gives a numeric array tuples values, not set: the block reads store each listed node's values and
-// set the others to zero. Arrays of a few megabytes take huge pages too (the block is rounded up to
-// where the large-array memory starts): a step makes one array per field, and on a virtual machine
-// first touching them page by page takes longer than reading their values.
-void AllocateValues(vtkDataArray* array, vtkIdType tuples) {
-    const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetDataTypeSize());
-    constexpr size_t kHugePage = size_t(2) << 20;
-    if (bytes >= kHugePage && bytes < platform::kLargeBlockBytes && array->HasStandardMemoryLayout()) {
-        void* memory = platform::AllocateLarge(platform::kLargeBlockBytes);
-        if (!memory) throw std::bad_alloc();
-        array->SetVoidArray(memory, tuples, 0, vtkAbstractArray::VTK_DATA_ARRAY_FREE);
-        return;
-    }
-    if (!platform::SetLargeTupleCount(array, tuples)) throw std::bad_alloc();
 }
 
 // Owns the field table of the header for the call.
@@ -291,33 +277,40 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         delete slot;
         slot = new FieldInfo(*info);
     }
-    // The mesh's cells and arrays are copied as they are; its points go to a fresh array (from
-    // huge pages where the system has them), set by the block from the mesh's points and the
-    // displacements.
+    // The mesh's cells are the same in every step and shared with it; its arrays are copied. The
+    // step's points and its numeric arrays share one block (from huge pages where the system has
+    // them): a step of a large model makes several arrays of a few megabytes, and first touching
+    // them page by page, or each in huge pages of its own, takes longer than reading their values.
+    // The block reads set them from the mesh's points and the lines.
     vtkPointSet* mesh = mesh_->dataSet;
-    vtkSmartPointer<vtkPointSet> shell;
-    shell.TakeReference(mesh->NewInstance());
-    shell->ShallowCopy(mesh);
-    shell->SetPoints(nullptr);
     vtkSmartPointer<vtkPointSet> data;
     data.TakeReference(mesh->NewInstance());
-    data->DeepCopy(shell);
+    data->CopyStructure(mesh);
+    data->GetPointData()->DeepCopy(mesh->GetPointData());
+    data->GetCellData()->DeepCopy(mesh->GetCellData());
+    data->GetFieldData()->DeepCopy(mesh->GetFieldData());
+    std::vector<vtkDataArray*> numbers;
     if (vtkPoints* meshPoints = mesh->GetPoints()) {
         auto points = vtkSmartPointer<vtkPoints>::New();
         points->SetDataType(meshPoints->GetDataType());
-        if (!platform::SetLargeTupleCount(points->GetData(), pointCount_)) throw std::bad_alloc();
+        numbers.push_back(points->GetData());
         data->SetPoints(points);
+    } else {
+        data->SetPoints(nullptr);
     }
     for (const Column& column : columns_) {
         if (!column.info) continue;
         vtkSmartPointer<vtkAbstractArray> array = NewArray(column.kind);
         array->SetName(column.name.c_str());
-        if (auto* numbers = vtkDataArray::SafeDownCast(array))
-            AllocateValues(numbers, pointCount_);
+        if (auto* values = vtkDataArray::SafeDownCast(array))
+            numbers.push_back(values);
         else
             array->SetNumberOfValues(pointCount_);
         data->GetPointData()->AddArray(array);
     }
+    if (!platform::SetSharedLargeTupleCount(numbers, pointCount_))
+        for (vtkDataArray* values : numbers)
+            if (!platform::SetLargeTupleCount(values, pointCount_)) throw std::bad_alloc();
     step->SetDataSet(data);
     return step;
 }
@@ -732,7 +725,8 @@ bool ResultsFile::Read() {
         if (!StartsWithStepMark(b, e)) continue;
         if (firstStep) {
             firstStep = false;
-            const int64_t steps = CountTimeStepLines(fd, lineOffset_);
+            // The count serves the progress dialog only, which the loader thread does not show.
+            const int64_t steps = context_.inThread ? 1 : CountTimeStepLines(fd, lineOffset_);
             progressTotal_ = static_cast<int64_t>(pointCount_) * std::max<int64_t>(1, steps);
             progressStep_ = fileSize_ - lineOffset_ >= 100000000ull ? 100000 : 10000;
         }

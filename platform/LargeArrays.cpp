@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include <vtkAOSDataArrayTemplate.h>
@@ -46,7 +48,56 @@ bool SetLarge(vtkDataArray* array, vtkIdType tuples, bool keep) {
     return array->GetNumberOfTuples() == tuples;
 }
 
+// A shared block begins with the count of the arrays still using it; in front of each array's values
+// lies the address of the block, so that the free function of an array finds its block.
+constexpr size_t kShareAlignment = 64;
+
+using ShareCount = std::atomic<size_t>;
+static_assert(sizeof(ShareCount) <= kShareAlignment, "the count fits its slot");
+
+void ReleaseShare(void* values) {
+    char* block = nullptr;
+    std::memcpy(&block, static_cast<char*>(values) - sizeof block, sizeof block);
+    auto* users = reinterpret_cast<ShareCount*>(block);
+    if (users->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        users->~ShareCount();
+        std::free(block);
+    }
+}
+
+size_t ValueBytes(vtkDataArray* array, vtkIdType tuples) {
+    const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetNumberOfComponents()) *
+                         static_cast<size_t>(array->GetDataTypeSize());
+    return (bytes + kShareAlignment - 1) / kShareAlignment * kShareAlignment;
+}
+
 }  // namespace
+
+bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdType tuples) {
+    if (tuples < 0) tuples = 0;
+    size_t bytes = kShareAlignment;
+    for (vtkDataArray* array : arrays) {
+        if (!array || !array->HasStandardMemoryLayout()) return false;
+        bytes += kShareAlignment + ValueBytes(array, tuples);
+    }
+    char* block = static_cast<char*>(AllocateLarge(bytes));
+    if (!block) return false;
+    new (block) ShareCount(arrays.size());
+    char* at = block + kShareAlignment;
+    for (vtkDataArray* array : arrays) {
+        char* values = at + kShareAlignment;
+        std::memcpy(values - sizeof block, &block, sizeof block);
+        array->SetVoidArray(values, tuples * array->GetNumberOfComponents(), 0,
+                            vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
+        array->SetArrayFreeFunction(&ReleaseShare);
+        at = values + ValueBytes(array, tuples);
+    }
+    if (arrays.empty()) {
+        reinterpret_cast<ShareCount*>(block)->~ShareCount();
+        std::free(block);
+    }
+    return true;
+}
 
 void* AllocateLarge(size_t bytes) {
     if (bytes < kLargeBlockBytes) return std::malloc(bytes ? bytes : 1);

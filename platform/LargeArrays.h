@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include <vtkType.h>
 
@@ -24,6 +25,14 @@ void* AllocateLarge(size_t bytes);
 // not set, in memory from AllocateLarge when that is large. Other arrays and small sizes go through
 // SetNumberOfTuples. False when the memory could not be had (the array is then left empty).
 bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples);
+
+// Gives every array of `arrays` (numeric, of the standard layout) `tuples` tuples of its component
+// count, their values not set, all in one block from AllocateLarge that the arrays share: the block
+// goes with the last of them, and an array that is resized later moves to memory of its own. Many
+// arrays of a few megabytes each would each end in a huge page only partly used, which the kernel
+// clears all the same. False when the memory could not be had or an array is not of that kind
+// (the arrays are then left as they were).
+bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdType tuples);
 
 // Like SetLargeTupleCount, but the values of the tuples the array keeps stay as they were.
 bool ResizeLarge(vtkDataArray* array, vtkIdType tuples);

@@ -9,7 +9,9 @@
 #include <vtkNew.h>
 #include <vtkSOADataArrayTemplate.h>
 #include <vtkStringArray.h>
+#include <vtkSmartPointer.h>
 #include <vtkUnsignedCharArray.h>
+#include <vtkUnsignedIntArray.h>
 
 #include "platform/LargeArrays.h"
 
@@ -88,6 +90,53 @@ TEST(LargeArrays, SmallOrNonStandardArraysAndEmptyCountsTakeTheOrdinaryPath) {
     EXPECT_TRUE(platform::SetLargeTupleCount(empty, 0));
     EXPECT_EQ(empty->GetNumberOfTuples(), 0);
     EXPECT_FALSE(platform::SetLargeTupleCount(nullptr, 5));
+}
+
+// Arrays of several types and component counts in one block: none overlaps another (each keeps what
+// was written to it), each goes on its own, in any order, and one resized by VTK leaves the others
+// intact. The memory checkers of the sanitizer run see a double release or a leak of the block.
+TEST(LargeArrays, SharedBlockArraysStayApartAndTheBlockGoesWithTheLast) {
+    const vtkIdType tuples = 1000 * 1000 + 3;
+    auto points = vtkSmartPointer<vtkFloatArray>::New();
+    points->SetNumberOfComponents(3);
+    auto ids = vtkSmartPointer<vtkUnsignedIntArray>::New();
+    auto bytes = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    auto values = vtkSmartPointer<vtkDoubleArray>::New();
+    ASSERT_TRUE(platform::SetSharedLargeTupleCount({points, ids, bytes, values}, tuples));
+    for (vtkIdType i = 0; i < tuples; ++i) {
+        points->SetTuple3(i, i, -i, 0.5f * i);
+        ids->SetValue(i, static_cast<unsigned int>(i + 1));
+        bytes->SetValue(i, static_cast<unsigned char>(i % 251));
+        values->SetValue(i, -2.0 * i);
+    }
+    for (vtkDataArray* array : {static_cast<vtkDataArray*>(points), static_cast<vtkDataArray*>(ids),
+                                static_cast<vtkDataArray*>(bytes), static_cast<vtkDataArray*>(values)})
+        EXPECT_EQ(array->GetNumberOfTuples(), tuples);
+    for (vtkIdType i : {vtkIdType(0), vtkIdType(1), tuples / 2, tuples - 1}) {
+        EXPECT_EQ(points->GetComponent(i, 0), static_cast<float>(i));
+        EXPECT_EQ(points->GetComponent(i, 2), 0.5f * i);
+        EXPECT_EQ(ids->GetValue(i), static_cast<unsigned int>(i + 1));
+        EXPECT_EQ(bytes->GetValue(i), static_cast<unsigned char>(i % 251));
+        EXPECT_EQ(values->GetValue(i), -2.0 * i);
+    }
+
+    values->InsertNextValue(7.0);  // moves to memory of its own
+    EXPECT_EQ(values->GetValue(tuples - 1), -2.0 * (tuples - 1));
+    EXPECT_EQ(values->GetValue(tuples), 7.0);
+    ids = nullptr;
+    points->Resize(10);
+    EXPECT_EQ(points->GetComponent(9, 1), -9.0f);
+    points = nullptr;
+    EXPECT_EQ(bytes->GetValue(tuples - 1), static_cast<unsigned char>((tuples - 1) % 251));
+    bytes = nullptr;
+    EXPECT_EQ(values->GetValue(tuples), 7.0);
+
+    // Arrays VTK does not lay out as one buffer are refused and left as they were.
+    vtkNew<vtkSOADataArrayTemplate<double>> split;
+    vtkNew<vtkFloatArray> plain;
+    EXPECT_FALSE(platform::SetSharedLargeTupleCount({plain, split}, tuples));
+    EXPECT_EQ(plain->GetNumberOfTuples(), 0);
+    EXPECT_TRUE(platform::SetSharedLargeTupleCount({}, tuples));
 }
 
 TEST(LargeArrays, AllocatorServesVectorsOfAnySize) {
