@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include <vtkAOSDataArrayTemplate.h>
 #include <vtkDataArray.h>
@@ -46,6 +48,40 @@ bool SetLarge(vtkDataArray* array, vtkIdType tuples, bool keep) {
     return array->GetNumberOfTuples() == tuples;
 }
 
+// A shared block starts with the count of the arrays holding it; the values follow a cache line later.
+using HolderCount = std::atomic<int>;
+constexpr size_t kSharedHeader = 64;
+static_assert(sizeof(HolderCount) <= kSharedHeader, "the holder count fits in front of the values");
+
+// The free function of both arrays over a shared block: VTK calls it with the values' address.
+void ReleaseShared(void* values) {
+    if (!values) return;
+    char* block = static_cast<char*>(values) - kSharedHeader;
+    auto* holders = reinterpret_cast<HolderCount*>(block);
+    if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        holders->~HolderCount();
+        std::free(block);
+    }
+}
+
+template <class T>
+bool ShareValues(vtkDataArray* whole, vtkIdType values, vtkDataArray* part, vtkIdType partValues) {
+    auto* first = vtkAOSDataArrayTemplate<T>::FastDownCast(whole);
+    auto* second = vtkAOSDataArrayTemplate<T>::FastDownCast(part);
+    if (!first || !second) return false;
+    if (static_cast<size_t>(values) > (size_t(-1) - kSharedHeader) / sizeof(T)) return false;
+    char* block = static_cast<char*>(AllocateLarge(kSharedHeader + static_cast<size_t>(values) * sizeof(T)));
+    if (!block) return false;
+    new (block) HolderCount(2);
+    T* data = reinterpret_cast<T*>(block + kSharedHeader);
+    // SetArray installs free(); the block's own release replaces it before anything can call it.
+    first->SetArray(data, values, 0, vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
+    first->SetArrayFreeFunction(ReleaseShared);
+    second->SetArray(data, partValues, 0, vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
+    second->SetArrayFreeFunction(ReleaseShared);
+    return true;
+}
+
 }  // namespace
 
 void* AllocateLarge(size_t bytes) {
@@ -67,6 +103,18 @@ bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples) {
 
 bool ResizeLarge(vtkDataArray* array, vtkIdType tuples) {
     return SetLarge(array, tuples, true);
+}
+
+bool ShareLargeValues(vtkDataArray* whole, vtkIdType values, vtkDataArray* part, vtkIdType partValues) {
+    if (!whole || !part || whole == part || values < 0 || partValues < 0 || partValues > values) return false;
+    if (whole->GetDataType() != part->GetDataType() || whole->GetNumberOfComponents() != 1 ||
+        part->GetNumberOfComponents() != 1 || !whole->HasStandardMemoryLayout() ||
+        !part->HasStandardMemoryLayout())
+        return false;
+    switch (whole->GetDataType()) {
+        vtkTemplateMacro(return ShareValues<VTK_TT>(whole, values, part, partValues));
+    }
+    return false;
 }
 
 }  // namespace platform
