@@ -45,14 +45,15 @@ double Luminance(const T* pixel, int components) {
     return 0.587 * SampleValue(pixel[1]) + 0.2989 * SampleValue(pixel[0]) + 0.114 * SampleValue(pixel[2]);
 }
 
-// The relief of columns [begin, end) of the first slice: points x·H + y and their vertex cells. The
-// luminance of every pixel the columns' windows reach is computed once into the band's own
-// column-major buffer, so no buffer of the whole image is needed and the band's memory is first
-// touched by the thread that fills it.
-template <class T, class Id>
+// A band's luminance buffer: the large-array memory of the points, as it is several megabytes.
+using LuminanceBand = std::vector<double, platform::LargeAllocator<double>>;
+
+// The points x·H + y of columns [begin, end) of the first slice. The luminance of every pixel the
+// columns' windows reach is computed once into the band's own column-major buffer, so no buffer of
+// the whole image is needed and the band's memory is first touched by the thread that fills it.
+template <class T>
 void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, int components, bool invert,
-                       double scale, vtkIdType begin, vtkIdType end, std::vector<double>& band, float* xyz,
-                       Id* offsets, Id* connectivity) {
+                       double scale, vtkIdType begin, vtkIdType end, LuminanceBand& band, float* xyz) {
     const vtkIdType lo = std::max<vtkIdType>(0, begin - 3), hi = std::min(width, end + 2);
     band.resize(static_cast<size_t>((hi - lo) * height));
     for (vtkIdType y = 0; y < height; ++y) {
@@ -99,44 +100,40 @@ void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, int c
             ++y;
         }
     }
-    for (vtkIdType k = begin * height; k < end * height; ++k)
-        offsets[k] = connectivity[k] = static_cast<Id>(k);
 }
 
-// Gives a new cell array's arrays count + 1 offsets and count ids in large-array memory.
-template <class Array>
-void SizeVertexCells(Array* offsets, Array* connectivity, vtkIdType count) {
-    if (!platform::SetLargeTupleCount(offsets, count + 1) ||
-        !platform::SetLargeTupleCount(connectivity, count))
-        throw std::bad_alloc();
-}
-
-template <class Array>
-void BuildRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool invert, double scale,
-                 float* xyz, vtkCellArray* cells) {
-    const vtkIdType count = width * height;
-    vtkNew<Array> offsets, connectivity;
-    SizeVertexCells(offsets.Get(), connectivity.Get(), count);
-    using Id = typename Array::ValueType;
-    Id* offset = offsets->GetPointer(0);
-    Id* id = connectivity->GetPointer(0);
+// The points of the relief, from the pixels of the first slice.
+void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool invert, double scale,
+                float* xyz) {
     int extent[6];
     image->GetExtent(extent);
     const int components = image->GetNumberOfScalarComponents();
     void* pixels = image->GetScalarPointer(extent[0], extent[2], extent[4]);
-    vtkSMPThreadLocal<std::vector<double>> bands;
+    vtkSMPThreadLocal<LuminanceBand> bands;
     // Bands of about a hundred columns: the six-column windows of a band reach five columns of its
     // neighbours, whose luminance it computes again.
     constexpr vtkIdType kBandColumns = 128;
     switch (image->GetScalarType()) {
         vtkTemplateMacro(vtkSMPTools::For(0, width, kBandColumns, [&](vtkIdType begin, vtkIdType end) {
             FillReliefColumns(static_cast<const VTK_TT*>(pixels), width, height, components, invert, scale,
-                              begin, end, bands.Local(), xyz, offset, id);
+                              begin, end, bands.Local(), xyz);
         }));
         default:
             throw std::runtime_error("unsupported pixel type");
     }
-    offset[count] = static_cast<Id>(count);
+}
+
+// One vertex cell per point, cell k holding point k. The point ids 0..n-1 are the offsets 0..n
+// without their last, so both arrays share one block of memory.
+template <class Array>
+void SetVertexCells(vtkIdType count, vtkCellArray* cells) {
+    vtkNew<Array> offsets, connectivity;
+    if (!platform::ShareLargeValues(offsets, count + 1, connectivity, count)) throw std::bad_alloc();
+    using Id = typename Array::ValueType;
+    Id* offset = offsets->GetPointer(0);
+    vtkSMPTools::For(0, count + 1, vtkIdType(1) << 20, [offset](vtkIdType begin, vtkIdType end) {
+        for (vtkIdType k = begin; k < end; ++k) offset[k] = static_cast<Id>(k);
+    });
     cells->SetData(offsets, connectivity);
 }
 
@@ -175,11 +172,14 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
     // Points and cells come from large-array memory (huge pages where the system has them): first
     // touching a gigabyte page by page costs more than computing the relief.
     if (!platform::SetLargeTupleCount(points->GetData(), count)) throw std::bad_alloc();
-    float* xyz = static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0);
+    FillRelief(image, width, height, invert, scale,
+               static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0));
+    // The pixels go before the cells take their memory, which can then be the pixels' own again.
+    image = nullptr;
     if (count < vtkIdType(INT32_MAX))
-        BuildRelief<vtkTypeInt32Array>(image, width, height, invert, scale, xyz, cells);
+        SetVertexCells<vtkTypeInt32Array>(count, cells);
     else
-        BuildRelief<vtkTypeInt64Array>(image, width, height, invert, scale, xyz, cells);
+        SetVertexCells<vtkTypeInt64Array>(count, cells);
     return polyData;
 }
 

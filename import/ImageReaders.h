@@ -15,8 +15,10 @@ class vtkPolyData;
 // about scale for white, reversed when invert is set. The luminance is 0.587·G + 0.2989·R + 0.114·B
 // of the first three components; an image of one or two components (grey, grey and alpha) uses its
 // first as the luminance; 16-bit samples count as value / 257. Summed column by column, rows inside,
-// so every point equals the plain per-pixel loop bit for bit. image is released with the relief made,
-// when the caller holds no other reference.
+// so every point equals the plain per-pixel loop bit for bit. The cells' offsets and point ids share
+// one block: a vertex array that grows gets its own copy, but one written in place writes both.
+// image is released once the points are made, before the cells take their memory, when the caller
+// holds no other reference.
 vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image, bool invert, double scale);
 
 // The field table of an image-stack object and a lithophane: X, Y and Z only, not typed by a profile.

@@ -49,13 +49,15 @@ bool SetLarge(vtkDataArray* array, vtkIdType tuples, bool keep) {
 }
 
 // A shared block begins with the count of the arrays still using it; in front of each array's values
-// lies the address of the block, so that the free function of an array finds its block.
+// lies the address of the block, so that the free function of an array finds its block. Arrays over
+// one region (ShareLargeValues) find the same address.
 constexpr size_t kShareAlignment = 64;
 
 using ShareCount = std::atomic<size_t>;
 static_assert(sizeof(ShareCount) <= kShareAlignment, "the count fits its slot");
 
 void ReleaseShare(void* values) {
+    if (!values) return;
     char* block = nullptr;
     std::memcpy(&block, static_cast<char*>(values) - sizeof block, sizeof block);
     auto* users = reinterpret_cast<ShareCount*>(block);
@@ -65,37 +67,70 @@ void ReleaseShare(void* values) {
     }
 }
 
+// Bytes of a region of `values` values of `valueBytes` bytes, rounded to the alignment; 0 when that
+// does not fit in memory at all.
+size_t RegionBytes(size_t values, size_t valueBytes) {
+    if (valueBytes == 0 || values > (size_t(-1) / 2) / valueBytes) return 0;
+    return (values * valueBytes + kShareAlignment - 1) / kShareAlignment * kShareAlignment;
+}
+
 size_t ValueBytes(vtkDataArray* array, vtkIdType tuples) {
-    const size_t bytes = static_cast<size_t>(tuples) * static_cast<size_t>(array->GetNumberOfComponents()) *
-                         static_cast<size_t>(array->GetDataTypeSize());
-    return (bytes + kShareAlignment - 1) / kShareAlignment * kShareAlignment;
+    return RegionBytes(static_cast<size_t>(tuples) * static_cast<size_t>(array->GetNumberOfComponents()),
+                       static_cast<size_t>(array->GetDataTypeSize()));
+}
+
+// A block of `bytes` bytes after its count, held by `users` arrays; null without memory.
+char* NewShareBlock(size_t bytes, size_t users) {
+    if (bytes > size_t(-1) - kShareAlignment) return nullptr;
+    char* block = static_cast<char*>(AllocateLarge(kShareAlignment + bytes));
+    if (block) new (block) ShareCount(users);
+    return block;
+}
+
+// Puts `count` values of the array at `values` (a region of the block after its address slot); the
+// block's release replaces the free() that SetVoidArray installs before anything can call it.
+void HandOver(vtkDataArray* array, char* block, char* values, vtkIdType count) {
+    std::memcpy(values - sizeof block, &block, sizeof block);
+    array->SetVoidArray(values, count, 0, vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
+    array->SetArrayFreeFunction(&ReleaseShare);
 }
 
 }  // namespace
 
 bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdType tuples) {
     if (tuples < 0) tuples = 0;
-    size_t bytes = kShareAlignment;
+    size_t bytes = 0;
     for (vtkDataArray* array : arrays) {
         if (!array || !array->HasStandardMemoryLayout()) return false;
-        bytes += kShareAlignment + ValueBytes(array, tuples);
+        const size_t region = ValueBytes(array, tuples);
+        if (region == 0 && tuples > 0) return false;
+        bytes += kShareAlignment + region;
     }
-    char* block = static_cast<char*>(AllocateLarge(bytes));
+    if (arrays.empty()) return true;
+    char* block = NewShareBlock(bytes, arrays.size());
     if (!block) return false;
-    new (block) ShareCount(arrays.size());
     char* at = block + kShareAlignment;
     for (vtkDataArray* array : arrays) {
         char* values = at + kShareAlignment;
-        std::memcpy(values - sizeof block, &block, sizeof block);
-        array->SetVoidArray(values, tuples * array->GetNumberOfComponents(), 0,
-                            vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
-        array->SetArrayFreeFunction(&ReleaseShare);
+        HandOver(array, block, values, tuples * array->GetNumberOfComponents());
         at = values + ValueBytes(array, tuples);
     }
-    if (arrays.empty()) {
-        reinterpret_cast<ShareCount*>(block)->~ShareCount();
-        std::free(block);
-    }
+    return true;
+}
+
+bool ShareLargeValues(vtkDataArray* whole, vtkIdType values, vtkDataArray* part, vtkIdType partValues) {
+    if (!whole || !part || whole == part || values < 0 || partValues < 0 || partValues > values) return false;
+    if (whole->GetDataType() != part->GetDataType() || whole->GetNumberOfComponents() != 1 ||
+        part->GetNumberOfComponents() != 1 || !whole->HasStandardMemoryLayout() ||
+        !part->HasStandardMemoryLayout())
+        return false;
+    const size_t region = RegionBytes(static_cast<size_t>(values), static_cast<size_t>(whole->GetDataTypeSize()));
+    if (region == 0 && values > 0) return false;
+    char* block = NewShareBlock(kShareAlignment + region, 2);
+    if (!block) return false;
+    char* data = block + 2 * kShareAlignment;
+    HandOver(whole, block, data, values);
+    HandOver(part, block, data, partValues);
     return true;
 }
 

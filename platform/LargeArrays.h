@@ -37,6 +37,15 @@ bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdTyp
 // Like SetLargeTupleCount, but the values of the tuples the array keeps stay as they were.
 bool ResizeLarge(vtkDataArray* array, vtkIdType tuples);
 
+// Gives `whole` `values` values and `part` the first `partValues` of the very same memory, from
+// AllocateLarge, their values not set: one block for data where one array repeats the start of
+// another, as the point ids of one-point cells repeat their offsets. Either array may be released,
+// grown or given other memory on its own (VTK then copies it out of the block first); the block goes
+// with the last array that holds it. A value written in place is written for both. Both must be
+// one-component numeric arrays of the standard layout and of one type, and partValues at most
+// values; otherwise, or without memory, false and both arrays are left as they were.
+bool ShareLargeValues(vtkDataArray* whole, vtkIdType values, vtkDataArray* part, vtkIdType partValues);
+
 // A standard allocator over AllocateLarge, for the temporary buffers of whole-data-set passes.
 template <class T>
 struct LargeAllocator {

@@ -116,6 +116,15 @@ TEST_F(BackgroundMeshesTest, OneFileServesEveryStepAndLeavesTheLoadStateAlone) {
     EXPECT_EQ(scene->loadedFileCount, loaded);
     EXPECT_TRUE(scene->useExtendedReader);
     EXPECT_FALSE(scene->feModel);
+
+    // A finite-element model behind the steps is no model of the scene either.
+    const std::string model = dir.Write(
+        "fixture.fe", "node 1 0 0 0\nnode 2 1 0 0\nnode 3 0 0 1\nnode 4 1 0 1\nquad4 1 1 1 2 3 4\n");
+    ASSERT_TRUE(scene->LoadBackgroundMeshes(false, List({model})));
+    EXPECT_EQ(Points(scene->objects.back()->backgroundMesh), 4);
+    EXPECT_FALSE(scene->feModel);
+    EXPECT_EQ(scene->loadedFileCount, loaded);
+    EXPECT_TRUE(scene->useExtendedReader);
     EXPECT_TRUE(boxes.Messages().empty());
 }
 

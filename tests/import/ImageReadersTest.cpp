@@ -11,6 +11,8 @@
 #include <png.h>
 
 #include <vtkBMPWriter.h>
+#include <vtkCellArray.h>
+#include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkJPEGWriter.h>
 #include <vtkNew.h>
@@ -231,10 +233,24 @@ TEST(Lithophane, BitIdenticalToThePlainLoop) {
         vtkSmartPointer<vtkPolyData> relief = BuildLithophane(image, invert, 37.5);
         ASSERT_EQ(relief->GetNumberOfPoints(), vtkIdType(expected.size()));
         const float* xyz = static_cast<float*>(relief->GetPoints()->GetVoidPointer(0));
-        size_t differing = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
+        size_t differing = 0, misplaced = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
             differing += std::memcmp(&xyz[3 * i + 2], &expected[i], sizeof(float)) != 0;
+            misplaced += xyz[3 * i] != float(i / 200) || xyz[3 * i + 1] != float(i % 200);
+        }
         EXPECT_EQ(differing, 0u) << "invert " << invert;
+        EXPECT_EQ(misplaced, 0u) << "invert " << invert;
+        // Cell k holds point k alone, whatever storage the cells share.
+        vtkCellArray* verts = relief->GetVerts();
+        ASSERT_EQ(verts->GetNumberOfCells(), relief->GetNumberOfPoints());
+        EXPECT_EQ(relief->GetNumberOfCells(), relief->GetNumberOfPoints());
+        vtkIdType wrongCells = 0;
+        vtkNew<vtkIdList> ids;
+        for (vtkIdType k = 0; k < verts->GetNumberOfCells(); ++k) {
+            verts->GetCellAtId(k, ids);
+            wrongCells += ids->GetNumberOfIds() != 1 || ids->GetId(0) != k;
+        }
+        EXPECT_EQ(wrongCells, 0) << "invert " << invert;
     }
 }
 

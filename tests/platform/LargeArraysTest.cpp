@@ -8,8 +8,10 @@
 #include <vtkIdTypeArray.h>
 #include <vtkNew.h>
 #include <vtkSOADataArrayTemplate.h>
-#include <vtkStringArray.h>
 #include <vtkSmartPointer.h>
+#include <vtkStringArray.h>
+#include <vtkTypeInt32Array.h>
+#include <vtkTypeInt64Array.h>
 #include <vtkUnsignedCharArray.h>
 #include <vtkUnsignedIntArray.h>
 
@@ -137,6 +139,66 @@ TEST(LargeArrays, SharedBlockArraysStayApartAndTheBlockGoesWithTheLast) {
     EXPECT_FALSE(platform::SetSharedLargeTupleCount({plain, split}, tuples));
     EXPECT_EQ(plain->GetNumberOfTuples(), 0);
     EXPECT_TRUE(platform::SetSharedLargeTupleCount({}, tuples));
+}
+
+// The offsets and point ids of one-point cells over one block: both arrays read the same values,
+// either one may go first, and one that grows leaves the other as it was.
+TEST(LargeArrays, SharedValuesOutliveEitherArrayAndPartWhenOneGrows) {
+    const vtkIdType n = 3 * 1000 * 1000;
+    for (bool wholeGoesFirst : {true, false}) {
+        auto whole = vtkSmartPointer<vtkTypeInt32Array>::New();
+        auto part = vtkSmartPointer<vtkTypeInt32Array>::New();
+        ASSERT_TRUE(platform::ShareLargeValues(whole, n + 1, part, n));
+        EXPECT_EQ(whole->GetNumberOfValues(), n + 1);
+        EXPECT_EQ(part->GetNumberOfValues(), n);
+        EXPECT_EQ(part->GetPointer(0), whole->GetPointer(0));
+        for (vtkIdType i = 0; i <= n; ++i) whole->SetValue(i, static_cast<int32_t>(i));
+        EXPECT_EQ(part->GetValue(n - 1), n - 1);
+        (wholeGoesFirst ? whole : part) = nullptr;
+        vtkTypeInt32Array* kept = wholeGoesFirst ? part : whole;
+        EXPECT_EQ(kept->GetValue(n - 1), n - 1);
+        kept->SetValue(12, -12);
+        EXPECT_EQ(kept->GetValue(12), -12);
+    }
+
+    auto whole = vtkSmartPointer<vtkTypeInt32Array>::New();
+    auto part = vtkSmartPointer<vtkTypeInt32Array>::New();
+    ASSERT_TRUE(platform::ShareLargeValues(whole, n + 1, part, n));
+    for (vtkIdType i = 0; i <= n; ++i) whole->SetValue(i, static_cast<int32_t>(i));
+    part->InsertNextValue(-5);
+    EXPECT_NE(part->GetPointer(0), whole->GetPointer(0));
+    EXPECT_EQ(part->GetValue(n), -5);
+    EXPECT_EQ(part->GetValue(n - 1), n - 1);
+    EXPECT_EQ(whole->GetValue(n), n);
+    whole->SetValue(3, 33);
+    EXPECT_EQ(part->GetValue(3), 3);
+}
+
+TEST(LargeArrays, SharingRefusesArraysThatCannotHoldTheSameValues) {
+    auto int32 = [] { return vtkSmartPointer<vtkTypeInt32Array>::New(); };
+    auto pair = vtkSmartPointer<vtkTypeInt32Array>::New();
+    pair->SetNumberOfComponents(2);
+    auto same = int32();
+    struct Case {
+        const char* what;
+        vtkSmartPointer<vtkDataArray> whole, part;
+        vtkIdType values, partValues;
+    };
+    const Case cases[] = {
+        {"types differ", int32(), vtkSmartPointer<vtkTypeInt64Array>::New(), 10, 9},
+        {"part longer than whole", int32(), int32(), 9, 10},
+        {"one array twice", same, same, 10, 9},
+        {"two components", int32(), pair, 10, 9},
+        {"not the standard layout", vtkSmartPointer<vtkSOADataArrayTemplate<double>>::New(),
+         vtkSmartPointer<vtkSOADataArrayTemplate<double>>::New(), 10, 9},
+        {"a negative count", int32(), int32(), -1, 0},
+        {"no part", int32(), nullptr, 10, 9},
+    };
+    for (const Case& c : cases) {
+        const vtkIdType before = c.whole->GetNumberOfValues();
+        EXPECT_FALSE(platform::ShareLargeValues(c.whole, c.values, c.part, c.partValues)) << c.what;
+        EXPECT_EQ(c.whole->GetNumberOfValues(), before) << c.what;
+    }
 }
 
 TEST(LargeArrays, AllocatorServesVectorsOfAnySize) {
