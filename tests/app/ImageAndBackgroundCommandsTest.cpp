@@ -1,7 +1,11 @@
 // File > Open with images and DICOM files, and Tools > Background Mesh on a time series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include <vtkCamera.h>
 #include <vtkDICOMSCGenerator.h>
@@ -9,6 +13,7 @@
 #include <vtkImageData.h>
 #include <vtkLODActor.h>
 #include <vtkNew.h>
+#include <vtkPNGReader.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
@@ -16,15 +21,20 @@
 #include <vtkSTLWriter.h>
 #include <vtkSphereSource.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 
 #include "FrameTestSupport.h"
 #include "base/AppBase.h"
+#include "base/SavePathPrompt.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "import/OpenImageFileOptionsDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
+#include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 
 using namespace zeblin::test;
 
@@ -91,11 +101,16 @@ class FrameFixture {
     ZeblinFrame::OpenFilePrompt previousFiles_;
 };
 
-std::string WritePng(const TempDir& dir, const std::string& name) {
+// A grey PNG of width x height pixels: all of value 200, or with ramp a grey rising along x.
+std::string WritePng(const TempDir& dir, const std::string& name, int width = 6, int height = 4,
+                     bool ramp = false) {
     vtkNew<vtkImageData> image;
-    image->SetExtent(0, 5, 0, 3, 0, 0);
+    image->SetExtent(0, width - 1, 0, height - 1, 0, 0);
     image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
-    for (vtkIdType i = 0; i < 6 * 4 * 3; ++i) static_cast<unsigned char*>(image->GetScalarPointer())[i] = 200;
+    auto* p = static_cast<unsigned char*>(image->GetScalarPointer());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, p += 3)
+            p[0] = p[1] = p[2] = static_cast<unsigned char>(ramp ? (4 * x) % 256 : 200);
     vtkNew<vtkPNGWriter> writer;
     writer->SetInputData(image);
     writer->SetFileName(dir.File(name).c_str());
@@ -118,6 +133,41 @@ bool SamePose(const CameraPose& a, const CameraPose& b) {
     for (int i = 0; i < 3; ++i)
         if (a.position[i] != b.position[i] || a.focal[i] != b.focal[i]) return false;
     return true;
+}
+
+// File > Save Screenshot of the current page into path, as a user picks the file; the PNG read back
+// (empty when none was written).
+vtkSmartPointer<vtkImageData> SaveScreenshot(ZeblinFrame* frame, const std::string& path) {
+    Scene3D* scene = frame->GetCurrentScene();
+    auto* host = scene ? dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor) : nullptr;
+    EXPECT_TRUE(host && PumpUntil([&] { return host->IsGLReady(); }));
+    SavePathPrompt previous =
+        SetSavePathPrompt([&](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&) {
+            return wxString::FromUTF8(path);
+        });
+    const wxString cwd = wxGetCwd();
+    const int id = frame->GetMenuBar()->FindMenuItem(_("&File"), _("&Save Screenshot..."));
+    EXPECT_NE(id, wxNOT_FOUND);
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(event);
+    SetSavePathPrompt(std::move(previous));
+    wxSetWorkingDirectory(cwd);  // the command moves it to the screenshot's folder
+    if (!std::ifstream(path).good()) return nullptr;
+    vtkNew<vtkPNGReader> reader;
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    return reader->GetOutput();
+}
+
+// The pixels of a screenshot whose colour is not that of its corner, the view's background.
+int DrawnPixels(vtkImageData* shot) {
+    if (!shot || shot->GetNumberOfPoints() == 0) return 0;
+    const int components = shot->GetNumberOfScalarComponents();
+    const auto* pixels = static_cast<const unsigned char*>(shot->GetScalarPointer());
+    int drawn = 0;
+    for (vtkIdType i = 1; i < shot->GetNumberOfPoints(); ++i)
+        drawn += std::memcmp(pixels + i * components, pixels, size_t(std::min(components, 3))) != 0;
+    return drawn;
 }
 
 }  // namespace
@@ -255,4 +305,53 @@ TEST(BackgroundMeshCommands, AddReplaceCancelFailureAndRemove) {
     EXPECT_FALSE(scene->backgroundMeshActor);
     for (const auto& step : scene->objects) EXPECT_FALSE(step->backgroundMesh);
     EXPECT_FALSE(SamePose(Pose(*scene), moved));
+}
+
+// As a user goes: a series of twenty CSV files opened through File > Open, an STL mesh put behind it
+// with Tools > Background Mesh > Add, a few steps forward, a screenshot; then a PNG opened as a
+// lithophane and its screenshot.
+TEST(BackgroundMeshAndLithophaneAsUser, SeriesWithAMeshSteppedThenAReliefOnScreen) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    FrameFixture f;
+    std::vector<std::string> steps;
+    char name[32];
+    for (int i = 1; i <= 20; ++i) {
+        std::snprintf(name, sizeof name, "run%02d.csv", i);
+        steps.push_back(f.dir.Write(name, "X,Y,Z\n0,0,0\n1,0,0\n0,1," + std::to_string(0.05 * i) + "\n"));
+    }
+    f.Open(steps);
+    Scene3D* series = f.frame->GetCurrentScene();
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(series->objects.size(), 20u);
+    const int pointsOnly = DrawnPixels(SaveScreenshot(f.frame, f.dir.File("points.png")));
+
+    f.chosen = {f.Sphere("fixture.stl", 0.5, 24)};
+    f.Command(ID_BACKGROUND_MESH_ADD);
+    ASSERT_TRUE(series->backgroundMeshActor);
+    for (int i = 0; i < 3; ++i) f.Command(ID_NEXT_FRAME);
+    RunPending();
+    EXPECT_EQ(series->currentIndex, 3);
+    auto* mapper = vtkPolyDataMapper::SafeDownCast(series->backgroundMeshActor->GetMapper());
+    ASSERT_TRUE(mapper);
+    EXPECT_EQ(mapper->GetInput(), series->objects[3]->backgroundMesh.Get());
+    EXPECT_EQ(series->objects[3]->backgroundMesh.Get(), series->objects[0]->backgroundMesh.Get());
+    vtkSmartPointer<vtkImageData> withMesh = SaveScreenshot(f.frame, f.dir.File("mesh.png"));
+    ASSERT_TRUE(withMesh);
+    // The sphere fills much of the view where three points drew a few pixels.
+    EXPECT_GT(DrawnPixels(withMesh), pointsOnly + 2000);
+
+    const std::string png = WritePng(f.dir, "relief.png", 64, 48, true);
+    f.answer = [](wxDialog* dialog) {
+        if (auto* image = dynamic_cast<OpenImageFileOptionsDialog*>(dialog))
+            image->lithophaneCheck->SetValue(true);
+        return int(wxID_OK);
+    };
+    f.Open({png});
+    Scene3D* relief = f.frame->GetCurrentScene();
+    ASSERT_TRUE(relief && relief != series);
+    EXPECT_EQ(relief->sceneKind, Scene3D::Assembly);
+    ASSERT_EQ(relief->objects.size(), 1u);
+    EXPECT_EQ(relief->objects[0]->pointCount, 64 * 48);
+    EXPECT_GT(DrawnPixels(SaveScreenshot(f.frame, f.dir.File("relief-view.png"))), 2000);
 }

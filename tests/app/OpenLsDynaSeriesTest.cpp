@@ -24,22 +24,6 @@
 
 using namespace zeblin::test;
 
-namespace {
-
-// Pixels of the middle half of the view whose colour is not grey.
-int ColouredPixels(vtkImageData* image) {
-    const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
-    int coloured = 0;
-    for (int y = h / 4; y < 3 * h / 4; ++y)
-        for (int x = w / 4; x < 3 * w / 4; ++x) {
-            const Rgb p = PixelAt(image, x, y);
-            coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40;
-        }
-    return coloured;
-}
-
-}  // namespace
-
 TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
     ZEBLIN_REQUIRE_DISPLAY();
     MessageRecorder boxes;

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -155,6 +156,17 @@ vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window) {
 Rgb PixelAt(vtkImageData* image, int x, int y) {
     auto* px = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
     return {px[0], px[1], px[2]};
+}
+
+int ColouredPixels(vtkImageData* image) {
+    const int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+    int coloured = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const Rgb p = PixelAt(image, x, y);
+            coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40;
+        }
+    return coloured;
 }
 
 std::string WriteSphereStl(const std::string& path, int resolution, double x) {

@@ -145,5 +145,8 @@ struct Rgb {
 };
 // Pixel at (x, y) of a captured image, y counted from the bottom as VTK does.
 Rgb PixelAt(vtkImageData* image, int x, int y);
+// Pixels of the middle half of a captured image whose colour is not a grey (channels more than 40
+// apart): how much of a view a colour map paints.
+int ColouredPixels(vtkImageData* image);
 
 }  // namespace zeblin::test
