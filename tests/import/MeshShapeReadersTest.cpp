@@ -235,6 +235,7 @@ TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAF
     const std::string pngBytes = ReadFileBytes(png);
     const wxString missingObj = wxString::FromUTF8(dir.File("missing.obj"));
     const wxString missingStl = wxString::FromUTF8(dir.File("missing.stl"));
+    const std::string flat = dir.Write("flat.stl", AsciiStl({kDegenerate}));
     struct Case {
         const char* what;
         ShapeReader reader;
@@ -263,10 +264,11 @@ TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAF
          ReadObjFileAsShape,
          dir.Write("cut.obj", std::string(kSquareObj) + "v 5 5 5\nf 1 2"),
          {}},
+        // Nothing to sew: no shape, so nothing to show.
         {"STL of degenerate triangles only",
          ReadStlFileAsShape,
-         dir.Write("flat.stl", AsciiStl({kDegenerate})),
-         {}},
+         flat,
+         {wxString::Format("Loading of '%s' failed: No mesh.", wxString::FromUTF8(flat))}},
         {"text STL cut inside a facet",
          ReadStlFileAsShape,
          dir.Write("cut-text.stl", AsciiStl(kSquare).substr(0, 150)),
