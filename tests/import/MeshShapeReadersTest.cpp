@@ -125,11 +125,12 @@ TEST(MeshShapeReaders, ObjTrianglesBecomeFacesOfOneUnsewnShell) {
         EXPECT_EQ(Count(object.shape, TopAbs_FACE), c.faces);
         EXPECT_EQ(Count(object.shape, TopAbs_EDGE), c.edges);
         EXPECT_EQ(Count(object.shape, TopAbs_VERTEX), c.edges);  // vertices of their own too
-        EXPECT_TRUE(BRepCheck_Analyzer(object.shape).IsValid());
-        // Every face is its triangle, facing the way its corners go round (here +Z), and shows on
-        // that triangle alone.
+        // Every face is a valid face on its triangle (the unsewn shell, its faces sharing no edges, is
+        // not connected), facing the way its corners go round (here +Z), and shows on that triangle
+        // alone.
         for (TopExp_Explorer it(object.shape, TopAbs_FACE); it.More(); it.Next()) {
             const TopoDS_Face& face = TopoDS::Face(it.Current());
+            EXPECT_TRUE(BRepCheck_Analyzer(face).IsValid());
             gp_Dir normal = BRepAdaptor_Surface(face).Plane().Axis().Direction();
             if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
             EXPECT_GT(normal.Z(), 0.999);
