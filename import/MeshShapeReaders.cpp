@@ -17,6 +17,7 @@
 
 #include "base/Helpers.h"
 #include "import/CadExchangeFrame.h"
+#include "import/LineEndedFile.h"
 #include "import/MeshShapes.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
@@ -52,13 +53,20 @@ class MeshShapeRead {
 
         const std::string path = FileSystemPath(fileName_);
         // The kernel's STL reader takes a binary file cut inside its triangles as whole, and OBJ faces
-        // may name vertices the file does not have: such files are refused before it sees them.
+        // may name vertices the file does not have: such files are refused before it sees them. Its
+        // text readers get a last line closed by a line end.
         if ((format_ == MeshFileFormat::Stl && !CheckStlFile(path, error)) ||
             (format_ == MeshFileFormat::Obj && !CheckObjFile(path, error)))
             return false;
+        const LineEndedFile kernelFile(path, /*skip binary STL*/ format_ == MeshFileFormat::Stl);
+        if (!kernelFile.IsReady()) {
+            error = "its last line has no line end, and no copy of it with one could be made";
+            return false;
+        }
+        const char* kernelPath = kernelFile.Path().c_str();
         const Handle(Poly_Triangulation) mesh = format_ == MeshFileFormat::Stl
-                                                    ? RWStl::ReadFile(path.c_str(), M_PI / 2)
-                                                    : RWObj::ReadFile(path.c_str());
+                                                    ? RWStl::ReadFile(kernelPath, M_PI / 2)
+                                                    : RWObj::ReadFile(kernelPath);
         if (mesh.IsNull()) {
             error = "No mesh";
             return false;

@@ -8,7 +8,17 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Line.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <gp_Pln.hxx>
@@ -100,12 +110,75 @@ void AddTriangleFaces(const Handle(Poly_Triangulation) & mesh, const FaceMaker& 
 
 }  // namespace
 
+TopoDS_Face MakeMeshedTriangleFace(const gp_Pnt corners[3]) {
+    const double tolerance = Precision::Confusion();
+    const gp_XYZ side = corners[1].XYZ() - corners[0].XYZ();
+    const gp_XYZ normal = side.Crossed(corners[2].XYZ() - corners[0].XYZ());
+    double longest = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double length = corners[k].Distance(corners[(k + 1) % 3]);
+        // Corners this close make no edge.
+        if (length <= tolerance) return TopoDS_Face();
+        longest = std::max(longest, length);
+    }
+    if (normal.Modulus() <= tolerance * longest) return TopoDS_Face();
+
+    // The plane through the corners, with the first side along its X axis: the corners go round it
+    // counter-clockwise, so the wire bounds the face as it is.
+    const gp_Ax3 axes(corners[0], gp_Dir(normal), gp_Dir(side));
+    const Handle(Geom_Plane) plane = new Geom_Plane(axes);
+    gp_Pnt2d uv[3];
+    for (int k = 0; k < 3; ++k) {
+        const gp_XYZ offset = corners[k].XYZ() - corners[0].XYZ();
+        uv[k].SetCoord(offset.Dot(axes.XDirection().XYZ()), offset.Dot(axes.YDirection().XYZ()));
+    }
+
+    BRep_Builder builder;
+    TopoDS_Face face;
+    builder.MakeFace(face, plane, tolerance);
+    Handle(Poly_Triangulation) mesh = new Poly_Triangulation(3, 1, /*UV nodes*/ true);
+    for (int k = 0; k < 3; ++k) {
+        mesh->SetNode(k + 1, corners[k]);
+        mesh->SetUVNode(k + 1, uv[k]);
+    }
+    mesh->SetTriangle(1, Poly_Triangle(1, 2, 3));
+    mesh->Deflection(0.0);  // exact: the face is this triangle
+    builder.UpdateFace(face, mesh);
+
+    TopoDS_Vertex vertices[3];
+    for (int k = 0; k < 3; ++k) builder.MakeVertex(vertices[k], corners[k], tolerance);
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (int k = 0; k < 3; ++k) {
+        const int next = (k + 1) % 3;
+        const double length = corners[k].Distance(corners[next]);
+        TopoDS_Edge edge;
+        builder.MakeEdge(edge, new Geom_Line(corners[k], gp_Dir(gp_Vec(corners[k], corners[next]))),
+                         tolerance);
+        builder.Add(edge, vertices[k].Oriented(TopAbs_FORWARD));
+        builder.Add(edge, vertices[next].Oriented(TopAbs_REVERSED));
+        builder.UpdateEdge(edge, new Geom2d_Line(uv[k], gp_Dir2d(gp_Vec2d(uv[k], uv[next]))), face,
+                           tolerance);
+        builder.Range(edge, 0.0, length);
+        TColStd_Array1OfInteger nodes(1, 2);
+        nodes(1) = k + 1;
+        nodes(2) = next + 1;
+        TColStd_Array1OfReal parameters(1, 2);
+        parameters(1) = 0.0;
+        parameters(2) = length;
+        builder.UpdateEdge(edge, new Poly_PolygonOnTriangulation(nodes, parameters), mesh);
+        builder.Add(wire, edge);
+    }
+    wire.Closed(true);
+    builder.Add(face, wire);
+    return face;
+}
+
 TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {
     TopoDS_Builder builder;
     TopoDS_Shell shell;
     builder.MakeShell(shell);
-    AddTriangleFaces(
-        mesh, [](const gp_Pnt* corners) { return MakePlanarFace(corners, 3); }, shell, skipped);
+    AddTriangleFaces(mesh, MakeMeshedTriangleFace, shell, skipped);
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     builder.Add(compound, shell);

@@ -19,9 +19,15 @@ void InitMeshSewing(BRepBuilderAPI_Sewing& sewing);
 // be measured on its own. Triangles that name a node outside the mesh, or whose corners coincide or lie
 // on one line, give no face and are counted in skipped.
 
-// One planar face per triangle, in triangle order, in one shell inside a compound. Every face has edges
-// and vertices of its own: the shell is not sewn.
+// One planar face per triangle (MakeMeshedTriangleFace), in triangle order, in one shell inside a
+// compound. Every face has edges and vertices of its own: the shell is not sewn.
 TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped);
+
+// A planar face on the triangle, built directly: vertices, straight edges with their curves on the
+// plane, all to the kernel's confusion tolerance, and the triangle itself as the face's triangulation
+// (with the edges' polygons on it), so that showing the face needs no meshing. Null for corners that
+// coincide or lie on one line.
+TopoDS_Face MakeMeshedTriangleFace(const gp_Pnt corners[3]);
 
 // A compound of one face per usable triangle, ready for SewTriangleFaces.
 TopoDS_Shape MakeTriangleFaces(const Handle(Poly_Triangulation) & mesh, int& skipped);

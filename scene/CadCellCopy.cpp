@@ -1,12 +1,14 @@
 #include "scene/CadCellCopy.h"
 
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkCellData.h>
 #include <vtkFieldData.h>
 #include <vtkIdList.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkSmartPointer.h>
 
 void CadCopyCells(vtkPolyData* input, const std::vector<char>& keep, bool compact, vtkPolyData* output) {
     output->Initialize();
@@ -32,11 +34,16 @@ void CadCopyCells(vtkPolyData* input, const std::vector<char>& keep, bool compac
     vtkIdType cellId = 0, outId = 0;
     std::vector<vtkIdType> ids;
     for (int kind = 0; kind < 4; ++kind) {
+        // An iterator of its own, not the array's traversal: a poly data without cells of a kind
+        // hands out one empty array shared by every poly data, which filters on other threads walk
+        // at the same time.
         vtkCellArray* cells = inputCells[kind];
-        if (!cells) continue;
+        if (!cells || cells->GetNumberOfCells() == 0) continue;
         vtkIdType npts;
         const vtkIdType* pts;
-        for (cells->InitTraversal(); cells->GetNextCell(npts, pts); ++cellId) {
+        const auto cell = vtk::TakeSmartPointer(cells->NewIterator());
+        for (cell->GoToFirstCell(); !cell->IsDoneWithTraversal(); cell->GoToNextCell(), ++cellId) {
+            cell->GetCurrentCell(npts, pts);
             if (cellId >= static_cast<vtkIdType>(keep.size()) || !keep[cellId]) continue;
             ids.assign(pts, pts + npts);
             if (compact) {

@@ -9,7 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <vtkCellData.h>
@@ -72,6 +78,15 @@ int Count(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
     return map.Extent();
 }
 
+// Display triangles of the object's faces.
+int FaceCells(const SceneData& object) {
+    vtkDataArray* types = object.dataSet->GetCellData()->GetArray(CadShapeSource::MeshTypeArrayName);
+    int count = 0;
+    for (vtkIdType c = 0; types && c < types->GetNumberOfTuples(); ++c)
+        count += types->GetTuple1(c) == static_cast<double>(CadMeshType::Face);
+    return count;
+}
+
 using ShapeReader = bool (*)(ReaderContext&, const wxString&, const wxString&, bool, SceneDataList&);
 
 // The model reader in the form of the mesh readers, for tables of cases.
@@ -109,6 +124,22 @@ TEST(MeshShapeReaders, ObjTrianglesBecomeFacesOfOneUnsewnShell) {
         EXPECT_EQ(Count(object.shape, TopAbs_SHELL), 1);
         EXPECT_EQ(Count(object.shape, TopAbs_FACE), c.faces);
         EXPECT_EQ(Count(object.shape, TopAbs_EDGE), c.edges);
+        EXPECT_EQ(Count(object.shape, TopAbs_VERTEX), c.edges);  // vertices of their own too
+        // Every face is a valid face on its triangle (the unsewn shell, its faces sharing no edges, is
+        // not connected), facing the way its corners go round (here +Z), and shows on that triangle
+        // alone.
+        for (TopExp_Explorer it(object.shape, TopAbs_FACE); it.More(); it.Next()) {
+            const TopoDS_Face& face = TopoDS::Face(it.Current());
+            EXPECT_TRUE(BRepCheck_Analyzer(face).IsValid());
+            gp_Dir normal = BRepAdaptor_Surface(face).Plane().Axis().Direction();
+            if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+            EXPECT_GT(normal.Z(), 0.999);
+            TopLoc_Location location;
+            const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(face, location);
+            ASSERT_FALSE(mesh.IsNull());
+            EXPECT_EQ(mesh->NbTriangles(), 1);
+        }
+        EXPECT_EQ(FaceCells(object), c.faces);
         EXPECT_EQ(object.groupName, "group");
         EXPECT_TRUE(object.partName.empty());
         EXPECT_EQ(object.subItemIndex, 0);
@@ -205,6 +236,7 @@ TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAF
     const std::string pngBytes = ReadFileBytes(png);
     const wxString missingObj = wxString::FromUTF8(dir.File("missing.obj"));
     const wxString missingStl = wxString::FromUTF8(dir.File("missing.stl"));
+    const std::string flat = dir.Write("flat.stl", AsciiStl({kDegenerate}));
     struct Case {
         const char* what;
         ShapeReader reader;
@@ -233,10 +265,11 @@ TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAF
          ReadObjFileAsShape,
          dir.Write("cut.obj", std::string(kSquareObj) + "v 5 5 5\nf 1 2"),
          {}},
+        // Nothing to sew: no shape, so nothing to show.
         {"STL of degenerate triangles only",
          ReadStlFileAsShape,
-         dir.Write("flat.stl", AsciiStl({kDegenerate})),
-         {}},
+         flat,
+         {wxString::Format("Loading of '%s' failed: No mesh.", wxString::FromUTF8(flat))}},
         {"text STL cut inside a facet",
          ReadStlFileAsShape,
          dir.Write("cut-text.stl", AsciiStl(kSquare).substr(0, 150)),
@@ -269,6 +302,31 @@ TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAF
             std::string reason;
             EXPECT_TRUE(CheckCellPointIds(data, reason)) << reason;
         }
+    }
+}
+
+// The kernel's text readers run past a last line that no line feed closes; such files reach them
+// closed, so the last triangle is read like any other.
+TEST(MeshShapeReaders, AFileWhoseLastLineHasNoLineEndReadsAsIfItHadOne) {
+    TempDir dir;
+    const std::string stl = AsciiStl(kSquare);
+    const std::string obj = kSquareObj;
+    struct Case {
+        const char* what;
+        ShapeReader reader;
+        std::string path;
+    } cases[] = {
+        {"OBJ", ReadObjFileAsShape, dir.Write("open.obj", obj.substr(0, obj.size() - 1))},
+        {"text STL", ReadStlFileAsShape, dir.Write("open.stl", stl.substr(0, stl.size() - 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderHarness h;
+        ASSERT_TRUE(c.reader(h.context, wxString::FromUTF8(c.path), "", false, h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        EXPECT_EQ(Count(h.objects[0]->shape, TopAbs_FACE), 2);
+        EXPECT_EQ(h.objects[0]->pointCount, 4);
+        EXPECT_TRUE(h.reporter.Errors().empty());
     }
 }
 
