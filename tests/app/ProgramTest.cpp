@@ -662,7 +662,10 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+n"));
     ASSERT_TRUE(keysTo("^Select Profile$", "alt+o"));
     ASSERT_TRUE(running.WindowGone("^Select Profile$"));
-    ASSERT_TRUE(keysTo("^Zeblin$", "alt+o i b"));  // Object > Insert Object > Box...
+    // The assembly's page and its menu bar come up meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(keysTo("^Zeblin$", "alt+o"));
+    ASSERT_TRUE(keysTo("^Zeblin$", "i b"));  // Object > Insert Object > Box...
     ASSERT_TRUE(keysTo("^Create Box$", "Return"));
     ASSERT_TRUE(running.WindowGone("^Create Box$"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -673,6 +676,7 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
 
     // The ratio field has the focus when the dialog opens; Tab goes on to Scale, then past the
     // rotation's axis, button, angle and box to X, and on to Translate.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+g"));
     const std::string edit = "^Edit Geometry - Box1$";
     ASSERT_TRUE(keysTo(edit, "ctrl+a"));
