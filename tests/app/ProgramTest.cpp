@@ -480,6 +480,7 @@ TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape
     if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
         GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
     ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxImage play(ProgramDir() + "/Images/PlayAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
     wxImage stop(ProgramDir() + "/Images/StopAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(play.IsOk() && stop.IsOk());
