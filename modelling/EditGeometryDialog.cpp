@@ -325,7 +325,19 @@ void EditGeometryDialog::OnClose(wxCloseEvent&) {
     OnCancel(cancel);
 }
 
+bool EditGeometryDialog::Show(bool show) {
+    shownWanted = show;
+    return wxDialog::Show(show);
+}
+
 void EditGeometryDialog::OnShow(wxShowEvent& event) {
+    // GTK maps a window a while after it is shown, and wx marks the window shown whenever the map
+    // arrives. A hide in between (an edit ended by a page change at once) leaves the window unmapped
+    // but marked shown, and the next Show() would then do nothing: the mark is put right here.
+    if (event.IsShown() && !shownWanted) {
+        Hide();
+        return;
+    }
     if (event.IsShown() && ratioField) ratioField->SetFocus();
     event.Skip();
 }

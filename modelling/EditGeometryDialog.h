@@ -34,6 +34,8 @@ class EditGeometryDialog : public wxDialog {
     // The edit of that scene has ended elsewhere: the dialog no longer holds it or its object.
     void ReleaseObject(Scene3D* scene);
     void UpdateInfo();
+    // Also notes whether the dialog is meant to be seen (see OnShow).
+    bool Show(bool show = true) override;
 
     Scene3D* GetScene() const { return scene; }
     const std::shared_ptr<SceneData>& GetObject() const { return object; }
@@ -74,6 +76,7 @@ class EditGeometryDialog : public wxDialog {
     void EndEdit();
 
     Scene3D* scene = nullptr;  // not owned
+    bool shownWanted = false;
     std::shared_ptr<SceneData> object;
 
     wxDECLARE_DYNAMIC_CLASS(EditGeometryDialog);

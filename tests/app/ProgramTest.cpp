@@ -12,14 +12,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 
 #include "FrameTestSupport.h"
@@ -213,14 +216,21 @@ TEST(ProgramTest, StartsAndClosesWithoutACriticalOfTheToolkit) {
 
 namespace {
 
+// The whole screen saved as the PNG file shot and read back; not Ok when it could not be taken.
+wxImage Screenshot(const std::string& shot) {
+    wxImage image;
+    if (std::system(("timeout -s KILL 20 import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0)
+        return image;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    image.LoadFile(shot, wxBITMAP_TYPE_PNG);
+    return image;
+}
+
 // The screen's pixels inside the rectangle, or an empty list when no screenshot could be taken.
 std::vector<unsigned> ScreenPixels(const std::string& shot, const wxRect& rect) {
     std::vector<unsigned> pixels;
-    if (std::system(("timeout -s KILL 20 import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0)
-        return pixels;
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxImage image;
-    if (!image.LoadFile(shot, wxBITMAP_TYPE_PNG)) return pixels;
+    const wxImage image = Screenshot(shot);
+    if (!image.IsOk()) return pixels;
     const wxRect inside = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
     const unsigned char* p = image.GetData();
     for (int y = inside.y; y < inside.GetBottom(); ++y)
@@ -237,6 +247,61 @@ size_t CountDifferent(const std::vector<unsigned>& a, const std::vector<unsigned
     return n;
 }
 
+// Runs xdotool under a time limit; true when it succeeded.
+bool Xdo(const std::string& arguments) {
+    return std::system(("timeout -s KILL 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The built program started as a user starts it, with its settings, data and home folders in the
+// test's folder (config/, data/); it is killed at the end of the test if it still runs.
+class RunningProgram {
+  public:
+    explicit RunningProgram(const TempDir& home)
+        : pid(Spawn(ProgramDir() + "/zeblin",
+                    {"XDG_CONFIG_HOME=" + home.Path() + "/config", "XDG_DATA_HOME=" + home.Path() + "/data",
+                     "HOME=" + home.Path()})) {}
+    ~RunningProgram() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // The id of a visible window of the program whose title matches, or empty after about 20 s.
+    std::string WindowNamed(const std::string& name, int tries = 200) const {
+        std::string id;
+        Eventually(
+            [&] {
+                id = VisibleWindow(name);
+                return !id.empty();
+            },
+            tries);
+        return id;
+    }
+    // True when no visible window of the program has a matching title within about 10 s.
+    bool WindowGone(const std::string& name) const {
+        return Eventually([&] { return VisibleWindow(name).empty(); }, 100);
+    }
+
+    const pid_t pid;
+
+  private:
+    std::string VisibleWindow(const std::string& name) const {
+        return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                         std::to_string(pid) + " --name '" + name + "' 2>/dev/null");
+    }
+};
+
+// Writes a settings file of the program (config/Zeblin/Zeblin.config) and makes its data folder.
+void WriteSettings(const TempDir& home, const std::string& text) {
+    ASSERT_TRUE(wxFileName::Mkdir(home.Path() + "/config/Zeblin", 0777, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(home.Path() + "/data/Zeblin", 0777, wxPATH_MKDIR_FULL));
+    wxFFile settings(home.Path() + "/config/Zeblin/Zeblin.config", "w");
+    ASSERT_TRUE(settings.IsOpened());
+    settings.Write(text);
+}
+
 }  // namespace
 
 // Opens a point file whose profile defines vectors, asks for them with the view's keys v, v and
@@ -248,19 +313,12 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
 
     TempDir home;
-    const std::string config = home.Path() + "/config", data = home.Path() + "/data";
-    ASSERT_TRUE(wxFileName::Mkdir(config + "/Zeblin", 0777, wxPATH_MKDIR_FULL));
-    ASSERT_TRUE(wxFileName::Mkdir(data + "/Zeblin", 0777, wxPATH_MKDIR_FULL));
-    {
-        wxFFile settings(config + "/Zeblin/Zeblin.config", "w");
-        ASSERT_TRUE(settings.IsOpened());
-        settings.Write("[Activity]\nProfile=Arrows\n");
-    }
+    WriteSettings(home, "[Activity]\nProfile=Arrows\n");
     {
         Profile arrows;
         arrows.Vectors = "VX,VY,VZ";
         arrows.PointSize = 4;
-        ASSERT_TRUE(arrows.SaveToFile(data + "/Zeblin/Arrows.profile"));
+        ASSERT_TRUE(arrows.SaveToFile(home.Path() + "/data/Zeblin/Arrows.profile"));
     }
     // A ring of points in the plane z = 0 ... 1, each with a long vector along x.
     const std::string points = home.File("points.csv");
@@ -273,30 +331,10 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
                                         (i % 2) * 1.0));
     }
 
-    const pid_t pid =
-        Spawn(program, {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "HOME=" + home.Path()});
-    ASSERT_GT(pid, 0);
-    struct Ending {
-        pid_t pid;
-        ~Ending() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } ending{pid};
-    auto windowNamed = [&](const std::string& name) {
-        std::string id;
-        Eventually(
-            [&] {
-                id = FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
-                               std::to_string(pid) + " --name '" + name + "' 2>/dev/null");
-                return !id.empty();
-            },
-            200);
-        return id;
-    };
-    auto xdo = [](const std::string& arguments) {
-        return std::system(("timeout -s KILL 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-    };
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    auto windowNamed = [&](const std::string& name) { return running.WindowNamed(name); };
+    auto xdo = Xdo;
 
     const std::string frame = windowNamed("^Zeblin$");
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
@@ -337,14 +375,7 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     ASSERT_TRUE(xdo("key --clearmodifiers Tab ctrl+a"));
     ASSERT_TRUE(xdo("type --delay 30 3"));
     ASSERT_TRUE(xdo("key --clearmodifiers Return"));
-    ASSERT_TRUE(Eventually(
-        [&] {
-            return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
-                             std::to_string(pid) + " --name '^Vector Setup$' 2>/dev/null")
-                .empty();
-        },
-        100))
-        << "the vector dialog stayed open";
+    ASSERT_TRUE(running.WindowGone("^Vector Setup$")) << "the vector dialog stayed open";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::vector<unsigned> after = ScreenPixels(home.File("vectors.png"), rect);
     EXPECT_GT(CountDifferent(before, after), 200u) << "the page looks as it did with points";
@@ -356,4 +387,324 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     ASSERT_TRUE(xdo("key --clearmodifiers Escape"));
     EXPECT_GT(CountDifferent(menuBefore, menuAfter), 0u) << "the View menu shows the same check";
     if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("menu2.png"), keep);
+}
+
+namespace {
+
+// The share of the icon's opaque pixels that the screen shows at (x, y) in their own colour.
+double IconMatch(const wxImage& screen, const wxImage& icon, int x, int y) {
+    int opaque = 0, same = 0;
+    for (int j = 0; j < icon.GetHeight(); ++j)
+        for (int i = 0; i < icon.GetWidth(); ++i) {
+            if (icon.HasAlpha() ? icon.GetAlpha(i, j) < 200 : icon.IsTransparent(i, j)) continue;
+            ++opaque;
+            if (x + i < 0 || y + j < 0 || x + i >= screen.GetWidth() || y + j >= screen.GetHeight()) continue;
+            const int d = std::abs(screen.GetRed(x + i, y + j) - icon.GetRed(i, j)) +
+                          std::abs(screen.GetGreen(x + i, y + j) - icon.GetGreen(i, j)) +
+                          std::abs(screen.GetBlue(x + i, y + j) - icon.GetBlue(i, j));
+            same += d < 60;
+        }
+    return opaque ? double(same) / opaque : 0;
+}
+
+// Where in the area the screen shows the icon best.
+wxPoint BestIconPlace(const wxImage& screen, const wxImage& icon, const wxRect& area) {
+    wxPoint best;
+    double match = -1;
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x) {
+            const double m = IconMatch(screen, icon, x, y);
+            if (m > match) {
+                match = m;
+                best = wxPoint(x, y);
+            }
+        }
+    return best;
+}
+
+// The screen rectangle of the largest window inside the given one: the 3-D view has a window of its
+// own in the frame. Empty when there is none.
+wxRect LargestInnerWindow(const std::string& window) {
+    wxRect largest;
+    if (FILE* out =
+            popen(("timeout -s KILL 10 xwininfo -tree -id " + window + " 2>/dev/null").c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, out)) {
+            // "     0x1e0000b (has no name): ()  800x600+250+80  +250+80": size, place in the parent,
+            // place on the screen.
+            int w = 0, h = 0, x = 0, y = 0, sx = 0, sy = 0;
+            const char* geometry = std::strstr(line, ")  ");
+            if (!geometry || std::sscanf(geometry + 3, "%dx%d%d%d %d%d", &w, &h, &x, &y, &sx, &sy) != 6)
+                continue;
+            if (long(w) * h > long(largest.width) * largest.height) largest = wxRect(sx, sy, w, h);
+        }
+        pclose(out);
+    }
+    return largest;
+}
+
+// How many pixels of the rectangle changed colour by more than 150 (summed over the channels).
+int StronglyChanged(const wxImage& a, const wxImage& b, const wxRect& rect) {
+    int n = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y)
+        for (int x = rect.x; x < rect.GetRight(); ++x) {
+            if (x < 0 || y < 0 || x >= a.GetWidth() || y >= a.GetHeight() || x >= b.GetWidth() ||
+                y >= b.GetHeight())
+                continue;
+            n += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) + std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
+                     std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) >
+                 150;
+        }
+    return n;
+}
+
+// The names of the folder's files (or folders) that match the pattern, sorted.
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern,
+                                 int kind = wxDIR_FILES) {
+    std::vector<std::string> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, pattern, kind); more; more = dir.GetNext(&name))
+        names.push_back(name.ToStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Three point files chosen together in the Open File dialog make a series; the key a in the view plays
+// it: the tool shows Stop, the caption stands in the view, each step's frame is recorded once, and
+// Escape stops the play and brings Play back.
+TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
+        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
+    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage play(ProgramDir() + "/Images/PlayAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
+    wxImage stop(ProgramDir() + "/Images/StopAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(play.IsOk() && stop.IsOk());
+
+    TempDir home;
+    const std::string series = home.Path() + "/series";
+    ASSERT_TRUE(wxFileName::Mkdir(series, 0777, wxPATH_MKDIR_FULL));
+    // The file dialog opens in the most recent folder: the series' own.
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(
+        home, "[Activity]\nProfile=Steps\nOpenView=Time Series\n[RecentFolders]\n0=" + series + "\n"));
+    {
+        Profile steps;
+        steps.AnimationTitle = "Step %S of %F";
+        steps.PointSize = 6;
+        ASSERT_TRUE(steps.SaveToFile(home.Path() + "/data/Zeblin/Steps.profile"));
+    }
+    // The same ring of points in each step, so that only the caption tells the steps apart.
+    for (int step = 1; step <= 3; ++step) {
+        wxFFile file(wxString::Format("%s/run_%04d.csv", series, step), "w");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write("X,Y,Z,T\n");
+        for (int i = 0; i < 40; ++i)
+            file.Write(wxString::Format("%g,%g,0,%d\n", std::cos(i * 0.157), std::sin(i * 0.157), i * step));
+    }
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.WindowNamed("^Zeblin$");
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // All files of the folder: the list has the focus when the dialog opens.
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    const std::string options = running.WindowNamed("^File Processing Options$");
+    ASSERT_FALSE(options.empty()) << "no options dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + options));
+    ASSERT_TRUE(Xdo("key --clearmodifiers alt+o"));  // Load
+    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const wxRect rect = ScreenRectOf(frame);
+    const wxRect view = LargestInnerWindow(frame);
+    ASSERT_GT(view.width, 200) << "no view in the frame";
+    const wxImage before = Screenshot(home.File("before.png"));
+    ASSERT_TRUE(before.IsOk());
+    // The tools run along the top of the frame, above the view.
+    const wxRect tools(rect.x, rect.y, rect.width, std::max(40, view.y - rect.y));
+    const wxPoint tool = BestIconPlace(before, play, tools);
+    ASSERT_GT(IconMatch(before, play, tool.x, tool.y), 0.9) << "no Play tool";
+
+    // Into the view (a click without a drag leaves the camera), then a.
+    const wxPoint middle(view.x + view.width / 2, view.y + view.height / 2);
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers a"));
+
+    // The frames go to a new folder beside the files, one per step; later passes replay them.
+    std::string folder;
+    const std::vector<std::string> expected{"image00000.jpg", "image00001.jpg", "image00002.jpg"};
+    const bool recorded = Eventually(
+        [&] {
+            const std::vector<std::string> folders = FilesIn(series, "Zeblin_Animation_*", wxDIR_DIRS);
+            if (folders.size() != 1) return false;
+            folder = series + "/" + folders[0];
+            return FilesIn(folder, "*.jpg") == expected;
+        },
+        150);
+    ASSERT_TRUE(recorded) << "frames in '" << folder << "'";
+    const wxImage playing = Screenshot(home.File("playing.png"));
+    ASSERT_TRUE(playing.IsOk());
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("playing.png"), keep);
+    EXPECT_GT(IconMatch(playing, stop, tool.x, tool.y), 0.9) << "the tool does not show Stop";
+    EXPECT_LT(IconMatch(playing, play, tool.x, tool.y), 0.6);
+    // The caption stands in the view's upper left corner; the points are the same in every step.
+    const wxRect corner(view.x, view.y, view.width / 2, view.height / 8);
+    EXPECT_GT(StronglyChanged(before, playing, corner), 40) << "no caption";
+    // Each frame is the view's size, made even.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    const wxImage first(folder + "/image00000.jpg", wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(first.GetWidth(), view.width & ~1);
+    EXPECT_EQ(first.GetHeight(), view.height & ~1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(FilesIn(folder, "*.jpg"), expected) << "a replayed pass recorded again";
+
+    ASSERT_TRUE(Xdo("key --clearmodifiers Escape"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const wxImage stopped = Screenshot(home.File("stopped.png"));
+    ASSERT_TRUE(stopped.IsOk());
+    EXPECT_GT(IconMatch(stopped, play, tool.x, tool.y), 0.9) << "the tool does not show Play";
+    EXPECT_LT(StronglyChanged(before, stopped, corner), 10) << "the caption stayed";
+    EXPECT_EQ(FilesIn(folder, "*.jpg"), expected);
+}
+
+namespace {
+
+// The bounds (x0, x1, y0, y1, z0, z1) of the vertices of an OBJ file; empty when it has none.
+std::vector<double> ObjBounds(const std::string& path) {
+    std::vector<double> bounds;
+    const std::string text = ReadFileBytes(path);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        double v[3];
+        if (text.compare(at, 2, "v ") == 0 &&
+            std::sscanf(text.substr(at + 2, end - at - 2).c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3) {
+            if (bounds.empty()) bounds = {v[0], v[0], v[1], v[1], v[2], v[2]};
+            for (int i = 0; i < 3; ++i) {
+                bounds[2 * i] = std::min(bounds[2 * i], v[i]);
+                bounds[2 * i + 1] = std::max(bounds[2 * i + 1], v[i]);
+            }
+        }
+        at = end + 1;
+    }
+    return bounds;
+}
+
+// How many pixels of the rectangle differ from its upper left one (the background).
+int PixelsOtherThanTheCorner(const wxImage& image, const wxRect& rect) {
+    int n = 0;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    for (int y = inside.y; y < inside.GetBottom(); y += 2)
+        for (int x = inside.x; x < inside.GetRight(); x += 2)
+            n += image.GetRed(x, y) != image.GetRed(inside.x, inside.y) ||
+                 image.GetGreen(x, y) != image.GetGreen(inside.x, inside.y) ||
+                 image.GetBlue(x, y) != image.GetBlue(inside.x, inside.y);
+    return n;
+}
+
+}  // namespace
+
+// A new assembly, a box from the Object menu, Edit Geometry with a ratio of 2 and Scale, 10 in X and
+// Translate, then OK: the part saved through Save Assembly As spans what the edits made of it and the
+// view shows the larger part; Edit > Undo brings the box back in one step.
+TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
+        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
+    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    TempDir home;
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[RecentFolders]\n0=" + home.Path() + "\n"));
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.WindowNamed("^Zeblin$");
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Keys to a window of the program once it is there.
+    auto keysTo = [&](const std::string& window, const std::string& keys) {
+        const std::string id = running.WindowNamed(window);
+        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return Xdo("key --clearmodifiers --delay 150 " + keys);
+    };
+    auto typeTo = [&](const std::string& window, const std::string& text) {
+        return Xdo("windowfocus --sync " + running.WindowNamed(window)) &&
+               Xdo("type --delay 40 '" + text + "'");
+    };
+    // Saves the assembly through File > Save Assembly As into the OBJ file and reads its bounds back.
+    auto savedBounds = [&](const std::string& name) {
+        const std::string path = home.File(name);
+        if (!keysTo("^Zeblin$", "alt+f y") || !keysTo("^Save Assembly As$", "ctrl+a") ||
+            !typeTo("^Save Assembly As$", path) || !keysTo("^Save Assembly As$", "Return"))
+            return std::vector<double>();
+        Eventually([&] { return wxFileExists(path) && !ObjBounds(path).empty(); }, 100);
+        return ObjBounds(path);
+    };
+    auto expectBounds = [](const std::vector<double>& bounds, const std::vector<double>& expected) {
+        ASSERT_EQ(bounds.size(), 6u);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(bounds[i], expected[i], 1e-6) << i;
+    };
+
+    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+n"));
+    ASSERT_TRUE(keysTo("^Select Profile$", "alt+o"));
+    ASSERT_TRUE(running.WindowGone("^Select Profile$"));
+    // The assembly's page and its menu bar come up meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(keysTo("^Zeblin$", "alt+o"));
+    ASSERT_TRUE(keysTo("^Zeblin$", "i b"));  // Object > Insert Object > Box...
+    ASSERT_TRUE(keysTo("^Create Box$", "Return"));
+    ASSERT_TRUE(running.WindowGone("^Create Box$"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const wxRect view = LargestInnerWindow(frame);
+    ASSERT_GT(view.width, 200) << "no view in the frame";
+    const wxImage inserted = Screenshot(home.File("inserted.png"));
+    ASSERT_TRUE(inserted.IsOk());
+
+    // The ratio field has the focus when the dialog opens; Tab goes on to Scale, then past the
+    // rotation's axis, button, angle and box to X, and on to Translate.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+g"));
+    const std::string edit = "^Edit Geometry - Box1$";
+    ASSERT_TRUE(keysTo(edit, "ctrl+a"));
+    ASSERT_TRUE(typeTo(edit, "2"));
+    ASSERT_TRUE(keysTo(edit, "Tab space"));
+    ASSERT_TRUE(keysTo(edit, "Tab Tab Tab Tab Tab ctrl+a"));
+    ASSERT_TRUE(typeTo(edit, "10"));
+    ASSERT_TRUE(keysTo(edit, "Tab space"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // OK is the last button of the dialog's bottom row.
+    const wxRect dialog = ScreenRectOf(running.WindowNamed(edit));
+    ASSERT_GT(dialog.width, 100);
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(dialog.GetRight() - 55) + " " +
+                    std::to_string(dialog.GetBottom() - 25) + " click 1"));
+    ASSERT_TRUE(running.WindowGone(edit)) << "the dialog stayed open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const wxImage edited = Screenshot(home.File("edited.png"));
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("edited.png"), keep);
+
+    expectBounds(savedBounds("edited.obj"), {-90, 110, -100, 100, -100, 100});
+    // The view shows the changed part.
+    ASSERT_TRUE(edited.IsOk());
+    EXPECT_GT(PixelsOtherThanTheCorner(inserted, view), 100);
+    EXPECT_GT(PixelsOtherThanTheCorner(edited, view), 100);
+    EXPECT_GT(StronglyChanged(inserted, edited, view), 100);
+
+    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+z"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    expectBounds(savedBounds("undone.obj"), {-50, 50, -50, 50, -50, 50});
 }

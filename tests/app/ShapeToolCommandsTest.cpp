@@ -1,6 +1,10 @@
 // The Tools commands that ask for values before they change parts: Edit Geometry, Create Hollow
 // Solid, Repair Shape and the three subdivisions, driven through the frame as the menu runs them.
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +30,10 @@
 #include <vtkRenderer.h>
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
+#include <wx/stopwatch.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include "FrameTestSupport.h"
 #include "modelling/EditGeometryDialog.h"
@@ -172,6 +178,26 @@ class ShapeToolCommandsTest : public ::testing::Test {
         wxCommandEvent event(wxEVT_MENU, command);
         frame->ProcessWindowEvent(event);
         RunPending();
+    }
+    // Lets the toolkit handle what the display sent meanwhile (a window's map comes some time after
+    // its Show()).
+    static void RunToolkitEvents() {
+        for (wxStopWatch watch; watch.Time() < 400;) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+    }
+    // Whether the display maps a window of this process with that title; -1 without xdotool.
+    static int MappedOnScreen(const std::string& title) {
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) return -1;
+        const std::string command = "timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                                    std::to_string(getpid()) + " --name '" + title + "' 2>/dev/null";
+        char line[64] = "";
+        if (FILE* out = popen(command.c_str(), "r")) {
+            if (!fgets(line, sizeof line, out)) line[0] = 0;
+            pclose(out);
+        }
+        return line[0] != 0;
     }
     static std::vector<wxString> RecordNames(Scene3D* scene) {
         std::vector<wxString> names;
@@ -361,6 +387,9 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     RunPending();
     EXPECT_EQ(frame->GetCurrentScene(), other);
     EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    // The dialog was hidden before the display had mapped it: the late map leaves it hidden.
+    RunToolkitEvents();
+    EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(dialog->GetObject());
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_NEAR(box->center[0], 0, 1e-9);
@@ -370,6 +399,8 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     RunPending();
     RunWithoutPrompt(ID_EDIT_GEOMETRY);
     ASSERT_TRUE(dialog->IsShown());
+    RunToolkitEvents();
+    EXPECT_NE(MappedOnScreen("^Edit Geometry - Box1$"), 0) << "the dialog is not on the screen";
     NewAssembly();
     EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
     EXPECT_FALSE(dialog->IsShown());
