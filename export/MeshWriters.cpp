@@ -1,10 +1,14 @@
 #include "export/MeshWriters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
 #include <vtkErrorCode.h>
 #include <vtkGeometryFilter.h>
 #include <vtkOBJWriter.h>
@@ -13,6 +17,7 @@
 #include <vtkPolyDataAlgorithm.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkPolyDataWriter.h>
+#include <vtkSMPTools.h>
 #include <vtkSTLWriter.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridWriter.h>
@@ -96,6 +101,45 @@ vtkSmartPointer<vtkPolyData> StlSurface(const SceneData& object) {
     vtkPolyData* poly = PolyDataOf(object);
     if (!poly || poly->GetNumberOfPolys() + poly->GetNumberOfStrips() == 0) return nullptr;
     return poly;
+}
+
+// True when no two polygons run along a shared edge in the same direction (no directed edge occurs
+// twice) and there are no strips: every edge then has at most two polygons, ordered consistently, and
+// the orientation pass would turn none of them. It costs a small part of that pass on a large surface.
+bool ConsistentlyOriented(vtkPolyData* surface) {
+    if (surface->GetNumberOfStrips() > 0) return false;
+    const vtkIdType pointCount = surface->GetNumberOfPoints();
+    vtkCellArray* polys = surface->GetPolys();
+    // The directed edges grouped by their first point (counted, then placed).
+    std::vector<vtkIdType> first(static_cast<size_t>(pointCount) + 1, 0);
+    vtkIdType size = 0;
+    const vtkIdType* ids = nullptr;
+    auto iterator = vtk::TakeSmartPointer(polys->NewIterator());
+    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell()) {
+        iterator->GetCurrentCell(size, ids);
+        if (size < 3) return false;
+        for (vtkIdType k = 0; k < size; ++k) {
+            const vtkIdType a = ids[k], b = ids[(k + 1) % size];
+            if (a == b || a < 0 || b < 0 || a >= pointCount || b >= pointCount) return false;
+            ++first[a + 1];
+        }
+    }
+    for (vtkIdType p = 0; p < pointCount; ++p) first[p + 1] += first[p];
+    std::vector<vtkIdType> next(first.begin(), first.end() - 1);
+    std::vector<vtkIdType> ends(static_cast<size_t>(first.back()));
+    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell()) {
+        iterator->GetCurrentCell(size, ids);
+        for (vtkIdType k = 0; k < size; ++k) ends[next[ids[k]]++] = ids[(k + 1) % size];
+    }
+    std::atomic<bool> consistent{true};
+    vtkSMPTools::For(0, pointCount, [&](vtkIdType begin, vtkIdType end) {
+        for (vtkIdType p = begin; p < end && consistent.load(std::memory_order_relaxed); ++p) {
+            auto from = ends.begin() + first[p], to = ends.begin() + first[p + 1];
+            std::sort(from, to);
+            if (std::adjacent_find(from, to) != to) consistent.store(false, std::memory_order_relaxed);
+        }
+    });
+    return consistent.load();
 }
 
 // One object after another into the files of the list with the OBJ, PLY or STL writer; the first
@@ -289,6 +333,10 @@ bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObje
     // whose facets point outwards (any STL read and saved again) stays so.
     std::vector<vtkSmartPointer<vtkPolyData>> oriented;
     for (const auto& surface : surfaces) {
+        if (ConsistentlyOriented(surface)) {
+            oriented.push_back(surface);
+            continue;
+        }
         vtkNew<vtkPolyDataNormals> normals;
         normals->SetInputData(surface);
         normals->ConsistencyOn();

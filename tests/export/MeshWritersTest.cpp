@@ -323,32 +323,46 @@ TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
     ASSERT_TRUE(WriteStlFile(path, false, true, {MakeObject(mixed, "Mixed")}));
     EXPECT_EQ(ReadWith<vtkSTLReader>()(path.utf8_string())->GetNumberOfCells(), 1);
 
-    // A closed cube whose faces point outwards gives facets that point outwards.
+    // A closed cube whose facets are ordered consistently keeps their orientation, outwards or
+    // inwards; one facet turned against its neighbours follows them (the first facet decides).
     vtkNew<vtkCubeSource> cube;
     cube->SetCenter(2, 3, 4);
     vtkNew<vtkTriangleFilter> triangles;
     triangles->SetInputConnection(cube->GetOutputPort());
     triangles->Update();
-    for (bool text : {true, false}) {
-        ASSERT_TRUE(WriteStlFile(path, false, text, {MakeObject(triangles->GetOutput(), "Cube")}));
-        auto back = ReadWith<vtkSTLReader>()(path.utf8_string());
-        ASSERT_EQ(back->GetNumberOfCells(), 12);
-        for (vtkIdType c = 0; c < 12; ++c) {
-            double p[3][3];
-            vtkCell* cell = back->GetCell(c);
-            for (int k = 0; k < 3; ++k) back->GetPoint(cell->GetPointId(k), p[k]);
-            double u[3], v[3], n[3], out[3];
-            for (int k = 0; k < 3; ++k) {
-                u[k] = p[1][k] - p[0][k];
-                v[k] = p[2][k] - p[0][k];
-                out[k] = (p[0][k] + p[1][k] + p[2][k]) / 3 - (k == 0 ? 2 : k == 1 ? 3 : 4);
+    struct Case {
+        const char* name;
+        std::vector<vtkIdType> reversed;
+        double side;
+    };
+    const std::vector<vtkIdType> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (const Case& c :
+         {Case{"as made", {}, 1}, Case{"all reversed", all, -1}, Case{"one reversed", {5}, 1}})
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(c.name);
+            vtkNew<vtkPolyData> facets;
+            facets->DeepCopy(triangles->GetOutput());
+            for (vtkIdType f : c.reversed) facets->ReverseCell(f);
+            ASSERT_TRUE(WriteStlFile(path, false, text, {MakeObject(facets, "Cube")}));
+            auto back = ReadWith<vtkSTLReader>()(path.utf8_string());
+            ASSERT_EQ(back->GetNumberOfCells(), 12);
+            for (vtkIdType f = 0; f < 12; ++f) {
+                double p[3][3];
+                vtkCell* cell = back->GetCell(f);
+                for (int k = 0; k < 3; ++k) back->GetPoint(cell->GetPointId(k), p[k]);
+                double u[3], v[3], n[3], out[3];
+                for (int k = 0; k < 3; ++k) {
+                    u[k] = p[1][k] - p[0][k];
+                    v[k] = p[2][k] - p[0][k];
+                    out[k] = (p[0][k] + p[1][k] + p[2][k]) / 3 - (k == 0 ? 2 : k == 1 ? 3 : 4);
+                }
+                n[0] = u[1] * v[2] - u[2] * v[1];
+                n[1] = u[2] * v[0] - u[0] * v[2];
+                n[2] = u[0] * v[1] - u[1] * v[0];
+                EXPECT_GT(c.side * (n[0] * out[0] + n[1] * out[1] + n[2] * out[2]), 0)
+                    << "facet " << f << " text " << text;
             }
-            n[0] = u[1] * v[2] - u[2] * v[1];
-            n[1] = u[2] * v[0] - u[0] * v[2];
-            n[2] = u[0] * v[1] - u[1] * v[0];
-            EXPECT_GT(n[0] * out[0] + n[1] * out[1] + n[2] * out[2], 0) << "facet " << c << " text " << text;
         }
-    }
 }
 
 TEST_F(MeshWritersTest, StlWritesACadPartFromItsFacesInWireframeToo) {
