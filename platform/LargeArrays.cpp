@@ -124,7 +124,8 @@ bool ShareLargeValues(vtkDataArray* whole, vtkIdType values, vtkDataArray* part,
         part->GetNumberOfComponents() != 1 || !whole->HasStandardMemoryLayout() ||
         !part->HasStandardMemoryLayout())
         return false;
-    const size_t region = RegionBytes(static_cast<size_t>(values), static_cast<size_t>(whole->GetDataTypeSize()));
+    const size_t region =
+        RegionBytes(static_cast<size_t>(values), static_cast<size_t>(whole->GetDataTypeSize()));
     if (region == 0 && values > 0) return false;
     char* block = NewShareBlock(kShareAlignment + region, 2);
     if (!block) return false;

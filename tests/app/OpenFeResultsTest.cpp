@@ -30,7 +30,9 @@ namespace {
 constexpr int Cells = 57;  // 58^3 = 195,112 nodes
 constexpr int Steps = 5;
 
-int NodeNumber(int i, int j, int k) { return 1 + i + (Cells + 1) * (j + (Cells + 1) * k); }
+int NodeNumber(int i, int j, int k) {
+    return 1 + i + (Cells + 1) * (j + (Cells + 1) * k);
+}
 
 // A block of hexahedra and its results: step s moves every node by s/10 along X and gives it the
 // stress s times its height.
@@ -38,9 +40,11 @@ void WriteModel(const std::string& model, const std::string& results) {
     std::ofstream fe(model);
     for (int k = 0; k <= Cells; ++k)
         for (int j = 0; j <= Cells; ++j)
-            for (int i = 0; i <= Cells; ++i) fe << "node " << NodeNumber(i, j, k) << ' ' << i << ' ' << j << ' ' << k << '\n';
+            for (int i = 0; i <= Cells; ++i)
+                fe << "node " << NodeNumber(i, j, k) << ' ' << i << ' ' << j << ' ' << k << '\n';
     int element = 0;
-    const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     for (int k = 0; k < Cells; ++k)
         for (int j = 0; j < Cells; ++j)
             for (int i = 0; i < Cells; ++i) {
@@ -86,7 +90,8 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     ASSERT_TRUE(scene->objects[0]->treeItem.IsOk());
     const wxTreeItemId parent = frame->sceneTree->GetItemParent(scene->objects[0]->treeItem);
     EXPECT_EQ(frame->sceneTree->GetChildrenCount(parent, false), size_t(Steps));
-    for (const auto& step : scene->objects) EXPECT_EQ(frame->sceneTree->GetItemParent(step->treeItem), parent);
+    for (const auto& step : scene->objects)
+        EXPECT_EQ(frame->sceneTree->GetItemParent(step->treeItem), parent);
 
     auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
     ASSERT_TRUE(host);
@@ -96,6 +101,9 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     }));
 
     // Back from the first step wraps to the last, whose nodes moved by 0.5 along X.
+    // The end of the load selects the first step through the event queue: let it pass first.
+    PumpFor(500);
+    RunPending();
     wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
     frame->ProcessWindowEvent(previous);
     RunPending();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -52,6 +53,9 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
     }));
 
     // Back from the first state wraps to the last: its points moved by 1.9 along X.
+    // The end of the load selects the first step through the event queue: let it pass first.
+    PumpFor(500);
+    RunPending();
     wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
     frame->ProcessWindowEvent(previous);
     RunPending();
@@ -83,8 +87,16 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
     screenshot->SetInputData(coloured);
     screenshot->Write();
     EXPECT_GT(std::filesystem::file_size(dir.File("last-state-vx.png")), 0u);
-    // The colour map paints the block where plain colouring showed it grey.
-    EXPECT_GT(ColouredPixels(coloured), ColouredPixels(plain) + 100);
+    // The block is painted in the colours of VX, not in those it had before.
+    const int w = coloured->GetDimensions()[0], h = coloured->GetDimensions()[1];
+    int changed = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const Rgb a = PixelAt(plain, x, y), b = PixelAt(coloured, x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 40;
+        }
+    EXPECT_GT(changed, 100);
+    EXPECT_GT(ColouredPixels(coloured), 100);
     EXPECT_TRUE(boxes.Messages().empty());
 
     frame->Destroy();
