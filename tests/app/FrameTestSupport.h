@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -8,6 +10,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <wx/choice.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -16,6 +25,8 @@
 #include "app/ZeblinFrame.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "scene/Scene3D.h"
+#include "scene/SceneData.h"
+#include "scene/ViewTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace zeblin::test {
@@ -139,6 +150,34 @@ inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
     wxTheApp->SetTopWindow(frame);
     OpenAssemblyFiles(frame, files);
     return frame;
+}
+
+// Chooses the field in the toolbar's field choice as a user does and waits until the page colours by
+// it; the scalars the current step then shows (null when the field is not offered or not shown).
+inline vtkDataArray* ChooseFieldInToolbar(ZeblinFrame* frame, Scene3D* scene, const wxString& name) {
+    const int index = frame->fieldChoice ? frame->fieldChoice->FindString(name, true) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) return nullptr;
+    frame->fieldChoice->SetSelection(index);
+    wxCommandEvent choice(wxEVT_CHOICE, frame->fieldChoice->GetId());
+    choice.SetEventObject(frame->fieldChoice);
+    choice.SetInt(index);
+    frame->fieldChoice->ProcessWindowEvent(choice);
+    if (!PumpUntil([&] { return scene->colorFieldName == name; }) || !scene->currentObject) return nullptr;
+    vtkPointSet* shown = scene->currentObject->filteredDataSet
+                             ? static_cast<vtkPointSet*>(scene->currentObject->filteredDataSet)
+                             : scene->currentObject->dataSet.GetPointer();
+    return shown ? shown->GetPointData()->GetScalars() : nullptr;
+}
+
+// Writes a captured view as a PNG file, as a screenshot to look at; its size in bytes.
+inline uintmax_t WriteScreenshot(vtkImageData* image, const std::string& path) {
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetFileName(path.c_str());
+    writer->SetInputData(image);
+    writer->Write();
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
 }
 
 }  // namespace zeblin::test

@@ -113,31 +113,16 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     host->Render();
     const vtkSmartPointer<vtkImageData> plain = CaptureWindow(host->GetRenderWindow());
 
-    ASSERT_TRUE(frame->fieldChoice);
-    const int stress = frame->fieldChoice->FindString("stress", true);
-    ASSERT_NE(stress, wxNOT_FOUND);
-    frame->fieldChoice->SetSelection(stress);
-    wxCommandEvent choice(wxEVT_CHOICE, frame->fieldChoice->GetId());
-    choice.SetEventObject(frame->fieldChoice);
-    choice.SetInt(stress);
-    frame->fieldChoice->ProcessWindowEvent(choice);
-    ASSERT_TRUE(PumpUntil([&] { return scene->colorFieldName == "stress"; }));
-    vtkPointSet* shown = scene->currentObject->filteredDataSet
-                             ? static_cast<vtkPointSet*>(scene->currentObject->filteredDataSet)
-                             : scene->currentObject->dataSet.GetPointer();
-    ASSERT_TRUE(shown && shown->GetPointData()->GetScalars());
-    EXPECT_STREQ(shown->GetPointData()->GetScalars()->GetName(), "stress");
+    vtkDataArray* scalars = ChooseFieldInToolbar(frame, scene, "stress");
+    ASSERT_TRUE(scalars);
+    EXPECT_STREQ(scalars->GetName(), "stress");
     double range[2];
-    shown->GetPointData()->GetScalars()->GetRange(range);
+    scalars->GetRange(range);
     EXPECT_EQ(range[1], Steps * Cells);
 
     host->Render();
     const vtkSmartPointer<vtkImageData> coloured = CaptureWindow(host->GetRenderWindow());
-    vtkNew<vtkPNGWriter> screenshot;
-    screenshot->SetFileName(dir.File("last-step-stress.png").c_str());
-    screenshot->SetInputData(coloured);
-    screenshot->Write();
-    EXPECT_GT(std::filesystem::file_size(dir.File("last-step-stress.png")), 0u);
+    EXPECT_GT(WriteScreenshot(coloured, dir.File("last-step-stress.png")), 0u);
     EXPECT_GT(ColouredPixels(coloured), ColouredPixels(plain) + 100);
 
     frame->Destroy();

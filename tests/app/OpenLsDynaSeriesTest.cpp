@@ -65,28 +65,13 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
     host->Render();
     const vtkSmartPointer<vtkImageData> plain = CaptureWindow(host->GetRenderWindow());
 
-    ASSERT_TRUE(frame->fieldChoice);
-    const int vx = frame->fieldChoice->FindString("VX", true);
-    ASSERT_NE(vx, wxNOT_FOUND);
-    frame->fieldChoice->SetSelection(vx);
-    wxCommandEvent choice(wxEVT_CHOICE, frame->fieldChoice->GetId());
-    choice.SetEventObject(frame->fieldChoice);
-    choice.SetInt(vx);
-    frame->fieldChoice->ProcessWindowEvent(choice);
-    ASSERT_TRUE(PumpUntil([&] { return scene->colorFieldName == "VX"; }));
-    vtkPointSet* shown = scene->currentObject->filteredDataSet
-                             ? static_cast<vtkPointSet*>(scene->currentObject->filteredDataSet)
-                             : scene->currentObject->dataSet.GetPointer();
-    ASSERT_TRUE(shown && shown->GetPointData()->GetScalars());
-    EXPECT_STREQ(shown->GetPointData()->GetScalars()->GetName(), "VX");
+    vtkDataArray* scalars = ChooseFieldInToolbar(frame, scene, "VX");
+    ASSERT_TRUE(scalars);
+    EXPECT_STREQ(scalars->GetName(), "VX");
 
     host->Render();
     const vtkSmartPointer<vtkImageData> coloured = CaptureWindow(host->GetRenderWindow());
-    vtkNew<vtkPNGWriter> screenshot;
-    screenshot->SetFileName(dir.File("last-state-vx.png").c_str());
-    screenshot->SetInputData(coloured);
-    screenshot->Write();
-    EXPECT_GT(std::filesystem::file_size(dir.File("last-state-vx.png")), 0u);
+    EXPECT_GT(WriteScreenshot(coloured, dir.File("last-state-vx.png")), 0u);
     // The block is painted in the colours of VX, not in those it had before.
     const int w = coloured->GetDimensions()[0], h = coloured->GetDimensions()[1];
     int changed = 0;
