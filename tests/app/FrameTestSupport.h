@@ -27,6 +27,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ViewTestSupport.h"
+#include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/TestSupport.h"
 
 namespace zeblin::test {
@@ -150,6 +151,27 @@ inline ZeblinFrame* OpenAssembly(const wxArrayString& files) {
     wxTheApp->SetTopWindow(frame);
     OpenAssemblyFiles(frame, files);
     return frame;
+}
+
+// The page's view once it can draw (null when it has none or never gets ready).
+inline wxVTKRenderWindowInteractor* ReadyView(Scene3D* scene) {
+    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    if (!host || !PumpUntil([&] {
+            host->Render();
+            return host->IsGLReady();
+        }))
+        return nullptr;
+    return host;
+}
+
+// Previous frame from the first step of a just loaded series, which wraps to its last step. The end of
+// the load selects the first step through the event queue: that passes first.
+inline void StepBackToTheLast(ZeblinFrame* frame) {
+    PumpFor(500);
+    RunPending();
+    wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
+    frame->ProcessWindowEvent(previous);
+    RunPending();
 }
 
 // Chooses the field in the toolbar's field choice as a user does and waits until the page colours by

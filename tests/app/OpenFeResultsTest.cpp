@@ -93,20 +93,11 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     for (const auto& step : scene->objects)
         EXPECT_EQ(frame->sceneTree->GetItemParent(step->treeItem), parent);
 
-    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    wxVTKRenderWindowInteractor* host = ReadyView(scene);
     ASSERT_TRUE(host);
-    ASSERT_TRUE(PumpUntil([&] {
-        host->Render();
-        return host->IsGLReady();
-    }));
 
     // Back from the first step wraps to the last, whose nodes moved by 0.5 along X.
-    // The end of the load selects the first step through the event queue: let it pass first.
-    PumpFor(500);
-    RunPending();
-    wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
-    frame->ProcessWindowEvent(previous);
-    RunPending();
+    StepBackToTheLast(frame);
     ASSERT_EQ(scene->currentIndex, Steps - 1);
     ASSERT_TRUE(scene->currentObject);
     EXPECT_NEAR(scene->currentObject->bounds[0], 0.5, 1e-6);

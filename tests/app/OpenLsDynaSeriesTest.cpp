@@ -45,20 +45,11 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
         },
         60000));
     EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
-    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    wxVTKRenderWindowInteractor* host = ReadyView(scene);
     ASSERT_TRUE(host);
-    ASSERT_TRUE(PumpUntil([&] {
-        host->Render();
-        return host->IsGLReady();
-    }));
 
     // Back from the first state wraps to the last: its points moved by 1.9 along X.
-    // The end of the load selects the first step through the event queue: let it pass first.
-    PumpFor(500);
-    RunPending();
-    wxCommandEvent previous(wxEVT_MENU, ID_PREV_FRAME);
-    frame->ProcessWindowEvent(previous);
-    RunPending();
+    StepBackToTheLast(frame);
     ASSERT_EQ(scene->currentIndex, 19);
     ASSERT_TRUE(scene->currentObject);
     EXPECT_NEAR(scene->currentObject->bounds[0], 1.9, 1e-6);
