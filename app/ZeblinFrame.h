@@ -389,6 +389,7 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     void OnPageChanged(wxAuiNotebookEvent& event);
     void OnTreeEndLabelEdit(wxTreeEvent& event);
     void OnTreeSelChanged(wxTreeEvent& event);
+    bool IsSceneTreeEvent(wxTreeEvent& event);
     // A click on a part's tree item: the part becomes the scene's selected part and toggles; without
     // keepOthers (Shift not held) every other part is deselected first.
     static void SelectPartFromTree(Scene3D* scene, int index, bool keepOthers);

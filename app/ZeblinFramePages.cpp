@@ -204,7 +204,16 @@ void ZeblinFrame::OnPageChanged(wxAuiNotebookEvent&) {
     page->activated = true;
 }
 
+// Tree events of the file browser's own tree reach the frame too; only the scene tree's are ours (an item
+// of another tree is no item of the scene tree, and its selection must not end a running interaction).
+bool ZeblinFrame::IsSceneTreeEvent(wxTreeEvent& event) {
+    if (sceneTree && event.GetEventObject() == sceneTree) return true;
+    event.Skip();
+    return false;
+}
+
 void ZeblinFrame::OnTreeEndLabelEdit(wxTreeEvent& event) {
+    if (!IsSceneTreeEvent(event)) return;
     if (event.IsEditCancelled() || !event.GetItem().IsOk()) return;
     wxString label = event.GetLabel();
     label.Trim(true);
@@ -233,6 +242,7 @@ void ZeblinFrame::SelectPartFromTree(Scene3D* scene, int index, bool keepOthers)
 }
 
 void ZeblinFrame::OnTreeSelChanged(wxTreeEvent& event) {
+    if (!IsSceneTreeEvent(event)) return;
     const wxTreeItemId item = event.GetItem();
     if (!item.IsOk()) return;
     EndSceneInteraction();

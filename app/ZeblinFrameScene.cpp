@@ -206,7 +206,10 @@ void ZeblinFrame::EndSceneInteraction() {
     Scene3D* scene = SceneOf(GetCurrentPage());
     if (!scene) return;
     if (scene->interactionState == Scene3D::EditingGeometry && editGeometryDialog) editGeometryDialog->Hide();
+    const bool wasPlaying = scene->interactionState == Scene3D::Animating;
     scene->CancelInteraction();
+    // The tool would otherwise offer Stop for a play that has ended, and start a new one when pressed.
+    if (wasPlaying) SetAnimationButton(false);
 }
 
 std::shared_ptr<Profile> ZeblinFrame::GetCurrentProfile() {

@@ -15,8 +15,10 @@
 #include <wx/sizer.h>
 
 #include <wx/aui/auibar.h>
+#include <wx/treectrl.h>
 
 #include "FrameTestSupport.h"
+#include "app/FileBrowser.h"
 #include "support/RecordingCommandRunner.h"
 #include "base/AppBase.h"
 #include "scene/ViewTestSupport.h"
@@ -160,8 +162,24 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
         return true;
     };
     EXPECT_TRUE(PumpUntil(recorded, 20000));
+    // The browser lists the new frame folder and selects in its own tree: that is no choice in the scene
+    // tree, and the play goes on.
+    frame->CreateFileBrowser();
+    ASSERT_TRUE(frame->fileBrowser);
+    frame->fileBrowser->RelistAt(wxString::FromUTF8(folder + "/image00000.jpg"));
+    RunPending();
+    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(frame->playTool->GetLabel(), "Stop Animation");
     key(27);
     EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
     EXPECT_EQ(frame->playTool->GetLabel(), "Play Animation");
     EXPECT_FALSE(scene->captionActor->GetVisibility());
+
+    // A step chosen in the scene tree ends a play, and the tool offers Play again.
+    key('a');
+    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    wxTreeEvent choice(wxEVT_TREE_SEL_CHANGED, frame->sceneTree, scene->objects[1]->treeItem);
+    frame->sceneTree->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(frame->playTool->GetLabel(), "Play Animation");
 }

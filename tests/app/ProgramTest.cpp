@@ -391,6 +391,37 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
 
 namespace {
 
+// The share of the icon's opaque pixels that the screen shows at (x, y) in their own colour.
+double IconMatch(const wxImage& screen, const wxImage& icon, int x, int y) {
+    int opaque = 0, same = 0;
+    for (int j = 0; j < icon.GetHeight(); ++j)
+        for (int i = 0; i < icon.GetWidth(); ++i) {
+            if (icon.HasAlpha() ? icon.GetAlpha(i, j) < 200 : icon.IsTransparent(i, j)) continue;
+            ++opaque;
+            if (x + i < 0 || y + j < 0 || x + i >= screen.GetWidth() || y + j >= screen.GetHeight()) continue;
+            const int d = std::abs(screen.GetRed(x + i, y + j) - icon.GetRed(i, j)) +
+                          std::abs(screen.GetGreen(x + i, y + j) - icon.GetGreen(i, j)) +
+                          std::abs(screen.GetBlue(x + i, y + j) - icon.GetBlue(i, j));
+            same += d < 60;
+        }
+    return opaque ? double(same) / opaque : 0;
+}
+
+// Where in the area the screen shows the icon best.
+wxPoint BestIconPlace(const wxImage& screen, const wxImage& icon, const wxRect& area) {
+    wxPoint best;
+    double match = -1;
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x) {
+            const double m = IconMatch(screen, icon, x, y);
+            if (m > match) {
+                match = m;
+                best = wxPoint(x, y);
+            }
+        }
+    return best;
+}
+
 // The screen rectangle of the largest window inside the given one: the 3-D view has a window of its
 // own in the frame. Empty when there is none.
 wxRect LargestInnerWindow(const std::string& window) {
@@ -427,7 +458,129 @@ int StronglyChanged(const wxImage& a, const wxImage& b, const wxRect& rect) {
     return n;
 }
 
+// The names of the folder's files (or folders) that match the pattern, sorted.
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern,
+                                 int kind = wxDIR_FILES) {
+    std::vector<std::string> names;
+    wxDir dir(folder);
+    wxString name;
+    for (bool more = dir.IsOpened() && dir.GetFirst(&name, pattern, kind); more; more = dir.GetNext(&name))
+        names.push_back(name.ToStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 }  // namespace
+
+// Three point files chosen together in the Open File dialog make a series; the key a in the view plays
+// it: the tool shows Stop, the caption stands in the view, each step's frame is recorded once, and
+// Escape stops the play and brings Play back.
+TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
+        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
+    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage play(ProgramDir() + "/Images/PlayAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
+    wxImage stop(ProgramDir() + "/Images/StopAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(play.IsOk() && stop.IsOk());
+
+    TempDir home;
+    const std::string series = home.Path() + "/series";
+    ASSERT_TRUE(wxFileName::Mkdir(series, 0777, wxPATH_MKDIR_FULL));
+    // The file dialog opens in the most recent folder: the series' own.
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(
+        home, "[Activity]\nProfile=Steps\nOpenView=Time Series\n[RecentFolders]\n0=" + series + "\n"));
+    {
+        Profile steps;
+        steps.AnimationTitle = "Step %S of %F";
+        steps.PointSize = 6;
+        ASSERT_TRUE(steps.SaveToFile(home.Path() + "/data/Zeblin/Steps.profile"));
+    }
+    // The same ring of points in each step, so that only the caption tells the steps apart.
+    for (int step = 1; step <= 3; ++step) {
+        wxFFile file(wxString::Format("%s/run_%04d.csv", series, step), "w");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write("X,Y,Z,T\n");
+        for (int i = 0; i < 40; ++i)
+            file.Write(wxString::Format("%g,%g,0,%d\n", std::cos(i * 0.157), std::sin(i * 0.157), i * step));
+    }
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.WindowNamed("^Zeblin$");
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // All files of the folder: the list has the focus when the dialog opens.
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    const std::string options = running.WindowNamed("^File Processing Options$");
+    ASSERT_FALSE(options.empty()) << "no options dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + options));
+    ASSERT_TRUE(Xdo("key --clearmodifiers alt+o"));  // Load
+    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const wxRect rect = ScreenRectOf(frame);
+    const wxRect view = LargestInnerWindow(frame);
+    ASSERT_GT(view.width, 200) << "no view in the frame";
+    const wxImage before = Screenshot(home.File("before.png"));
+    ASSERT_TRUE(before.IsOk());
+    // The tools run along the top of the frame, above the view.
+    const wxRect tools(rect.x, rect.y, rect.width, std::max(40, view.y - rect.y));
+    const wxPoint tool = BestIconPlace(before, play, tools);
+    ASSERT_GT(IconMatch(before, play, tool.x, tool.y), 0.9) << "no Play tool";
+
+    // Into the view (a click without a drag leaves the camera), then a.
+    const wxPoint middle(view.x + view.width / 2, view.y + view.height / 2);
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers a"));
+
+    // The frames go to a new folder beside the files, one per step; later passes replay them.
+    std::string folder;
+    const std::vector<std::string> expected{"image00000.jpg", "image00001.jpg", "image00002.jpg"};
+    const bool recorded = Eventually(
+        [&] {
+            const std::vector<std::string> folders = FilesIn(series, "Zeblin_Animation_*", wxDIR_DIRS);
+            if (folders.size() != 1) return false;
+            folder = series + "/" + folders[0];
+            return FilesIn(folder, "*.jpg") == expected;
+        },
+        150);
+    ASSERT_TRUE(recorded) << "frames in '" << folder << "'";
+    const wxImage playing = Screenshot(home.File("playing.png"));
+    ASSERT_TRUE(playing.IsOk());
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("playing.png"), keep);
+    EXPECT_GT(IconMatch(playing, stop, tool.x, tool.y), 0.9) << "the tool does not show Stop";
+    EXPECT_LT(IconMatch(playing, play, tool.x, tool.y), 0.6);
+    // The caption stands in the view's upper left corner; the points are the same in every step.
+    const wxRect corner(view.x, view.y, view.width / 2, view.height / 8);
+    EXPECT_GT(StronglyChanged(before, playing, corner), 40) << "no caption";
+    // Each frame is the view's size, made even.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+    const wxImage first(folder + "/image00000.jpg", wxBITMAP_TYPE_JPEG);
+    ASSERT_TRUE(first.IsOk());
+    EXPECT_EQ(first.GetWidth(), view.width & ~1);
+    EXPECT_EQ(first.GetHeight(), view.height & ~1);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(FilesIn(folder, "*.jpg"), expected) << "a replayed pass recorded again";
+
+    ASSERT_TRUE(Xdo("key --clearmodifiers Escape"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const wxImage stopped = Screenshot(home.File("stopped.png"));
+    ASSERT_TRUE(stopped.IsOk());
+    EXPECT_GT(IconMatch(stopped, play, tool.x, tool.y), 0.9) << "the tool does not show Play";
+    EXPECT_LT(StronglyChanged(before, stopped, corner), 10) << "the caption stayed";
+    EXPECT_EQ(FilesIn(folder, "*.jpg"), expected);
+}
 
 namespace {
 
