@@ -3,7 +3,9 @@
 #include <vector>
 
 #include <wx/grid.h>
+#include <wx/intl.h>
 
+#include "base/AppBase.h"
 #include "settings/SelectPresetColorsDialog.h"
 #include "settings/SettingsPrompts.h"
 
@@ -53,4 +55,10 @@ bool ReplaceWithPresetColours(wxWindow* parent, wxGrid* grid,
     for (size_t i = 0; i < colours.size(); ++i) insert(int(i), colours[i]);
     grid->ForceRefresh();
     return true;
+}
+
+bool HasColourRows(wxWindow* parent, const wxGrid* grid) {
+    if (grid->GetNumberRows() > 0) return true;
+    AppBase::ShowError(parent, _("At least one color is needed."), _("Error"));
+    return false;
 }

@@ -32,3 +32,6 @@ bool ReplaceWithPresetColours(wxWindow* parent, wxGrid* grid,
 
 // Deletes every row.
 void ClearGridRows(wxGrid* grid);
+
+// True when the grid has a row; else the error box "At least one color is needed." over `parent`.
+bool HasColourRows(wxWindow* parent, const wxGrid* grid);

@@ -11,7 +11,6 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
-#include "base/AppBase.h"
 #include "settings/ColourGrid.h"
 #include "settings/SettingsPrompts.h"
 
@@ -102,9 +101,7 @@ void EditChartSettings::InsertRow(int row, const wxColour& colour) {
 }
 
 bool EditChartSettings::CanApply() {
-    if (colorGrid->GetNumberRows() > 0) return true;
-    AppBase::ShowError(this, _("At least one color is needed."), _("Error"));
-    return false;
+    return HasColourRows(this, colorGrid);
 }
 
 void EditChartSettings::WriteToProfile() {

@@ -7,7 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "base/AppBase.h"
 #include "settings/ColourGrid.h"
 #include "settings/SettingsNumbers.h"
 
@@ -119,9 +118,7 @@ void EditIndexedColorTables::PrepareNewTable() {
 }
 
 bool EditIndexedColorTables::CanApply() {
-    if (colorGrid->GetNumberRows() > 0) return true;
-    AppBase::ShowError(this, _("At least one color is needed."), _("Error"));
-    return false;
+    return HasColourRows(this, colorGrid);
 }
 
 vtkSmartPointer<vtkLookupTable> EditIndexedColorTables::MakeTable() const {
