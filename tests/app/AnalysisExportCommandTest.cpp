@@ -51,13 +51,11 @@ const char* kTemplate =
     "prompt=\"y\"/>"
     "</Line></Values></Section></Model></ExportTemplate>";
 
-class AnalysisExportCommandTest : public ::testing::Test {
+class AnalysisExportCommandTest : public ShownFrameTest {
   protected:
     void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
+        ShownFrameTest::SetUp();
+        if (!frame) return;
         previousOpen =
             SetOpenPathPrompt([this](wxWindow*, const wxString& title, const wxString&, const wxString&) {
                 openAsked.push_back(title);
@@ -71,10 +69,7 @@ class AnalysisExportCommandTest : public ::testing::Test {
         if (!frame) return;
         SetOpenPathPrompt(std::move(previousOpen));
         SetSavePathPrompt(std::move(previousSave));
-        frame->Close(true);
-        wxTheApp->SetTopWindow(nullptr);
-        RunPending();
-        fixture.reset();
+        ShownFrameTest::TearDown();
     }
     void UseTemplate(const char* attributes) {
         templatePath = wxString::FromUTF8(
@@ -121,8 +116,6 @@ class AnalysisExportCommandTest : public ::testing::Test {
         return lines;
     }
 
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     TempDir dir;
     wxString templatePath;
     wxString outputPath;  // empty: Cancel in the save dialog

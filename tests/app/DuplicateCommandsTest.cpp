@@ -30,31 +30,13 @@ using namespace zeblin::test;
 
 namespace {
 
-class DuplicateCommandsTest : public ::testing::Test {
+class DuplicateCommandsTest : public ShownFrameTest {
   protected:
     void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                      wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
-        scene = frame->GetCurrentScene();
+        ShownFrameTest::SetUp();
+        if (!frame) return;
+        scene = NewAssembly();
         ASSERT_TRUE(scene);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(event);
-        RunPending();
     }
     // A part of the kind showing the shape, added as a loaded part named name.
     std::shared_ptr<SceneData> AddPart(const TopoDS_Shape& shape, const char* kind, const char* name) {
@@ -71,8 +53,6 @@ class DuplicateCommandsTest : public ::testing::Test {
         return names;
     }
 
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     Scene3D* scene = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -20,10 +21,12 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/testing.h>
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "import/OpenFileOptionsDialog.h"
+#include "modelling/PromptForProfileDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ViewTestSupport.h"
@@ -103,6 +106,40 @@ inline void RunPending() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
 }
+
+// Tests of the frame's commands: a shown frame that is the top window, over the settings of a
+// temporary home; the frame is closed after each test.
+class ShownFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZEBLIN_REQUIRE_DISPLAY();
+        fixture = std::make_unique<AppSettingsFixture>();
+        frame = MakeFrame();
+        wxTheApp->SetTopWindow(frame);
+    }
+    void TearDown() override {
+        if (frame) {
+            frame->Close(true);
+            wxTheApp->SetTopWindow(nullptr);
+            RunPending();
+        }
+        fixture.reset();
+    }
+    // A menu command of the frame, and the events it queued.
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->ProcessWindowEvent(event);
+        RunPending();
+    }
+    // File > New Assembly with the profile prompt answered; the new page's scene (null when none).
+    Scene3D* NewAssembly(int answer = wxID_OK) {
+        wxTEST_DIALOG(Command(ID_NEW_ASSEMBLY), wxExpectDismissableModal<PromptForProfileDialog>(answer));
+        return frame->GetCurrentScene();
+    }
+
+    std::unique_ptr<AppSettingsFixture> fixture;
+    ZeblinFrame* frame = nullptr;
+};
 
 // File > Open, the file dialog answered with the files and the options dialog with OK.
 inline void OpenThroughTheMenu(ZeblinFrame* frame, const wxArrayString& files) {

@@ -55,27 +55,8 @@ class ExpectTyped : public wxExpectModalBase<Dialog, ExpectTyped<Dialog>> {
     int answer_;
 };
 
-class InsertPrimitivesTest : public ::testing::Test {
+class InsertPrimitivesTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
-    void NewAssembly() {
-        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                      wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
-    }
     template <class Dialog>
     void Insert(int command, ExpectTyped<Dialog> answer) {
         wxCommandEvent event(wxEVT_MENU, command);
@@ -97,9 +78,6 @@ class InsertPrimitivesTest : public ::testing::Test {
         }
         return labels;
     }
-
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
 };
 
 TEST_F(InsertPrimitivesTest, BoxTorusAndSphereThroughTheirDialogsReachTreeAndView) {

@@ -29,13 +29,11 @@ size_t LineCount(const std::string& path) {
     return lines;
 }
 
-class ModelAsPointCloudTest : public ::testing::Test {
+class ModelAsPointCloudTest : public ShownFrameTest {
   protected:
     void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
+        ShownFrameTest::SetUp();
+        if (!frame) return;
         previousPrompt = SetSavePathPrompt([this](wxWindow*, const wxString& title, const wxString& wildcard,
                                                   const wxString& folder, const wxString& name) {
             asked.push_back({title, wildcard, folder, name});
@@ -44,17 +42,7 @@ class ModelAsPointCloudTest : public ::testing::Test {
     }
     void TearDown() override {
         SetSavePathPrompt(std::move(previousPrompt));
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(event);
-        RunPending();
+        ShownFrameTest::TearDown();
     }
     // The command as the menu gives it. The settings dialog runs modally for real: once it is up,
     // the point size is typed and OK pressed, or Cancel.
@@ -79,8 +67,6 @@ class ModelAsPointCloudTest : public ::testing::Test {
     struct Asked {
         wxString title, wildcard, folder, name;
     };
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     SavePathPrompt previousPrompt;
     std::vector<Asked> asked;
     wxString answer;
@@ -95,8 +81,7 @@ TEST_F(ModelAsPointCloudTest, AWedgeBecomesAPointFileThatOpensWithAsManyPoints) 
     ScopedLcAll english("en_US.UTF-8");
     MessageRecorder boxes;
     LogRecorder log;
-    wxTEST_DIALOG(Command(ID_NEW_ASSEMBLY), wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
-    ASSERT_TRUE(frame->GetCurrentScene());
+    ASSERT_TRUE(NewAssembly());
 
     // An assembly without parts has nothing to voxelise.
     ModelAsPointCloud("5");

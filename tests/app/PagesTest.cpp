@@ -42,25 +42,16 @@ std::shared_ptr<SceneData> AddObject(Scene3D* scene, const wxString& file) {
     return object;
 }
 
-class PagesTest : public ::testing::Test {
+class PagesTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-    }
     void TearDown() override {
-        if (frame) {
+        // Text pages are closed without asking about their changes.
+        if (frame)
             for (size_t i = 0; i < frame->notebook->GetPageCount(); ++i) {
                 auto* page = dynamic_cast<ScenePanel*>(frame->notebook->GetPage(i));
                 if (page && page->textEditor) page->textEditor->SetSavePoint();
             }
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
+        ShownFrameTest::TearDown();
     }
 
     // A scene page as the open command makes one, added and selected.
@@ -91,11 +82,6 @@ class PagesTest : public ::testing::Test {
         frame->notebook->DeletePage(index);
         return true;
     }
-    void NewAssembly(int answer) {
-        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                      wxExpectDismissableModal<PromptForProfileDialog>(answer));
-    }
     void SendTreeEvent(wxEventType type, const wxTreeItemId& item, const wxString& label = wxString()) {
         wxTreeEvent event(type, frame->sceneTree, item);
         event.SetLabel(label);
@@ -108,8 +94,6 @@ class PagesTest : public ::testing::Test {
                                             new ZeblinTreeItemData(page, std::move(object)));
     }
 
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     bool lastTreeEventAllowed = true;
 };
 

@@ -26,27 +26,8 @@ using namespace zeblin::test;
 
 namespace {
 
-class PointsCommandsTest : public ::testing::Test {
+class PointsCommandsTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
-    void Command(int id) {
-        wxCommandEvent event(wxEVT_MENU, id);
-        frame->ProcessWindowEvent(event);
-        RunPending();
-    }
     // Runs the command; once its modal dialog of type T is up, answer fills it and OK is pressed.
     template <typename T>
     int CommandThroughDialog(int id, std::function<void(T&)> answer) {
@@ -92,8 +73,6 @@ class PointsCommandsTest : public ::testing::Test {
         return lines;
     }
 
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     TempDir dir;
 };
 

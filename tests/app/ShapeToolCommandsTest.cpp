@@ -100,29 +100,8 @@ TopoDS_Shape SquareWithTinyEdge() {
     return BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
 }
 
-class ShapeToolCommandsTest : public ::testing::Test {
+class ShapeToolCommandsTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
-
-    Scene3D* NewAssembly() {
-        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                      wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
-        return frame->GetCurrentScene();
-    }
     std::shared_ptr<SceneData> AddPart(Scene3D* scene, const TopoDS_Shape& shape, const char* name) {
         auto part = std::make_shared<SceneData>(scene);
         MakeCadObject(*part, shape);
@@ -205,8 +184,6 @@ class ShapeToolCommandsTest : public ::testing::Test {
         return names;
     }
 
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
     std::vector<wxString> titles;
 };
 

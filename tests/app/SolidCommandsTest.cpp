@@ -65,28 +65,11 @@ class PartDialogScript {
     ZeblinFrame::PartDialogPrompt previous_;
 };
 
-class SolidCommandsTest : public ::testing::Test {
+class SolidCommandsTest : public ShownFrameTest {
   protected:
-    void SetUp() override {
-        ZEBLIN_REQUIRE_DISPLAY();
-        fixture = std::make_unique<AppSettingsFixture>();
-        frame = MakeFrame();
-        wxTheApp->SetTopWindow(frame);
-    }
-    void TearDown() override {
-        if (frame) {
-            frame->Close(true);
-            wxTheApp->SetTopWindow(nullptr);
-            RunPending();
-        }
-        fixture.reset();
-    }
     // A new assembly page with mesh parts p0, p1, ... in the given groups.
     Scene3D* Assembly(const std::vector<wxString>& groups) {
-        wxCommandEvent event(wxEVT_MENU, ID_NEW_ASSEMBLY);
-        wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                      wxExpectDismissableModal<PromptForProfileDialog>(wxID_OK));
-        Scene3D* scene = frame->GetCurrentScene();
+        Scene3D* scene = NewAssembly();
         for (size_t i = 0; i < groups.size(); ++i) {
             auto part = std::make_shared<SceneData>(scene);
             part->InitFromPointSet(Square(0));
@@ -107,9 +90,6 @@ class SolidCommandsTest : public ::testing::Test {
         scene->GetSelectedIndices(indices);
         return indices;
     }
-
-    std::unique_ptr<AppSettingsFixture> fixture;
-    ZeblinFrame* frame = nullptr;
 };
 
 }  // namespace
