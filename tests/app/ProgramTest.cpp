@@ -280,6 +280,14 @@ class RunningProgram {
             tries);
         return id;
     }
+    // Keys to a visible window of the program once it is there; false when it is not or they could
+    // not be sent.
+    bool KeysTo(const std::string& name, const std::string& keys) const {
+        const std::string id = WindowNamed(name);
+        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return Xdo("key --clearmodifiers --delay 150 " + keys);
+    }
     // True when no visible window of the program has a matching title within about 10 s.
     bool WindowGone(const std::string& name) const {
         return Eventually([&] { return VisibleWindow(name).empty(); }, 100);
@@ -483,12 +491,8 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     const std::string frame = running.WindowNamed("^Zeblin$");
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    // Keys to a window of the program once it is there.
     auto keysTo = [&](const std::string& window, const std::string& keys) {
-        const std::string id = running.WindowNamed(window);
-        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return Xdo("key --clearmodifiers --delay 150 " + keys);
+        return running.KeysTo(window, keys);
     };
     auto typeTo = [&](const std::string& window, const std::string& text) {
         return Xdo("windowfocus --sync " + running.WindowNamed(window)) &&
@@ -614,10 +618,7 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
     std::this_thread::sleep_for(std::chrono::seconds(2));
     auto keysTo = [&](const std::string& window, const std::string& keys) {
-        const std::string id = running.WindowNamed(window);
-        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return Xdo("key --clearmodifiers --delay 150 " + keys);
+        return running.KeysTo(window, keys);
     };
 
     ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+o"));
@@ -632,7 +633,7 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
         keysTo(options, "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Screenshot(home.File("options.png"));
-    ASSERT_TRUE(keysTo(options, "alt+o"));                              // Load
+    ASSERT_TRUE(keysTo(options, "alt+o"));  // Load
     ASSERT_TRUE(running.WindowGone(options));
     // Reading and sewing the triangles (their dialog), then the page with its view.
     wxRect view;
