@@ -2,8 +2,8 @@
 // STL and as OBJ:
 // - the kernel's own STL-to-shape reader (StlAPI_Reader::Read: a face per triangle, sewn once) against
 //   the kernel half of ReadStlFileAsShape (the same file read, its faces made and sewn);
-// - the display half of that read (meshing, conversion to poly data, merging its points) on the sewn
-//   shape;
+// - the display half of that read on the sewn shape: the triangles' own meshes on the faces that are
+//   still one (the rest meshed), conversion to poly data, merging its points;
 // - ReadObjFileAsShape on the same triangles, whole (no sewing).
 // And a 100 × 10 × 10 hexahedron model (10,000 solids) through ReadFeFileAsShapes, with its parts
 // apart: making the faces alone, CreateShape (faces and one sewing per solid), and the display.
@@ -155,6 +155,7 @@ void BM_StlShapeDisplay(benchmark::State& state) {
         BRepTools::Clean(shape);
         SceneData object(nullptr);
         state.ResumeTiming();
+        MeshPlanarTriangleFaces(shape);
         MakeCadObject(object, shape, CadObjectCleaning::MergePoints);
         state.counters["points"] = static_cast<double>(object.pointCount);
     }

@@ -90,6 +90,9 @@ class MeshShapeRead {
             error = "No mesh";
             return false;
         }
+        // Sewing leaves the faces without triangulations; those that are still a triangle get theirs
+        // here, as the OBJ faces have them, and the rest are meshed for the display.
+        if (format_ == MeshFileFormat::Stl) MeshPlanarTriangleFaces(shape);
         // The faces share their corners: merged, the mesh shows with its points once.
         MakeCadObject(*object, shape, CadObjectCleaning::MergePoints);
         objects.push_back(object);

@@ -11,7 +11,12 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
+#include <ElSLib.hxx>
 #include <Geom_Line.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -42,12 +47,25 @@ bool TriangleCorners(const Poly_Triangulation& mesh, int i, gp_Pnt corners[3]) {
     return true;
 }
 
-// A face on the closed polygon through the corners; null for corners that are not all distinct or
-// that lie on one line.
+// True when two corners lie within tolerance of each other, or the third within tolerance of the
+// line through the other two: such a triangle has no face at that tolerance.
+bool IsDegenerateTriangle(const gp_Pnt corners[3], double tolerance) {
+    double longest = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double length = corners[k].Distance(corners[(k + 1) % 3]);
+        if (!(length > tolerance)) return true;
+        longest = std::max(longest, length);
+    }
+    const gp_XYZ normal = (corners[1].XYZ() - corners[0].XYZ()).Crossed(corners[2].XYZ() - corners[0].XYZ());
+    // Twice the area over the longest side: the triangle's smallest height.
+    return !(normal.Modulus() > tolerance * longest);
+}
+
+// A face on the closed polygon through the corners, to be sewn; null for corners that the sewing
+// would merge, or that lie on one line within its tolerance: the sewing would take many times as
+// long over such slivers (seconds for a few of them) to leave nothing of them.
 TopoDS_Face PolygonFace(const gp_Pnt corners[3]) {
-    if (corners[0].IsEqual(corners[1], 0.0) || corners[1].IsEqual(corners[2], 0.0) ||
-        corners[2].IsEqual(corners[0], 0.0))
-        return TopoDS_Face();
+    if (IsDegenerateTriangle(corners, kMeshSewingTolerance)) return TopoDS_Face();
     BRepBuilderAPI_MakePolygon polygon(BRepBuilderAPI_MakeVertex(corners[0]).Vertex(),
                                        BRepBuilderAPI_MakeVertex(corners[1]).Vertex(),
                                        BRepBuilderAPI_MakeVertex(corners[2]).Vertex(), /*close*/ true);
@@ -112,16 +130,9 @@ void AddTriangleFaces(const Handle(Poly_Triangulation) & mesh, const FaceMaker& 
 
 TopoDS_Face MakeMeshedTriangleFace(const gp_Pnt corners[3]) {
     const double tolerance = Precision::Confusion();
+    if (IsDegenerateTriangle(corners, tolerance)) return TopoDS_Face();
     const gp_XYZ side = corners[1].XYZ() - corners[0].XYZ();
     const gp_XYZ normal = side.Crossed(corners[2].XYZ() - corners[0].XYZ());
-    double longest = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double length = corners[k].Distance(corners[(k + 1) % 3]);
-        // Corners this close make no edge.
-        if (length <= tolerance) return TopoDS_Face();
-        longest = std::max(longest, length);
-    }
-    if (normal.Modulus() <= tolerance * longest) return TopoDS_Face();
 
     // The plane through the corners, with the first side along its X axis: the corners go round it
     // counter-clockwise, so the wire bounds the face as it is.
@@ -172,6 +183,106 @@ TopoDS_Face MakeMeshedTriangleFace(const gp_Pnt corners[3]) {
     wire.Closed(true);
     builder.Add(face, wire);
     return face;
+}
+
+namespace {
+
+// The planar triangle a face of shape stands for: its plane, its three distinct vertices, counter-
+// clockwise about the plane's normal, and its three edges, straight and ordered with the vertices'
+// corners. False for any other face, for a face that already has a triangulation, and for one under a
+// location (the face, its surface or an edge placed elsewhere).
+struct PlanarTriangle {
+    Handle(Geom_Plane) plane;
+    TopoDS_Vertex vertices[3];
+    TopoDS_Edge edges[3];
+};
+
+bool FindPlanarTriangle(const TopoDS_Face& face, PlanarTriangle& triangle) {
+    TopLoc_Location location;
+    if (!face.Location().IsIdentity() || !BRep_Tool::Triangulation(face, location).IsNull()) return false;
+    triangle.plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, location));
+    if (triangle.plane.IsNull() || !location.IsIdentity()) return false;
+    int wires = 0, edges = 0, vertices = 0, uses[3] = {0, 0, 0};
+    for (TopoDS_Iterator wire(face); wire.More(); wire.Next()) {
+        if (wire.Value().ShapeType() != TopAbs_WIRE || ++wires > 1) return false;
+        for (TopoDS_Iterator it(wire.Value()); it.More(); it.Next()) {
+            if (it.Value().ShapeType() != TopAbs_EDGE || edges == 3) return false;
+            const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+            double first, last;
+            if (!edge.Location().IsIdentity() || BRep_Tool::Degenerated(edge)) return false;
+            const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, location, first, last);
+            if (curve.IsNull() || !location.IsIdentity() || !curve->IsKind(STANDARD_TYPE(Geom_Line)))
+                return false;
+            triangle.edges[edges++] = edge;
+            TopoDS_Vertex ends[2];
+            TopExp::Vertices(edge, ends[0], ends[1]);
+            if (ends[0].IsNull() || ends[1].IsNull() || ends[0].IsSame(ends[1])) return false;
+            for (const TopoDS_Vertex& end : ends) {
+                int k = 0;
+                while (k < vertices && !triangle.vertices[k].IsSame(end)) ++k;
+                if (k == 3) return false;
+                if (k == vertices) triangle.vertices[vertices++] = end;
+                ++uses[k];
+            }
+        }
+    }
+    // Three edges round three corners, each corner the end of two of them.
+    if (edges != 3 || vertices != 3 || uses[0] != 2 || uses[1] != 2 || uses[2] != 2) return false;
+    const gp_Pnt a = BRep_Tool::Pnt(triangle.vertices[0]), b = BRep_Tool::Pnt(triangle.vertices[1]),
+                 c = BRep_Tool::Pnt(triangle.vertices[2]);
+    const double turn = gp_Vec(a, b).Crossed(gp_Vec(a, c)).Dot(triangle.plane->Pln().Axis().Direction());
+    if (turn == 0.0) return false;
+    if (turn < 0.0) std::swap(triangle.vertices[1], triangle.vertices[2]);
+    return true;
+}
+
+// Index (0..2) of a vertex of the triangle.
+int CornerOf(const PlanarTriangle& triangle, const TopoDS_Vertex& vertex) {
+    for (int k = 0; k < 3; ++k)
+        if (triangle.vertices[k].IsSame(vertex)) return k;
+    return -1;
+}
+
+}  // namespace
+
+int MeshPlanarTriangleFaces(const TopoDS_Shape& shape) {
+    if (shape.IsNull()) return 0;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    BRep_Builder builder;
+    PlanarTriangle triangle;
+    int meshed = 0;
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        const TopoDS_Face& face = TopoDS::Face(faces(i));
+        if (!FindPlanarTriangle(face, triangle)) continue;
+        Handle(Poly_Triangulation) mesh = new Poly_Triangulation(3, 1, /*UV nodes*/ true);
+        const gp_Pln plane = triangle.plane->Pln();
+        for (int k = 0; k < 3; ++k) {
+            const gp_Pnt p = BRep_Tool::Pnt(triangle.vertices[k]);
+            double u, v;
+            ElSLib::Parameters(plane, p, u, v);
+            mesh->SetNode(k + 1, p);
+            mesh->SetUVNode(k + 1, gp_Pnt2d(u, v));
+        }
+        mesh->SetTriangle(1, Poly_Triangle(1, 2, 3));
+        mesh->Deflection(0.0);  // exact: the face is this triangle
+        builder.UpdateFace(face, mesh);
+        for (const TopoDS_Edge& edge : triangle.edges) {
+            TopoDS_Vertex ends[2];
+            TopExp::Vertices(edge, ends[0], ends[1]);
+            double first, last;
+            BRep_Tool::Range(edge, first, last);
+            TColStd_Array1OfInteger nodes(1, 2);
+            nodes(1) = CornerOf(triangle, ends[0]) + 1;
+            nodes(2) = CornerOf(triangle, ends[1]) + 1;
+            TColStd_Array1OfReal parameters(1, 2);
+            parameters(1) = first;
+            parameters(2) = last;
+            builder.UpdateEdge(edge, new Poly_PolygonOnTriangulation(nodes, parameters), mesh);
+        }
+        ++meshed;
+    }
+    return meshed;
 }
 
 TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipped) {

@@ -29,12 +29,19 @@ TopoDS_Shape MakeUnsewnShell(const Handle(Poly_Triangulation) & mesh, int& skipp
 // coincide or lie on one line.
 TopoDS_Face MakeMeshedTriangleFace(const gp_Pnt corners[3]);
 
-// A compound of one face per usable triangle, ready for SewTriangleFaces.
+// A compound of one face per usable triangle, ready for SewTriangleFaces. Here a triangle is usable
+// when its corners lie further apart than kMeshSewingTolerance and off one line by more than it.
 TopoDS_Shape MakeTriangleFaces(const Handle(Poly_Triangulation) & mesh, int& skipped);
 
 // The faces sewn in one go (InitMeshSewing), so that
 // triangles meeting at an edge share it. A null shape when the sewing gives none.
 TopoDS_Shape SewTriangleFaces(const TopoDS_Shape& faces);
+
+// Gives every face of shape that is a plane bounded by one wire of three straight edges, and has no
+// triangulation yet, that triangle as its triangulation, with the edges' polygons on it, as
+// MakeMeshedTriangleFace does: sewn triangles then show without meshing, as the mesher would have
+// meshed them. Other faces are left to the mesher. Returns how many faces it meshed.
+int MeshPlanarTriangleFaces(const TopoDS_Shape& shape);
 
 // A planar face bounded by straight edges from each of the count corners to the next and back to the
 // first. A wireTolerance above 0 widens the tolerance of the wire's edges and vertices to it first,

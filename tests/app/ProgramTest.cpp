@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,14 @@ class RunningProgram {
             },
             tries);
         return id;
+    }
+    // Keys to a visible window of the program once it is there; false when it is not or they could
+    // not be sent.
+    bool KeysTo(const std::string& name, const std::string& keys) const {
+        const std::string id = WindowNamed(name);
+        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return Xdo("key --clearmodifiers --delay 150 " + keys);
     }
     // True when no visible window of the program has a matching title within about 10 s.
     bool WindowGone(const std::string& name) const {
@@ -635,12 +644,8 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     const std::string frame = running.WindowNamed("^Zeblin$");
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    // Keys to a window of the program once it is there.
     auto keysTo = [&](const std::string& window, const std::string& keys) {
-        const std::string id = running.WindowNamed(window);
-        if (id.empty() || !Xdo("windowfocus --sync " + id)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return Xdo("key --clearmodifiers --delay 150 " + keys);
+        return running.KeysTo(window, keys);
     };
     auto typeTo = [&](const std::string& window, const std::string& text) {
         return Xdo("windowfocus --sync " + running.WindowNamed(window)) &&
@@ -707,4 +712,111 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+z"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     expectBounds(savedBounds("undone.obj"), {-50, 50, -50, 50, -50, 50});
+}
+
+namespace {
+
+// A binary STL of a flat grid of 100 × 100 cells, two triangles each (20,000), over the square
+// 0 ... 149 in x and y: the middle cell is 50 wide and high, every other one 1, so that the two
+// triangles in the middle of the view are large enough to see.
+std::string WriteGridStl(const std::string& path) {
+    const auto at = [](int i) { return float(i + (i > 50 ? 49 : 0)); };
+    std::string bytes(80, '\0');
+    const auto put = [&](const void* data, size_t size) {
+        bytes.append(static_cast<const char*>(data), size);
+    };
+    const uint32_t count = 2 * 100 * 100;
+    put(&count, 4);
+    const float up[3] = {0, 0, 1};
+    const uint16_t attribute = 0;
+    const auto triangle = [&](const float a[2], const float b[2], const float c[2]) {
+        put(up, sizeof up);
+        for (const float* p : {a, b, c}) {
+            const float corner[3] = {p[0], p[1], 0};
+            put(corner, sizeof corner);
+        }
+        put(&attribute, 2);
+    };
+    for (int j = 0; j < 100; ++j)
+        for (int i = 0; i < 100; ++i) {
+            const float a[2] = {at(i), at(j)}, b[2] = {at(i + 1), at(j)}, c[2] = {at(i + 1), at(j + 1)},
+                        d[2] = {at(i), at(j + 1)};
+            triangle(a, b, c);
+            triangle(a, c, d);
+        }
+    wxFFile file(path, "wb");
+    if (!file.IsOpened() || !file.Write(bytes.data(), bytes.size())) return std::string();
+    return path;
+}
+
+}  // namespace
+
+// File > Open of a 20,000-triangle STL with "Use Extended Reader" on an assembly page opens it as a
+// CAD shape: a click in face picking (keys p, f) highlights the face under the cursor, one of the two
+// large middle triangles, and the same click in shell picking (p, s) the whole sewn sheet. Opened as
+// a plain mesh, both would highlight one triangle.
+TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
+        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
+    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    TempDir home;
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[Activity]\nOpenView=Assembly\n"));
+    const std::string stl = WriteGridStl(home.File("grid.stl"));
+    ASSERT_FALSE(stl.empty());
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.WindowNamed("^Zeblin$");
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    auto keysTo = [&](const std::string& window, const std::string& keys) {
+        return running.KeysTo(window, keys);
+    };
+
+    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+o"));
+    ASSERT_TRUE(Xdo("windowfocus --sync " + running.WindowNamed("^Open File$")));
+    ASSERT_TRUE(Xdo("type --delay 30 '" + stl + "'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    // Load has the focus; back over Append, Cancel, the view, the two fields and "Use Background
+    // Image" to "Use Extended Reader", which space ticks. The view is Assembly from the settings.
+    const std::string options = "^File Processing Options$";
+    ASSERT_TRUE(
+        keysTo(options, "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Screenshot(home.File("options.png"));
+    ASSERT_TRUE(keysTo(options, "alt+o"));  // Load
+    ASSERT_TRUE(running.WindowGone(options));
+    // Reading and sewing the triangles (their dialog), then the page with its view.
+    wxRect view;
+    Eventually(
+        [&] {
+            view = LargestInnerWindow(frame);
+            return view.width > 200;
+        },
+        1800);
+    ASSERT_GT(view.width, 200) << "no view in the frame";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::string middle =
+        std::to_string(view.x + view.width / 2) + " " + std::to_string(view.y + view.height / 2);
+    // Into the view, then face picking; a click there picks.
+    const auto pickWith = [&](const std::string& kind, const std::string& shot) {
+        EXPECT_TRUE(Xdo("mousemove " + middle));
+        EXPECT_TRUE(Xdo("key --clearmodifiers --delay 200 p " + kind));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const wxImage before = Screenshot(home.File(shot + "-before.png"));
+        EXPECT_TRUE(Xdo("click 1"));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const wxImage after = Screenshot(home.File(shot + ".png"));
+        return before.IsOk() && after.IsOk() ? StronglyChanged(before, after, view) : -1;
+    };
+    ASSERT_TRUE(Xdo("mousemove " + middle + " click 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int face = pickWith("f", "face");
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("face.png"), keep);
+    const int shell = pickWith("s", "shell");
+    // One large triangle of the view: thousands of pixels, a fraction of the sheet.
+    EXPECT_GT(face, 2000);
+    EXPECT_GT(shell, 3 * face);
 }

@@ -2,6 +2,7 @@
 // (sewn faces, with its progress dialog), their damaged inputs and the kernel's console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <set>
@@ -11,8 +12,10 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
+#include <RWStl.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -24,11 +27,15 @@
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPolyData.h>
+#include <vtkSTLWriter.h>
+#include <vtkSphereSource.h>
 
+#include "import/MeshShapes.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkOutputChecks.h"
 #include "scene/CadDisplayModeFilter.h"
+#include "scene/CadObject.h"
 #include "scene/CadShape.h"
 #include "scene/CadShapeSource.h"
 #include "support/TestSupport.h"
@@ -192,6 +199,39 @@ TEST(MeshShapeReaders, StlTrianglesAreSewnWithTheSameStepsOnEitherThread) {
                                               "Loaded 4 points, 0 errors detected."}));
 }
 
+// Triangles that the sewing would collapse, with corners closer than its tolerance or one corner
+// that close to the line through the others, are left out and counted before sewing: the sewing
+// spends many times as long on such slivers.
+TEST(MeshShapeReaders, StlSliversThinnerThanTheSewingToleranceAreLeftOutAndCounted) {
+    TempDir dir;
+    const std::string square = AsciiStl(kSquare);
+    const std::string body = square.substr(0, square.rfind("endsolid"));
+    const auto facet = [](const char* a, const char* b, const char* c) {
+        return std::string(" facet normal 0 0 1\n  outer loop\n   vertex ") + a + "\n   vertex " + b +
+               "\n   vertex " + c + "\n  endloop\n endfacet\n";
+    };
+    struct Case {
+        const char* what;
+        std::string sliver;
+    } cases[] = {
+        // (The kernel reads the coordinates as floats: near 0.001 they resolve far finer than this.)
+        {"two corners 5e-7 apart", facet("0.001 3 0", "0.0010005 3 0", "1 4 0")},
+        {"a corner 1e-7 off the line of the others", facet("5 0 0", "7 0 0", "6 0.0000001 0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path =
+            wxString::FromUTF8(dir.Write("sliver.stl", body + c.sliver + "endsolid test\n"));
+        ReaderHarness h;
+        ASSERT_TRUE(ReadStlFileAsShape(h.context, path, "", false, h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        EXPECT_EQ(Count(h.objects[0]->shape, TopAbs_FACE), 2);
+        EXPECT_EQ(h.reporter.LogLines(),
+                  (std::vector<wxString>{wxString::Format("Loading %s.", path), "Conversion errors: 1.",
+                                         "Sewing ok.", "Loaded 4 points, 0 errors detected."}));
+    }
+}
+
 TEST(MeshShapeReaders, CubeStlShowsEightPointsAndTwelveFacesThroughTheCadPipeline) {
     TempDir dir;
     const std::string path = WriteCubeStl(dir.File("cube.stl"));
@@ -224,6 +264,121 @@ TEST(MeshShapeReaders, CubeStlShowsEightPointsAndTwelveFacesThroughTheCadPipelin
     }
     EXPECT_EQ(faceCells, 12);
     EXPECT_EQ(faces.size(), 12u);
+}
+
+namespace {
+
+// A cell of display data as it shows: what it stands for, the sub-shape it belongs to and its points,
+// a polygon's from its smallest point id on (where it starts round does not show).
+struct DisplayCell {
+    double type, subShape;
+    std::vector<vtkIdType> points;
+    bool operator==(const DisplayCell& o) const {
+        return type == o.type && subShape == o.subShape && points == o.points;
+    }
+};
+
+std::vector<DisplayCell> DisplayCells(vtkPolyData* data) {
+    vtkDataArray* types = data->GetCellData()->GetArray(CadShapeSource::MeshTypeArrayName);
+    vtkDataArray* ids = data->GetCellData()->GetArray(CadShapeSource::SubShapeIdArrayName);
+    std::vector<DisplayCell> cells;
+    for (vtkIdType c = 0; types && ids && c < data->GetNumberOfCells(); ++c) {
+        vtkIdType count = 0;
+        const vtkIdType* points = nullptr;
+        data->GetCellPoints(c, count, points);
+        DisplayCell cell{types->GetTuple1(c), ids->GetTuple1(c),
+                         std::vector<vtkIdType>(points, points + count)};
+        if (data->GetCellType(c) == VTK_TRIANGLE || data->GetCellType(c) == VTK_POLYGON)
+            std::rotate(cell.points.begin(), std::min_element(cell.points.begin(), cell.points.end()),
+                        cell.points.end());
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+std::vector<double> PointCoordinates(vtkPolyData* data) {
+    std::vector<double> coordinates;
+    for (vtkIdType p = 0; p < data->GetNumberOfPoints(); ++p) {
+        const double* x = data->GetPoint(p);
+        coordinates.insert(coordinates.end(), x, x + 3);
+    }
+    return coordinates;
+}
+
+std::string WriteSphereStl(const std::string& path) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(12);
+    sphere->SetPhiResolution(9);
+    vtkNew<vtkSTLWriter> writer;
+    writer->SetInputConnection(sphere->GetOutputPort());
+    writer->SetFileName(path.c_str());
+    writer->SetFileTypeToBinary();
+    writer->Write();
+    return path;
+}
+
+}  // namespace
+
+// Sewn faces that are still one triangle carry it as their triangulation, so that showing them needs
+// no meshing; the display data is the same as the mesher's, point for point and cell for cell. A
+// face that sewing cut at a T-junction is no triangle and is meshed as before.
+TEST(MeshShapeReaders, SewnStlTrianglesShowWithoutMeshingAsTheMesherWouldShowThem) {
+    TempDir dir;
+    // The long side of the first triangle runs past the corner (1, 0, 0) of the two below it.
+    const std::vector<Triangle> junction = {Triangle{{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}},
+                                            Triangle{{{0, 0, 0}, {1, -1, 0}, {1, 0, 0}}},
+                                            Triangle{{{1, 0, 0}, {1, -1, 0}, {2, 0, 0}}}};
+    struct Case {
+        const char* what;
+        std::string path;
+        int faces, triangleFaces;
+    } cases[] = {
+        {"cube", WriteCubeStl(dir.File("cube.stl")), 12, 12},
+        {"sphere", WriteSphereStl(dir.File("sphere.stl")), 2 * 12 * 7, 2 * 12 * 7},
+        {"T-junction", dir.Write("junction.stl", AsciiStl(junction)), 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderHarness h;
+        ASSERT_TRUE(ReadStlFileAsShape(h.context, wxString::FromUTF8(c.path), "", false, h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        const SceneData& read = *h.objects[0];
+        const TopoDS_Shape shape = read.shape;
+        ASSERT_EQ(Count(shape, TopAbs_FACE), c.faces);
+        // One triangle on each face that is one; the mesher's two on the face cut at the junction.
+        int single = 0;
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            TopLoc_Location location;
+            const Handle(Poly_Triangulation) mesh =
+                BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location);
+            ASSERT_FALSE(mesh.IsNull());
+            single += mesh->NbTriangles() == 1;
+        }
+        EXPECT_EQ(single, c.triangleFaces);
+
+        // The same steps by hand: the triangles' own meshes leave the mesher nothing to do when
+        // every face is a triangle, and a second pass finds no face without a mesh.
+        int skipped = 0;
+        const TopoDS_Shape sewn =
+            SewTriangleFaces(MakeTriangleFaces(RWStl::ReadFile(c.path.c_str(), M_PI / 2), skipped));
+        EXPECT_EQ(MeshPlanarTriangleFaces(sewn), c.triangleFaces);
+        EXPECT_EQ(bool(BRepTools::Triangulation(sewn, 1e-9, Standard_True)), c.triangleFaces == c.faces);
+        EXPECT_EQ(MeshPlanarTriangleFaces(sewn), 0);
+
+        // The same shape meshed from nothing, as before.
+        BRepTools::Clean(shape);
+        SceneData meshed(nullptr);
+        MakeCadObject(meshed, shape, CadObjectCleaning::MergePoints);
+        vtkPolyData* ours = vtkPolyData::SafeDownCast(read.dataSet);
+        vtkPolyData* theirs = vtkPolyData::SafeDownCast(meshed.dataSet);
+        ASSERT_TRUE(ours && theirs);
+        EXPECT_EQ(ours->GetNumberOfPoints(), theirs->GetNumberOfPoints());
+        EXPECT_EQ(PointCoordinates(ours), PointCoordinates(theirs));
+        EXPECT_EQ(ours->GetNumberOfCells(), theirs->GetNumberOfCells());
+        EXPECT_TRUE(DisplayCells(ours) == DisplayCells(theirs));
+        EXPECT_EQ(FaceCells(read), FaceCells(meshed));
+        EXPECT_GE(FaceCells(read), c.faces);
+    }
 }
 
 TEST(MeshShapeReaders, DamagedFilesGiveOneMessageOrWholeTrianglesAndNoObjectOfAFailedFile) {
