@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -45,21 +46,70 @@ double Luminance(const T* pixel, int components) {
     return 0.587 * SampleValue(pixel[1]) + 0.2989 * SampleValue(pixel[0]) + 0.114 * SampleValue(pixel[2]);
 }
 
+// The luminance of a pixel of any sample type. 8-bit colour pixels take the three products from
+// tables of the very values Luminance computes, summed in its order, so the result is the same to
+// the bit and costs three loads.
+template <class T>
+class LuminanceOf {
+  public:
+    explicit LuminanceOf(int components) : components_(components) {}
+    double operator()(const T* pixel) const { return Luminance(pixel, components_); }
+
+  private:
+    int components_;
+};
+template <>
+class LuminanceOf<unsigned char> {
+  public:
+    explicit LuminanceOf(int components) : components_(components) {
+        for (int v = 0; v < 256; ++v) {
+            const double sample = SampleValue(static_cast<unsigned char>(v));
+            red_[v] = 0.2989 * sample;
+            green_[v] = 0.587 * sample;
+            blue_[v] = 0.114 * sample;
+        }
+    }
+    double operator()(const unsigned char* pixel) const {
+        if (components_ < 3) return SampleValue(pixel[0]);
+        return green_[pixel[1]] + red_[pixel[0]] + blue_[pixel[2]];
+    }
+
+  private:
+    int components_;
+    double red_[256], green_[256], blue_[256];
+};
+
 // A band's luminance buffer: the large-array memory of the points, as it is several megabytes.
 using LuminanceBand = std::vector<double, platform::LargeAllocator<double>>;
+
+// Two doubles side by side: the lanes of the window sums. Each lane adds its own values in its own
+// order, exactly as a lone double would.
+using DoublePair = double __attribute__((vector_size(16)));
+
+DoublePair LoadPair(const double* at) {
+    DoublePair pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
 
 // The points x·H + y of columns [begin, end) of the first slice. The luminance of every pixel the
 // columns' windows reach is computed once into the band's own column-major buffer, so no buffer of
 // the whole image is needed and the band's memory is first touched by the thread that fills it.
 template <class T>
-void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, int components, bool invert,
-                       double scale, vtkIdType begin, vtkIdType end, LuminanceBand& band, float* xyz) {
+void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, const LuminanceOf<T>& luminance,
+                       int components, bool invert, double scale, vtkIdType begin, vtkIdType end,
+                       LuminanceBand& band, float* xyz) {
     const vtkIdType lo = std::max<vtkIdType>(0, begin - 3), hi = std::min(width, end + 2);
     band.resize(static_cast<size_t>((hi - lo) * height));
-    for (vtkIdType y = 0; y < height; ++y) {
-        const T* row = pixels + (y * width + lo) * components;
-        for (vtkIdType x = lo; x < hi; ++x, row += components)
-            band[static_cast<size_t>((x - lo) * height + y)] = Luminance(row, components);
+    // Eight rows at a time, so that each column of the band is written a cache line at once.
+    constexpr vtkIdType kRows = 8;
+    for (vtkIdType y0 = 0; y0 < height; y0 += kRows) {
+        const vtkIdType rows = std::min(kRows, height - y0);
+        for (vtkIdType x = lo; x < hi; ++x) {
+            double* column = band.data() + (x - lo) * height + y0;
+            const T* pixel = pixels + (y0 * width + x) * components;
+            for (vtkIdType j = 0; j < rows; ++j, pixel += width * components) column[j] = luminance(pixel);
+        }
     }
     const double* lum = band.data() - lo * height;  // lum + c·H is column c
     auto store = [&](vtkIdType x, vtkIdType y, double sum, vtkIdType counted) {
@@ -72,21 +122,27 @@ void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, int c
         point[1] = float(y);
         point[2] = float(double(v) * scale);
     };
-    constexpr vtkIdType kLanes = 8;
+    // Sixteen points whose windows hold all six rows are summed side by side in eight pairs of
+    // lanes held in registers: each sum still runs column by column, rows inside, as for a single
+    // point.
+    constexpr vtkIdType kPairs = 8, kLanes = 2 * kPairs;
     for (vtkIdType x = begin; x < end; ++x) {
         const vtkIdType c0 = std::max<vtkIdType>(0, x - 3), c1 = std::min(width, x + 3);
         vtkIdType y = 0;
         while (y < height) {
             if (y >= 3 && y + kLanes + 2 < height) {
-                // Eight points whose windows hold all six rows, summed side by side: each sum
-                // still runs column by column, rows inside, as for a single point.
-                double sums[kLanes] = {};
+                DoublePair sums[kPairs] = {};
                 for (vtkIdType c = c0; c < c1; ++c) {
                     const double* rows = lum + c * height + (y - 3);
-                    for (vtkIdType r = 0; r < 6; ++r)
-                        for (vtkIdType k = 0; k < kLanes; ++k) sums[k] += rows[r + k];
+                    for (vtkIdType r = 0; r < 6; ++r) {
+#pragma GCC unroll 8
+                        for (vtkIdType k = 0; k < kPairs; ++k) sums[k] += LoadPair(rows + r + 2 * k);
+                    }
                 }
-                for (vtkIdType k = 0; k < kLanes; ++k) store(x, y + k, sums[k], (c1 - c0) * 6);
+                for (vtkIdType k = 0; k < kPairs; ++k) {
+                    store(x, y + 2 * k, sums[k][0], (c1 - c0) * 6);
+                    store(x, y + 2 * k + 1, sums[k][1], (c1 - c0) * 6);
+                }
                 y += kLanes;
                 continue;
             }
@@ -114,10 +170,13 @@ void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool inv
     // neighbours, whose luminance it computes again.
     constexpr vtkIdType kBandColumns = 128;
     switch (image->GetScalarType()) {
-        vtkTemplateMacro(vtkSMPTools::For(0, width, kBandColumns, [&](vtkIdType begin, vtkIdType end) {
-            FillReliefColumns(static_cast<const VTK_TT*>(pixels), width, height, components, invert, scale,
-                              begin, end, bands.Local(), xyz);
-        }));
+        vtkTemplateMacro({
+            const LuminanceOf<VTK_TT> luminance(components);
+            vtkSMPTools::For(0, width, kBandColumns, [&](vtkIdType begin, vtkIdType end) {
+                FillReliefColumns(static_cast<const VTK_TT*>(pixels), width, height, luminance, components,
+                                  invert, scale, begin, end, bands.Local(), xyz);
+            });
+        });
         default:
             throw std::runtime_error("unsupported pixel type");
     }

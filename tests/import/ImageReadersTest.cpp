@@ -226,31 +226,37 @@ TEST(Lithophane, BitIdenticalToThePlainLoop) {
     TempDir dir;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> sample(0, 255);
-    vtkSmartPointer<vtkImageData> image =
-        MakeImage(300, 200, 3, VTK_UNSIGNED_CHAR, [&](int, int, int) { return sample(random); });
-    for (bool invert : {false, true}) {
-        const std::vector<float> expected = LiteralRelief(image, invert, 37.5);
-        vtkSmartPointer<vtkPolyData> relief = BuildLithophane(image, invert, 37.5);
-        ASSERT_EQ(relief->GetNumberOfPoints(), vtkIdType(expected.size()));
-        const float* xyz = static_cast<float*>(relief->GetPoints()->GetVoidPointer(0));
-        size_t differing = 0, misplaced = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            differing += std::memcmp(&xyz[3 * i + 2], &expected[i], sizeof(float)) != 0;
-            misplaced += xyz[3 * i] != float(i / 200) || xyz[3 * i + 1] != float(i % 200);
+    // 300 × 200 spans several column bands; 61 rows end in a part of the eight-row blocks the
+    // luminance is gathered in and leave rows outside the runs of points summed side by side.
+    for (auto [width, height] : {std::pair{300, 200}, std::pair{37, 61}}) {
+        vtkSmartPointer<vtkImageData> image =
+            MakeImage(width, height, 3, VTK_UNSIGNED_CHAR, [&](int, int, int) { return sample(random); });
+        for (bool invert : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            const std::vector<float> expected = LiteralRelief(image, invert, 37.5);
+            vtkSmartPointer<vtkPolyData> relief = BuildLithophane(image, invert, 37.5);
+            ASSERT_EQ(relief->GetNumberOfPoints(), vtkIdType(expected.size()));
+            const float* xyz = static_cast<float*>(relief->GetPoints()->GetVoidPointer(0));
+            size_t differing = 0, misplaced = 0;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                differing += std::memcmp(&xyz[3 * i + 2], &expected[i], sizeof(float)) != 0;
+                misplaced +=
+                    xyz[3 * i] != float(i / size_t(height)) || xyz[3 * i + 1] != float(i % size_t(height));
+            }
+            EXPECT_EQ(differing, 0u) << "invert " << invert;
+            EXPECT_EQ(misplaced, 0u) << "invert " << invert;
+            // Cell k holds point k alone, whatever storage the cells share.
+            vtkCellArray* verts = relief->GetVerts();
+            ASSERT_EQ(verts->GetNumberOfCells(), relief->GetNumberOfPoints());
+            EXPECT_EQ(relief->GetNumberOfCells(), relief->GetNumberOfPoints());
+            vtkIdType wrongCells = 0;
+            vtkNew<vtkIdList> ids;
+            for (vtkIdType k = 0; k < verts->GetNumberOfCells(); ++k) {
+                verts->GetCellAtId(k, ids);
+                wrongCells += ids->GetNumberOfIds() != 1 || ids->GetId(0) != k;
+            }
+            EXPECT_EQ(wrongCells, 0) << "invert " << invert;
         }
-        EXPECT_EQ(differing, 0u) << "invert " << invert;
-        EXPECT_EQ(misplaced, 0u) << "invert " << invert;
-        // Cell k holds point k alone, whatever storage the cells share.
-        vtkCellArray* verts = relief->GetVerts();
-        ASSERT_EQ(verts->GetNumberOfCells(), relief->GetNumberOfPoints());
-        EXPECT_EQ(relief->GetNumberOfCells(), relief->GetNumberOfPoints());
-        vtkIdType wrongCells = 0;
-        vtkNew<vtkIdList> ids;
-        for (vtkIdType k = 0; k < verts->GetNumberOfCells(); ++k) {
-            verts->GetCellAtId(k, ids);
-            wrongCells += ids->GetNumberOfIds() != 1 || ids->GetId(0) != k;
-        }
-        EXPECT_EQ(wrongCells, 0) << "invert " << invert;
     }
 }
 
