@@ -42,13 +42,23 @@ fuzz_flags=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 
 # One process per target, started again after each finding until its time is up: libFuzzer stops at
 # the first one, and its fork mode pays the start of VTK, wx and OCCT for every short job.
 fuzz_target() {
-  local t=$1 deadline=$(($(date +%s) + seconds)) remaining
+  local t=$1 deadline=$(($(date +%s) + seconds)) remaining f
+  # The kept findings seed the campaign only when they pass under its limits: one that still fails
+  # there (a library asking for more memory than the limit, which the release build survives) would
+  # stop every restart at it. The replay test still reads them all.
+  for f in "$repo/tests/fuzz/corpus/$t"/*; do
+    [ -f "$f" ] || continue
+    if (cd "$work/$t" && "$repo/build-fuzz/bin/zeblin_fuzz_$t" "${fuzz_flags[@]}" "$f") >/dev/null 2>&1; then
+      cp -n "$f" "$work/$t/kept/"
+    else
+      echo "not a seed, fails under the limits: $f"
+    fi
+  done
   while remaining=$((deadline - $(date +%s))) && [ "$remaining" -gt 0 ]; do
     (
       cd "$work/$t"
       nice -n "$niceness" "$repo/build-fuzz/bin/zeblin_fuzz_$t" "${fuzz_flags[@]}" -max_total_time="$remaining" \
-        -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "$repo/tests/fuzz/seeds/$t" \
-        "$repo/tests/fuzz/corpus/$t"
+        -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "$repo/tests/fuzz/seeds/$t" "$work/$t/kept"
     ) || true
   done
 }
@@ -57,7 +67,7 @@ mkdir -p "$work"
 pids=()
 for t in "${targets[@]}"; do
   [ -x "build-fuzz/bin/zeblin_fuzz_$t" ] || { echo "unknown target: $t" >&2; exit 2; }
-  mkdir -p "$work/$t/corpus" "$work/$t/artifacts" "tests/fuzz/corpus/$t"
+  mkdir -p "$work/$t/corpus" "$work/$t/artifacts" "$work/$t/kept" "tests/fuzz/corpus/$t"
   fuzz_target "$t" >"$work/$t/log" 2>&1 &
   pids+=($!)
   echo "fuzzing $t for $seconds s (log: $work/$t/log)"
