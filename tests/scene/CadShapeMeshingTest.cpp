@@ -69,8 +69,11 @@ TEST(CadShapeMeshing, EveryShapeIsMeshedAsTheDisplayWouldDistinctOrSharingFaces)
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
         MeshCadShapes(c.shapes);
-        for (const TopoDS_Shape& shape : c.shapes)
-            if (!shape.IsNull()) EXPECT_TRUE(MeshedForTheDisplay(shape));
+        for (const TopoDS_Shape& shape : c.shapes) {
+            if (!shape.IsNull()) {
+                EXPECT_TRUE(MeshedForTheDisplay(shape));
+            }
+        }
     }
     // A mesh finer than the display's is kept as it is.
     BRepMesh_IncrementalMesh fine(box, CadShapeSource::DefaultLinearDeflection(box) / 10, Standard_False, 0.1,
