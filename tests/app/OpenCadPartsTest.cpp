@@ -29,20 +29,6 @@ std::vector<std::string> ChildTexts(wxTreeCtrl* tree, const wxTreeItemId& parent
     return texts;
 }
 
-// Pixels of a captured view whose colour differs from its lower left one (the background).
-int PixelsOtherThanTheBackground(vtkImageData* image) {
-    int dims[3];
-    image->GetDimensions(dims);
-    const Rgb corner = PixelAt(image, 0, 0);
-    int n = 0;
-    for (int y = 0; y < dims[1]; y += 2)
-        for (int x = 0; x < dims[0]; x += 2) {
-            const Rgb p = PixelAt(image, x, y);
-            n += p.r != corner.r || p.g != corner.g || p.b != corner.b;
-        }
-    return n;
-}
-
 }  // namespace
 
 TEST(OpenCadPartsAsUser, AThreePartStepFileOnAnAssemblyPageShowsThePartNamesInTheTree) {
@@ -80,7 +66,7 @@ TEST(OpenCadPartsAsUser, AThreePartStepFileOnAnAssemblyPageShowsThePartNamesInTh
     PumpFor(500);
     host->Render();
     const vtkSmartPointer<vtkImageData> view = CaptureWindow(host->GetRenderWindow());
-    EXPECT_GT(PixelsOtherThanTheBackground(view), 500) << "the view shows no part";
+    EXPECT_GT(ColouredPixels(view), 1000) << "the view shows no coloured part";
     // The whole screen, tree and view, to look at; the view alone where ImageMagick is missing.
     const std::string shot = dir.File("three-parts.png");
     if (std::system(("timeout -s KILL 20 import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0)
