@@ -1,10 +1,12 @@
 #include "base/Helpers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ios>
 #include <locale>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include <vtkAlgorithm.h>
 #include <wx/arrstr.h>
@@ -16,14 +18,27 @@
 
 namespace {
 
-// Made on every call from the environment, as the user's regional settings say; cheap next to the
-// log lines it serves.
-std::locale UserLocale() {
-    try {
-        return std::locale("");
-    } catch (const std::runtime_error&) {
-        return std::locale::classic();
+// The user's regional settings as the environment names them. Making the locale reads its data in
+// again every time (about a millisecond, more than the log line it serves), so each thread keeps the
+// one it made for as long as the environment names the same.
+const std::locale& UserLocale() {
+    thread_local std::string named = std::string(1, '\1');  // no environment names this
+    thread_local std::locale locale = std::locale::classic();
+    std::string names;
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(variable);
+        names += value ? value : "";
+        names += '\n';
     }
+    if (names != named) {
+        named = names;
+        try {
+            locale = std::locale("");
+        } catch (const std::runtime_error&) {
+            locale = std::locale::classic();
+        }
+    }
+    return locale;
 }
 
 template <typename T>

@@ -1,8 +1,9 @@
 // Reading a STEP file of many named parts (a box with a round hole each, written by the kernel's XCAF
 // writer): the kernel's own read, transfer and parallel meshing of the parts, against
-// ReadStepFileWithNames, which does the same and adds the console capture, the conversion to VTK and
-// the objects; the kernel's part of the reader in this process and in the process of its own the
-// reader runs it in; and the open of the file on an assembly page through Scene3D::OpenFiles.
+// ReadStepFileWithNames, which does the same and adds the console capture, the hand-over from the
+// reader's own process, the conversion to VTK and the objects; the kernel's part of the reader in
+// this process and in the process of its own the reader runs it in; and the open of the file on an
+// assembly page through Scene3D::OpenFiles.
 // The argument is the number of parts. Files go to /tmp and are kept for the next run.
 #include <benchmark/benchmark.h>
 
@@ -102,9 +103,9 @@ void KernelReadTransferMesh(benchmark::State& state) {
     state.counters["fileMB"] = FileMegabytes(path);
 }
 
-// The part of the reader the kernel does (read, transfer, the parts with their names) in this
-// process, and in the process of its own the reader runs it in: the difference is the child's cost
-// (its start, the shapes written and read back).
+// The part of the reader the kernel does (read, transfer, the parts with their names, their meshes)
+// in this process, and in the process of its own the reader runs it in: the difference is the child's
+// cost (its start, the shapes and their meshes written and read back).
 void KernelPartsInThisProcess(benchmark::State& state) {
     const CadKernelRequest request{CadKernelFormat::NamedStep, false,
                                    PartsFile(static_cast<int>(state.range(0)))};
@@ -115,6 +116,7 @@ void KernelPartsInThisProcess(benchmark::State& state) {
             state.SkipWithError("the kernel could not read the file");
             return;
         }
+        MeshCadKernelShapes(result);
         parts = result.shapes.size();
     }
     state.counters["parts"] = static_cast<double>(parts);

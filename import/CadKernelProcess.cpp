@@ -1,11 +1,25 @@
 #include "import/CadKernelProcess.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <wx/intl.h>
 #include <wx/string.h>
 
 #include "platform/Processes.h"
+
+namespace {
+
+// The kernel builds some hundred megabytes of small objects for a large file, and in a process just
+// started every page of them costs a fault of its own: with huge pages for the heap the program
+// reads a large file about a fifth faster. The C library reads this when the program starts.
+std::string HeapTunables() {
+    const char* own = std::getenv("GLIBC_TUNABLES");
+    const std::string hugePages = "glibc.malloc.hugetlb=1";
+    return "GLIBC_TUNABLES=" + (own && *own ? std::string(own) + ":" + hugePages : hugePages);
+}
+
+}  // namespace
 
 double CadKernelTimeLimit(uintmax_t fileBytes) {
     return 60.0 + 20.0 * static_cast<double>(fileBytes) / 1e6;
@@ -19,7 +33,8 @@ bool ReadInKernelProcess(const CadKernelRequest& request, const std::string& pro
     const std::string program = programFolder + "/" + kCadKernelProgram;
     std::vector<std::string> argv{program};
     for (std::string& argument : CadKernelArguments(request)) argv.push_back(std::move(argument));
-    const platform::ChildRun run = platform::RunWithResultChannel(argv, seconds, keepWaiting);
+    const platform::ChildRun run =
+        platform::RunWithResultChannel(argv, seconds, keepWaiting, {HeapTunables()});
     switch (run.end) {
         case platform::ChildRun::End::NotStarted:
             error = wxString::Format(_("The CAD reader program '%s' could not be started"),

@@ -24,6 +24,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include "import/XcafDocumentParts.h"
+#include "scene/CadShapeMeshing.h"
 #include "scene/KernelConsole.h"
 
 namespace {
@@ -206,6 +207,13 @@ CadKernelResult ReadWithKernel(const CadKernelRequest& request) {
     return result;
 }
 
+void MeshCadKernelShapes(const CadKernelResult& result) {
+    std::vector<TopoDS_Shape> shapes;
+    shapes.reserve(result.shapes.size());
+    for (const CadKernelShape& shape : result.shapes) shapes.push_back(shape.shape);
+    MeshCadShapes(shapes);
+}
+
 std::vector<std::string> CadKernelArguments(const CadKernelRequest& request) {
     return {FormatName(request.format), request.singlePart ? "single" : "individual", request.path};
 }
@@ -243,7 +251,7 @@ void WriteCadKernelResult(const CadKernelResult& result, std::ostream& out) {
         if (!shape.shape.IsNull()) builder.Add(compound, shape.shape);
     }
     std::ostringstream shapes;
-    BinTools::Write(compound, shapes, false, false, BinTools_FormatVersion_CURRENT);
+    BinTools::Write(compound, shapes, true, false, BinTools_FormatVersion_CURRENT);
     PutText(out, shapes.str());
     out.write(kEndMark, sizeof kEndMark);
 }

@@ -40,12 +40,17 @@ struct CadKernelResult {
 // console captured into the result. Kernel failures and exceptions come back as a failed result.
 CadKernelResult ReadWithKernel(const CadKernelRequest& request);
 
+// Meshes the result's shapes as the display will (MeshCadShapes). The reader program does it before it
+// hands the shapes back: every core meshes there, the display then finds the meshes fine enough and
+// only converts them, and a kernel crash in the mesher ends only that process, as one in the read does.
+void MeshCadKernelShapes(const CadKernelResult& result);
+
 // The request as the program's arguments (after the program's own name), and back; false for
 // arguments that are no request.
 std::vector<std::string> CadKernelArguments(const CadKernelRequest& request);
 bool ParseCadKernelArguments(const std::vector<std::string>& arguments, CadKernelRequest& request);
 
-// The result as bytes (the shapes in the kernel's binary format, sharing kept), and back. False, with
-// the result left failed, for bytes that are not one whole result.
+// The result as bytes (the shapes in the kernel's binary format with their meshes, sharing kept), and back.
+// False, with the result left failed, for bytes that are not one whole result.
 void WriteCadKernelResult(const CadKernelResult& result, std::ostream& out);
 bool ReadCadKernelResult(const std::string& bytes, CadKernelResult& result);

@@ -175,7 +175,8 @@ void KillChild(pid_t pid) {
 }  // namespace
 
 ChildRun RunWithResultChannel(const std::vector<std::string>& argv, double seconds,
-                              const std::function<bool()>& keepWaiting) {
+                              const std::function<bool()>& keepWaiting,
+                              const std::vector<std::string>& environment) {
     ChildRun run;
     if (argv.empty()) return run;
     int fds[2];
@@ -192,8 +193,19 @@ ChildRun RunWithResultChannel(const std::vector<std::string>& argv, double secon
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     std::vector<char*> args = ArgvPointers(argv);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        const bool replaced = std::any_of(
+            environment.begin(), environment.end(),
+            [&](const std::string& own) { return own.compare(0, name.size() + 1, name + "=") == 0; });
+        if (!replaced) variables.push_back(variable);
+    }
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> envp = ArgvPointers(variables);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(writeEnd);
     if (rc != 0) {

@@ -60,8 +60,11 @@ struct ChildRun {
 // caller's standard output and error, and collects what it writes on descriptor 3: its result, kept
 // apart from anything its libraries print. A program still running after `seconds`, or when
 // `keepWaiting` (asked about every tenth of a second, may be empty) answers false, is killed and
-// reported as TimedOut or Stopped. Safe to call on several threads at once.
+// reported as TimedOut or Stopped. The program gets the caller's environment, with the "NAME=value"
+// entries of `environment` in place of the caller's own of those names. Safe to call on several
+// threads at once.
 ChildRun RunWithResultChannel(const std::vector<std::string>& argv, double seconds,
-                              const std::function<bool()>& keepWaiting);
+                              const std::function<bool()>& keepWaiting,
+                              const std::vector<std::string>& environment = {});
 
 }  // namespace platform

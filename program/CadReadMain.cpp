@@ -1,6 +1,7 @@
 // The program the CAD exchange readers run for each IGES or STEP file: it reads and transfers the file
-// named by its arguments with the kernel and writes the result to descriptor 3. Should the kernel crash
-// on a damaged file, only this process ends, and the reader reports the file as unreadable.
+// named by its arguments with the kernel, meshes the shapes for the display and writes the result to
+// descriptor 3. Should the kernel crash on a damaged file, only this process ends, and the reader
+// reports the file as unreadable.
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     }
     InstallKernelConsole();
     const CadKernelResult result = ReadWithKernel(request);
+    if (result.ok) MeshCadKernelShapes(result);
     std::ostringstream bytes;
     WriteCadKernelResult(result, bytes);
     const int status = WriteAll(3, bytes.str()) ? 0 : 3;

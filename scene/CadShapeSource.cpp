@@ -1,11 +1,9 @@
 #include "scene/CadShapeSource.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <GCPnts_TangentialDeflection.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_Surface.hxx>
@@ -44,6 +42,7 @@
 #include <vector>
 
 #include "base/LogMessages.h"
+#include "scene/CadShapeMeshing.h"
 
 vtkStandardNewMacro(CadShapeSource);
 
@@ -89,13 +88,7 @@ void CadShapeSource::SetAngularDeflection(double radians) {
 }
 
 double CadShapeSource::DefaultLinearDeflection(const TopoDS_Shape& shape) {
-    if (shape.IsNull()) return 1e-3;
-    Bnd_Box box;
-    BRepBndLib::Add(shape, box, false);
-    if (box.IsOpen()) box = box.FinitePart();
-    if (box.IsVoid()) return 1e-3;
-    double diagonal = std::sqrt(box.SquareExtent());
-    return diagonal > 0.0 ? diagonal * 1e-3 : 1e-3;
+    return CadDefaultLinearDeflection(shape);
 }
 
 CadMeshReport CadShapeSource::Mesh(const TopoDS_Shape& shape, double linearDeflection,

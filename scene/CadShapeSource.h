@@ -7,6 +7,7 @@
 #include <vtkPolyDataAlgorithm.h>
 
 #include "scene/CadShape.h"
+#include "scene/CadShapeMeshing.h"
 
 class TopoDS_Shape;
 
@@ -62,7 +63,7 @@ class CadShapeSource : public vtkPolyDataAlgorithm {
 
     static constexpr const char* SubShapeIdArrayName = "CadSubShapeId";
     static constexpr const char* MeshTypeArrayName = "CadMeshType";
-    static constexpr double DefaultAngularDeflection = 0.35;  // about 20 degrees
+    static constexpr double DefaultAngularDeflection = kCadDefaultAngularDeflection;
 
     // One thousandth of the diagonal of the shape's bounding box (1e-3 for a shape without extent).
     static double DefaultLinearDeflection(const TopoDS_Shape& shape);

@@ -155,9 +155,9 @@ inline void OpenThroughTheMenu(ZeblinFrame* frame, const wxArrayString& files) {
     ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
 }
 
-// Opens the files as one assembly page of the frame through File > Open and waits for all of them;
-// the page's scene (null when none came up).
-inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files) {
+// Opens the files as one assembly page of the frame through File > Open and waits for their objects
+// (one per file unless `objects` says how many); the page's scene (null when none came up).
+inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files, size_t objects = 0) {
     auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
         [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
             *paths = files;
@@ -176,7 +176,8 @@ inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files
     for (int i = 0; i < 500; ++i) {
         RunPending();
         scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == files.size() && !scene->loaderThread) break;
+        if (scene && scene->objects.size() == (objects ? objects : files.size()) && !scene->loaderThread)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return scene;

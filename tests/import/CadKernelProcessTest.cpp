@@ -11,6 +11,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <TopLoc_Location.hxx>
@@ -20,6 +21,7 @@
 #include "import/CadKernelRead.h"
 #include "import/Readers.h"
 #include "platform/KnownFolders.h"
+#include "scene/CadShapeMeshing.h"
 #include "support/CadFixtures.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -155,7 +157,7 @@ TEST(CadKernelResult, RequestsCrossAsArgumentsAndNothingElseIsOne) {
     }
 }
 
-// The program gives what the same read gives in this process.
+// The program gives what the same read gives in this process, its shapes meshed for the display.
 TEST(CadKernelProcess, TheProgramReadsWhatTheKernelReadsHere) {
     TempDir dir;
     const std::string path = dir.File("parts.step");
@@ -176,6 +178,8 @@ TEST(CadKernelProcess, TheProgramReadsWhatTheKernelReadsHere) {
             EXPECT_EQ(there.shapes[i].name, here.shapes[i].name);
             EXPECT_EQ(there.shapes[i].subItem, here.shapes[i].subItem);
             ExpectSameShape(there.shapes[i].shape, here.shapes[i].shape);
+            const TopoDS_Shape& shape = there.shapes[i].shape;
+            EXPECT_TRUE(BRepTools::Triangulation(shape, CadDefaultLinearDeflection(shape), Standard_True));
         }
     }
     // A failed read comes back as the kernel's failure, with what it printed.

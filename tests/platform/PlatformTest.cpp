@@ -282,3 +282,20 @@ TEST(ResultChannel, TellsHowTheChildEndedAndKeepsItsResultApart) {
         EXPECT_LT(took, 10.0);
     }
 }
+
+// The child gets the caller's environment with the given entries in place of the caller's own.
+TEST(ResultChannel, TheChildGetsTheCallersEnvironmentWithTheGivenEntriesInstead) {
+    setenv("ZEBLIN_CHANNEL_A", "caller", 1);
+    setenv("ZEBLIN_CHANNEL_AB", "kept", 1);
+    setenv("ZEBLIN_CHANNEL_C", "inherited", 1);
+    const platform::ChildRun run = platform::RunWithResultChannel(
+        {"/bin/sh", "-c",
+         "printf '%s|%s|%s|%s' \"$ZEBLIN_CHANNEL_A\" \"$ZEBLIN_CHANNEL_AB\" \"$ZEBLIN_CHANNEL_B\" "
+         "\"$ZEBLIN_CHANNEL_C\" >&3"},
+        20, {}, {"ZEBLIN_CHANNEL_A=given", "ZEBLIN_CHANNEL_B=added"});
+    unsetenv("ZEBLIN_CHANNEL_A");
+    unsetenv("ZEBLIN_CHANNEL_AB");
+    unsetenv("ZEBLIN_CHANNEL_C");
+    EXPECT_EQ(run.end, platform::ChildRun::End::Exited);
+    EXPECT_EQ(run.result, "given|kept|added|inherited");
+}

@@ -152,7 +152,6 @@ TEST_F(UserPathTest, UndoingADeletionGivesThePartANewTreeItemAndActor) {
     auto b = MakeObject(scene, "b.stl", MakeLine(4, 5));
     ASSERT_TRUE(scene->AddSceneData(a, false));
     ASSERT_TRUE(scene->AddSceneData(b, false));
-    const wxTreeItemId oldItem = a->treeItem;
     vtkActor* oldActor = a->actor;
     ASSERT_EQ(ChildTexts(page->treeItem), (std::vector<wxString>{"a", "b"}));
 
@@ -171,7 +170,11 @@ TEST_F(UserPathTest, UndoingADeletionGivesThePartANewTreeItemAndActor) {
     EXPECT_EQ(a->index, 1);
     EXPECT_EQ(a->pointCount, 3);
     ASSERT_TRUE(a->treeItem.IsOk());
-    EXPECT_NE(a->treeItem, oldItem);
+    // The part's item is a live one of the tree, the page's second child: the deleted item's memory
+    // may well hold the new one, so its address tells nothing.
+    wxTreeItemIdValue cookie;
+    frame->tree->GetFirstChild(page->treeItem, cookie);
+    EXPECT_EQ(frame->tree->GetNextChild(page->treeItem, cookie), a->treeItem);
     EXPECT_EQ(ChildTexts(page->treeItem), (std::vector<wxString>{"b", "a"}));
     auto* data = dynamic_cast<ZeblinTreeItemData*>(frame->tree->GetItemData(a->treeItem));
     ASSERT_TRUE(data);
