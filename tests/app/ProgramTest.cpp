@@ -253,6 +253,16 @@ bool Xdo(const std::string& arguments) {
     return std::system(("timeout -s KILL 20 xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// What the tests of the running program need: the display, the outside tools that drive and read it
+// (skipped without them) and the built program (a failure without it).
+#define ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS()                                              \
+    do {                                                                                \
+        ZEBLIN_REQUIRE_DISPLAY();                                                       \
+        if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))       \
+            GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";                 \
+        ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0) << ProgramDir(); \
+    } while (0)
+
 // The built program started as a user starts it, with its settings, data and home folders in the
 // test's folder (config/, data/); it is killed at the end of the test if it still runs.
 class RunningProgram {
@@ -278,6 +288,12 @@ class RunningProgram {
                 return !id.empty();
             },
             tries);
+        return id;
+    }
+    // The program's main window once it is shown and has settled, or empty after about 20 s.
+    std::string MainWindow() const {
+        const std::string id = WindowNamed("^Zeblin$");
+        if (!id.empty()) std::this_thread::sleep_for(std::chrono::seconds(2));
         return id;
     }
     // Keys to a visible window of the program once it is there; false when it is not or they could
@@ -316,10 +332,7 @@ void WriteSettings(const TempDir& home, const std::string& text) {
 // Opens a point file whose profile defines vectors, asks for them with the view's keys v, v and
 // confirms with Enter: the page then draws the vectors, and the View menu has changed its check.
 TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
-    ZEBLIN_REQUIRE_DISPLAY();
-    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick missing";
-    const std::string program = ProgramDir() + "/zeblin";
-    ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
 
     TempDir home;
     WriteSettings(home, "[Activity]\nProfile=Arrows\n");
@@ -345,9 +358,8 @@ TEST(ProgramTest, KeysVVInTheViewDrawTheProfilesVectors) {
     auto windowNamed = [&](const std::string& name) { return running.WindowNamed(name); };
     auto xdo = Xdo;
 
-    const std::string frame = windowNamed("^Zeblin$");
+    const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(xdo("windowfocus --sync " + frame));
     ASSERT_TRUE(xdo("key --clearmodifiers ctrl+o"));
     const std::string chooser = windowNamed("^Open File$");
@@ -485,10 +497,7 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& p
 // it: the tool shows Stop, the caption stands in the view, each step's frame is recorded once, and
 // Escape stops the play and brings Play back.
 TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape) {
-    ZEBLIN_REQUIRE_DISPLAY();
-    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
-        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
-    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     wxImage play(ProgramDir() + "/Images/PlayAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
     wxImage stop(ProgramDir() + "/Images/StopAnimationButton32x32.png", wxBITMAP_TYPE_PNG);
@@ -517,9 +526,8 @@ TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape
 
     const RunningProgram running(home);
     ASSERT_GT(running.pid, 0);
-    const std::string frame = running.WindowNamed("^Zeblin$");
+    const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
     ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+o"));
     const std::string chooser = running.WindowNamed("^Open File$");
@@ -632,18 +640,14 @@ int PixelsOtherThanTheCorner(const wxImage& image, const wxRect& rect) {
 // Translate, then OK: the part saved through Save Assembly As spans what the edits made of it and the
 // view shows the larger part; Edit > Undo brings the box back in one step.
 TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
-    ZEBLIN_REQUIRE_DISPLAY();
-    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
-        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
-    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
     TempDir home;
     ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[RecentFolders]\n0=" + home.Path() + "\n"));
 
     const RunningProgram running(home);
     ASSERT_GT(running.pid, 0);
-    const std::string frame = running.WindowNamed("^Zeblin$");
+    const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     auto keysTo = [&](const std::string& window, const std::string& keys) {
         return running.KeysTo(window, keys);
     };
@@ -756,10 +760,7 @@ std::string WriteGridStl(const std::string& path) {
 // large middle triangles, and the same click in shell picking (p, s) the whole sewn sheet. Opened as
 // a plain mesh, both would highlight one triangle.
 TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace) {
-    ZEBLIN_REQUIRE_DISPLAY();
-    if (!HaveTool("xdotool") || !HaveTool("import") || !HaveTool("xwininfo"))
-        GTEST_SKIP() << "xdotool, xwininfo or ImageMagick missing";
-    ASSERT_EQ(access((ProgramDir() + "/zeblin").c_str(), X_OK), 0);
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
     TempDir home;
     ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[Activity]\nOpenView=Assembly\n"));
     const std::string stl = WriteGridStl(home.File("grid.stl"));
@@ -767,9 +768,8 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
 
     const RunningProgram running(home);
     ASSERT_GT(running.pid, 0);
-    const std::string frame = running.WindowNamed("^Zeblin$");
+    const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     auto keysTo = [&](const std::string& window, const std::string& keys) {
         return running.KeysTo(window, keys);
     };
