@@ -151,16 +151,7 @@ class CreateReportTest : public ::testing::Test {
     Scene3D* Open(const std::vector<std::pair<std::string, std::string>>& files) {
         wxArrayString paths;
         for (const auto& f : files) paths.Add(wxString::FromUTF8(dir.Write(f.first, f.second)));
-        auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
-            [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* chosen) {
-                *chosen = paths;
-                return true;
-            });
-        auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog*) { return int(wxID_OK); });
-        wxCommandEvent command(wxEVT_MENU, ID_OPEN_FILE);
-        frame->ProcessWindowEvent(command);
-        ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
-        ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+        OpenThroughTheMenu(frame, paths);
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene) return nullptr;
         auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
