@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include <vtkDICOMCTGenerator.h>
+#include <vtkDICOMCTRectifier.h>
+#include <vtkDICOMCompiler.h>
+#include <vtkDICOMItem.h>
 #include <vtkDICOMMRGenerator.h>
 #include <vtkDICOMMetaData.h>
 #include <vtkDICOMReader.h>
 #include <vtkDICOMSCGenerator.h>
+#include <vtkDICOMSequence.h>
 #include <vtkDICOMTag.h>
 #include <vtkDICOMValue.h>
 #include <vtkDICOMWriter.h>
@@ -82,6 +86,61 @@ std::string WriteDicom(const TempDir& dir, const std::string& name, Modality mod
     return dir.File(name);
 }
 
+// A volume of six frames in one file whose slices move 0.5 along y per slice, as a gantry tilt of about
+// 27 degrees leaves them. vtk-dicom's writer keeps several frames in one file for secondary captures only
+// and writes no per-frame positions, so the capture's header gets the modality and the positions of each
+// frame and is written again with the same pixels.
+std::string WriteTiltedVolume(const TempDir& dir, const std::string& name, const char* modality) {
+    const std::string capture = dir.File("capture-" + name);
+    {
+        vtkNew<vtkDICOMWriter> writer;
+        vtkNew<vtkDICOMSCGenerator> generator;
+        vtkNew<vtkDICOMMetaData> meta;
+        meta->SetAttributeValue(DC::Modality, modality);
+        generator->MultiFrameOn();
+        writer->SetGenerator(generator);
+        writer->SetFileDimensionality(3);
+        writer->SetMetaData(meta);
+        writer->SetInputData(Volume(6));
+        writer->SetFileName(capture.c_str());
+        writer->Write();
+    }
+    vtkNew<vtkDICOMReader> reader;
+    reader->SetFileName(capture.c_str());
+    reader->SetMemoryRowOrderToFileNative();
+    reader->AutoRescaleOff();
+    reader->Update();
+    vtkNew<vtkDICOMMetaData> meta;
+    meta->DeepCopy(reader->GetMetaData());
+    vtkDICOMSequence frames;
+    for (int f = 0; f < 6; ++f) {
+        const double position[3] = {0, 0.5 * f, double(f)};
+        vtkDICOMItem plane;
+        plane.SetAttributeValue(DC::ImagePositionPatient, vtkDICOMValue(vtkDICOMVR::DS, position, 3));
+        vtkDICOMItem frame;
+        frame.SetAttributeValue(DC::PlanePositionSequence, vtkDICOMSequence(plane));
+        frames.AddItem(frame);
+    }
+    meta->SetAttributeValue(DC::PerFrameFunctionalGroupsSequence, frames);
+    const double orientation[6] = {1, 0, 0, 0, 1, 0};
+    vtkDICOMItem plane;
+    plane.SetAttributeValue(DC::ImageOrientationPatient, vtkDICOMValue(vtkDICOMVR::DS, orientation, 6));
+    vtkDICOMItem shared;
+    shared.SetAttributeValue(DC::PlaneOrientationSequence, vtkDICOMSequence(plane));
+    meta->SetAttributeValue(DC::SharedFunctionalGroupsSequence, vtkDICOMSequence(shared));
+    vtkImageData* pixels = reader->GetOutput();
+    vtkNew<vtkDICOMCompiler> compiler;
+    const std::string path = dir.File(name);
+    compiler->SetFileName(path.c_str());
+    compiler->SetMetaData(meta);
+    compiler->WriteHeader();
+    compiler->WritePixelData(static_cast<const unsigned char*>(pixels->GetScalarPointer()),
+                             pixels->GetNumberOfPoints() * pixels->GetScalarSize());
+    compiler->Close();
+    EXPECT_EQ(compiler->GetErrorCode(), 0ul);
+    return path;
+}
+
 vtkSmartPointer<vtkImageData> RawImage(const std::string& path) {
     vtkNew<vtkDICOMReader> reader;
     reader->SetFileName(path.c_str());
@@ -129,6 +188,31 @@ TEST(DicomReader, PixelsAndSliceCounts) {
         EXPECT_TRUE(SameScalars(object.imageData, RawImage(path))) << c.what;
         EXPECT_EQ(h.reporter.LogLines(), std::vector<wxString>{wxString::Format("Loading %s.", path)});
         EXPECT_TRUE(h.reporter.Errors().empty());
+    }
+}
+
+// The rectifier resamples only where the slices are sheared, which takes several frames in the file.
+TEST(DicomReader, ATiltedCtVolumeIsRectifiedAndAnMrVolumeIsNot) {
+    TempDir dir;
+    for (const char* modality : {"CT", "MR"}) {
+        const std::string path = WriteTiltedVolume(dir, std::string(modality) + ".dcm", modality);
+        vtkNew<vtkDICOMReader> raw;
+        raw->SetFileName(path.c_str());
+        raw->Update();
+        ASSERT_GT(vtkDICOMCTRectifier::GetGantryDetectorTilt(raw->GetPatientMatrix()), 20) << modality;
+        vtkNew<vtkDICOMCTRectifier> rectifier;
+        rectifier->SetVolumeMatrix(raw->GetPatientMatrix());
+        rectifier->SetInputConnection(raw->GetOutputPort());
+        rectifier->Update();
+        ASSERT_FALSE(SameScalars(raw->GetOutput(), rectifier->GetOutput()));
+
+        ReaderHarness h;
+        ASSERT_TRUE(ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects))
+            << modality;
+        vtkImageData* image = h.objects.front()->imageData;
+        EXPECT_EQ(h.objects.front()->sliceCount, 6);
+        const bool ct = std::string(modality) == "CT";
+        EXPECT_TRUE(SameScalars(image, ct ? rectifier->GetOutput() : raw->GetOutput())) << modality;
     }
 }
 
