@@ -148,10 +148,15 @@ vtkSmartPointer<vtkImageData> RawImage(const std::string& path) {
     return reader->GetOutput();
 }
 
+// The same pixels on the same grid.
 bool SameScalars(vtkImageData* a, vtkImageData* b) {
     if (a->GetNumberOfPoints() != b->GetNumberOfPoints() || a->GetScalarType() != b->GetScalarType() ||
         a->GetNumberOfScalarComponents() != b->GetNumberOfScalarComponents())
         return false;
+    for (int k = 0; k < 6; ++k)
+        if (a->GetExtent()[k] != b->GetExtent()[k]) return false;
+    for (int k = 0; k < 3; ++k)
+        if (a->GetOrigin()[k] != b->GetOrigin()[k] || a->GetSpacing()[k] != b->GetSpacing()[k]) return false;
     const size_t bytes =
         size_t(a->GetNumberOfPoints()) * a->GetNumberOfScalarComponents() * a->GetScalarSize();
     return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(), bytes) == 0;
