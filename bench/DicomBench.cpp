@@ -18,6 +18,7 @@
 #include <vtkDICOMWriter.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -90,15 +91,19 @@ void BM_OurReaderPerFile(benchmark::State& state) {
     }
 }
 
-// Runs the toolkit's events (the loader's hand-overs) until the scene's loader has ended.
+// Runs the toolkit's events (the loader's hand-overs) until the scene's loader has ended. Like the
+// program's own event loop it sleeps until the next event arrives: the loader waits for each hand-over,
+// and a timer between them would be measured as reading time.
 void RunUntilLoaded(Scene3D& scene) {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
             if (!scene.loaderThread) break;
         }
         wxTheApp->ProcessPendingEvents();
-        wxMilliSleep(1);
+        loop.DispatchTimeout(10);
     }
     scene.JoinLoaderThreads();
 }
