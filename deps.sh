@@ -5,7 +5,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   libwxgtk3.2-dev libvtk9-dev libvtk-dicom-dev
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-ocaf-dev libocct-data-exchange-dev libocct-visualization-dev
-  librapidxml-dev libfast-float-dev libfontconfig-dev libre2-dev libpng-dev libtiff-dev
+  librapidxml-dev libfast-float-dev libfontconfig-dev libre2-dev libpng-dev libjpeg-dev libtiff-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 imagemagick xdotool x11-utils
   fonts-dejavu-core locales xdg-utils python3-html5lib libxml2-utils)

@@ -35,6 +35,8 @@ target_link_libraries(zeblin_occt INTERFACE
 
 # PNG files are decoded with libpng itself: VTK's PNG reader ends the process on a damaged file.
 find_package(PNG REQUIRED)
+# JPEG files are decoded with libjpeg into large-array memory, VTK's reader taking what that leaves.
+find_package(JPEG REQUIRED)
 # TIFF files are checked against libtiff's decoders before VTK's TIFF reader sees them.
 find_package(TIFF REQUIRED)
 find_package(Fontconfig REQUIRED)
@@ -52,4 +54,4 @@ add_library(zeblin_deps INTERFACE)
 target_include_directories(zeblin_deps SYSTEM INTERFACE ${RAPIDXML_INCLUDE_DIR} ${FAST_FLOAT_INCLUDE_DIR})
 target_link_libraries(zeblin_deps INTERFACE
   zeblin_wx ${VTK_LIBRARIES} ${DICOM_LIBRARIES} zeblin_occt Fontconfig::Fontconfig
-  OpenGL::GL OpenGL::GLX Threads::Threads PkgConfig::RE2 PNG::PNG TIFF::TIFF)
+  OpenGL::GL OpenGL::GLX Threads::Threads PkgConfig::RE2 PNG::PNG JPEG::JPEG TIFF::TIFF)

@@ -16,6 +16,7 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "import/JpegDecoder.h"
 #include "import/PngDecoder.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
@@ -66,6 +67,11 @@ vtkSmartPointer<vtkImageData> ReadExisting(const wxString& fileName, ReaderRepor
             case PngDecoder::Result::Failed:
                 return unreadable(wxString::FromUTF8(decoder.error));
         }
+    }
+    if (extension == "jpg" || extension == "jpeg") {
+        JpegDecoder decoder;
+        if (decoder.Decode(path)) return decoder.image;
+        // What it leaves, VTK's reader reads or refuses below.
     }
     vtkSmartPointer<vtkImageReader2> reader = ReaderForExtension(extension);
     if (!reader) {

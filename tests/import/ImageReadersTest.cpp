@@ -9,11 +9,14 @@
 #include <random>
 
 #include <png.h>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include <vtkBMPWriter.h>
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
+#include <vtkJPEGReader.h>
 #include <vtkJPEGWriter.h>
 #include <vtkNew.h>
 #include <vtkPNGReader.h>
@@ -25,6 +28,7 @@
 
 #include "import/ImageFileReader.h"
 #include "import/ImageReaders.h"
+#include "import/JpegDecoder.h"
 #include "import/Readers.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -111,6 +115,55 @@ std::vector<std::vector<png_byte>> Rows(int height, int bytesPerRow, int seed) {
         for (int i = 0; i < bytesPerRow; ++i)
             rows[size_t(y)][size_t(i)] = png_byte((y * 31 + i * 17 + seed) % 251);
     return rows;
+}
+
+// ReadImageFile gives the image VTK's own reader gave for the file: extent, sample type, components
+// and every sample.
+void ExpectReadAs(const std::string& path, vtkImageData* expected, const std::string& what) {
+    FakeReaderReporter reporter;
+    vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
+    ASSERT_TRUE(image) << what;
+    EXPECT_TRUE(reporter.Errors().empty()) << what;
+    int e1[6], e2[6];
+    expected->GetExtent(e1);
+    image->GetExtent(e2);
+    EXPECT_TRUE(std::equal(e1, e1 + 6, e2)) << what;
+    EXPECT_EQ(image->GetScalarType(), expected->GetScalarType()) << what;
+    ASSERT_EQ(image->GetNumberOfScalarComponents(), expected->GetNumberOfScalarComponents()) << what;
+    const size_t bytes = size_t(expected->GetNumberOfPoints()) * expected->GetNumberOfScalarComponents() *
+                         expected->GetScalarSize();
+    EXPECT_EQ(std::memcmp(image->GetScalarPointer(), expected->GetScalarPointer(), bytes), 0) << what;
+}
+
+// A JPEG written with libjpeg itself, for what VTK's writer cannot make: four-channel CMYK files.
+// Samples follow the position; quality 90.
+std::string WriteRawJpeg(const TempDir& dir, const std::string& name, int width, int height, int components,
+                         J_COLOR_SPACE space, bool progressive) {
+    const std::string path = dir.File(name);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width * components));
+    for (int y = 0; y < height; ++y) {
+        for (size_t i = 0; i < row.size(); ++i) row[i] = JSAMPLE((y * 13 + int(i) * 29) % 256);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return path;
 }
 
 vtkSmartPointer<vtkPolyData> Relief(const std::string& path, bool invert, double scale, ReaderHarness& h) {
@@ -365,19 +418,40 @@ TEST(PngDecoding, MatchesVtksReaderOnEveryColourType) {
         vtk->SetFileName(path.c_str());
         vtk->Update();
         vtkImageData* expected = vtk->GetOutput();
-        FakeReaderReporter reporter;
-        vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
-        ASSERT_TRUE(image) << c.name;
-        int e1[6], e2[6];
-        expected->GetExtent(e1);
-        image->GetExtent(e2);
-        EXPECT_TRUE(std::equal(e1, e1 + 6, e2)) << c.name;
-        EXPECT_EQ(image->GetScalarType(), expected->GetScalarType()) << c.name;
-        ASSERT_EQ(image->GetNumberOfScalarComponents(), expected->GetNumberOfScalarComponents()) << c.name;
-        const size_t bytes = size_t(expected->GetNumberOfPoints()) * expected->GetNumberOfScalarComponents() *
-                             expected->GetScalarSize();
-        EXPECT_EQ(std::memcmp(image->GetScalarPointer(), expected->GetScalarPointer(), bytes), 0) << c.name;
+        ExpectReadAs(path, expected, c.name);
     }
+}
+
+// Our decoder reads grey and colour files; the rest, and damaged files, go to VTK's reader.
+TEST(JpegDecoding, MatchesVtksReader) {
+    TempDir dir;
+    auto gradient = [](int x, int y, int c) { return (x * 9 + y * 5 + c * 70) % 256; };
+    const std::string rgb =
+        Write<vtkJPEGWriter>(dir, "rgb.jpg", MakeImage(37, 61, 3, VTK_UNSIGNED_CHAR, gradient));
+    struct Case {
+        const char* what;
+        std::string path;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"grey", Write<vtkJPEGWriter>(dir, "g.jpg", MakeImage(37, 61, 1, VTK_UNSIGNED_CHAR, gradient)), true},
+        {"rgb", rgb, true},
+        {"rgb of more rows than libjpeg gives at once",
+         Write<vtkJPEGWriter>(dir, "tall.jpg", MakeImage(5, 300, 3, VTK_UNSIGNED_CHAR, gradient)), true},
+        {"progressive rgb", WriteRawJpeg(dir, "prog.jpg", 37, 61, 3, JCS_RGB, true), true},
+        {"cmyk", WriteRawJpeg(dir, "cmyk.jpg", 20, 12, 4, JCS_CMYK, false), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JpegDecoder().Decode(c.path), c.ours) << c.what;
+        vtkNew<vtkJPEGReader> vtk;
+        vtk->SetFileName(c.path.c_str());
+        vtk->Update();
+        ASSERT_EQ(vtk->GetErrorCode(), 0ul) << c.what;
+        ExpectReadAs(c.path, vtk->GetOutput(), c.what);
+    }
+    for (const std::string& damaged :
+         {WriteFirstHalf(dir, rgb, "cut.jpg"), dir.Write("text.jpg", "not a jpeg")})
+        EXPECT_FALSE(JpegDecoder().Decode(damaged)) << damaged;
 }
 
 TEST(ReadImageFile, RefusesWithOneMessage) {

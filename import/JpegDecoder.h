@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include <vtkSmartPointer.h>
+
+class vtkImageData;
+
+// Decodes a baseline or progressive JPEG file of grey or colour (YCbCr or RGB) samples with libjpeg
+// into the image VTK's own JPEG reader gives for it: extent from 0, one slice, rows bottom-up,
+// unsigned char samples, one or three of them per pixel. Its pixels come from large-array memory:
+// VTK's reader spends a good part of its time faulting in the fresh pages of a large image.
+//
+// Everything else is left to VTK's reader, which reports it in its own words: files that are not
+// JPEG, damaged files (libjpeg's warnings of corrupt data refuse a file here as they do there), and
+// the four-channel colour spaces.
+class JpegDecoder {
+  public:
+    // True with `image` set; false for a file left to VTK's reader. Throws std::bad_alloc when the
+    // pixels do not fit in memory. path is the file-system name.
+    bool Decode(const std::string& path);
+
+    vtkSmartPointer<vtkImageData> image;
+};
