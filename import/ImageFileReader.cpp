@@ -70,8 +70,14 @@ vtkSmartPointer<vtkImageData> ReadExisting(const wxString& fileName, ReaderRepor
     }
     if (extension == "jpg" || extension == "jpeg") {
         JpegDecoder decoder;
-        if (decoder.Decode(path)) return decoder.image;
-        // What it leaves, VTK's reader reads or refuses below.
+        switch (decoder.Decode(path)) {
+            case JpegDecoder::Result::Decoded:
+                return decoder.image;
+            case JpegDecoder::Result::Refused:
+                return unreadable(wxString::FromUTF8(decoder.error));
+            case JpegDecoder::Result::LeftToVtk:
+                break;  // VTK's reader reads or refuses it below
+        }
     }
     vtkSmartPointer<vtkImageReader2> reader = ReaderForExtension(extension);
     if (!reader) {

@@ -1,5 +1,6 @@
 #include "import/JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -19,8 +20,6 @@
 #include "platform/LargeArrays.h"
 
 namespace {
-
-constexpr uint64_t kMaxPixelsPerFileByte = 1100;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -53,16 +52,31 @@ bool Create(jpeg_decompress_struct* info, ErrorManager* errors) {
     return true;
 }
 
-bool StartDecoding(jpeg_decompress_struct* info, ErrorManager* errors, FILE* file) {
+bool ReadHeader(jpeg_decompress_struct* info, ErrorManager* errors, FILE* file) {
     if (setjmp(errors->jump)) return false;
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
-    if (info->jpeg_color_space != JCS_GRAYSCALE && info->jpeg_color_space != JCS_YCbCr &&
-        info->jpeg_color_space != JCS_RGB)
-        return false;
+    return true;
+}
+
+bool StartDecoding(jpeg_decompress_struct* info, ErrorManager* errors) {
+    if (setjmp(errors->jump)) return false;
     jpeg_start_decompress(info);
     return info->output_width > 0 && info->output_height > 0 &&
            (info->output_components == 1 || info->output_components == 3);
+}
+
+// Every scan codes all blocks of its components, at least one bit each when Huffman-coded, and a file
+// whose scans break off is refused: so a whole file has at least a bit for each block of one component.
+// libjpeg allocates memory for the whole image when decoding starts; a header that claims more blocks
+// than that is forged, and a few hundred bytes would cost gigabytes and seconds.
+bool FileHoldsTheBlocks(const jpeg_decompress_struct& info, uint64_t fileBytes) {
+    if (info.arith_code) return true;  // arithmetic coding takes less than a bit a block
+    uint64_t fewest = UINT64_MAX;
+    for (int c = 0; c < info.num_components; ++c)
+        fewest = std::min(fewest, uint64_t(info.comp_info[c].width_in_blocks) *
+                                      uint64_t(info.comp_info[c].height_in_blocks));
+    return info.num_components <= 0 || fewest <= 8 * fileBytes;
 }
 
 bool DecodeRows(jpeg_decompress_struct* info, ErrorManager* errors, unsigned char* pixels) {
@@ -83,10 +97,12 @@ bool DecodeRows(jpeg_decompress_struct* info, ErrorManager* errors, unsigned cha
 
 }  // namespace
 
-bool JpegDecoder::Decode(const std::string& path) {
+JpegDecoder::Result JpegDecoder::Decode(const std::string& path) {
     image = nullptr;
+    error.clear();
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
+    struct stat status {};
+    if (!file || fstat(fileno(file.get()), &status) != 0) return Result::LeftToVtk;
 
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -94,22 +110,21 @@ bool JpegDecoder::Decode(const std::string& path) {
     errors.manager.error_exit = OnJpegError;
     errors.manager.emit_message = OnJpegMessage;
     errors.manager.output_message = Quiet;
-    if (!Create(&info, &errors)) return false;
+    if (!Create(&info, &errors)) return Result::LeftToVtk;
     struct Destroyer {
         jpeg_decompress_struct* info;
         ~Destroyer() { jpeg_destroy_decompress(info); }
     } destroyer{&info};
 
-    if (!StartDecoding(&info, &errors, file.get())) return false;
-    // A Huffman-coded block takes at least a bit, so a file of n bytes holds at most about a thousand
-    // times n bytes of pixels; a header that claims more is forged or arithmetic-coded, and VTK's
-    // reader gets it as before, rather than an allocation the file cannot fill.
-    struct stat status {};
-    const uint64_t pixelBytes =
-        uint64_t(info.output_width) * uint64_t(info.output_height) * uint64_t(info.output_components);
-    if (fstat(fileno(file.get()), &status) != 0 ||
-        pixelBytes > kMaxPixelsPerFileByte * uint64_t(status.st_size))
-        return false;
+    if (!ReadHeader(&info, &errors, file.get())) return Result::LeftToVtk;
+    if (!FileHoldsTheBlocks(info, uint64_t(status.st_size))) {
+        error = "the image is larger than the file can hold";
+        return Result::Refused;
+    }
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+        info.jpeg_color_space != JCS_RGB)
+        return Result::LeftToVtk;
+    if (!StartDecoding(&info, &errors)) return Result::LeftToVtk;
     vtkNew<vtkImageData> decoded;
     decoded->SetExtent(0, int(info.output_width) - 1, 0, int(info.output_height) - 1, 0, 0);
     vtkNew<vtkUnsignedCharArray> scalars;
@@ -118,7 +133,7 @@ bool JpegDecoder::Decode(const std::string& path) {
     if (!platform::SetLargeTupleCount(scalars, vtkIdType(info.output_width) * vtkIdType(info.output_height)))
         throw std::bad_alloc();
     decoded->GetPointData()->SetScalars(scalars);
-    if (!DecodeRows(&info, &errors, scalars->GetPointer(0))) return false;
+    if (!DecodeRows(&info, &errors, scalars->GetPointer(0))) return Result::LeftToVtk;
     image = decoded.Get();
-    return true;
+    return Result::Decoded;
 }

@@ -13,12 +13,17 @@ class vtkImageData;
 //
 // Everything else is left to VTK's reader, which reports it in its own words: files that are not
 // JPEG, damaged files (libjpeg's warnings of corrupt data refuse a file here as they do there), and
-// the four-channel colour spaces.
+// the four-channel colour spaces. A header that claims far more pixels than the file can hold is
+// refused here, before libjpeg allocates memory for them.
 class JpegDecoder {
   public:
-    // True with `image` set; false for a file left to VTK's reader. Throws std::bad_alloc when the
-    // pixels do not fit in memory. path is the file-system name.
-    bool Decode(const std::string& path);
+    enum class Result { Decoded, LeftToVtk, Refused };
 
+    // Throws std::bad_alloc when the pixels do not fit in memory. path is the file-system name.
+    Result Decode(const std::string& path);
+
+    // The decoded image (Decoded only).
     vtkSmartPointer<vtkImageData> image;
+    // Why the file was refused (Refused only).
+    std::string error;
 };

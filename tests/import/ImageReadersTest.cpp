@@ -442,7 +442,7 @@ TEST(JpegDecoding, MatchesVtksReader) {
         {"cmyk", WriteRawJpeg(dir, "cmyk.jpg", 20, 12, 4, JCS_CMYK, false), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(JpegDecoder().Decode(c.path), c.ours) << c.what;
+        EXPECT_EQ(JpegDecoder().Decode(c.path) == JpegDecoder::Result::Decoded, c.ours) << c.what;
         vtkNew<vtkJPEGReader> vtk;
         vtk->SetFileName(c.path.c_str());
         vtk->Update();
@@ -451,7 +451,7 @@ TEST(JpegDecoding, MatchesVtksReader) {
     }
     for (const std::string& damaged :
          {WriteFirstHalf(dir, rgb, "cut.jpg"), dir.Write("text.jpg", "not a jpeg")})
-        EXPECT_FALSE(JpegDecoder().Decode(damaged)) << damaged;
+        EXPECT_EQ(JpegDecoder().Decode(damaged), JpegDecoder::Result::LeftToVtk) << damaged;
 }
 
 TEST(ReadImageFile, RefusesWithOneMessage) {
@@ -470,6 +470,17 @@ TEST(ReadImageFile, RefusesWithOneMessage) {
         for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((v >> (8 * i)) & 0xff);
         return bytes;
     };
+    // The frame header (baseline or progressive) holds the height and width, big-endian.
+    auto frameSize = [](std::string bytes, int width, int height) {
+        for (size_t i = 0; i + 9 < bytes.size(); ++i)
+            if (uint8_t(bytes[i]) == 0xff &&
+                (uint8_t(bytes[i + 1]) == 0xc0 || uint8_t(bytes[i + 1]) == 0xc2)) {
+                bytes[i + 5] = char(height >> 8), bytes[i + 6] = char(height & 0xff);
+                bytes[i + 7] = char(width >> 8), bytes[i + 8] = char(width & 0xff);
+                break;
+            }
+        return bytes;
+    };
     // The IDAT chunk's data starts after the signature (8), IHDR (25) and the chunk's own 8 bytes.
     struct Case {
         const char* what;
@@ -483,6 +494,8 @@ TEST(ReadImageFile, RefusesWithOneMessage) {
         {"png bit-flipped", dir.Write("flip.png", flip(pngBytes, 8 + 25 + 8 + 5)), "Unable to read '"},
         {"png of other bytes", dir.Write("text.png", "not an image at all"), "Loading of '"},
         {"jpeg cut", WriteFirstHalf(dir, jpeg, "cut.jpg"), "Unable to read '"},
+        {"jpeg claiming 30000 x 28000 pixels",
+         dir.Write("huge.jpg", frameSize(ReadFileBytes(jpeg), 30000, 28000)), "Unable to read '"},
         {"bmp cut", WriteFirstHalf(dir, bmp, "cut.bmp"), "Unable to read '"},
         {"bmp pixel offset past the end", dir.Write("off.bmp", set32(bmpBytes, 10, 1u << 30)),
          "Unable to read '"},
@@ -497,6 +510,9 @@ TEST(ReadImageFile, RefusesWithOneMessage) {
         const std::vector<wxString> errors = reporter.Errors();
         ASSERT_EQ(errors.size(), 1u) << c.what;
         EXPECT_TRUE(errors[0].StartsWith(c.message)) << c.what << ": " << errors[0];
+        if (std::string(c.what).rfind("jpeg claiming", 0) == 0) {
+            EXPECT_TRUE(errors[0].EndsWith(": the image is larger than the file can hold.")) << errors[0];
+        }
     }
     for (const std::string& good : {png, jpeg, bmp, tiff}) {
         FakeReaderReporter reporter;
