@@ -64,6 +64,9 @@ fuzz_target() {
 }
 
 mkdir -p "$work"
+# The artifacts folders keep the findings of earlier runs: only those newer than this count as this run's.
+stamp="$work/.run-started"
+touch "$stamp"
 pids=()
 for t in "${targets[@]}"; do
   [ -x "build-fuzz/bin/zeblin_fuzz_$t" ] || { echo "unknown target: $t" >&2; exit 2; }
@@ -82,12 +85,18 @@ for t in "${targets[@]}"; do
   for f in "$work/$t/artifacts"/*; do
     [ -f "$f" ] || continue
     case "$(basename "$f")" in
-      crash-*) crashes=$((crashes + 1)) ;;
-      timeout-* | slow-unit-*) timeouts=$((timeouts + 1)) ;;
-      oom-*) ooms=$((ooms + 1)) ;;
+      crash-*) kind=crash ;;
+      timeout-* | slow-unit-*) kind=timeout ;;
+      oom-*) kind=oom ;;
       *) continue ;;
     esac
     cp -n "$f" "tests/fuzz/corpus/$t/$(basename "$f")"
+    [ "$f" -nt "$stamp" ] || continue
+    case $kind in
+      crash) crashes=$((crashes + 1)) ;;
+      timeout) timeouts=$((timeouts + 1)) ;;
+      oom) ooms=$((ooms + 1)) ;;
+    esac
   done
   # Each run of the target ends with its count of executed inputs.
   execs=$(awk '/^stat::number_of_executed_units:/ { n += $2 } END { print n + 0 }' "$work/$t/log")
