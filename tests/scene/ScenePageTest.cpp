@@ -346,15 +346,17 @@ TEST_F(ScenePageTest, TwoPagesRenderIndependently) {
                view->GetClientSize() == right->GetClientSize();
     }));
     // The X side of the resize settles through the event loop; the view then renders in full size.
+    // Until it has, the new part of the window may show white, which is no render of this view.
     vtkRenderWindow* window = right->scene->interactor->GetRenderWindow();
     Rgb corner{};
     PumpUntil([&] {
         auto image = CaptureWindow(window);
         corner = PixelAt(image, window->GetSize()[0] - 2, window->GetSize()[1] - 2);
-        return corner.g == 255;
+        return corner.r == 0 && corner.g == 255 && corner.b == 0;
     });
     EXPECT_EQ(corner.r, 0);
     EXPECT_EQ(corner.g, 255);
+    EXPECT_EQ(corner.b, 0);
 }
 
 TEST_F(ScenePageTest, TextPageShowsCaretPositionAndHasNoScene) {
