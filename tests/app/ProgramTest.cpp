@@ -648,9 +648,6 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     ASSERT_GT(running.pid, 0);
     const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    auto keysTo = [&](const std::string& window, const std::string& keys) {
-        return running.KeysTo(window, keys);
-    };
     auto typeTo = [&](const std::string& window, const std::string& text) {
         return Xdo("windowfocus --sync " + running.WindowNamed(window)) &&
                Xdo("type --delay 40 '" + text + "'");
@@ -658,8 +655,8 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     // Saves the assembly through File > Save Assembly As into the OBJ file and reads its bounds back.
     auto savedBounds = [&](const std::string& name) {
         const std::string path = home.File(name);
-        if (!keysTo("^Zeblin$", "alt+f y") || !keysTo("^Save Assembly As$", "ctrl+a") ||
-            !typeTo("^Save Assembly As$", path) || !keysTo("^Save Assembly As$", "Return"))
+        if (!running.KeysTo("^Zeblin$", "alt+f y") || !running.KeysTo("^Save Assembly As$", "ctrl+a") ||
+            !typeTo("^Save Assembly As$", path) || !running.KeysTo("^Save Assembly As$", "Return"))
             return std::vector<double>();
         Eventually([&] { return wxFileExists(path) && !ObjBounds(path).empty(); }, 100);
         return ObjBounds(path);
@@ -669,14 +666,14 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(bounds[i], expected[i], 1e-6) << i;
     };
 
-    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+n"));
-    ASSERT_TRUE(keysTo("^Select Profile$", "alt+o"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+n"));
+    ASSERT_TRUE(running.KeysTo("^Select Profile$", "alt+o"));
     ASSERT_TRUE(running.WindowGone("^Select Profile$"));
     // The assembly's page and its menu bar come up meanwhile.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(keysTo("^Zeblin$", "alt+o"));
-    ASSERT_TRUE(keysTo("^Zeblin$", "i b"));  // Object > Insert Object > Box...
-    ASSERT_TRUE(keysTo("^Create Box$", "Return"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "alt+o"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "i b"));  // Object > Insert Object > Box...
+    ASSERT_TRUE(running.KeysTo("^Create Box$", "Return"));
     ASSERT_TRUE(running.WindowGone("^Create Box$"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const wxRect view = LargestInnerWindow(frame);
@@ -687,14 +684,14 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     // The ratio field has the focus when the dialog opens; Tab goes on to Scale, then past the
     // rotation's axis, button, angle and box to X, and on to Translate.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+g"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+g"));
     const std::string edit = "^Edit Geometry - Box1$";
-    ASSERT_TRUE(keysTo(edit, "ctrl+a"));
+    ASSERT_TRUE(running.KeysTo(edit, "ctrl+a"));
     ASSERT_TRUE(typeTo(edit, "2"));
-    ASSERT_TRUE(keysTo(edit, "Tab space"));
-    ASSERT_TRUE(keysTo(edit, "Tab Tab Tab Tab Tab ctrl+a"));
+    ASSERT_TRUE(running.KeysTo(edit, "Tab space"));
+    ASSERT_TRUE(running.KeysTo(edit, "Tab Tab Tab Tab Tab ctrl+a"));
     ASSERT_TRUE(typeTo(edit, "10"));
-    ASSERT_TRUE(keysTo(edit, "Tab space"));
+    ASSERT_TRUE(running.KeysTo(edit, "Tab space"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // OK is the last button of the dialog's bottom row.
     const wxRect dialog = ScreenRectOf(running.WindowNamed(edit));
@@ -713,7 +710,7 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     EXPECT_GT(PixelsOtherThanTheCorner(edited, view), 100);
     EXPECT_GT(StronglyChanged(inserted, edited, view), 100);
 
-    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+z"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+z"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     expectBounds(savedBounds("undone.obj"), {-50, 50, -50, 50, -50, 50});
 }
@@ -770,11 +767,8 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
     ASSERT_GT(running.pid, 0);
     const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    auto keysTo = [&](const std::string& window, const std::string& keys) {
-        return running.KeysTo(window, keys);
-    };
 
-    ASSERT_TRUE(keysTo("^Zeblin$", "ctrl+o"));
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+o"));
     ASSERT_TRUE(Xdo("windowfocus --sync " + running.WindowNamed("^Open File$")));
     ASSERT_TRUE(Xdo("type --delay 30 '" + stl + "'"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -782,11 +776,11 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
     // Load has the focus; back over Append, Cancel, the view, the two fields and "Use Background
     // Image" to "Use Extended Reader", which space ticks. The view is Assembly from the settings.
     const std::string options = "^File Processing Options$";
-    ASSERT_TRUE(
-        keysTo(options, "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space"));
+    ASSERT_TRUE(running.KeysTo(
+        options, "shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab space"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Screenshot(home.File("options.png"));
-    ASSERT_TRUE(keysTo(options, "alt+o"));  // Load
+    ASSERT_TRUE(running.KeysTo(options, "alt+o"));  // Load
     ASSERT_TRUE(running.WindowGone(options));
     // Reading and sewing the triangles (their dialog), then the page with its view.
     wxRect view;
