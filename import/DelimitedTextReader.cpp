@@ -72,41 +72,44 @@ const char* ClosingQuote(const char* q, const char* e) {
     return nullptr;
 }
 
-// The splitting rule of SplitFields over a line [b, e) that excludes its line feed: field(i, begin,
-// end, quoted) for each field in turn; returns the number of fields. A field whose first character
-// (after white space) is a double quote runs to its closing quote and may hold the delimiter; white
-// space may follow it before the delimiter. Text after the closing quote, or no closing quote, makes
-// it an ordinary field, quotes and all. The callback may write into [begin, end] of its own field.
-template <class F>
-int SplitLine(const char* b, const char* e, char delimiter, int max, F&& field) {
+// A field that begins with the double quote at s, in the line [s, e): it runs to its closing quote
+// and may hold the delimiter; white space may follow it before the delimiter. Text after the closing
+// quote, or no closing quote, makes it an ordinary field, quotes and all, up to the delimiter. Returns
+// where the field ends (the delimiter, the end of the line or a NUL). Kept out of the common path.
+[[gnu::noinline]] const char* QuotedField(const char* s, const char* e, char delimiter, Range& out) {
+    const char* close = ClosingQuote(s, e);
+    const char* p = s;
+    if (close) {
+        p = close + 1;
+        while (p < e && *p != delimiter && IsBlank(*p)) ++p;
+        if (p >= e || *p == '\0' || *p == delimiter) {
+            out = {s + 1, close, true};
+            return p;
+        }
+    }
+    while (p < e && *p != delimiter && *p != '\0') ++p;
+    out = {s, p, false};
+    return p;
+}
+
+// The splitting rule of SplitFields over a line [b, e) that excludes its line feed.
+int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int max) {
     int n = 0;
     const char* p = b;
     while (n < max) {
         while (p < e && IsBlank(*p)) ++p;
         if (p >= e || *p == '\0') break;
         const char* s = p;
-        const char* close = *p == '"' ? ClosingQuote(p, e) : nullptr;
-        if (close) {
-            p = close + 1;
-            while (p < e && *p != delimiter && IsBlank(*p)) ++p;
-            if (p < e && *p != '\0' && *p != delimiter) close = nullptr;
+        if (*p == '"') {
+            p = QuotedField(s, e, delimiter, out[n++]);
+        } else {
+            while (p < e && *p != delimiter && *p != '\0') ++p;
+            out[n++] = {s, p, false};
         }
-        while (p < e && *p != delimiter && *p != '\0') ++p;
-        const bool last = p >= e || *p == '\0';
-        if (close)
-            field(n++, s + 1, close, true);
-        else
-            field(n++, s, p, false);
-        if (last) break;
+        if (p >= e || *p == '\0') break;
         ++p;
     }
     return n;
-}
-
-int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int max) {
-    return SplitLine(b, e, delimiter, max, [out](int i, const char* fb, const char* fe, bool quoted) {
-        out[i] = {fb, fe, quoted};
-    });
 }
 
 // Tab, else comma, else semicolon, else space; what stands in double quotes at the start of a field
@@ -261,23 +264,26 @@ char DetectDelimiter(const char* line) {
 }
 
 int SplitFields(char* line, char delimiter, std::vector<char*>& fields) {
-    char* end = line + std::strcspn(line, "\n");
-    return SplitLine(line, end, delimiter, static_cast<int>(fields.size()),
-                     [&](int i, const char* b, const char* e, bool quoted) {
-                         char* text = line + (b - line);
-                         char* stop = line + (e - line);
-                         if (quoted) {
-                             // Doubled quotes become one, in place.
-                             char* to = text;
-                             for (char* p = text; p < stop; ++p) {
-                                 *to++ = *p;
-                                 if (*p == '"' && p + 1 < stop && p[1] == '"') ++p;
-                             }
-                             stop = to;
-                         }
-                         *stop = '\0';
-                         fields[i] = text;
-                     });
+    std::vector<Range> ranges(fields.size());
+    const int n = SplitRanges(line, line + std::strcspn(line, "\n"), delimiter, ranges.data(),
+                              static_cast<int>(ranges.size()));
+    // The fields do not overlap, so each is cut and unquoted in place once all are found.
+    for (int i = 0; i < n; ++i) {
+        char* text = line + (ranges[i].b - line);
+        char* stop = line + (ranges[i].e - line);
+        if (ranges[i].quoted) {
+            // Doubled quotes become one.
+            char* to = text;
+            for (char* p = text; p < stop; ++p) {
+                *to++ = *p;
+                if (*p == '"' && p + 1 < stop && p[1] == '"') ++p;
+            }
+            stop = to;
+        }
+        *stop = '\0';
+        fields[i] = text;
+    }
+    return n;
 }
 
 bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool csvMode,
