@@ -2,7 +2,7 @@
 // README.md) and against the floor of reading the file into memory and parsing every number with
 // fast_float on one thread, all in one run on the same file.
 // Files: ZEBLIN_BENCH_DIR (default /tmp) holds points_2m.csv and points_10m.csv, generated on first use
-// (X, Y, Z and three float fields).
+// (X, Y, Z and three float fields), and points_2m_quoted.csv, the same rows with every field quoted.
 // Memory: PeakMemory runs one parse in a child process (this program started again with --peak FILE)
 // and reports the child's peak resident size above what it held before the parse ("peak_MB"), the
 // final arrays ("arrays_MB") and their ratio ("peak_per_arrays", at most 2 is the aim).
@@ -44,19 +44,21 @@ class SilentReporter : public ReaderReporter {
     void Yield() override {}
 };
 
-std::string BenchFile(int64_t rows) {
+// quoted: every name and value in double quotes, as pandas writes with QUOTE_ALL.
+std::string BenchFile(int64_t rows, bool quoted = false) {
     const char* dir = std::getenv("ZEBLIN_BENCH_DIR");
-    std::string path =
-        std::string(dir ? dir : "/tmp") + "/points_" + std::to_string(rows / 1000000) + "m.csv";
+    std::string path = std::string(dir ? dir : "/tmp") + "/points_" + std::to_string(rows / 1000000) + "m" +
+                       (quoted ? "_quoted" : "") + ".csv";
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return path;
     FILE* f = fopen(path.c_str(), "w");
     std::mt19937 rng(42);
     std::uniform_real_distribution<double> coord(-1000.0, 1000.0), value(0.0, 10.0);
-    fputs("X,Y,Z,P,T,V\n", f);
+    fputs(quoted ? "\"X\",\"Y\",\"Z\",\"P\",\"T\",\"V\"\n" : "X,Y,Z,P,T,V\n", f);
+    const char* row = quoted ? "\"%.6f\",\"%.6f\",\"%.6f\",\"%.6f\",\"%.6f\",\"%.6f\"\n"
+                             : "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n";
     for (int64_t i = 0; i < rows; ++i)
-        fprintf(f, "%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\n", coord(rng), coord(rng), coord(rng), value(rng),
-                value(rng), value(rng));
+        fprintf(f, row, coord(rng), coord(rng), coord(rng), value(rng), value(rng), value(rng));
     fclose(f);
     return path;
 }
@@ -113,6 +115,21 @@ void Reader(benchmark::State& state) {
         benchmark::DoNotOptimize(result.pointCount);
     }
     state.counters["points"] = static_cast<double>(points);
+}
+
+// The parse of the same rows with every field in double quotes.
+void ReaderQuoted(benchmark::State& state) {
+    std::string path = BenchFile(state.range(0), true);
+    int64_t points = 0, errors = 0;
+    for (auto _ : state) {
+        DelimitedTextResult result;
+        if (!Parse(path, result)) state.SkipWithError("read failed");
+        points = result.pointCount;
+        errors = result.errorLines;
+        benchmark::DoNotOptimize(result.pointCount);
+    }
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["error_lines"] = static_cast<double>(errors);
 }
 
 // The whole reader as a page opens a ".csv" file: the parse, the vertex cells and the object.
@@ -210,6 +227,7 @@ void Pandas(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Reader)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReaderQuoted)->Arg(2000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(WholeReader)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PeakMemory)->Arg(2000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Floor)

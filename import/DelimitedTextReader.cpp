@@ -52,12 +52,45 @@ constexpr int64_t kErrorLimit = 100;
 constexpr int64_t kEstimateSlack = 100000;
 constexpr size_t kLinesPerThreadMin = 16384;
 
-const char kTrimSet[] = "\t\n\v\f\r ";
-
 struct Range {
     const char* b;
     const char* e;
+    bool quoted;  // a field in double quotes: [b, e) is the text between them, doubled quotes kept
 };
+
+// The quote that closes the quoted text opened at q, skipping doubled quotes; null when the line [q, e)
+// ends (or holds a NUL) first, and the opening quote is then an ordinary character.
+const char* ClosingQuote(const char* q, const char* e) {
+    for (const char* p = q + 1; p < e && *p != '\0'; ++p) {
+        if (*p != '"') continue;
+        if (p + 1 < e && p[1] == '"') {
+            ++p;
+            continue;
+        }
+        return p;
+    }
+    return nullptr;
+}
+
+// A field that begins with the double quote at s, in the line [s, e): it runs to its closing quote
+// and may hold the delimiter; white space may follow it before the delimiter. Text after the closing
+// quote, or no closing quote, makes it an ordinary field, quotes and all, up to the delimiter. Returns
+// where the field ends (the delimiter, the end of the line or a NUL). Kept out of the common path.
+[[gnu::noinline]] const char* QuotedField(const char* s, const char* e, char delimiter, Range& out) {
+    const char* close = ClosingQuote(s, e);
+    const char* p = s;
+    if (close) {
+        p = close + 1;
+        while (p < e && *p != delimiter && IsBlank(*p)) ++p;
+        if (p >= e || *p == '\0' || *p == delimiter) {
+            out = {s + 1, close, true};
+            return p;
+        }
+    }
+    while (p < e && *p != delimiter && *p != '\0') ++p;
+    out = {s, p, false};
+    return p;
+}
 
 // The splitting rule of SplitFields over a line [b, e) that excludes its line feed.
 int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int max) {
@@ -67,22 +100,45 @@ int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int ma
         while (p < e && IsBlank(*p)) ++p;
         if (p >= e || *p == '\0') break;
         const char* s = p;
-        while (p < e && *p != delimiter && *p != '\0') ++p;
-        out[n++] = {s, p};
+        if (*p == '"') {
+            p = QuotedField(s, e, delimiter, out[n++]);
+        } else {
+            while (p < e && *p != delimiter && *p != '\0') ++p;
+            out[n++] = {s, p, false};
+        }
         if (p >= e || *p == '\0') break;
         ++p;
     }
     return n;
 }
 
+// Tab, else comma, else semicolon, else space; what stands in double quotes at the start of a field
+// (after white space or one of the delimiters) is not looked at.
 char DetectDelimiterIn(const char* b, const char* e) {
     const char* end = static_cast<const char*>(std::memchr(b, '\0', e - b));
     if (!end) end = e;
     size_t n = end - b;
-    if (std::memchr(b, '\t', n)) return '\t';
-    if (std::memchr(b, ',', n)) return ',';
-    if (std::memchr(b, ';', n)) return ';';
-    return ' ';
+    if (!std::memchr(b, '"', n)) {
+        if (std::memchr(b, '\t', n)) return '\t';
+        if (std::memchr(b, ',', n)) return ',';
+        if (std::memchr(b, ';', n)) return ';';
+        return ' ';
+    }
+    bool tab = false, comma = false, semicolon = false, fieldStart = true;
+    for (const char* p = b; p < end; ++p) {
+        if (fieldStart && *p == '"') {
+            if (const char* close = ClosingQuote(p, end)) {
+                p = close;
+                fieldStart = false;
+                continue;
+            }
+        }
+        tab |= *p == '\t';
+        comma |= *p == ',';
+        semicolon |= *p == ';';
+        fieldStart = *p == ',' || *p == ';' || IsBlank(*p);
+    }
+    return tab ? '\t' : comma ? ',' : semicolon ? ';' : ' ';
 }
 
 wxString FromFileBytes(const std::string& bytes) {
@@ -156,7 +212,7 @@ class Parser {
             case Kind::Id:
                 return false;
             default:
-                return StoreTextValue(col.kind, f.b, f.e, to.values[c], to.strings[c], index);
+                return StoreTextValue(col.kind, f.b, f.e, to.values[c], to.strings[c], index, f.quoted);
         }
     }
 
@@ -208,19 +264,24 @@ char DetectDelimiter(const char* line) {
 }
 
 int SplitFields(char* line, char delimiter, std::vector<char*>& fields) {
-    int n = 0;
-    char* p = line;
-    const int max = static_cast<int>(fields.size());
-    auto atEnd = [](char c) { return c == '\0' || c == '\n'; };
-    while (n < max) {
-        while (!atEnd(*p) && IsBlank(*p)) ++p;
-        if (atEnd(*p)) break;
-        fields[n++] = p;
-        while (!atEnd(*p) && *p != delimiter) ++p;
-        bool end = atEnd(*p);
-        *p = '\0';
-        if (end) break;
-        ++p;
+    std::vector<Range> ranges(fields.size());
+    const int n = SplitRanges(line, line + std::strcspn(line, "\n"), delimiter, ranges.data(),
+                              static_cast<int>(ranges.size()));
+    // The fields do not overlap, so each is cut and unquoted in place once all are found.
+    for (int i = 0; i < n; ++i) {
+        char* text = line + (ranges[i].b - line);
+        char* stop = line + (ranges[i].e - line);
+        if (ranges[i].quoted) {
+            // Doubled quotes become one.
+            char* to = text;
+            for (char* p = text; p < stop; ++p) {
+                *to++ = *p;
+                if (*p == '"' && p + 1 < stop && p[1] == '"') ++p;
+            }
+            stop = to;
+        }
+        *stop = '\0';
+        fields[i] = text;
     }
     return n;
 }
@@ -278,7 +339,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
         std::vector<std::string> names;
         bool header = false;
         for (int i = 0; i < count; ++i) {
-            names.push_back(StripQuotes(TrimChars(std::string(ranges[i].b, ranges[i].e), kTrimSet)));
+            names.push_back(FieldText(ranges[i].b, ranges[i].e, ranges[i].quoted));
             if (!IsNumberField(names.back())) header = true;
         }
         if (header) {

@@ -13,13 +13,18 @@
 class vtkAbstractArray;
 class vtkPoints;
 
-// The delimiter of one line: tab, else comma, else semicolon, else space.
+// The delimiter of one line: tab, else comma, else semicolon, else space. Text in double quotes at the
+// start of a field (as spreadsheets and pandas quote a name or value that holds a delimiter) is not
+// looked at.
 char DetectDelimiter(const char* line);
 
 // Splits a NUL- or line-feed-terminated line in place into at most fields.size() fields (the caller
 // sizes the list; entries are overwritten). Returns the number of fields found. Leading white space
 // of a field is skipped, so runs of tabs or spaces count as one delimiter; with comma or semicolon an
-// empty field between two delimiters is kept.
+// empty field between two delimiters is kept. A field that begins with a double quote ends at its
+// closing quote, whatever delimiters stand between, and comes back without its quotes and with each
+// doubled quote made one; a quote that is never closed, or text after the closing quote, leaves the
+// field as it stands.
 int SplitFields(char* line, char delimiter, std::vector<char*>& fields);
 
 // What the delimited-text parser needs of the display profile.

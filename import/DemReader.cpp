@@ -37,6 +37,8 @@ vtkStandardNewMacro(BoundedDemReader);
 namespace {
 
 constexpr long kRecordBytes = 1024;
+constexpr int kVoidElevation = -32767;
+constexpr double kMetresPerFoot = 0.3048;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -57,13 +59,23 @@ bool ReadField(FILE* file, const char* format, void* value) {
     return std::fscanf(file, format, value) == 1;
 }
 
-}  // namespace
-
-std::string CheckDemHeader(const std::string& path) {
+// The A record, the first 1024 bytes of the file; the reason when it cannot be read.
+std::string ReadARecord(const std::string& path, char (&record)[kRecordBytes]) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return "the file cannot be opened";
-    char record[kRecordBytes];
     if (std::fread(record, 1, sizeof record, file.get()) != sizeof record) return "the file is cut short";
+    return std::string();
+}
+
+}  // namespace
+
+BoundedDemReader::BoundedDemReader() {
+    SetElevationReferenceToSeaLevel();
+}
+
+std::string CheckDemHeader(const std::string& path) {
+    char record[kRecordBytes];
+    if (std::string problem = ReadARecord(path, record); !problem.empty()) return problem;
     // The four corners (x, y) from byte 546 and the x and y resolution from byte 816.
     for (int i = 0; i < 8; ++i)
         if (!std::isfinite(FieldValue(record, 546 + 24 * size_t(i), 24))) return "damaged A record";
@@ -74,23 +86,29 @@ std::string CheckDemHeader(const std::string& path) {
     return std::string();
 }
 
-bool BoundedDemReader::ReadBoundedProfiles(float* grid, std::string& reason) {
+bool BoundedDemReader::ReadBoundedProfiles(float* grid, float lowest, std::string& reason) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(FileName, "rb"));
     if (!file || std::fseek(file.get(), ProfileSeekOffset, SEEK_SET) != 0) {
         reason = "the file cannot be opened";
         return false;
     }
     const int columns = NumberOfColumns, rows = NumberOfRows;
-    float units = SpatialResolution[2];
-    if (ElevationUnitOfMeasure == 1) units *= 0.305f;  // feet
+    const double zResolution = SpatialResolution[2];
+    const double metres = ElevationUnitOfMeasure == 1 ? kMetresPerFoot : 1.0;
     for (int column = 0; column < columns; ++column) {
         int row = 0, profileColumn = 0, count = 0, width = 0;
-        char text[25] = {};
+        // The x and y of the first point, the local datum, the profile's lowest and highest height.
+        char text[5][25] = {};
         bool ok = ReadField(file.get(), "%6d", &row) && ReadField(file.get(), "%6d", &profileColumn) &&
                   ReadField(file.get(), "%6d", &count) && ReadField(file.get(), "%6d", &width);
-        for (int i = 0; ok && i < 5; ++i) ok = ReadField(file.get(), "%24s", text);
+        for (int i = 0; ok && i < 5; ++i) ok = ReadField(file.get(), "%24s", text[i]);
         if (!ok) {
             reason = "the file ends inside a profile";
+            return false;
+        }
+        const double datum = FieldValue(text[2], 0, std::strlen(text[2]));
+        if (!std::isfinite(datum)) {
+            reason = "a profile's local datum is not a number";
             return false;
         }
         if (profileColumn < 1 || profileColumn > columns || row < 1 || count < 0 ||
@@ -105,7 +123,15 @@ bool BoundedDemReader::ReadBoundedProfiles(float* grid, std::string& reason) {
                 reason = "the file ends inside a profile";
                 return false;
             }
-            *at = float(elevation) * units;
+            if (elevation == kVoidElevation) {
+                *at = lowest;
+                continue;
+            }
+            *at = float((datum + elevation * zResolution) * metres);
+            if (!std::isfinite(*at)) {
+                reason = "a height lies out of range";
+                return false;
+            }
         }
         UpdateProgress(double(column + 1) / columns);
         if (GetAbortExecute()) break;
@@ -140,9 +166,21 @@ int BoundedDemReader::RequestData(vtkInformation*, vtkInformationVector**,
         return 0;
     }
     output->GetPointData()->GetScalars()->SetName("Elevation");
-    std::fill(grid, grid + columns * rows, ElevationBounds[0]);
-    std::string reason;
-    if (!ReadBoundedProfiles(grid, reason)) {
+    // The lowest height of the A record in the file's units: VTK's bounds take a foot for 0.305 m.
+    char record[kRecordBytes];
+    std::string reason = ReadARecord(FileName, record);
+    const double lowest = reason.empty() ? FieldValue(record, 738, 24) : NAN;
+    if (!std::isfinite(lowest)) {
+        vtkErrorMacro(<< (reason.empty() ? std::string("damaged A record") : reason));
+        return 0;
+    }
+    const float lowestMetres = float(lowest * (ElevationUnitOfMeasure == 1 ? kMetresPerFoot : 1.0));
+    if (!std::isfinite(lowestMetres)) {
+        vtkErrorMacro("the lowest height lies out of range");
+        return 0;
+    }
+    std::fill(grid, grid + columns * rows, lowestMetres);
+    if (!ReadBoundedProfiles(grid, lowestMetres, reason)) {
         output->Initialize();
         vtkErrorMacro(<< reason);
         return 0;
@@ -214,7 +252,7 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
     FieldInfo* field = context.profile
                            ? context.profile->CreateFieldInfo("Elevation", "float")
                            : new FieldInfo("Elevation", "float", false, "_defaultScalarColors", "Other");
-    field->scalarBarLabelFormat = "-7.1";
+    field->scalarBarLabelFormat = "-7.1f";
     if (FieldInfo* old = object->FindField("Elevation")) {
         object->fieldTable->erase(old->name);
         delete old;

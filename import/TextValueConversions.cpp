@@ -139,8 +139,19 @@ vtkSmartPointer<vtkAbstractArray> NewArray(FieldKind k) {
     }
 }
 
+std::string FieldText(const char* b, const char* e, bool quoted) {
+    if (!quoted) return StripQuotes(TrimChars(std::string(b, e), kTrimSet));
+    std::string text;
+    text.reserve(static_cast<size_t>(e - b));
+    for (const char* p = b; p < e; ++p) {
+        text += *p;
+        if (*p == '"' && p + 1 < e && p[1] == '"') ++p;
+    }
+    return text;
+}
+
 bool StoreTextValue(FieldKind kind, const char* b, const char* e, void* out, vtkStringArray* strings,
-                    size_t index) {
+                    size_t index, bool quoted) {
     switch (kind) {
         case FieldKind::Float:
         case FieldKind::X:
@@ -199,7 +210,7 @@ bool StoreTextValue(FieldKind kind, const char* b, const char* e, void* out, vtk
             return !read || v == std::numeric_limits<uint64_t>::max();
         }
         case FieldKind::String:
-            *strings->GetPointer(index) = StripQuotes(TrimChars(std::string(b, e), kTrimSet));
+            *strings->GetPointer(index) = FieldText(b, e, quoted);
             return false;
         case FieldKind::Id:
             return false;

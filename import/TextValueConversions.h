@@ -75,11 +75,16 @@ FieldKind KindOfType(const wxString& type);
 // A new, empty array for values of that kind (Id and UInt: 32-bit unsigned).
 vtkSmartPointer<vtkAbstractArray> NewArray(FieldKind kind);
 
+// The text of a field: one in double quotes ([b, e) the text between them) with each doubled quote
+// made one; any other trimmed of white space and stripped of one pair of matching quotes.
+std::string FieldText(const char* b, const char* e, bool quoted);
+
 // Converts the text [b, e) by the kind's rules and stores it at index of the array's values (out:
 // the array's first value; strings: the array for String). True when the value counts as an error:
 // a real that could not be read or overflowed, a "uint" outside 32 bits (its largest value
 // included), a "ulong" that could not be read or overflowed. The value is stored either way.
+// quoted: [b, e) is the text between the double quotes of a quoted field.
 bool StoreTextValue(FieldKind kind, const char* b, const char* e, void* out, vtkStringArray* strings,
-                    size_t index);
+                    size_t index, bool quoted = false);
 
 }  // namespace textvalues

@@ -154,6 +154,35 @@ TEST_F(CadExchangeReaders, IgesSolidsAsObjectsOrAsOnePart) {
     }
 }
 
+// IGES assemblies as FreeCAD writes them (tests/import/data/peers/make-iges.sh): a cylinder, a sphere and
+// a cone exported together, as solids or as FreeCAD's default groups of faces. FreeCAD puts all of them
+// in one group entity, the file's only root, so they come as one object whether or not individual
+// objects are asked for: what the kernel transfers of that root, every solid or face where FreeCAD put
+// it.
+TEST_F(CadExchangeReaders, FreeCadAssemblyIsOneRootAndSoOneObject) {
+    const struct {
+        const char* name;
+        int solids;
+    } files[] = {{"freecad-solids.igs", 3}, {"freecad-faces.igs", 0}};
+    for (const auto& file : files)
+        for (bool singlePart : {false, true}) {
+            SCOPED_TRACE(std::string(file.name) + (singlePart ? ", single part" : ", individual objects"));
+            ReaderHarness h;
+            ASSERT_TRUE(Read(ReadIgesFile, h, PeerFixture(std::string("iges/") + file.name), singlePart));
+            ASSERT_EQ(h.objects.size(), 1u);
+            const SceneData& object = *h.objects.front();
+            EXPECT_EQ(object.partName, "");
+            EXPECT_EQ(object.subItemIndex, 1);
+            EXPECT_EQ(CountOf(object.shape, TopAbs_SOLID), file.solids);
+            EXPECT_EQ(CountOf(object.shape, TopAbs_FACE), 7);  // 3 of the cylinder, 1, 3 of the cone
+            // The cylinder (r 3, h 8) at the origin, the sphere (r 4) at x = 20, the cone (r 3, h 5) at
+            // y = 20: the tessellation's points lie on the surfaces, within a deflection of the extremes.
+            const double want[6] = {-3, 24, -4, 23, -4, 8};
+            for (int i = 0; i < 6; ++i) EXPECT_NEAR(object.bounds[i], want[i], 0.1) << i;
+            EXPECT_TRUE(h.reporter.Errors().empty());
+        }
+}
+
 TEST_F(CadExchangeReaders, NamedStepPartsKeepTheirNamesInUtf8) {
     const std::string path = NamedStep({"Kühler", "Lüfter Ø 40", "Gehäuse"});
     ReaderHarness h(false);

@@ -17,6 +17,7 @@
 #include <vtkPolyData.h>
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
 
 using zeblin::test::FakeReaderReporter;
 using zeblin::test::TempDir;
@@ -103,9 +104,26 @@ using Names = std::vector<std::string>;
 
 }  // namespace
 
-TEST(DetectDelimiter, TabThenCommaThenSemicolonElseSpace) {
-    const std::pair<const char*, char> cases[] = {{"1\t2,3;4", '\t'}, {"1,2;3", ','}, {"1;2 3", ';'},
-                                                  {"1 2", ' '},       {"", ' '},      {"abc", ' '}};
+TEST(DetectDelimiter, TabThenCommaThenSemicolonElseSpaceOutsideQuotes) {
+    const std::pair<const char*, char> cases[] = {
+        {"1\t2,3;4", '\t'},
+        {"1,2;3", ','},
+        {"1;2 3", ';'},
+        {"1 2", ' '},
+        {"", ' '},
+        {"abc", ' '},
+        // What a quoted field holds is not a delimiter.
+        {"X;Y;Z;\"Velocity, m/s\"", ';'},
+        {"\"a\tb\",c", ','},
+        {"\"a,b\";\"c \"\"d;e\"\"\"", ';'},
+        {"\"a;b\" \"c,d\"", ' '},
+        {"x \"a,b\";y", ';'},
+        {"\"\",\"\"", ','},
+        // A quote that opens no field, or is never closed, is an ordinary character.
+        {"Length 5\",X,Y", ','},
+        {"ab\"c,d\";e", ','},
+        {"\"open, 2;3", ','},
+    };
     for (const auto& [line, want] : cases) EXPECT_EQ(DetectDelimiter(line), want) << line;
 }
 
@@ -128,6 +146,20 @@ TEST(SplitFields, WhiteSpaceAndEmptyFieldRules) {
         {"", ',', 4, {}},
         {" \t ", ',', 4, {}},
         {"a;b\nc;d", ';', 8, {"a", "b"}},  // a line feed ends the line
+        // Double quotes at the start of a field: the delimiter and doubled quotes inside, quotes removed.
+        {"\"a,b\",c", ',', 8, {"a,b", "c"}},
+        {"\"say \"\"hi\"\"\";2", ';', 8, {"say \"hi\"", "2"}},
+        {" \"1.5\" ,\"\",3", ',', 8, {"1.5", "", "3"}},
+        {"\" a b \" \"c\"\n", ' ', 8, {" a b ", "c"}},
+        {"\"a\tb\"\t\t\"c\"", '\t', 8, {"a\tb", "c"}},
+        {"\"a,b\",\"c,d\",e", ',', 2, {"a,b", "c,d"}},
+        {"\"a;b\nc\";d", ';', 8, {"\"a", "b"}},  // a line feed ends a quoted field too
+        // Not quoted fields: the text stays as it is.
+        {"\"open,2", ',', 8, {"\"open", "2"}},
+        {"\"ab\"c,d", ',', 8, {"\"ab\"c", "d"}},
+        {"\"x,y\"z,d", ',', 8, {"\"x,y\"z", "d"}},
+        {"5\",6\"", ',', 8, {"5\"", "6\""}},
+        {"'a,b',c", ',', 8, {"'a", "b'", "c"}},
     };
     for (const auto& c : cases) {
         std::vector<char> buffer(c.line.begin(), c.line.end());
@@ -136,6 +168,47 @@ TEST(SplitFields, WhiteSpaceAndEmptyFieldRules) {
         int n = SplitFields(buffer.data(), c.delimiter, fields);
         std::vector<std::string> got(fields.begin(), fields.begin() + n);
         EXPECT_EQ(got, c.want) << "line '" << c.line << "'";
+    }
+}
+
+// Point text as pandas and a spreadsheet program write it, with names and values in double quotes
+// (tests/import/data/peers/make-text.sh): a quoted name may hold the delimiter, a quoted number reads
+// as that number, and a quoted text keeps its delimiters and quotes. Every file gives the same five
+// points and fields, without an error line.
+TEST(DelimitedText, QuotedFilesAsPandasAndSpreadsheetsWriteThem) {
+    const std::pair<const char*, bool> files[] = {{"pandas-nonnumeric.csv", true},
+                                                  {"pandas-quote-all.csv", true},
+                                                  {"pandas-nonnumeric.txt", false},
+                                                  {"gnumeric-semicolon.csv", true},
+                                                  {"gnumeric-quote-always.csv", true}};
+    for (const auto& [name, csv] : files) {
+        SCOPED_TRACE(name);
+        Options o;
+        o.csv = csv;
+        o.defaultFields = "X,Y,Z,Velocity,Cell,Label";
+        o.types = {{"Cell", "int"}, {"Label", "string"}};
+        const Outcome out = Parse(
+            name, zeblin::test::ReadFileBytes(zeblin::test::PeerFixture(std::string("text/") + name)), o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        const std::string velocity = csv ? "Velocity, m/s" : "Velocity";
+        EXPECT_EQ(out.names, (Names{"X", "Y", "Z", velocity, "Cell", "Label"}));
+        EXPECT_EQ(out.errorLines, 0);
+        ASSERT_EQ(out.points.size(), 5u);
+        const DelimitedTextColumn* speed = out.Column(velocity);
+        const DelimitedTextColumn* cell = out.Column("Cell");
+        const DelimitedTextColumn* label = out.Column("Label");
+        ASSERT_TRUE(speed && cell && label);
+        auto* labels = vtkStringArray::SafeDownCast(label->array);
+        auto* cells = vtkDataArray::SafeDownCast(cell->array);
+        auto* speeds = vtkDataArray::SafeDownCast(speed->array);
+        ASSERT_TRUE(labels && cells && speeds);
+        EXPECT_EQ(cells->GetDataType(), VTK_INT);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(out.points[i], (std::array<double, 3>{0.5 * i, 1.25 * i - 3, 100.0 + i})) << i;
+            EXPECT_EQ(speeds->GetTuple1(i), 0.125 * i) << i;
+            EXPECT_EQ(cells->GetTuple1(i), i + 1) << i;
+            EXPECT_EQ(labels->GetValue(i), "probe \"" + std::to_string(i) + "\"; inlet, left") << i;
+        }
     }
 }
 

@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include <vtkDEMReader.h>
 #include <vtkDataArray.h>
@@ -30,10 +33,138 @@ vtkSmartPointer<vtkImageData> Grid(vtkDEMReader* reader, const std::string& path
     return reader->GetOutput();
 }
 
+// The heights GDAL reads from a DEM, as its AAIGrid copy holds them: row by row, the northern first.
+struct GdalGrid {
+    int columns = 0, rows = 0;
+    double west = 0, south = 0, cell = 0;  // the south-western point (not its cell's corner)
+    double nodata = 0;
+    std::vector<double> heights;
+
+    double At(int column, int rowFromSouth) const {
+        return heights[size_t((rows - 1 - rowFromSouth) * columns + column)];
+    }
+};
+
+GdalGrid ReadGdalGrid(const std::string& path) {
+    std::ifstream in(path);
+    GdalGrid grid;
+    std::string key;
+    double xCorner = 0, yCorner = 0;
+    in >> key >> grid.columns >> key >> grid.rows >> key >> xCorner >> key >> yCorner >> key >> grid.cell >>
+        key >> grid.nodata;
+    grid.west = xCorner + grid.cell / 2;
+    grid.south = yCorner + grid.cell / 2;
+    for (double height; in >> height;) grid.heights.push_back(height);
+    return grid;
+}
+
+// The terrain's heights by grid place (column, row from the south), from the points' own coordinates:
+// the south-western point and the spacing in the object's ground units.
+std::map<std::pair<int, int>, double> HeightsByPlace(const SceneData& object, double west, double south,
+                                                     double spacing) {
+    std::map<std::pair<int, int>, double> heights;
+    vtkDataArray* elevation = object.dataSet->GetPointData()->GetArray("Elevation");
+    for (vtkIdType i = 0; i < object.dataSet->GetNumberOfPoints(); ++i) {
+        const double* p = object.dataSet->GetPoint(i);
+        const double column = (p[0] - west) / spacing, row = (p[1] - south) / spacing;
+        EXPECT_NEAR(column, std::round(column), 1e-3) << "point " << i << " off the grid";
+        EXPECT_NEAR(row, std::round(row), 1e-3) << "point " << i << " off the grid";
+        EXPECT_EQ(elevation->GetTuple1(i), float(p[2])) << "point " << i;
+        heights[{int(std::lround(column)), int(std::lround(row))}] = p[2];
+    }
+    EXPECT_EQ(heights.size(), size_t(object.dataSet->GetNumberOfPoints())) << "two points at one place";
+    return heights;
+}
+
+std::string PeerDem(const std::string& name) {
+    return PeerFixture("dem/" + name);
+}
+
 }  // namespace
 
+// DEM files as GDAL writes them (tests/import/data/peers/make-dem.sh) give the terrain that GDAL reads
+// from them (the AAIGrid copy beside each): every grid point at its place, with GDAL's height as its z
+// and its "Elevation". A void point, which GDAL reads as no data, takes the file's lowest height. The
+// UTM grids lie where GDAL puts them; the geographic one is laid out as VTK's reader does it, from the
+// corner in arc-seconds at its spacing in metres (23.111 m to the arc-second).
+TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
+    const struct {
+        const char* name;
+        bool placedByGdal;
+    } cases[] = {{"heights", true}, {"zres", true}, {"void", true}, {"geographic", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GdalGrid gdal = ReadGdalGrid(PeerDem(std::string(c.name) + ".asc"));
+        ASSERT_EQ(gdal.heights.size(), size_t(gdal.columns * gdal.rows));
+        ReaderHarness h;
+        ASSERT_TRUE(
+            ReadDemFile(h.context, wxString::FromUTF8(PeerDem(std::string(c.name) + ".dem")), h.objects));
+        ASSERT_EQ(h.objects.size(), 1u);
+        const SceneData& object = *h.objects.front();
+        ASSERT_EQ(object.pointCount, gdal.columns * gdal.rows);
+        const double* b = object.bounds;
+        if (c.placedByGdal) {
+            EXPECT_EQ(b[0], gdal.west);
+            EXPECT_EQ(b[2], gdal.south);
+            EXPECT_EQ(b[1], gdal.west + gdal.cell * (gdal.columns - 1));
+        } else {
+            EXPECT_NEAR(b[0], gdal.west * 3600, 1e-3);
+            EXPECT_NEAR(b[2], gdal.south * 3600, 1e-3);
+            EXPECT_NEAR(b[1] - b[0], gdal.cell * 3600 * 23.111 * (gdal.columns - 1), 1e-3);
+        }
+        const auto heights = HeightsByPlace(object, b[0], b[2], (b[1] - b[0]) / (gdal.columns - 1));
+        for (int column = 0; column < gdal.columns; ++column)
+            for (int row = 0; row < gdal.rows; ++row) {
+                const auto found = heights.find({column, row});
+                ASSERT_NE(found, heights.end()) << column << ", " << row;
+                const double want = gdal.At(column, row) == gdal.nodata ? 100 : gdal.At(column, row);
+                EXPECT_EQ(found->second, want) << column << ", " << row;
+            }
+        double range[2];
+        object.dataSet->GetPointData()->GetArray("Elevation")->GetRange(range);
+        EXPECT_EQ(range[0], 100);
+        EXPECT_EQ(range[1], 150);
+        EXPECT_TRUE(h.reporter.Errors().empty());
+    }
+}
+
+// The header values the heights depend on, changed in a copy of GDAL's file: a profile's local datum
+// is added to its heights (gdalinfo reads the changed files so, in the file's units), and heights in
+// feet become metres.
+TEST(DemReader, LocalDatumAndFeetOfTheUsgsLayout) {
+    const std::string gdal = ReadFileBytes(PeerDem("heights.dem"));
+    const GdalGrid grid = ReadGdalGrid(PeerDem("heights.asc"));
+    std::string datum = gdal;
+    // The second profile (B record at byte 2048): its datum is the third 24-byte number after the four
+    // counts.
+    datum.replace(2048 + 24 + 48, 24, D24(50));
+    std::string feet = gdal;
+    feet.replace(534, 6, I6(1));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::function<double(int column, double height)> want;
+    } cases[] = {
+        {"datum 50 m under the second column", datum,
+         [](int column, double height) { return column == 1 ? height + 50 : height; }},
+        {"heights in feet", feet, [](int, double height) { return double(float(height * 0.3048)); }},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderHarness h;
+        ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(dir.Write("changed.dem", c.bytes)), h.objects));
+        const auto heights = HeightsByPlace(*h.objects.front(), grid.west, grid.south, grid.cell);
+        ASSERT_EQ(heights.size(), grid.heights.size());
+        for (const auto& [place, height] : heights)
+            EXPECT_EQ(height, c.want(place.first, grid.At(place.first, place.second)))
+                << place.first << ", " << place.second;
+    }
+}
+
 // On the grids VTK's own reader survives (100 columns and more), the bounded reader gives the same
-// image: extent, origin, spacing and every elevation, with units, resolution and short profiles.
+// image: extent, origin, spacing and every elevation, with units, resolution and short profiles. Both
+// count the heights from sea level; VTK takes a foot for 0.305 m where it is 0.3048 m.
 TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
     TempDir dir;
     struct Case {
@@ -56,6 +187,7 @@ TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
         c.spec.rows = 7;
         const std::string path = dir.Write("grid.dem", DemText(c.spec));
         vtkNew<vtkDEMReader> vtk;
+        vtk->SetElevationReferenceToSeaLevel();
         vtkNew<BoundedDemReader> bounded;
         vtkSmartPointer<vtkImageData> expected = Grid(vtk, path), image = Grid(bounded, path);
         int e1[6], e2[6];
@@ -71,9 +203,10 @@ TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
         ASSERT_TRUE(got && want) << c.what;
         EXPECT_STREQ(got->GetName(), want->GetName());
         ASSERT_EQ(got->GetNumberOfTuples(), want->GetNumberOfTuples());
+        const double feet = c.spec.elevationUnit == 1 ? 0.3048 / 0.305 : 1.0;
         vtkIdType differing = 0;
         for (vtkIdType i = 0; i < got->GetNumberOfTuples(); ++i)
-            differing += got->GetTuple1(i) != want->GetTuple1(i);
+            differing += std::abs(got->GetTuple1(i) - want->GetTuple1(i) * feet) > 1e-4;
         EXPECT_EQ(differing, 0) << c.what;
     }
 }
@@ -111,7 +244,7 @@ TEST(DemReader, TerrainWithElevationField) {
     EXPECT_EQ(heights, written);
     FieldInfo* field = object.FindField("elevation");
     ASSERT_TRUE(field);
-    EXPECT_EQ(field->scalarBarLabelFormat, "-7.1");
+    EXPECT_EQ(field->scalarBarLabelFormat, "-7.1f");
     EXPECT_EQ(field->description, "height above the datum");
     EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"Elevation", "X", "Y", "Z"}));
     const std::vector<wxString> log = h.reporter.LogLines();

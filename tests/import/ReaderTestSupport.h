@@ -28,6 +28,11 @@ struct ReaderHarness {
     SceneDataList objects;
 };
 
+// A fixture that another program wrote (tests/import/data/peers/, with the scripts that wrote them).
+inline std::string PeerFixture(const std::string& relative) {
+    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/" + relative;
+}
+
 // The names of an object's field table, in its order.
 inline std::vector<std::string> FieldNames(const SceneData& object) {
     std::vector<std::string> names;

@@ -14,6 +14,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkScalarBarActor.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridWriter.h>
 #include <vtkPointData.h>
@@ -480,6 +481,29 @@ TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValue
     EXPECT_EQ(mapper->GetScalarRange()[0], 250);
     EXPECT_EQ(mapper->GetScalarRange()[1], 400);
     scene->frame = nullptr;
+}
+
+// A DEM that GDAL wrote (tests/import/data/peers/dem/heights.dem, heights 100 to 150 m) opens on a
+// time-series page at its true height, and colouring it by "Elevation" takes the reader's label format
+// without a warning about it.
+TEST_F(Scene3DImportTest, GdalTerrainColouredByElevation) {
+    FileOptionsData options;
+    const std::string path = std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dem/heights.dem";
+    ASSERT_TRUE(scene->OpenFiles(Files({path}), Scene3D::TimeSeries, options));
+    ASSERT_EQ(scene->objects.size(), 1u);
+    const SceneData& terrain = *scene->objects[0];
+    EXPECT_EQ(terrain.bounds[4], 100);
+    EXPECT_EQ(terrain.bounds[5], 150);
+    scene->SelectStep(0, true, 0);
+    log.Clear();
+    scene->ColorByField("Elevation", false);
+    for (const auto& line : log.Lines()) EXPECT_EQ(line.text.Find("label format"), wxNOT_FOUND) << line.text;
+    EXPECT_STREQ(scene->scalarBarActor->GetLabelFormat(), "%-7.1f");
+    auto* mapper = vtkPolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    ASSERT_TRUE(mapper);
+    EXPECT_STREQ(mapper->GetArrayName(), "Elevation");
+    EXPECT_EQ(mapper->GetScalarRange()[0], 100);
+    EXPECT_EQ(mapper->GetScalarRange()[1], 150);
 }
 
 TEST_F(Scene3DImportTest, FiniteElementModelBecomesItsResultStepsOnATimeSeriesPage) {

@@ -303,9 +303,14 @@ void WriteTextSeeds() {
         "\xEF\xBB\xBF\"x\";\"y\";\"z\";\"value\"\r\n1;2;3;4\r\n5;6;7;8\r\n9;10;11;bad\r\n12;13;14;15\r\n");
     WriteText("csv", "no-header-tabs.csv", "1\t2\t3\n4\t5\t6\n7\t8\t9\n\n10\t11\t12\n");
     WriteText("csv", "error-lines.csv", "X,Y,Z,Count\n1,1,1,3\n2,2,,4\n3,x,3,5\n4,4,4,6,7\n5,5,5,8\n");
+    // Names and values in double quotes, as spreadsheets and pandas write them.
+    WriteText("csv", "quoted-fields.csv",
+              "X;Y;Z;\"Velocity, m/s\";\"Label\"\n\"0.5\";\"-3\";100;\"0.125\";\"probe \"\"1\"\"; inlet\"\n"
+              "1;\"-1.75\";101;0.25;\"a;b\" \n");
     WriteText("txt", "spaces.txt", "0 0 0 1 0 0\n1 0 0 0 1 0\n1 1 0 0 0 1\n0 1 0 1 1 1\n");
     WriteText("txt", "tabs-short-rows.txt", "1.5\t2.5\t3.5\n4\t5\n6\t7\t8\t9\t10\t11\t12\n-1e10\t+2\t.5\n");
     WriteText("txt", "commas-crlf.txt", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
+    WriteText("txt", "quoted-tabs.txt", "\"0.5\"\t\"-3\"\t\"100\"\n\"1\"\t\"a\tb\"\t2\t3\n");
 }
 
 void WriteFeSeeds() {
