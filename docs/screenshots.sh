@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Takes the pictures of the user guide from the built program: starts it on an X server of its own
+# (Xvfb), drives it with xdotool through the menus and dialogs a user would use, and saves each
+# picture with ImageMagick's import as docs/images/<name>.png.
+# Usage: docs/screenshots.sh [path/to/zeblin] [display]   (defaults: build/bin/zeblin and :97)
+# Needs: xvfb, xdotool, imagemagick, python3. Run by docs/make-docs.sh; not part of the test command.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+program="$(realpath "${1:-$here/../build/bin/zeblin}")"
+display="${2:-:97}"
+images="$here/images"
+mkdir -p "$images"
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+
+work="$(mktemp -d /tmp/zeblin-docs.XXXXXX)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The program's settings and data folders go into the work folder, so the pictures show the sample
+# profile and never the user's own.
+mkdir -p "$work/config/Zeblin" "$work/data/Zeblin" "$work/home" "$work/series"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
+export DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+printf '[General]\nShowFileBrowser=0 240\n' > "$work/config/Zeblin/Zeblin.config"
+cat > "$work/data/Zeblin/Flow.profile" <<'EOF'
+<?xml version='1.0' encoding='utf-8'?>
+<Profile>
+  <General>
+    <BackgroundColor>1 1 1</BackgroundColor>
+    <TextColor>0 0 0</TextColor>
+    <DefaultField>Velocity</DefaultField>
+    <PointSize>4</PointSize>
+    <ViewType>Points</ViewType>
+    <AnimationTitle>Step %S</AnimationTitle>
+  </General>
+</Profile>
+EOF
+printf '.*\\.csv Flow\n' > "$work/data/Zeblin/ProfileMap.dat"
+
+# A small time series of four steps: a cloud that turns, with a velocity and a temperature field.
+python3 - "$work/series" <<'EOF'
+import math, os, random, sys
+random.seed(7)
+base = [(random.uniform(-1, 1), random.uniform(-1, 1), random.uniform(0, 2)) for _ in range(3000)]
+for step in range(4):
+    with open(os.path.join(sys.argv[1], "flow_%d.csv" % (step + 1)), "w") as f:
+        f.write("X,Y,Z,Velocity,Temperature\n")
+        for x, y, z in base:
+            a = 0.25 * step * z
+            xr, yr = x * math.cos(a) - y * math.sin(a), x * math.sin(a) + y * math.cos(a)
+            f.write("%.5f,%.5f,%.5f,%.5f,%.3f\n" % (xr, yr, z, math.hypot(xr, yr) * (1 + 0.3 * step) + 0.5 * z,
+                                                   280 + 15 * z + 5 * step + 3 * xr))
+EOF
+# An analysis template with one general value and two part values.
+cat > "$work/Particles.export" <<'EOF'
+<?xml version="1.0"?>
+<ExportTemplate format="Particles">
+ <General title="Run">
+  <Field name="gridSize" label="Grid size" type="real" value="0.5" prompt="y"/>
+ </General>
+ <Header><Line><Field value="# points"/><Field name="n" propvalue="NPoints" type="int"/></Line></Header>
+ <Model><Section><Values><Line>
+  <Field name="density" label="Density" type="real" value="1000" prompt="y"/>
+  <Field name="kind" label="Kind" type="choice" value="wall;0;fluid;1" prompt="y"/>
+ </Line></Values></Section></Model>
+ <Trailer><Line><Field value="# end"/></Line></Trailer>
+</ExportTemplate>
+EOF
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+# The id of the visible window whose name is exactly $1, waiting up to 20 s for it.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    echo "no window '$1'; the screen is in $images/failed.png" >&2
+    import -window root "$images/failed.png"
+    return 1
+}
+# The newest visible window other than the main one (a dialog whose title varies).
+dialog() {
+    local id
+    for _ in $(seq 100); do
+        id="$(xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$main" | tail -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    echo "no dialog" >&2
+    return 1
+}
+gone() { for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.2; done; }
+shot() { sleep "${3:-1}"; import -window "$1" "$images/$2.png"; echo "  $2.png"; }
+keys() { xdotool key --clearmodifiers --delay 150 "$@"; sleep 0.5; }
+# A file chooser: go to the path typed in its location field.
+choose() { keys ctrl+l; xdotool type --delay 15 "$1"; sleep 0.3; keys Return; sleep 1; }
+# Into the 3-D view, so that its keys reach the scene.
+into_view() { xdotool mousemove --window "$main" 700 350 click 1; sleep 0.5; }
+first_tab() { xdotool mousemove --window "$main" 260 100 click 1; sleep 1; }
+
+main="$(window Zeblin)"
+xdotool windowmove "$main" 0 0 windowsize "$main" 1200 800
+sleep 2
+xdotool windowfocus "$main"
+
+echo "Taking pictures into $images"
+# Opening a series: the option dialog, then the main window.
+keys ctrl+o
+chooser="$(window "Open File")"
+choose "$work/series/"
+# All files of the folder: a click into the list gives it the focus.
+xdotool windowfocus --sync "$chooser"
+xdotool mousemove --window "$chooser" 400 80 click 1
+sleep 0.5
+keys ctrl+a Return
+options="$(window "File Processing Options")"
+shot "$options" open-options
+keys Return
+sleep 6
+shot "$main" main 2
+
+# A plane cut along X (the Cut X tool).
+xdotool mousemove --window "$main" 172 52 click 1
+cut="$(dialog)"
+shot root cut-plane-full 1
+import -window root -crop 1200x800+0+0 "$images/cut-plane.png"
+rm -f "$images/cut-plane-full.png"
+xdotool windowfocus "$cut"; keys Escape
+sleep 1
+
+# Menus open with a click on their title (keys typed into the 3-D view stay with the view); the
+# titles' places on the bar of scene pages, then on the bar of assembly pages.
+declare -A title=([File]=18 [Edit]=59 [View]=103 [Camera]=161 [Tools]=219 [Charts]=272 [Window]=335 [Help]=392)
+menu() {  # title, then the rows to click in the open menu and its submenus (0 is the first item)
+    local name="$1" x y row
+    shift
+    x="${title[$name]}"
+    xdotool mousemove --window "$main" "$x" 12 click 1
+    sleep 2
+    y=38
+    for row in "$@"; do
+        # Items are 25 pixels high; a submenu opens beside its item, level with it.
+        y=$((y + 25 * row))
+        xdotool mousemove --window "$main" $((x + 40)) "$y" click 1
+        sleep 2
+        x=$((x + 230))
+        y=$((y - 2))
+    done
+}
+
+# The charts, each through its setup dialog.
+chart() {  # menu row, picture name, then the places (x,y in the dialog) of the fields to tick and OK
+    menu Charts "$1"
+    local setup point name="$2"
+    sleep 1
+    setup="$(dialog)"
+    shot "$setup" "$name-setup"
+    shift 2
+    # The fields to tick, then the OK button.
+    for point in "$@"; do
+        xdotool mousemove --window "$setup" "${point%,*}" "${point#*,}" click 1
+        sleep 0.5
+    done
+    if [ $# = 0 ]; then
+        # Only the dialog: its fields stay as they are.
+        xdotool windowfocus "$setup"
+        keys Escape
+        sleep 1
+        return
+    fi
+    sleep 3
+    shot "$main" "$name"
+    # Back to the series page (a chart page has no charts of its own).
+    first_tab
+}
+chart 0 chart-distribution 139,94 313,332
+chart 1 chart-line 73,66 297,89 272,260
+chart 3 chart-scatter 73,66 297,89 272,260
+chart 4 chart-timeline
+
+# The report settings (File > Create Report).
+menu File 8
+report="$(dialog)"
+shot "$report" report-settings
+keys Escape
+sleep 1
+
+# The settings dialog, its General page (Edit > Settings).
+menu Edit 2
+settings="$(dialog)"
+shot "$settings" settings 2
+# Its Cancel button (Escape stays with the page's controls).
+xdotool mousemove --window "$settings" 397 845 click 1
+sleep 2
+
+# An assembly: a box through its dialog, a sphere beside it.
+keys ctrl+n
+sleep 1
+keys Return
+sleep 2
+title[Object]=219
+menu Object 0 0
+box="$(dialog)"
+shot "$box" insert-box
+keys Return
+sleep 3
+menu Object 0 7
+dialog >/dev/null
+keys Return
+sleep 3
+shot "$main" assembly 1
+
+# The point-cloud settings of the assembly (File > Export > Model as Point Cloud).
+menu File 4 1
+cloud="$(dialog)"
+shot "$cloud" point-cloud
+keys Escape
+sleep 1
+
+# Save Assembly As with its own controls.
+menu File 6
+save="$(dialog)"
+shot "$save" save-assembly 2
+keys Escape
+sleep 1
+
+# Export Analysis Data through the sample template.
+menu File 4 0
+dialog >/dev/null
+choose "$work/Particles.export"
+sleep 2
+export_id="$(dialog)"
+shot "$export_id" export 2
+keys Escape
+echo "done"
