@@ -21,6 +21,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 # The program's settings and data folders go into the work folder, so the pictures show the sample
 # profile and never the user's own.
@@ -100,7 +101,8 @@ dialog() {
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
     done
-    echo "no dialog" >&2
+    echo "no dialog; the screen is in $images/failed.png" >&2
+    import -window root "$images/failed.png"
     return 1
 }
 gone() { for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.2; done; }
@@ -145,21 +147,22 @@ sleep 1
 # Menus open with a click on their title (keys typed into the 3-D view stay with the view); the
 # titles' places on the bar of scene pages, then on the bar of assembly pages.
 declare -A title=([File]=18 [Edit]=59 [View]=103 [Camera]=161 [Tools]=219 [Charts]=272 [Window]=335 [Help]=392)
-menu() {  # title, then the rows to click in the open menu and its submenus (0 is the first item)
-    local name="$1" x y row
+menu() {  # title, then the rows to choose in the open menu and its submenus (0 is the first item)
+    local name="$1" popup row
     shift
-    x="${title[$name]}"
-    xdotool mousemove --window "$main" "$x" 12 click 1
-    sleep 2
-    y=38
-    for row in "$@"; do
-        # Items are 25 pixels high; a submenu opens beside its item, level with it.
-        y=$((y + 25 * row))
-        xdotool mousemove --window "$main" $((x + 40)) "$y" click 1
-        sleep 2
-        x=$((x + 230))
-        y=$((y - 2))
+    xdotool mousemove --window "$main" "${title[$name]}" 12 click 1
+    sleep 1.5
+    while [ $# -gt 0 ]; do
+        row="$1"
+        shift
+        # The newest popup is the menu just opened; its items are 25 pixels high.
+        popup="$(xdotool search --onlyvisible --name '^zeblin$' 2>/dev/null | tail -1)"
+        xdotool mousemove --window "$popup" 40 $((13 + 25 * row))
+        sleep 1.5
+        # A submenu opens on its own when the pointer rests on its item.
+        [ $# -gt 0 ] || xdotool click 1
     done
+    sleep 1
 }
 
 # The charts, each through its setup dialog.
@@ -208,11 +211,14 @@ xdotool mousemove --window "$settings" 397 845 click 1
 sleep 2
 
 # An assembly: a box through its dialog, a sphere beside it.
+xdotool windowfocus --sync "$main"
 keys ctrl+n
-sleep 1
-keys Return
 sleep 2
-title[Object]=219
+# The profile prompt: its OK button.
+prompt="$(dialog)"
+xdotool mousemove --window "$prompt" 153 75 click 1
+sleep 3
+title=([File]=18 [Edit]=59 [View]=103 [Camera]=161 [Object]=224 [Tools]=277 [Charts]=330 [Window]=393 [Help]=450)
 menu Object 0 0
 box="$(dialog)"
 shot "$box" insert-box
