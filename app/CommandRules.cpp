@@ -31,6 +31,9 @@ bool IsCommandEnabled(CommandRule rule, const SceneState& s) {
         case CommandRule::SaveMovie:
             return series && idle && s.objectCount > 0 && s.firstObjectRecordedFrames > 0;
         case CommandRule::FrameStep:
+            // An image page of several objects (the files of a DICOM series) steps and plays through
+            // them as a series does.
+            return (series || s.sceneKind == Image) && active && s.objectCount >= 2 && stepping;
         case CommandRule::ParticleHistory:
             return series && active && s.objectCount >= 2 && stepping;
         case CommandRule::TimelineChart:

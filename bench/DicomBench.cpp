@@ -2,8 +2,10 @@
 // our DICOM reader on every file in turn (vtk-dicom's reader and the CT rectifier per file, without the
 // hand-overs to a page), and against File > Open of every file on an image page through
 // Scene3D::OpenFiles (the first file on the GUI thread, the rest on the loader thread, each handed over
-// to the page; needs an X display). The argument is the number of slices (500 is the target's size, 100
-// runs quickly); the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run.
+// to the page; needs an X display). Our reader runs in both ways in the same run: in the DICOM reader
+// program (mode 1, what the program does) and in this process (mode 0, as it read before it had the
+// program). The first argument is the number of slices (500 is the target's size, 100 runs quickly);
+// the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,6 +25,7 @@
 #include <wx/sizer.h>
 
 #include "base/AppBase.h"
+#include "import/DicomProcess.h"
 #include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
@@ -71,8 +74,15 @@ void BM_VtkDicomImageReaderOnTheFolder(benchmark::State& state) {
     }
 }
 
+// Mode 0 reads in this process, mode 1 in the DICOM reader program.
+void SetMode(benchmark::State& state) {
+    SetDicomReadInThisProcess(state.range(1) == 0);
+    state.SetLabel(state.range(1) == 0 ? "in this process" : "in the reader program");
+}
+
 void BM_OurReaderPerFile(benchmark::State& state) {
     const std::vector<std::string> files = Series(int(state.range(0)));
+    SetMode(state);
     QuietReporter reporter;
     std::atomic<bool> abort{false};
     ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
@@ -114,6 +124,7 @@ void BM_OpenFilesOnImagePage(benchmark::State& state) {
         return;
     }
     const std::vector<std::string> files = Series(int(state.range(0)));
+    SetMode(state);
     size_t objects = 0;
     for (auto _ : state) {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "dicom bench");
@@ -147,8 +158,21 @@ BENCHMARK(BM_VtkDicomImageReaderOnTheFolder)
     ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_OurReaderPerFile)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OpenFilesOnImagePage)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The two modes one after the other for each size, so that both meet the same load.
+BENCHMARK(BM_OurReaderPerFile)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_OpenFilesOnImagePage)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarksWithToolkit(argc, argv, wxStarted);

@@ -50,6 +50,16 @@ bool ReadInKernelProcess(const CadKernelRequest& request, const std::string& pro
                                      static_cast<int>(std::ceil(seconds)))
                         .utf8_string();
             return false;
+        case platform::ChildRun::End::CpuLimit:
+            error = wxString::Format(
+                        _("The CAD kernel ran past its limit of %d seconds of CPU time on the file"),
+                        static_cast<int>(std::ceil(platform::DefaultChildLimits(seconds).cpuSeconds)))
+                        .utf8_string();
+            return false;
+        case platform::ChildRun::End::MemoryLimit:
+            error =
+                wxString(_("The CAD kernel needed more memory than it may take on the file")).utf8_string();
+            return false;
         case platform::ChildRun::End::Stopped:
             return false;
         case platform::ChildRun::End::Exited:

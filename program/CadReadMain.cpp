@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "import/CadKernelRead.h"
+#include "platform/ChildProgram.h"
 #include "scene/KernelConsole.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::StartChildProgram();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     CadKernelRequest request;
     if (!ParseCadKernelArguments(arguments, request)) {

@@ -326,7 +326,7 @@ class Scene3D {
     // Steps, slices or assembly parts, wrapping at both ends; nothing while an interaction runs.
     void NextStep();
     void PreviousStep();
-    // Time series: "File %d / %d" of the step shown, in the page's status field.
+    // Series and image pages of several objects: "File %d / %d" of the step shown, in the status.
     void ShowStepStatus();
     void Render();
     // Selection colours and part colour of the object again.

@@ -423,6 +423,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
             }
             scene.SelectStep(index, true, slice);
         }
+        if (index != oldIndex) scene.ShowStepStatus();
         if (index != oldIndex || slice != oldSlice) scene.Render();
         return;
     }
@@ -460,14 +461,15 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
 }
 
 void Scene3D::ShowStepStatus() {
-    if (sceneKind != TimeSeries || !frame || !panel) return;
+    if ((sceneKind != TimeSeries && sceneKind != ImageStack) || !frame || !panel) return;
     int shown = 0, count = 0;
     {
         Lock lock(AppBase::AppLock());
         shown = currentIndex + 1;
         count = static_cast<int>(objects.size());
     }
-    if (shown < 1 || shown > count) return;
+    // An image page of one object keeps what its load said.
+    if (shown < 1 || shown > count || (sceneKind == ImageStack && count < 2)) return;
     frame->SetPageStatusText(panel, wxString::Format(_("File %d / %d"), shown, count), 1);
 }
 

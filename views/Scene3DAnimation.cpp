@@ -1,6 +1,7 @@
 // Playing a time series: a repeating 10 ms timer of the page's interactor shows the next step once the
 // profile's frame interval has passed, with the showcase rotation on the last step. Every frame shown
 // live is recorded in the frame folder; frames recorded before are shown again in place of the scene.
+// An image page of several objects plays through them on the same timer, without recording.
 #include <algorithm>
 #include <cmath>
 
@@ -55,15 +56,42 @@ void Scene3D::AnimationInputCallback(vtkObject*, unsigned long, void* clientData
     if (scene && scene->animationCommand) scene->animationCommand->SetAbortFlag(1);
 }
 
+// The repeating timer of the view that shows the next step once the frame interval has passed.
+static void StartAnimationTimer(Scene3D& scene) {
+    scene.lastFrameTime = SteadyNow();
+    scene.frameInterval =
+        scene.profile && scene.profile->AnimationTime > 0 ? scene.profile->AnimationTime : 200;
+    scene.animationCallback = vtkSmartPointer<vtkCallbackCommand>::New();
+    scene.animationCallback->SetClientData(&scene);
+    scene.animationCallback->SetCallback([](vtkObject*, unsigned long, void* clientData, void* callData) {
+        auto* self = static_cast<Scene3D*>(clientData);
+        // Other timers of the view (widgets, the host's own) tick through the same event.
+        if (callData && *static_cast<int*>(callData) == self->animationTimerId) self->AnimationTick();
+    });
+    scene.animationTimerId = scene.interactor->CreateRepeatingTimer(10);
+    scene.animationTimerTag =
+        scene.interactor->AddObserver(vtkCommand::TimerEvent, scene.animationCallback, 0.0f);
+}
+
 void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double totalDegrees) {
     if (!start) {
         StopAnimation();
         return;
     }
-    if (sceneKind != TimeSeries || !interactor) return;
+    if ((sceneKind != TimeSeries && sceneKind != ImageStack) || !interactor) return;
     {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!currentObject || objects.size() < 2) return;
+    }
+    if (sceneKind == ImageStack) {
+        // The objects of an image page (the files of a DICOM series) are shown one after the other
+        // from the first, each at its first slice; an image page has no caption or recorded frames.
+        if (currentIndex != 0) SelectStep(0, true, 0);
+        ShowStepStatus();
+        StartAnimationTimer(*this);
+        interactionState = Animating;
+        Render();
+        return;
     }
     if (!filterValid) {
         AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Invalid filter."), _("Error"));
@@ -153,17 +181,7 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
     for (unsigned long event : BlockedInputEvents)
         inputObserverTags.push_back(interactor->AddObserver(event, animationCommand, 1.0f));
 
-    lastFrameTime = SteadyNow();
-    frameInterval = profile && profile->AnimationTime > 0 ? profile->AnimationTime : 200;
-    animationCallback = vtkSmartPointer<vtkCallbackCommand>::New();
-    animationCallback->SetClientData(this);
-    animationCallback->SetCallback([](vtkObject*, unsigned long, void* clientData, void* callData) {
-        auto* scene = static_cast<Scene3D*>(clientData);
-        // Other timers of the view (widgets, the host's own) tick through the same event.
-        if (callData && *static_cast<int*>(callData) == scene->animationTimerId) scene->AnimationTick();
-    });
-    animationTimerId = interactor->CreateRepeatingTimer(10);
-    animationTimerTag = interactor->AddObserver(vtkCommand::TimerEvent, animationCallback, 0.0f);
+    StartAnimationTimer(*this);
     viewChanged = false;
     interactionState = Animating;
     Render();
@@ -178,6 +196,13 @@ void Scene3D::AnimationTick() {
         count = static_cast<int>(objects.size());
     }
     if (count == 0 || !currentObject) return;
+    if (sceneKind == ImageStack) {
+        SelectStep((currentIndex + 1) % count, true, 0);
+        ShowStepStatus();
+        Render();
+        lastFrameTime = SteadyNow();
+        return;
+    }
     bool save = false;
     if (rotationMode != 0) {
         SceneData& step = *currentObject;

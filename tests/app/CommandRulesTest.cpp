@@ -125,6 +125,10 @@ TEST(CommandRulesTest, EachStateEnablesExactlyItsCommands) {
         {"assembly measuring", Selected(Scene(1, 3, true, 4), 2, true), {}},
         {"chart", Scene(2, 0, false), {R::WhenIdle, R::ResetView, R::Screenshot}},
         {"image stack", Scene(3, 1, true), {R::WhenIdle, R::CameraView, R::Screenshot}},
+        {"image series of three",
+         Scene(3, 3, true),
+         {R::WhenIdle, R::CameraView, R::Screenshot, R::FrameStep}},
+        {"image series playing", Scene(3, 3, true, 1), {R::FrameStep}},
     };
 
     for (const Case& c : cases) {

@@ -222,6 +222,66 @@ TEST(ImageOpen, PagesForImagesLithophanesAndDicomFiles) {
     EXPECT_TRUE(boxes.Messages().empty());
 }
 
+// A series of DICOM slice files, one object per file on one image page, as pydicom writes them: the
+// step tools page through the objects and the status bar names the one shown, and Play shows one
+// after the other until the same tool stops it; a multi-frame file is one object of its frames.
+TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    FrameFixture f;
+    // The DICOM files pydicom wrote for the reader's tests (this folder has no data folder of its own).
+    const std::string data = ZEBLIN_TEST_DATA_DIR;
+    const std::string peers = data.substr(0, data.rfind("/app/")) + "/import/data/peers/dicom/";
+    std::vector<std::string> slices;
+    for (int s = 1; s <= 3; ++s)
+        slices.push_back(peers + "pydicom-ct-series/slice-" + std::to_string(s) + ".dcm");
+    f.Open(slices);
+    Scene3D* scene = f.frame->GetCurrentScene();
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->sceneKind, Scene3D::ImageStack);
+    ASSERT_EQ(scene->objects.size(), 3u);
+    auto enabled = [&](int id) {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(f.frame);
+        f.frame->ProcessWindowEvent(event);
+        return event.GetEnabled();
+    };
+    for (int id : {int(ID_NEXT_FRAME), int(ID_PLAY), int(ID_PREV_FRAME)}) EXPECT_TRUE(enabled(id)) << id;
+    auto shown = [&] {
+        RunPending();
+        EXPECT_EQ(scene->imageViewer->GetInput(),
+                  scene->objects[size_t(scene->currentIndex)]->imageData.Get());
+        return std::make_pair(scene->currentIndex, f.frame->statusBar->GetStatusText(1));
+    };
+    f.Command(ID_NEXT_FRAME);
+    EXPECT_EQ(shown(), std::make_pair(1, wxString("File 2 / 3")));
+    f.Command(ID_NEXT_FRAME);
+    f.Command(ID_NEXT_FRAME);
+    EXPECT_EQ(shown(), std::make_pair(0, wxString("File 1 / 3")));
+    f.Command(ID_PREV_FRAME);  // before the first: the last
+    EXPECT_EQ(shown(), std::make_pair(2, wxString("File 3 / 3")));
+
+    f.Command(ID_PLAY);
+    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(shown(), std::make_pair(0, wxString("File 1 / 3")));
+    std::vector<int> played;
+    for (int i = 0; i < 3; ++i) {
+        scene->lastFrameTime -= int64_t(1000) * 1000 * 1000 * 1000;
+        scene->AnimationTick();
+        played.push_back(shown().first);
+    }
+    EXPECT_EQ(played, (std::vector<int>{1, 2, 0}));
+    f.Command(ID_PLAY);
+    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(shown(), std::make_pair(0, wxString("File 1 / 3")));
+
+    f.Open({peers + "pydicom-multiframe.dcm"});
+    Scene3D* frames = f.frame->GetCurrentScene();
+    ASSERT_TRUE(frames && frames != scene);
+    ASSERT_EQ(frames->objects.size(), 1u);
+    EXPECT_EQ(frames->objects[0]->sliceCount, 4);
+    EXPECT_FALSE(enabled(ID_PLAY));
+}
+
 TEST(BackgroundMeshCommands, AddReplaceCancelFailureAndRemove) {
     ZEBLIN_REQUIRE_DISPLAY();
     FrameFixture f;

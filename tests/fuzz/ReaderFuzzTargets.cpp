@@ -27,8 +27,10 @@
 #include "base/ProfileRules.h"
 #include "export/ExportTemplate.h"
 #include "import/DelimitedTextReader.h"
+#include "import/DicomProcess.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
+#include "platform/Processes.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 #include "support/FakeReaderReporter.h"
@@ -465,7 +467,20 @@ FuzzOutcome FuzzDem(const uint8_t* data, size_t size) {
         size);
 }
 
+// The DICOM reader program runs under limits a campaign can wait for: an input that takes it past
+// them is refused with the reader's message, within libFuzzer's ten seconds.
 FuzzOutcome FuzzDicom(const uint8_t* data, size_t size) {
+    static const bool limited = [] {
+        OverrideDicomReadLimits([](uintmax_t) {
+            DicomReadLimits limits;
+            limits.cpuSeconds = 3;
+            limits.seconds = 6;
+            limits.addressSpaceBytes = platform::ChildAddressSpaceLimit();
+            return limits;
+        });
+        return true;
+    }();
+    (void)limited;
     return RunReader(
         "input.dcm",
         [](ReaderContext& c, const wxString& p, SceneDataList& o) {

@@ -1,7 +1,9 @@
-// DICOM files written by vtk-dicom's writer, read back as image-stack objects.
+// DICOM files written by vtk-dicom's writer, and by pydicom and dcmtk (tests/import/data/peers/dicom,
+// written by make-dicom.sh beside it), read back as image-stack objects.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <vtkDICOMCTGenerator.h>
 #include <vtkDICOMCTRectifier.h>
@@ -162,6 +164,23 @@ bool SameScalars(vtkImageData* a, vtkImageData* b) {
     return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(), bytes) == 0;
 }
 
+std::string PeerFile(const std::string& name) {
+    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dicom/" + name;
+}
+
+// The one object ReadDicomFile makes of the file, or a failure naming the reported error.
+std::shared_ptr<SceneData> ReadOne(const std::string& path) {
+    ReaderHarness h;
+    const bool read = ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects);
+    EXPECT_TRUE(read) << path << ": " << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    if (!read || h.objects.size() != 1 || !h.objects.front()->imageData) {
+        ADD_FAILURE() << path << " gave no image object";
+        return nullptr;
+    }
+    return h.objects.front();
+}
+
 }  // namespace
 
 // An untilted CT slice keeps its pixels through the rectifier; every file keeps vtk-dicom's values.
@@ -258,4 +277,95 @@ TEST(DicomReader, MissingOrCutFile) {
                                                          reader->GetErrorCode())})
             << path;
     }
+}
+
+// A multi-frame file of pydicom whose frames have no place of their own: every frame is a slice, not a
+// scalar component of a single slice.
+TEST(DicomReader, APydicomMultiFrameFileGivesOneSlicePerFrame) {
+    const std::shared_ptr<SceneData> object = ReadOne(PeerFile("pydicom-multiframe.dcm"));
+    ASSERT_TRUE(object);
+    vtkImageData* image = object->imageData;
+    EXPECT_EQ(object->sliceCount, 4);
+    ASSERT_EQ(image->GetNumberOfScalarComponents(), 1);
+    int extent[6];
+    image->GetExtent(extent);
+    ASSERT_EQ(extent[1] - extent[0] + 1, 6);
+    ASSERT_EQ(extent[3] - extent[2] + 1, 5);
+    ASSERT_EQ(extent[5] - extent[4] + 1, 4);
+    EXPECT_DOUBLE_EQ(image->GetSpacing()[0], 0.6);
+    EXPECT_DOUBLE_EQ(image->GetSpacing()[1], 0.9);
+    // The file's first row is the top of the picture.
+    for (int f = 0; f < 4; ++f)
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 6; ++c)
+                ASSERT_EQ(image->GetScalarComponentAsDouble(extent[0] + c, extent[3] - r, extent[4] + f, 0),
+                          1000 * f + 10 * r + c)
+                    << "frame " << f << " row " << r << " column " << c;
+}
+
+// Slice files as pydicom and dcmtk write them, and a compressed one GDCM decodes: every pixel where the
+// writer put it (the first row at the top), in the writer's units, on the grid of the file's pixel
+// spacing (rows, then columns), one object of one slice each.
+TEST(DicomReader, SliceFilesOfPydicomAndDcmtkReadAsTheirWritersMeantThem) {
+    using Value = std::function<double(int r, int c, int component)>;
+    struct Case {
+        const char* file;
+        int rows, columns, components, scalarType;
+        double columnSpacing, rowSpacing;
+        Value value;
+    };
+    auto ct = [](int s) { return [s](int r, int c, int) { return 100.0 * s + 10 * r + c; }; };
+    auto mr = [](int s) { return [s](int r, int c, int) { return 50.0 * s + 10 * r + c - 30; }; };
+    const Case cases[] = {
+        {"pydicom-ct-series/slice-1.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(0)},
+        {"pydicom-ct-series/slice-2.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(1)},
+        {"pydicom-ct-series/slice-3.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(2)},
+        {"dcmtk-ct-jpeg-lossless.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(0)},
+        {"dcmtk-mr-series/mr-1.dcm", 4, 7, 1, VTK_SHORT, 0.75, 1.25, mr(0)},
+        {"dcmtk-mr-series/mr-2.dcm", 4, 7, 1, VTK_SHORT, 0.75, 1.25, mr(1)},
+        {"dcmtk-rgb.dcm", 3, 5, 3, VTK_UNSIGNED_CHAR, 1, 1,
+         [](int r, int c, int component) {
+             return component == 0 ? 40.0 * c : component == 1 ? 80.0 * r : 200;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::shared_ptr<SceneData> object = ReadOne(PeerFile(c.file));
+        ASSERT_TRUE(object);
+        vtkImageData* image = object->imageData;
+        EXPECT_EQ(object->sliceCount, 1);
+        EXPECT_EQ(FieldNames(*object), (std::vector<std::string>{"X", "Y", "Z"}));
+        ASSERT_EQ(image->GetNumberOfScalarComponents(), c.components);
+        EXPECT_EQ(image->GetScalarType(), c.scalarType);
+        int extent[6];
+        image->GetExtent(extent);
+        ASSERT_EQ(extent[1] - extent[0] + 1, c.columns);
+        ASSERT_EQ(extent[3] - extent[2] + 1, c.rows);
+        EXPECT_DOUBLE_EQ(image->GetSpacing()[0], c.columnSpacing);
+        EXPECT_DOUBLE_EQ(image->GetSpacing()[1], c.rowSpacing);
+        for (int r = 0; r < c.rows; ++r)
+            for (int col = 0; col < c.columns; ++col)
+                for (int k = 0; k < c.components; ++k)
+                    ASSERT_EQ(image->GetScalarComponentAsDouble(extent[0] + col, extent[3] - r, extent[4], k),
+                              c.value(r, col, k))
+                        << "row " << r << " column " << col << " component " << k;
+    }
+}
+
+// An enhanced CT of pydicom with sheared frames is resampled onto a regular grid.
+TEST(DicomReader, ATiltedPydicomCtIsRectified) {
+    const std::string path = PeerFile("pydicom-ct-tilted.dcm");
+    vtkNew<vtkDICOMReader> raw;
+    raw->SetFileName(path.c_str());
+    raw->Update();
+    ASSERT_NEAR(vtkDICOMCTRectifier::GetGantryDetectorTilt(raw->GetPatientMatrix()), 26.57, 0.01);
+    vtkNew<vtkDICOMCTRectifier> rectifier;
+    rectifier->SetVolumeMatrix(raw->GetPatientMatrix());
+    rectifier->SetInputConnection(raw->GetOutputPort());
+    rectifier->Update();
+    ASSERT_FALSE(SameScalars(raw->GetOutput(), rectifier->GetOutput()));
+    const std::shared_ptr<SceneData> object = ReadOne(path);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->sliceCount, 6);
+    EXPECT_TRUE(SameScalars(object->imageData, rectifier->GetOutput()));
 }

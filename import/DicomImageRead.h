@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <vtkImageData.h>
+#include <vtkSmartPointer.h>
+
+// vtk-dicom's part of reading a DICOM file: the file's image, in true colour for a palette or colour
+// file and rectified for CT, as plain data that crosses a process boundary. The reader runs it in a
+// process of its own (the program "zeblin-dicom-read", see DicomProcess.h): on some damaged files GDCM,
+// which vtk-dicom hands compressed pixel data to, aborts on an assertion or reads past its buffers, and
+// a lying frame count makes vtk-dicom's slice sorter run for minutes while it takes gigabytes.
+
+// Why a file was refused before vtk-dicom read it.
+enum class DicomRefusal {
+    None,
+    // The file declares more frames than its pixel data can hold (`declared` frames, room for
+    // `available`).
+    FramesPastData,
+    // The image would take `declared` bytes, more than the `available` that one image may take.
+    ImageTooLarge,
+};
+
+// What a VTK object said while the image was read, by the kind of message it was.
+struct DicomVtkMessage {
+    enum class Kind { Text, Error, Warning, GenericWarning, Debug };
+    Kind kind = Kind::Text;
+    std::string text;
+};
+
+struct DicomImage {
+    bool ok = false;
+    // After a failure: vtk-dicom's error code, and "ReadFile failed" or an exception's text; or the
+    // refusal and its numbers.
+    unsigned long errorCode = 0;
+    std::string reason;
+    DicomRefusal refusal = DicomRefusal::None;
+    uint64_t declared = 0;
+    uint64_t available = 0;
+    // The read failed for want of memory (std::bad_alloc).
+    bool outOfMemory = false;
+    // The child's VTK messages, to be shown where this process shows its own.
+    std::vector<DicomVtkMessage> vtkMessages;
+    vtkSmartPointer<vtkImageData> image;
+};
+
+// The most bytes one DICOM image may take: a quarter of the machine's memory. The page keeps the
+// image and the viewer makes its slices from it, and a header that declares more would be allowed the
+// memory only to fail later, or to take the machine's memory with it.
+uint64_t DicomImageByteLimit();
+
+// Reads the file in this process: the frame count checked against the file first (FramesPastData,
+// ImageTooLarge), then vtk-dicom's reader, its palette filter for a colour file and its CT rectifier for
+// a CT file. A multi-frame file gives one slice per frame.
+DicomImage ReadDicomImage(const std::string& path);
+
+// The same without the check of the frame count: the read as it was before the check was made.
+DicomImage ReadDicomImageUnchecked(const std::string& path);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "import/DicomImageRead.h"
+
+// The name of the program that reads DICOM files for the reader; it sits beside the running program.
+constexpr const char* kDicomReaderProgram = "zeblin-dicom-read";
+
+// What a read of one file in the DICOM reader program may take.
+struct DicomReadLimits {
+    double cpuSeconds = 0;           // the program's CPU time for the file, all its threads together
+    double seconds = 0;              // wall-clock time until the program is killed
+    uint64_t addressSpaceBytes = 0;  // the program's address space; 0 for none
+};
+
+// The limits for a file of this size: ten CPU seconds and half a minute, and four CPU seconds and eight
+// seconds more for every megabyte (a CT slice of half a megabyte takes some milliseconds); the
+// address space of platform::ChildAddressSpaceLimit.
+DicomReadLimits DicomReadLimitsFor(uintmax_t fileBytes);
+
+// Replaces DicomReadLimitsFor for the reads that follow (fuzzing and tests want short limits); an
+// empty function restores it.
+void OverrideDicomReadLimits(std::function<DicomReadLimits(uintmax_t)> limits);
+
+// How the read in the program went, besides what the image says.
+enum class DicomProcessEnd {
+    Replied,      // the program replied: the image, or its own failure
+    NotStarted,   // the program could not be started
+    Crashed,      // it ended on a signal (`signal`)
+    TimedOut,     // it ran past the wall-clock limit and was killed
+    CpuLimit,     // it used up its CPU time
+    MemoryLimit,  // an allocation failed within its address space
+    BadReply,     // it replied with something that is no whole, consistent reply
+};
+
+struct DicomProcessRead {
+    DicomProcessEnd end = DicomProcessEnd::NotStarted;
+    int signal = 0;
+    std::string program;     // the program's path
+    DicomReadLimits limits;  // those the read had
+    DicomImage image;        // failed unless the program replied with an image
+};
+
+// Reads the file with ReadDicomImage in the DICOM reader program of `programFolder`, so that a library
+// crashing, hanging or running out of memory on a damaged file ends only that process. The program
+// serves one file after another and is kept for the next read after a good one; after a failed read
+// it is ended, since a damaged file may have left its libraries' memory damaged too. The VTK messages
+// of the read are shown where this process shows its own. Safe to call on several threads at once:
+// each read has a program of its own.
+DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::string& programFolder);
+
+// Where ReadDicomFile reads: in the DICOM reader program (the default), or, set here, in this process
+// with ReadDicomImageUnchecked, as the reader read before it had the program: the benchmark measures
+// the one against the other.
+void SetDicomReadInThisProcess(bool inThisProcess);
+bool DicomReadInThisProcess();
+
+// The reason a failed read gives in "Unable to read '%s': %s." (translated), for every end but a reply
+// of vtk-dicom's own failure, which keeps its reason and error code. Empty for that case.
+std::string DicomFailureReason(const DicomProcessRead& read);

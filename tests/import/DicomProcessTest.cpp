@@ -1,0 +1,329 @@
+// DICOM files read in the DICOM reader program: damaged files on which GDCM or vtk-dicom crash, hang or
+// take gigabytes in this process end only that program, with the reason in the reader's message; the
+// program's limits; and the image it hands back is checked before it is used.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkPointData.h>
+
+#include "import/DicomChannel.h"
+#include "import/DicomProcess.h"
+#include "import/Readers.h"
+#include "platform/KnownFolders.h"
+#include "platform/Processes.h"
+#include "support/TestSupport.h"
+#include "ReaderTestSupport.h"
+
+using namespace zeblin::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string CorpusFile(const std::string& name) {
+    return (fs::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
+        .string();
+}
+
+std::string PeerFile(const std::string& name) {
+    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dicom/" + name;
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The one error ReadDicomFile reports for the file, or empty when it read it.
+std::string ReadError(const std::string& path) {
+    ReaderHarness h;
+    const bool read = ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects);
+    EXPECT_EQ(read, h.reporter.Errors().empty()) << path;
+    EXPECT_EQ(read, !h.objects.empty()) << path;
+    if (read) return std::string();
+    EXPECT_EQ(h.reporter.Errors().size(), 1u);
+    return h.reporter.Errors().front().utf8_string();
+}
+
+// Short limits for the reads of one test.
+class ReadLimits {
+  public:
+    ReadLimits(double cpuSeconds, double seconds, uint64_t addressSpace) {
+        OverrideDicomReadLimits([=](uintmax_t) {
+            DicomReadLimits limits;
+            limits.cpuSeconds = cpuSeconds;
+            limits.seconds = seconds;
+            limits.addressSpaceBytes = addressSpace;
+            return limits;
+        });
+    }
+    ~ReadLimits() { OverrideDicomReadLimits({}); }
+};
+
+// The JPEG-lossless slice of dcmtk with a header that declares `size` x `size` pixels, and `frames`
+// frames when more than one.
+std::string WriteLyingSlice(const TempDir& dir, const std::string& name, int size, int frames = 1) {
+    std::string bytes = Bytes(PeerFile("dcmtk-ct-jpeg-lossless.dcm"));
+    for (const char element : {'\x10', '\x11'}) {
+        // (0028,0010) Rows and (0028,0011) Columns, US of two bytes in explicit VR little endian.
+        const std::string tag = std::string("\x28\x00", 2) + element + std::string("\x00US\x02\x00", 5);
+        const size_t at = bytes.find(tag);
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos) return std::string();
+        bytes[at + 8] = char(size & 0xff);
+        bytes[at + 9] = char(size >> 8);
+        // (0028,0008) Number of Frames, IS, goes just before Rows.
+        if (element == '\x10' && frames > 1) {
+            std::string count = std::to_string(frames);
+            if (count.size() % 2) count += ' ';
+            bytes.insert(at, std::string("\x28\x00\x08\x00IS", 6) + char(count.size()) + '\0' + count);
+        }
+    }
+    return dir.Write(name, bytes);
+}
+
+}  // namespace
+
+// Each file ends or hangs this process when vtk-dicom reads it here: GDCM aborts on an assertion,
+// crashes, or grows for seconds before it aborts; a lying frame count keeps the slice sorter busy for
+// minutes. Read in the program, each gives its message, and the next file reads.
+TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
+    // The file that grows is ended at a limit a test can wait for.
+    ReadLimits limits(2, 60, platform::ChildAddressSpaceLimit());
+    struct Case {
+        const char* file;
+        std::string reason;  // the start of the reason in "Unable to read '%s': %s."
+    };
+    const Case cases[] = {
+        {"gdcm-abort-file-meta-information", "The DICOM reader crashed on the file (signal 6)"},
+        {"gdcm-abort-jpeg-ls-length", "The DICOM reader crashed on the file (signal 6)"},
+        {"gdcm-abort-samples-per-pixel", "The DICOM reader crashed on the file (signal 6)"},
+        {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
+        {"segfault-jpeg-lossless", "The DICOM reader crashed on the file (signal 11)"},
+        {"gdcm-abort-after-seconds-jpeg-baseline",
+         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
+        {"lying-number-of-frames-100000",
+         "The file declares 100000 frames, far more than the 4 its data can hold"},
+        {"lying-number-of-frames-2000000000",
+         "The file declares 2000000000 frames, far more than the 4 its data can hold"},
+        {"too-large", "The image would take 128.0 GB, more than the "},
+    };
+    const std::string good = PeerFile("pydicom-ct-series/slice-2.dcm");
+    TempDir dir;
+    // 16 frames of 65535 x 65535 pixels: 128 GB, which no image may take.
+    const std::string tooLarge = WriteLyingSlice(dir, "too-large.dcm", 65535, 16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(c.file) == "too-large" ? tooLarge : CorpusFile(c.file);
+        const std::string error = ReadError(path);
+        const std::string start = "Unable to read '" + path + "': " + c.reason;
+        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+        EXPECT_EQ(error.back(), '.') << error;
+        EXPECT_EQ(ReadError(good), "");
+    }
+}
+
+// The program's CPU time, wall-clock time and address space are each a limit of its own, reported as
+// such; a read past none of them gives the image.
+TEST(DicomProcess, EachLimitOfTheReaderProgramEndsTheReadWithItsOwnReason) {
+    TempDir dir;
+    // 0.9 GB: less than the most one image may take on any machine.
+    const std::string huge = WriteLyingSlice(dir, "huge.dcm", 21213);
+    const std::string slow = CorpusFile("gdcm-slow-jpeg-lossless");
+    struct Case {
+        const char* what;
+        double cpuSeconds, seconds;
+        uint64_t addressSpace;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"CPU time", 2, 120, 0, slow,
+         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
+        {"wall clock", 1000, 1.5, 0, slow,
+         "The DICOM reader did not finish reading the file within 2 seconds"},
+        {"address space", 100, 120, uint64_t(700) << 20, huge,
+         "The file needs more memory than the DICOM reader may take (0.7 GB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sanitizer's shadow memory takes more address space than any limit leaves.
+        if (c.addressSpace > 0 && platform::ChildAddressSpaceLimit() == 0) continue;
+        {
+            ReadLimits limits(c.cpuSeconds, c.seconds, c.addressSpace);
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_EQ(ReadError(c.path), "Unable to read '" + c.path + "': " + c.reason + ".");
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 60);
+        }
+        EXPECT_EQ(ReadError(PeerFile("pydicom-multiframe.dcm")), "");
+    }
+}
+
+TEST(DicomProcess, AMissingProgramIsReported) {
+    TempDir empty;
+    const DicomProcessRead read = ReadDicomImageInChild(PeerFile("dcmtk-rgb.dcm"), empty.Path());
+    EXPECT_EQ(read.end, DicomProcessEnd::NotStarted);
+    EXPECT_FALSE(read.image.ok);
+    EXPECT_EQ(DicomFailureReason(read),
+              "The DICOM reader program '" + empty.File(kDicomReaderProgram) + "' could not be started");
+}
+
+// Several loader threads read at the same time, each through a program of its own.
+TEST(DicomProcess, ReadsOnSeveralThreadsAtOnceEachGetTheirOwnImage) {
+    const std::vector<std::string> files = {PeerFile("pydicom-ct-series/slice-1.dcm"),
+                                            PeerFile("pydicom-ct-series/slice-2.dcm"),
+                                            PeerFile("pydicom-ct-series/slice-3.dcm")};
+    std::vector<double> firstValues(12, -1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < firstValues.size(); ++t)
+        threads.emplace_back([&, t] {
+            const DicomProcessRead read = ReadDicomImageInChild(files[t % 3], platform::ProgramFolder());
+            if (read.image.ok) firstValues[t] = read.image.image->GetScalarComponentAsDouble(0, 5, 0, 0);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < firstValues.size(); ++t) EXPECT_EQ(firstValues[t], 100.0 * (t % 3)) << t;
+}
+
+// A reply is handed over only when its grid, its scalar layout and its sealed memory file agree; the
+// pixels it maps are those the program sent.
+TEST(DicomChannel, AReplyWhoseGridOrMemoryFileDoesNotAgreeIsRefused) {
+    DicomImage sent;
+    sent.ok = true;
+    sent.image = vtkSmartPointer<vtkImageData>::New();
+    sent.image->SetExtent(0, 4, 0, 2, 0, 1);
+    sent.image->SetSpacing(0.5, 0.8, 2);
+    sent.image->SetOrigin(1, -2, 3);
+    sent.image->AllocateScalars(VTK_SHORT, 1);
+    sent.image->GetPointData()->GetScalars()->SetName(nullptr);
+    auto* pixels = static_cast<short*>(sent.image->GetScalarPointer());
+    for (int i = 0; i < 30; ++i) pixels[i] = short(i * 37 - 500);
+    sent.vtkMessages = {{DicomVtkMessage::Kind::Warning, "a warning"}};
+
+    // The reply as the program sends it: its bytes and its memory file.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_TRUE(SendDicomReply(pair[1], sent));
+    std::string message(4096, '\0');
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    iovec part{message.data(), message.size()};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    const ssize_t size = recvmsg(pair[0], &header, MSG_CMSG_CLOEXEC);
+    ASSERT_GT(size, 0);
+    message.resize(size_t(size));
+    int memoryFile = -1;
+    ASSERT_NE(CMSG_FIRSTHDR(&header), nullptr);
+    std::memcpy(&memoryFile, CMSG_DATA(CMSG_FIRSTHDR(&header)), sizeof memoryFile);
+
+    auto reply = [&](const std::string& bytes, int fd) {
+        int fds[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+        iovec out{const_cast<char*>(bytes.data()), bytes.size()};
+        msghdr m{};
+        m.msg_iov = &out;
+        m.msg_iovlen = 1;
+        alignas(cmsghdr) char c[CMSG_SPACE(sizeof(int))];
+        if (fd >= 0) {
+            m.msg_control = c;
+            m.msg_controllen = sizeof c;
+            cmsghdr* h = CMSG_FIRSTHDR(&m);
+            h->cmsg_level = SOL_SOCKET;
+            h->cmsg_type = SCM_RIGHTS;
+            h->cmsg_len = CMSG_LEN(sizeof(int));
+            std::memcpy(CMSG_DATA(h), &fd, sizeof fd);
+        }
+        EXPECT_EQ(sendmsg(fds[1], &m, 0), ssize_t(bytes.size()));
+        DicomImage image;
+        const DicomReplyStatus status = ReceiveDicomReply(fds[0], image);
+        close(fds[0]);
+        close(fds[1]);
+        if (status != DicomReplyStatus::Received) {
+            EXPECT_FALSE(image.ok);
+            EXPECT_FALSE(image.image);
+        }
+        return std::make_pair(status, image);
+    };
+
+    auto [status, received] = reply(message, memoryFile);
+    ASSERT_EQ(status, DicomReplyStatus::Received);
+    ASSERT_TRUE(received.ok);
+    vtkImageData* image = received.image;
+    ASSERT_TRUE(image);
+    int extent[6];
+    image->GetExtent(extent);
+    EXPECT_EQ(std::vector<int>(extent, extent + 6), (std::vector<int>{0, 4, 0, 2, 0, 1}));
+    EXPECT_EQ(image->GetSpacing()[1], 0.8);
+    EXPECT_EQ(image->GetOrigin()[1], -2);
+    EXPECT_EQ(image->GetScalarType(), VTK_SHORT);
+    EXPECT_EQ(std::memcmp(image->GetScalarPointer(), pixels, 30 * sizeof(short)), 0);
+    ASSERT_EQ(received.vtkMessages.size(), 1u);
+    EXPECT_EQ(received.vtkMessages[0].text, "a warning");
+
+    // The fields from the end of the reply: type, components, extent, spacing, origin, the array's
+    // name (none) and the byte count before the closing mark.
+    const size_t end = message.size() - 4, bytesAt = end - 8, nameAt = bytesAt - 8, originAt = nameAt - 24,
+                 spacingAt = originAt - 24, extentAt = spacingAt - 48, componentsAt = extentAt - 8,
+                 typeAt = componentsAt - 8;
+    auto patched = [&](size_t at, uint64_t value) {
+        std::string bytes = message;
+        for (int i = 0; i < 8; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    uint64_t nan = 0;
+    const double notANumber = std::nan("");
+    std::memcpy(&nan, &notANumber, sizeof nan);
+    // An unsealed memory file of the right size, and a sealed one a page too small.
+    const int unsealed = memfd_create("test", MFD_CLOEXEC);
+    ASSERT_EQ(ftruncate(unsealed, 4096 + 60), 0);
+    const int small = memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_EQ(ftruncate(small, 60), 0);
+    ASSERT_EQ(fcntl(small, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+    struct Bad {
+        const char* what;
+        std::string bytes;
+        int fd;
+    };
+    const Bad bad[] = {
+        {"cut", message.substr(0, message.size() - 1), memoryFile},
+        {"no memory file", message, -1},
+        {"unsealed memory file", message, unsealed},
+        {"memory file too small", message, small},
+        {"unknown scalar type", patched(typeAt, 999), memoryFile},
+        {"no components", patched(componentsAt, 0), memoryFile},
+        {"five components", patched(componentsAt, 5), memoryFile},
+        {"extent backwards", patched(extentAt + 8, uint64_t(-1)), memoryFile},
+        {"more points than pixels", patched(extentAt + 40, 2), memoryFile},
+        {"spacing not a number", patched(spacingAt, nan), memoryFile},
+        {"no spacing", patched(spacingAt + 8, 0), memoryFile},
+        {"origin not a number", patched(originAt + 16, nan), memoryFile},
+        {"byte count off by one", patched(bytesAt, 61), memoryFile},
+        {"trailing byte", message + "x", memoryFile},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.what);
+        EXPECT_EQ(reply(b.bytes, b.fd).first, DicomReplyStatus::Malformed);
+    }
+    close(unsealed);
+    close(small);
+    close(memoryFile);
+    close(pair[0]);
+    close(pair[1]);
+}
