@@ -19,6 +19,8 @@
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
+#include "import/VtkLegacyFileCheck.h"
+#include "import/VtkXmlFileCheck.h"
 #include "import/VtkOutputChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/FieldInfo.h"
@@ -108,15 +110,16 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                 reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, idReason));
                 return false;
             } else if (!CheckVtkDataObject(reader->GetOutputDataObject(0), refusal)) {
-                // Arrays shorter than the points and cells they belong to would be read past their end.
+                // Arrays shorter than the points and cells they belong to would be read past their end,
+                // and longer ones would count points the object does not have.
                 reporter.Error(
                     wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
                 return false;
             } else {
                 polyData = ToPolyData(reader->GetOutputDataObject(0));
                 if (!polyData) {
-                    reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
-                                                    "Unsupported VTK structure."));
+                    reporter.Error(
+                        wxString::Format(_("Unable to read '%s': %s."), fileName, kUnsupportedStructure));
                     return false;
                 }
             }

@@ -157,12 +157,12 @@ std::string CheckPolyhedronFaces(vtkUnstructuredGrid* grid, vtkIdType points) {
 }
 
 // Attribute arrays hold a tuple for every point (or cell): a shorter one is read past by the first
-// colouring or filter.
+// colouring or filter, a longer one makes fields of values that belong to no point.
 std::string CheckAttributes(const char* what, vtkFieldData* attributes, vtkIdType needed) {
     if (!attributes) return std::string();
     for (int i = 0; i < attributes->GetNumberOfArrays(); ++i) {
         vtkAbstractArray* array = attributes->GetAbstractArray(i);
-        if (array && array->GetNumberOfTuples() < needed)
+        if (array && array->GetNumberOfTuples() != needed)
             return std::string(what) + " array '" + (array->GetName() ? array->GetName() : "") + "' has " +
                    std::to_string(array->GetNumberOfTuples()) + " tuples for " + std::to_string(needed);
     }
