@@ -352,6 +352,12 @@ FuzzOutcome FuzzVtp(const uint8_t* data, size_t size) {
         data, size);
 }
 
+// XML poly data, which the reader hands to VTK's poly-data reader itself (the "vtp" target's seeds
+// are of every XML kind, which go through VTK's generic XML reader).
+FuzzOutcome FuzzVtpPolyData(const uint8_t* data, size_t size) {
+    return FuzzVtp(data, size);
+}
+
 FuzzOutcome FuzzFe(const uint8_t* data, size_t size) {
     return RunReader(
         "input.fe",
@@ -540,6 +546,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
                                                     {"stl", FuzzStl},
                                                     {"vtk", FuzzVtk},
                                                     {"vtp", FuzzVtp},
+                                                    {"vtppoly", FuzzVtpPolyData},
                                                     {"profile", FuzzProfile},
                                                     {"profilemap", FuzzProfileMap},
                                                     {"export", FuzzExportTemplate},
