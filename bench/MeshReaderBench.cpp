@@ -1,13 +1,21 @@
 // Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone,
 // our whole reader, and our own code timed on its own (the STL check before VTK's reader runs and what
 // the readers do with VTK's output once it has returned; the guards on their own), VTK's reader
-// running untimed in between.
+// running untimed in between. The ".vtp" is also read in fresh processes, VTK's poly-data reader and
+// our reader by turns, for the time of the read and the peak memory of the process.
 // The files go to /tmp; the .vtp is written again on each run.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -20,7 +28,7 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
-#include <vtkXMLGenericDataObjectReader.h>
+#include <vtkXMLPolyDataReader.h>
 #include <vtkXMLPolyDataWriter.h>
 
 #include "import/ReaderContext.h"
@@ -157,7 +165,7 @@ void BM_StlGuardsOnly(benchmark::State& state) {
 void BM_VtpVtkReaderAlone(benchmark::State& state) {
     const std::string& path = VtpFile();
     for (auto _ : state) {
-        vtkNew<vtkXMLGenericDataObjectReader> reader;
+        vtkNew<vtkXMLPolyDataReader> reader;
         reader->SetFileName(path.c_str());
         reader->Update();
         benchmark::DoNotOptimize(reader->GetOutputDataObject(0));
@@ -184,17 +192,108 @@ void BM_VtpOurCodeAfterReader(benchmark::State& state) {
     size_t fields = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        vtkNew<vtkXMLGenericDataObjectReader> reader;
-        reader->SetFileName(path.c_str());
-        reader->Update();
+        vtkSmartPointer<vtkPolyData> polyData;
+        {
+            vtkNew<vtkXMLPolyDataReader> reader;
+            reader->SetFileName(path.c_str());
+            reader->Update();
+            polyData = ToPolyData(reader->GetOutputDataObject(0));
+        }
         state.ResumeTiming();
-        vtkSmartPointer<vtkPolyData> polyData = ToPolyData(reader->GetOutputDataObject(0));
         SceneData object(nullptr);
         AdoptVtkPolyData(object, profile, polyData);
         fields = object.fieldTable->size();
         benchmark::DoNotOptimize(object.pointCount);
     }
     state.counters["fields"] = static_cast<double>(fields);
+}
+
+// One read of the file in this process (a fresh one, started for it): VTK's poly-data reader alone or
+// our whole reader; the milliseconds of the read, or a negative number when it failed.
+double ReadOnce(const std::string& which, const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = false;
+    if (which == "vtk") {
+        vtkNew<vtkXMLPolyDataReader> reader;
+        reader->SetFileName(path.c_str());
+        reader->Update();
+        ok = reader->GetErrorCode() == 0 && reader->GetOutput()->GetNumberOfPoints() > 0;
+    } else {
+        QuietReporter reporter;
+        std::atomic<bool> abort{false};
+        ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
+        SceneDataList objects;
+        ok = ReadVtpFile(context, wxString::FromUTF8(path), "", false, objects) && objects.size() == 1;
+    }
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return ok ? elapsed.count() : -1;
+}
+
+struct ChildRun {
+    double milliseconds = -1;
+    double peakMiB = -1;
+};
+
+// Starts this program again to read the file once, and takes the time it reports and its peak memory.
+ChildRun RunChild(const std::string& which, const std::string& path) {
+    ChildRun run;
+    int channel[2];
+    if (pipe(channel) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(channel[1], STDOUT_FILENO);
+        close(channel[0]);
+        close(channel[1]);
+        execl("/proc/self/exe", "bench_MeshReaderBench", "--read", which.c_str(), path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(channel[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
+    close(channel[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.milliseconds = std::atof(text.c_str());
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// VTK's poly-data reader and our reader on the 10-million-point file, each read in a process of its
+// own, by turns (which goes first changes from round to round), rounds given by the argument: the
+// medians of the read times and of the processes' peak memory, and ours over VTK's.
+void BM_VtpFreshProcessesOursAgainstVtk(benchmark::State& state) {
+    const std::string& path = VtpFile();
+    const int rounds = static_cast<int>(state.range(0));
+    std::vector<double> vtkMs, ourMs, vtkPeak, ourPeak;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool ours = (round + turn) % 2 == 1;
+                const ChildRun run = RunChild(ours ? "ours" : "vtk", path);
+                if (run.milliseconds < 0) {
+                    state.SkipWithError("a read failed");
+                    return;
+                }
+                (ours ? ourMs : vtkMs).push_back(run.milliseconds);
+                (ours ? ourPeak : vtkPeak).push_back(run.peakMiB);
+            }
+        }
+    }
+    state.counters["vtkMs"] = Median(vtkMs);
+    state.counters["oursMs"] = Median(ourMs);
+    state.counters["timeRatio"] = Median(ourMs) / Median(vtkMs);
+    state.counters["vtkPeakMiB"] = Median(vtkPeak);
+    state.counters["oursPeakMiB"] = Median(ourPeak);
+    state.counters["peakRatio"] = Median(ourPeak) / Median(vtkPeak);
 }
 
 }  // namespace
@@ -207,4 +306,24 @@ BENCHMARK(BM_StlGuardsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurCodeAfterReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK_MAIN();
+BENCHMARK(BM_VtpFreshProcessesOursAgainstVtk)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// "--read vtk|ours <file>": the child of BM_VtpFreshProcessesOursAgainstVtk, which prints the
+// milliseconds of one read.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {
+        const double milliseconds = ReadOnce(argv[2], argv[3]);
+        if (milliseconds < 0) return 1;
+        std::printf("%.3f\n", milliseconds);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

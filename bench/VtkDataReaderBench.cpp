@@ -21,6 +21,8 @@
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
 #include "import/VtkFileChecks.h"
+#include "import/VtkLegacyFileCheck.h"
+#include "import/VtkXmlFileCheck.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 #include "QuietReporter.h"

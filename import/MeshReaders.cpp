@@ -29,19 +29,21 @@ namespace {
 enum class MeshFormat { Obj, Ply, Stl };
 
 // VTK's OBJ reader leaves normals or texture coordinates with fewer tuples than points when the file
-// has such lines but its faces do not use them, and group ids with fewer tuples than cells when a
-// group holds only lines or points; anything that reads them per point or per cell (colouring, the
-// filters that copy attributes) would run past their end. They carry nothing usable and are dropped.
-void DropShortArrays(vtkDataSetAttributes* attributes, vtkIdType needed) {
+// has such lines but its faces do not use them, with more when the file has more such lines than
+// vertices, and group ids with fewer tuples than cells when a group holds only lines or points;
+// anything that reads them per point or per cell (colouring, the filters that copy attributes) would
+// run past their end, and a longer array would make fields of values that belong to no point. They
+// carry nothing usable and are dropped, whichever reader made them.
+void DropMisfitArrays(vtkDataSetAttributes* attributes, vtkIdType needed) {
     for (int i = attributes->GetNumberOfArrays() - 1; i >= 0; --i) {
         vtkAbstractArray* array = attributes->GetAbstractArray(i);
-        if (array && array->GetNumberOfTuples() < needed) attributes->RemoveArray(i);
+        if (array && array->GetNumberOfTuples() != needed) attributes->RemoveArray(i);
     }
 }
 
-void DropShortArrays(vtkPolyData* polyData) {
-    DropShortArrays(polyData->GetPointData(), polyData->GetNumberOfPoints());
-    DropShortArrays(polyData->GetCellData(), polyData->GetNumberOfCells());
+void DropMisfitArrays(vtkPolyData* polyData) {
+    DropMisfitArrays(polyData->GetPointData(), polyData->GetNumberOfPoints());
+    DropMisfitArrays(polyData->GetCellData(), polyData->GetNumberOfCells());
 }
 
 template <class Reader>
@@ -93,7 +95,7 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
     }
-    DropShortArrays(reader->GetOutput());
+    DropMisfitArrays(reader->GetOutput());
     object->InitFromPointSet(reader->GetOutput());
     object->isShape = true;
     object->shapeKind = "Object";

@@ -222,6 +222,10 @@ bool ResultsFile::ParseHeader(const char* b, const char* e) {
     for (int i = 0; i < count; ++i) {
         Column column;
         column.name = StripQuotes(TrimChars(std::string(ranges[i].b, ranges[i].e), kTrimSet));
+        // VTK keeps a name up to its first NUL byte: names are compared, and arrays named, as VTK will
+        // store them, so that two columns never give two arrays of one name (the second would replace
+        // the first in the point data while the step still fills it).
+        column.name.resize(std::strlen(column.name.c_str()));
         if (column.name == "node_result") {
             column.name = "ID";
             column.node = true;

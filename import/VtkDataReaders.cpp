@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <string>
-#include <type_traits>
 
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
@@ -12,6 +11,7 @@
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkXMLGenericDataObjectReader.h>
+#include <vtkXMLPolyDataReader.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
@@ -19,6 +19,8 @@
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
+#include "import/VtkLegacyFileCheck.h"
+#include "import/VtkXmlFileCheck.h"
 #include "import/VtkOutputChecks.h"
 #include "import/VtkReaderProgress.h"
 #include "scene/FieldInfo.h"
@@ -61,7 +63,28 @@ void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile
 
 namespace {
 
-template <class Reader>
+// The VTK reader the file goes to, with the settings of its kind, once the check has passed it.
+vtkSmartPointer<vtkAlgorithm> NewVtkReader(const std::string& path, bool legacy, const std::string& xmlType) {
+    if (legacy) {
+        auto reader = vtkSmartPointer<vtkGenericDataObjectReader>::New();
+        reader->SetFileName(path.c_str());
+        reader->ReadAllScalarsOn();
+        reader->ReadAllFieldsOn();
+        return reader;
+    }
+    // Poly data goes to the poly-data reader itself: the generic reader keeps the reader it makes
+    // inside, and with it a second reference to every array of the output, so that the arrays split
+    // into fields could not give their memory back as they are split.
+    if (xmlType == "PolyData") {
+        auto reader = vtkSmartPointer<vtkXMLPolyDataReader>::New();
+        reader->SetFileName(path.c_str());
+        return reader;
+    }
+    auto reader = vtkSmartPointer<vtkXMLGenericDataObjectReader>::New();
+    reader->SetFileName(path.c_str());
+    return reader;
+}
+
 bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                  SceneDataList& objects, bool legacy) {
     objects.clear();
@@ -78,19 +101,14 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         // VTK allocates what a header declares before it reads the data, and faults on files cut
         // short: such files are refused before VTK sees them.
         const std::string path = VtkPath(fileName);
-        std::string refusal;
-        if (!(legacy ? CheckVtkLegacyFile(path, refusal) : CheckVtkXmlFile(path, refusal))) {
+        std::string refusal, xmlType;
+        if (!(legacy ? CheckVtkLegacyFile(path, refusal) : CheckVtkXmlFile(path, refusal, &xmlType))) {
             reporter.Error(
                 wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
             return false;
         }
 
-        vtkNew<Reader> reader;
-        reader->SetFileName(path.c_str());
-        if constexpr (std::is_same_v<Reader, vtkGenericDataObjectReader>) {
-            reader->ReadAllScalarsOn();
-            reader->ReadAllFieldsOn();
-        }
+        vtkSmartPointer<vtkAlgorithm> reader = NewVtkReader(path, legacy, xmlType);
         vtkSmartPointer<vtkPolyData> polyData;
         {
             VtkReaderProgress progress(reporter, !context.inThread, fileName, reader);
@@ -108,19 +126,22 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                 reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, idReason));
                 return false;
             } else if (!CheckVtkDataObject(reader->GetOutputDataObject(0), refusal)) {
-                // Arrays shorter than the points and cells they belong to would be read past their end.
+                // Arrays shorter than the points and cells they belong to would be read past their end,
+                // and longer ones would count points the object does not have.
                 reporter.Error(
                     wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
                 return false;
             } else {
                 polyData = ToPolyData(reader->GetOutputDataObject(0));
                 if (!polyData) {
-                    reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
-                                                    "Unsupported VTK structure."));
+                    reporter.Error(
+                        wxString::Format(_("Unable to read '%s': %s."), fileName, kUnsupportedStructure));
                     return false;
                 }
             }
         }
+        // The reader lets go of its output: the object is the only one to hold the arrays.
+        reader = nullptr;
         if (polyData) {
             AdoptVtkPolyData(*object, context.profile, polyData);
             objects.push_back(object);
@@ -146,10 +167,10 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
 
 bool ReadVtkFile(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
                  SceneDataList& objects) {
-    return ReadVtkData<vtkGenericDataObjectReader>(context, fileName, groupName, objects, true);
+    return ReadVtkData(context, fileName, groupName, objects, true);
 }
 
 bool ReadVtpFile(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
                  SceneDataList& objects) {
-    return ReadVtkData<vtkXMLGenericDataObjectReader>(context, fileName, groupName, objects, false);
+    return ReadVtkData(context, fileName, groupName, objects, false);
 }

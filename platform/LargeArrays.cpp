@@ -48,22 +48,30 @@ bool SetLarge(vtkDataArray* array, vtkIdType tuples, bool keep) {
     return array->GetNumberOfTuples() == tuples;
 }
 
-// A shared block begins with the count of the arrays still using it; in front of each array's values
-// lies the address of the block, so that the free function of an array finds its block. Arrays over
-// one region (ShareLargeValues) find the same address.
+// A shared block begins with the count of the arrays still using it and, for memory that belongs to
+// an array (ShareOwnedValues), that array; in front of each array's values lies the address of the
+// block, so that the free function of an array finds its block. Arrays over one region
+// (ShareLargeValues) find the same address.
 constexpr size_t kShareAlignment = 64;
 
-using ShareCount = std::atomic<size_t>;
-static_assert(sizeof(ShareCount) <= kShareAlignment, "the count fits its slot");
+struct ShareHead {
+    std::atomic<size_t> users;
+    vtkDataArray* owner;  // holds the block's memory, or null for a block of its own
+};
+static_assert(sizeof(ShareHead) <= kShareAlignment, "the head fits its slot");
 
 void ReleaseShare(void* values) {
     if (!values) return;
     char* block = nullptr;
     std::memcpy(&block, static_cast<char*>(values) - sizeof block, sizeof block);
-    auto* users = reinterpret_cast<ShareCount*>(block);
-    if (users->fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        users->~ShareCount();
-        std::free(block);
+    auto* head = reinterpret_cast<ShareHead*>(block);
+    if (head->users.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        vtkDataArray* owner = head->owner;
+        head->~ShareHead();
+        if (owner)
+            owner->UnRegister(nullptr);
+        else
+            std::free(block);
     }
 }
 
@@ -83,7 +91,7 @@ size_t ValueBytes(vtkDataArray* array, vtkIdType tuples) {
 char* NewShareBlock(size_t bytes, size_t users) {
     if (bytes > size_t(-1) - kShareAlignment) return nullptr;
     char* block = static_cast<char*>(AllocateLarge(kShareAlignment + bytes));
-    if (block) new (block) ShareCount(users);
+    if (block) new (block) ShareHead{{users}, nullptr};
     return block;
 }
 
@@ -115,6 +123,31 @@ bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdTyp
         HandOver(array, block, values, tuples * array->GetNumberOfComponents());
         at = values + ValueBytes(array, tuples);
     }
+    return true;
+}
+
+bool ShareOwnedValues(vtkDataArray* owner, const std::vector<vtkDataArray*>& parts,
+                      const std::vector<size_t>& offsets, vtkIdType values) {
+    if (!owner || parts.empty() || parts.size() != offsets.size() || values < 0 ||
+        !owner->HasStandardMemoryLayout())
+        return false;
+    const size_t capacity =
+        static_cast<size_t>(owner->GetSize()) * static_cast<size_t>(owner->GetDataTypeSize());
+    size_t used = kShareAlignment;  // the head
+    for (size_t i = 0; i < parts.size(); ++i) {
+        vtkDataArray* part = parts[i];
+        if (!part || part == owner || !part->HasStandardMemoryLayout() || part->GetNumberOfComponents() != 1)
+            return false;
+        const size_t bytes = static_cast<size_t>(values) * static_cast<size_t>(part->GetDataTypeSize());
+        if (offsets[i] % kShareAlignment != 0 || offsets[i] < used + kShareAlignment ||
+            offsets[i] > capacity || bytes > capacity - offsets[i])
+            return false;
+        used = offsets[i] + bytes;
+    }
+    char* block = static_cast<char*>(owner->GetVoidPointer(0));
+    owner->Register(nullptr);
+    new (block) ShareHead{{parts.size()}, owner};
+    for (size_t i = 0; i < parts.size(); ++i) HandOver(parts[i], block, block + offsets[i], values);
     return true;
 }
 

@@ -34,6 +34,17 @@ bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples);
 // (the arrays are then left as they were).
 bool SetSharedLargeTupleCount(const std::vector<vtkDataArray*>& arrays, vtkIdType tuples);
 
+// Hands the memory of `owner` (an array of the standard layout) to `parts` (one-component arrays of
+// the standard layout), where the caller has put their values: part i gets `values` values of its
+// element type at byte offset offsets[i] from the start of the owner's values. The offsets are
+// multiples of 64, the first at least 128 and each at least 64 past the end of the part before: the
+// hand-over keeps its bookkeeping in the first 64 bytes of the owner's memory and in the 64 bytes in
+// front of each part. The owner array is kept from then on, its memory neither moved nor freed, until
+// the last part lets go of its values; nothing else may use or change it. False, changing nothing,
+// when an array is not of that kind or the parts do not fit in the memory the owner has.
+bool ShareOwnedValues(vtkDataArray* owner, const std::vector<vtkDataArray*>& parts,
+                      const std::vector<size_t>& offsets, vtkIdType values);
+
 // Like SetLargeTupleCount, but the values of the tuples the array keeps stay as they were.
 bool ResizeLarge(vtkDataArray* array, vtkIdType tuples);
 

@@ -78,9 +78,11 @@ class SceneData {
     bool AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name,
                           const FieldInfo* field);
     // Replaces the multi-component array arrayName of attributes (point or cell data of the object's
-    // data set) by one double array and field per component, named prefix + "X", "Y", "Z", "XY",
-    // "YZ", "XZ" with the first character upper case; components past the sixth are dropped. True at
-    // once for a componentCount up to 1; false, changing nothing, without a numeric array of that name.
+    // data set) by one array and field per component, named prefix + "X", "Y", "Z", "XY", "YZ", "XZ"
+    // with the first character upper case; components past the sixth are dropped. The arrays keep the
+    // source's element type (doubles for a type without an array class of its own, after a log line);
+    // a large source that only the attributes hold gives its memory to them. True at once for a
+    // componentCount up to 1; false, changing nothing, without a numeric array of that name.
     static bool SplitAttributes(SceneData* object, const std::shared_ptr<Profile>& profile,
                                 vtkFieldData* attributes, const std::string& arrayName,
                                 const std::string& prefix, int componentCount);

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include <vtkAOSDataArrayTemplate.h>
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
-#include <vtkFloatArray.h>
-#include <vtkIntArray.h>
 #include <vtkFieldData.h>
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -17,21 +19,145 @@
 
 namespace {
 
-template <class T>
-void CopyStrided(const T* in, int component, int stride, vtkIdType tuples, double* out) {
-    for (vtkIdType i = 0; i < tuples; ++i) out[i] = static_cast<double>(in[i * stride + component]);
+// A source of at least this many bytes is split in its own memory: new memory for its components
+// would cost a page fault for every page of them, which on large arrays takes longer than the reader
+// that made the array, and would hold the source and its components at once.
+constexpr size_t kInPlaceBytes = size_t(32) << 20;
+
+// Values of one component that move together when a source is split in its own memory.
+constexpr vtkIdType kBlockValues = 8192;
+
+// Components 0 to count - 1 of every tuple of in (stride values a tuple) into out[k].
+template <class In, class Out>
+void CopyComponents(const In* in, int stride, vtkIdType tuples, Out* const* out, int count) {
+    if (count == 3 && stride == 3) {
+        Out *x = out[0], *y = out[1], *z = out[2];
+        for (vtkIdType i = 0; i < tuples; ++i) {
+            x[i] = static_cast<Out>(in[3 * i]);
+            y[i] = static_cast<Out>(in[3 * i + 1]);
+            z[i] = static_cast<Out>(in[3 * i + 2]);
+        }
+        return;
+    }
+    for (vtkIdType i = 0; i < tuples; ++i)
+        for (int k = 0; k < count; ++k) out[k][i] = static_cast<Out>(in[i * stride + k]);
 }
 
-// Component j of every tuple; a straight loop over the values for the common element types, because
-// the generic per-value copy of VTK costs more than the reader on large files.
-void CopyComponentToDouble(vtkDataArray* source, int component, int stride, vtkIdType tuples, double* out) {
-    if (auto* f = vtkFloatArray::FastDownCast(source))
-        return CopyStrided(f->GetPointer(0), component, stride, tuples, out);
-    if (auto* d = vtkDoubleArray::FastDownCast(source))
-        return CopyStrided(d->GetPointer(0), component, stride, tuples, out);
-    if (auto* n = vtkIntArray::FastDownCast(source))
-        return CopyStrided(n->GetPointer(0), component, stride, tuples, out);
-    for (vtkIdType i = 0; i < tuples; ++i) out[i] = source->GetComponent(i, component);
+// The copy of a source of element type In into components of type Out, which have their memory.
+template <class In, class Out>
+void CopyInto(vtkAOSDataArrayTemplate<In>* source, const std::vector<vtkDataArray*>& components,
+              vtkIdType tuples) {
+    std::vector<Out*> out;
+    for (vtkDataArray* component : components) out.push_back(static_cast<Out*>(component->GetVoidPointer(0)));
+    CopyComponents(source->GetPointer(0), source->GetNumberOfComponents(), tuples, out.data(),
+                   static_cast<int>(out.size()));
+}
+
+template <class In>
+bool CopyFrom(vtkDataArray* source, const std::vector<vtkDataArray*>& components, vtkIdType tuples) {
+    auto* aos = vtkAOSDataArrayTemplate<In>::FastDownCast(source);
+    if (!aos) return false;
+    const int type = components[0]->GetDataType();
+    if (vtkDataTypesCompare(type, source->GetDataType())) {
+        CopyInto<In, In>(aos, components, tuples);
+        return true;
+    }
+    if (type == VTK_DOUBLE) {
+        CopyInto<In, double>(aos, components, tuples);
+        return true;
+    }
+    return false;
+}
+
+// Splits the source in its own memory and hands that memory to the components. The memory is seen
+// as blocks of kBlockValues values. First each block of tuples is turned, in place, into one block
+// per component; then the blocks move to where each component's values lie one after the other, a
+// spare block in front of each component (for the hand-over's bookkeeping), along the chains and
+// cycles of that rearrangement; last the tuples after the last whole block are put at the ends. The
+// source grows by a few blocks first when it has no room for the spare ones (in place where its
+// memory allows, which it does for what VTK's readers make). False, changing nothing, when the
+// memory cannot grow.
+template <class T>
+bool SplitInPlace(vtkAOSDataArrayTemplate<T>* source, const std::vector<vtkDataArray*>& components,
+                  vtkIdType tuples) {
+    const vtkIdType n = source->GetNumberOfComponents();
+    const vtkIdType count = static_cast<vtkIdType>(components.size());
+    const vtkIdType b = kBlockValues;
+    const vtkIdType whole = tuples / b, rest = tuples - whole * b, perPart = whole + (rest > 0 ? 1 : 0);
+    const vtkIdType sourceBlocks = whole * n;
+    const vtkIdType places = count * (perPart + 1);
+    const vtkIdType needed = std::max(places * b, n * tuples);
+    if (source->GetSize() < needed && !source->Resize((needed + n - 1) / n)) return false;
+    T* data = source->GetPointer(0);
+    auto block = [data, b](vtkIdType place) { return data + place * b; };
+
+    std::vector<T> tail(static_cast<size_t>(n * rest));
+    std::copy(data + sourceBlocks * b, data + sourceBlocks * b + n * rest, tail.begin());
+    std::vector<T> turned(static_cast<size_t>(n * b));
+    for (vtkIdType t = 0; t < whole; ++t) {
+        T* tuplesAt = block(t * n);
+        std::copy(tuplesAt, tuplesAt + n * b, turned.begin());
+        for (vtkIdType c = 0; c < count; ++c) {
+            T* out = tuplesAt + c * b;
+            const T* in = turned.data() + c;
+            for (vtkIdType i = 0; i < b; ++i) out[i] = in[i * n];
+        }
+    }
+
+    // Block of tuple block t and component c sits at t * n + c; it goes to c * (perPart + 1) + 1 + t.
+    // Blocks of components past count are dropped, and their places are free from the start.
+    auto target = [&](vtkIdType place) -> vtkIdType {
+        const vtkIdType c = place % n;
+        return c < count ? c * (perPart + 1) + 1 + place / n : -1;
+    };
+    auto origin = [&](vtkIdType place) -> vtkIdType {
+        const vtkIdType c = place / (perPart + 1), t = place % (perPart + 1) - 1;
+        return c < count && t >= 0 && t < whole ? t * n + c : -1;
+    };
+    std::vector<bool> moved(static_cast<size_t>(sourceBlocks), false);
+    const size_t blockBytes = static_cast<size_t>(b) * sizeof(T);
+    for (vtkIdType free = 0; free < places; ++free) {
+        if (free < sourceBlocks && free % n < count) continue;
+        // A chain ends at a free place: each block moves into the place the one before left.
+        vtkIdType to = free;
+        for (vtkIdType from = origin(to); from >= 0 && !moved[static_cast<size_t>(from)]; from = origin(to)) {
+            std::memcpy(block(to), block(from), blockBytes);
+            moved[static_cast<size_t>(from)] = true;
+            to = from;
+        }
+    }
+    std::vector<T> held(static_cast<size_t>(b));
+    for (vtkIdType start = 0; start < sourceBlocks; ++start) {
+        if (moved[static_cast<size_t>(start)] || target(start) < 0) continue;
+        moved[static_cast<size_t>(start)] = true;
+        if (target(start) == start) continue;
+        std::memcpy(held.data(), block(start), blockBytes);
+        vtkIdType to = start;
+        for (vtkIdType from = origin(to); from != start; from = origin(to)) {
+            std::memcpy(block(to), block(from), blockBytes);
+            moved[static_cast<size_t>(from)] = true;
+            to = from;
+        }
+        std::memcpy(block(to), held.data(), blockBytes);
+    }
+    std::vector<size_t> offsets;
+    for (vtkIdType c = 0; c < count; ++c) {
+        T* out = block(c * (perPart + 1) + 1 + whole);
+        for (vtkIdType i = 0; i < rest; ++i) out[i] = tail[static_cast<size_t>(i * n + c)];
+        offsets.push_back(static_cast<size_t>(c * (perPart + 1) + 1) * blockBytes);
+    }
+    return platform::ShareOwnedValues(source, components, offsets, tuples);
+}
+
+template <class T>
+bool SplitInPlaceFrom(vtkDataArray* source, const std::vector<vtkDataArray*>& components, vtkIdType tuples) {
+    auto* aos = vtkAOSDataArrayTemplate<T>::FastDownCast(source);
+    if (!aos) return false;
+    for (vtkDataArray* component : components)
+        if (!vtkDataTypesCompare(component->GetDataType(), source->GetDataType()) ||
+            !component->HasStandardMemoryLayout())
+            return false;
+    return SplitInPlace(aos, components, tuples);
 }
 
 }  // namespace
@@ -50,12 +176,18 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
     const int sourceComponents = std::max(1, source->GetNumberOfComponents());
     const vtkIdType tuples = source->GetNumberOfValues() / sourceComponents;
     const int count = std::min({componentCount, 6, sourceComponents});
+    // The components keep the source's element type: a float vector gives float components, as large
+    // as the vector and not twice that.
+    std::vector<vtkSmartPointer<vtkDataArray>> components;
+    std::vector<vtkDataArray*> numbers;
     for (int j = 0; j < count; ++j) {
-        if (!CreateArrayFromArray(source)) {
+        vtkSmartPointer<vtkDataArray> component = CreateArrayFromArray(source);
+        if (!component) {
             PostLogMessage(
                 wxString::Format(_("In SceneData::SplitAttributes: Unhandled data type %d for array '%s'."),
                                  source->GetDataType(), wxString::FromUTF8(arrayName)));
             if (wxTheApp && wxThread::IsMain()) wxYieldIfNeeded();
+            component = vtkSmartPointer<vtkDoubleArray>::New();
         }
         std::string name = prefix + suffixes[j];
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -65,13 +197,36 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
             FieldInfo* field = profile->CreateFieldInfo(name, "float");
             if (!object->fieldTable->emplace(name, field).second) delete field;
         }
-        vtkNew<vtkDoubleArray> component;
         component->SetName(name.c_str());
         component->SetNumberOfComponents(1);
-        if (!platform::SetLargeTupleCount(component, tuples)) return false;
-        CopyComponentToDouble(source, j, sourceComponents, tuples, component->GetPointer(0));
-        attributes->AddArray(component);
+        components.push_back(component);
+        numbers.push_back(component);
     }
+
+    // A large source that only the attributes hold (and this call) is split in its own memory.
+    const size_t bytes =
+        static_cast<size_t>(source->GetNumberOfValues()) * static_cast<size_t>(source->GetDataTypeSize());
+    bool split = false;
+    if (bytes >= kInPlaceBytes && source->HasStandardMemoryLayout() && source->GetReferenceCount() == 2) {
+        switch (source->GetDataType()) {
+            vtkTemplateMacro(split = SplitInPlaceFrom<VTK_TT>(source, numbers, tuples));
+        }
+    }
+    if (!split) {
+        // The components share one block: a few arrays of some megabytes each would each end in a
+        // huge page only partly used.
+        if (!platform::SetSharedLargeTupleCount(numbers, tuples))
+            for (vtkDataArray* component : numbers)
+                if (!platform::SetLargeTupleCount(component, tuples)) return false;
+        bool copied = false;
+        switch (source->GetDataType()) {
+            vtkTemplateMacro(copied = CopyFrom<VTK_TT>(source, numbers, tuples));
+        }
+        if (!copied)
+            for (vtkIdType i = 0; i < tuples; ++i)
+                for (int j = 0; j < count; ++j) numbers[j]->SetComponent(i, 0, source->GetComponent(i, j));
+    }
+    for (vtkDataArray* component : numbers) attributes->AddArray(component);
     attributes->RemoveArray(arrayName.c_str());
     return true;
 }

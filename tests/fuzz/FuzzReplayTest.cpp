@@ -154,6 +154,9 @@ TEST(FuzzReplay, TheDataSetCheckFindsCellsThatNameMissingPoints) {
     values->InsertNextValue(1);
     shortArray->GetPointData()->AddArray(values);
     EXPECT_NE(DataSetProblem(shortArray), "");
+    // More values than points are as wrong.
+    for (int i = 0; i < 3; ++i) values->InsertNextValue(2);
+    EXPECT_NE(DataSetProblem(shortArray), "");
 
     // A tetrahedron as a polyhedron whose last face names point 9 of 4.
     vtkNew<vtkPoints> points;

@@ -159,12 +159,12 @@ std::string CheckPolyhedronFaces(vtkUnstructuredGrid* grid, vtkIdType points) {
 }
 
 // Attribute arrays hold a tuple for every point (or cell): a shorter one is read past by the first
-// colouring or filter.
+// colouring or filter, a longer one makes fields of values that belong to no point.
 std::string CheckAttributes(const char* what, vtkFieldData* attributes, vtkIdType needed) {
     if (!attributes) return std::string();
     for (int i = 0; i < attributes->GetNumberOfArrays(); ++i) {
         vtkAbstractArray* array = attributes->GetAbstractArray(i);
-        if (array && array->GetNumberOfTuples() < needed)
+        if (array && array->GetNumberOfTuples() != needed)
             return std::string(what) + " array '" + (array->GetName() ? array->GetName() : "") + "' has " +
                    std::to_string(array->GetNumberOfTuples()) + " tuples for " + std::to_string(needed);
     }
@@ -352,6 +352,12 @@ FuzzOutcome FuzzVtp(const uint8_t* data, size_t size) {
             return ReadVtpFile(c, p, wxString(), false, o);
         },
         data, size);
+}
+
+// XML poly data, which the reader hands to VTK's poly-data reader itself (the "vtp" target's seeds
+// are of every XML kind, which go through VTK's generic XML reader).
+FuzzOutcome FuzzVtpPolyData(const uint8_t* data, size_t size) {
+    return FuzzVtp(data, size);
 }
 
 FuzzOutcome FuzzFe(const uint8_t* data, size_t size) {
@@ -555,6 +561,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
                                                     {"stl", FuzzStl},
                                                     {"vtk", FuzzVtk},
                                                     {"vtp", FuzzVtp},
+                                                    {"vtppoly", FuzzVtpPolyData},
                                                     {"profile", FuzzProfile},
                                                     {"profilemap", FuzzProfileMap},
                                                     {"export", FuzzExportTemplate},

@@ -30,7 +30,7 @@ const FuzzTarget* FindFuzzTarget(const std::string& name);
 
 // What is wrong with a data set a reader handed back: a cell that names a point outside the set (or a
 // negative one), offsets or a polyhedron face stream that run past their arrays, an attribute array
-// shorter than its points or cells. Empty when nothing is.
+// shorter or longer than its points or cells. Empty when nothing is.
 std::string DataSetProblem(vtkPointSet* set);
 
 // Called once before the first input: VTK's own error printing is switched off, so that a campaign

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 
-all_targets=(csv txt obj ply stl vtk vtp profile profilemap fe feout objshape stlshape feshape iges step d3plot png jpeg bmp tiff dem dcm)
+all_targets=(csv txt obj ply stl vtk vtp vtppoly profile profilemap fe feout objshape stlshape feshape iges step d3plot png jpeg bmp tiff dem dcm)
 seconds=${1:-1800}
 [ $# -gt 0 ] && shift
 targets=("$@")

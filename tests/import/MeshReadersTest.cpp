@@ -7,6 +7,7 @@
 #include <vtkDataSet.h>
 #include <vtkNew.h>
 #include <vtkPLYWriter.h>
+#include <vtkCellData.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkSTLWriter.h>
@@ -413,17 +414,28 @@ TEST(MeshReaders, VtkWarningsFailTheRead) {
         << h.reporter.Errors()[0];
 }
 
-// Normals that the faces do not use come back from VTK with fewer tuples than points; they are dropped
-// so that nothing reads past them.
-TEST(MeshReaders, ObjAttributesShorterThanThePointsAreDropped) {
+// Normals that the faces do not use come back from VTK with fewer tuples than points, and more normal
+// or texture lines than vertex lines give arrays with more tuples than points; they are dropped so
+// that nothing reads past them or makes fields of values that belong to no point.
+TEST(MeshReaders, ObjAttributesThatDoNotMatchThePointsAreDropped) {
     TempDir dir;
-    const std::string path =
-        dir.Write("unused.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\nvn 0 0 1\nf 1 2 3\nl 2 4\n");
-    ReaderHarness h;
-    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects));
-    vtkDataSet* data = h.objects[0]->dataSet;
-    for (int i = 0; i < data->GetPointData()->GetNumberOfArrays(); ++i)
-        EXPECT_GE(data->GetPointData()->GetAbstractArray(i)->GetNumberOfTuples(), data->GetNumberOfPoints());
+    for (const char* text :
+         {"v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvn 0 0 1\nvn 0 0 1\nf 1 2 3\nl 2 4\n",
+          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvt 1 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
+          "vn 0 0 1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/3\n"}) {
+        SCOPED_TRACE(text);
+        ReaderHarness h;
+        ASSERT_TRUE(
+            ReadObjFileAsMesh(h.context, wxString::FromUTF8(dir.Write("odd.obj", text)), "", h.objects));
+        vtkDataSet* data = h.objects[0]->dataSet;
+        for (int i = 0; i < data->GetPointData()->GetNumberOfArrays(); ++i)
+            EXPECT_EQ(data->GetPointData()->GetAbstractArray(i)->GetNumberOfTuples(),
+                      data->GetNumberOfPoints())
+                << data->GetPointData()->GetArrayName(i);
+        for (int i = 0; i < data->GetCellData()->GetNumberOfArrays(); ++i)
+            EXPECT_EQ(data->GetCellData()->GetAbstractArray(i)->GetNumberOfTuples(), data->GetNumberOfCells())
+                << data->GetCellData()->GetArrayName(i);
+    }
 }
 
 // VTK's STL reader takes a file as text unless more than 5% of its first 256 bytes are not text; the

@@ -1,6 +1,7 @@
 // Nodal results (".out" beside a ".fe" model): one deformed copy of the model's mesh per time step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ReaderTestSupport.h"
 
 using namespace zeblin::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -181,6 +183,10 @@ TEST_F(ReadNodalResultsOnTheCube, EveryFailureHasItsMessage) {
         {"repeated name", Header("node_result, Stress, stress"),
          "Duplicate field name detected.  Check the field definitions in the profile or in the input file "
          "header."},
+        // VTK keeps a name up to a NUL byte: these two would be one array.
+        {"names that are one up to a NUL byte", Header("node_result, stress\0b, stress"s),
+         "Duplicate field name detected.  Check the field definitions in the profile or in the input file "
+         "header."},
         {"empty header", Header(" , "), "First line does not contain field definitions."},
         {"no node column", Header("node, dispx"), "Expected field 'node_result' not found."},
         {"node 0", Header(fields) + "time/step\n1, 0, 0\n0, 0, 0\n",
@@ -222,6 +228,19 @@ TEST_F(ReadNodalResultsOnTheCube, EveryFailureHasItsMessage) {
                                      ok.objects, mesh));
     EXPECT_EQ(ok.objects.size(), 2u);
     EXPECT_EQ(ok.reporter.LogLines().back(), "Loaded 8 points, 99 errors detected.");
+}
+
+// A name with a NUL byte is the name VTK keeps, the part before the byte: field and array alike.
+TEST_F(ReadNodalResultsOnTheCube, ANameEndsAtANulByte) {
+    const std::string text = Header("node_result, stress\0junk"s) + "time/step\n1, 5\n2, 6\n";
+    ReaderHarness h;
+    ASSERT_TRUE(
+        ReadNodalResultsFile(h.context, wxString::FromUTF8(dir.Write("nul.out", text)), "", h.objects, mesh))
+        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    ASSERT_EQ(h.objects.size(), 1u);
+    const std::vector<std::string> fields = FieldNames(*h.objects[0]);
+    EXPECT_NE(std::find(fields.begin(), fields.end(), "stress"), fields.end());
+    EXPECT_DOUBLE_EQ(Value(*h.objects[0], "stress", 1), 6);
 }
 
 TEST_F(ReadNodalResultsOnTheCube, DamagedFilesGiveWholeLinesOnly) {

@@ -1,6 +1,7 @@
 // VTK legacy and XML files read as one object whose arrays become fields.
 #include <gtest/gtest.h>
 
+#include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
@@ -15,8 +16,11 @@
 #include <vtkUnstructuredGridWriter.h>
 #include <vtkXMLPolyDataWriter.h>
 
+#include "export/PointTextWriter.h"
 #include "import/Readers.h"
 #include "import/VtkDataReaders.h"
+#include "scene/FilterExpression.h"
+#include "views/DistributionBinning.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
 
@@ -236,4 +240,67 @@ TEST(VtkDataReaders, MissingCutAndForeignFilesGiveAMessageAndNoObject) {
         EXPECT_GT(errors[0].length(), bare.length());
         EXPECT_TRUE(errors[0].EndsWith("."));
     }
+}
+
+// Fields split from vectors of floats and of integers keep those types (no doubles twice the size),
+// and the users of fields take them as they come: the filter, the distribution chart's counting and
+// the point text export.
+TEST(VtkDataReaders, FieldsSplitFromFloatAndIntegerVectorsServeTheirUsers) {
+    TempDir dir;
+    const vtkIdType n = 8;
+    vtkNew<vtkPolyData> cloud;
+    vtkNew<vtkPoints> points;
+    vtkNew<vtkCellArray> vertices;
+    for (vtkIdType i = 0; i < n; ++i) {
+        points->InsertNextPoint(static_cast<double>(i), static_cast<double>(i % 2),
+                                static_cast<double>(i % 3));
+        vertices->InsertNextCell(1, &i);
+    }
+    cloud->SetPoints(points);
+    cloud->SetVerts(vertices);
+    // Component c of point i holds 10 c + i.
+    cloud->GetPointData()->AddArray(Array(vtkSmartPointer<vtkIntArray>::New(), "counts", 3, n));
+    cloud->GetPointData()->AddArray(Array(vtkSmartPointer<vtkFloatArray>::New(), "velocity", 3, n));
+    ReaderHarness h;
+    ASSERT_TRUE(ReadVtpFile(h.context, wxString::FromUTF8(WriteVtp(dir, "typed.vtp", cloud, true)), "", false,
+                            h.objects));
+    SceneData& object = *h.objects[0];
+    vtkPointData* pointData = object.dataSet->GetPointData();
+    for (const char* name : {"CountsX", "CountsY", "CountsZ"})
+        EXPECT_EQ(pointData->GetArray(name)->GetDataType(), VTK_INT) << name;
+    for (const char* name : {"VelocityX", "VelocityY", "VelocityZ"})
+        EXPECT_EQ(pointData->GetArray(name)->GetDataType(), VTK_FLOAT) << name;
+
+    std::vector<std::string> tokens;
+    TokenizeFilterExpression("CountsX < 5 and VelocityY >= 12", tokens);
+    const FilterParseResult parsed =
+        ParseFilterTokens(tokens, [&](const std::string& name) { return object.FindField(name) != nullptr; });
+    ASSERT_EQ(parsed.error, FilterError::None);
+    std::vector<FilterOperand> operands;
+    for (const FilterClause& clause : parsed.filter.clauses) {
+        FilterOperand operand;
+        operand.array = pointData->GetArray(clause.field.c_str());
+        operands.push_back(operand);
+    }
+    const vtkSmartPointer<vtkPolyData> kept = ApplyParsedFilter(object.dataSet, parsed.filter, operands);
+    EXPECT_EQ(kept->GetNumberOfPoints(), 3);  // points 2, 3 and 4
+
+    DistributionSpec integers;
+    integers.min = 0;
+    integers.max = 7;
+    integers.bins = 8;
+    integers.integer = true;
+    EXPECT_EQ(BinDistribution(pointData->GetArray("CountsX"), nullptr, n, integers).counts,
+              std::vector<long long>(8, 1));
+    DistributionSpec reals;
+    reals.min = 20;
+    reals.max = 28;
+    reals.bins = 4;
+    EXPECT_EQ(BinDistribution(pointData->GetArray("VelocityZ"), nullptr, n, reals).counts,
+              (std::vector<long long>{2, 2, 2, 2}));
+
+    const std::string text = dir.File("points.csv");
+    ASSERT_TRUE(WritePointTextFile(&object, wxString::FromUTF8(text), ',', false, false, 0, "%g"));
+    const std::string written = ReadFileBytes(text);
+    EXPECT_NE(written.find("3,1,0,3,13,23,3,13,23\n"), std::string::npos) << written;
 }

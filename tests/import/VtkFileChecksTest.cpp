@@ -1,20 +1,25 @@
-// Damaged VTK legacy and XML files: cut at any byte, lying counts and extents, and data sets whose
-// arrays are shorter than their points and cells. Good files are written by VTK's writers here and
-// damaged from there.
+// Damaged VTK legacy and XML files: cut at any byte, lying counts and extents, headers and names read
+// otherwise than VTK reads them, kinds of data set the program does not read, and data sets whose
+// arrays do not match their points and cells. Good files are written by VTK's writers here and
+// damaged from there, and some were written by VTK's writers elsewhere (tests/import/data/peers/vtk).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <vtkAppendFilter.h>
 #include <vtkCellArray.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCellData.h>
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
 #include <vtkFloatArray.h>
+#include <vtkGenericDataObjectReader.h>
 #include <vtkGenericDataObjectWriter.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
@@ -23,6 +28,7 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataReader.h>
 #include <vtkRectilinearGrid.h>
 #include <vtkSphereSource.h>
 #include <vtkStringArray.h>
@@ -34,10 +40,14 @@
 #include <vtkXMLRectilinearGridWriter.h>
 #include <vtkXMLStructuredGridWriter.h>
 #include <vtkXMLUnstructuredGridWriter.h>
+#include <vtkXMLGenericDataObjectReader.h>
 #include <vtkXMLWriter.h>
 
 #include "import/Readers.h"
+#include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
+#include "import/VtkLegacyFileCheck.h"
+#include "import/VtkXmlFileCheck.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
 
@@ -682,18 +692,20 @@ TEST(VtkFileChecks, MultiBlockFilesAreCheckedWithTheFilesTheyName) {
     EXPECT_EQ(reason, kShorter);
 }
 
-// What VTK hands back is checked before any filter walks it.
-TEST(VtkFileChecks, DataSetsWithShortArraysAreRefused) {
+// What VTK hands back is checked before any filter walks it: arrays shorter than their points or
+// cells are read past, longer ones would count points that are not there.
+TEST(VtkFileChecks, DataSetsWithShortOrLongArraysAreRefused) {
+    const std::string longer = kArraysLongerThanData;
     struct Case {
         const char* what;
         std::function<vtkSmartPointer<vtkDataObject>()> make;
-        bool fits;
+        std::string reason;  // empty: it fits
     };
     auto sphere = [] {
         return vtkSmartPointer<vtkPolyData>(vtkPolyData::SafeDownCast(Make(Kind::PolyData)));
     };
     const Case cases[] = {
-        {"good poly data", [&] { return vtkSmartPointer<vtkDataObject>(sphere()); }, true},
+        {"good poly data", [&] { return vtkSmartPointer<vtkDataObject>(sphere()); }, ""},
         {"good grids",
          [] {
              auto blocks = vtkSmartPointer<vtkMultiBlockDataSet>::New();
@@ -703,21 +715,35 @@ TEST(VtkFileChecks, DataSetsWithShortArraysAreRefused) {
                  blocks->SetBlock(i++, Make(kind));
              return vtkSmartPointer<vtkDataObject>(blocks);
          },
-         true},
+         ""},
         {"short point array",
          [&] {
              auto data = sphere();
              data->GetPointData()->GetArray("velocity")->SetNumberOfTuples(3);
              return vtkSmartPointer<vtkDataObject>(data);
          },
-         false},
+         kShorter},
+        {"long point array",
+         [&] {
+             auto data = sphere();
+             data->GetPointData()->GetArray("velocity")->InsertNextTuple3(1, 2, 3);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         longer},
+        {"long cell array",
+         [&] {
+             auto data = sphere();
+             data->GetCellData()->GetArray("pressure")->InsertNextTuple1(1);
+             return vtkSmartPointer<vtkDataObject>(data);
+         },
+         longer},
         {"short cell array",
          [&] {
              auto data = sphere();
              data->GetCellData()->GetArray("pressure")->SetNumberOfTuples(1);
              return vtkSmartPointer<vtkDataObject>(data);
          },
-         false},
+         kShorter},
         {"offsets past the connectivity",
          [&] {
              auto data = sphere();
@@ -730,21 +756,21 @@ TEST(VtkFileChecks, DataSetsWithShortArraysAreRefused) {
              data->GetCellData()->Initialize();
              return vtkSmartPointer<vtkDataObject>(data);
          },
-         false},
+         kShorter},
         {"short coordinates",
          [] {
              auto data = Make(Kind::RectilinearGrid);
              vtkRectilinearGrid::SafeDownCast(data)->GetXCoordinates()->SetNumberOfTuples(2);
              return vtkSmartPointer<vtkDataObject>(data);
          },
-         false},
+         kShorter},
         {"structured grid short of points",
          [] {
              auto data = Make(Kind::StructuredGrid);
              vtkStructuredGrid::SafeDownCast(data)->GetPoints()->SetNumberOfPoints(5);
              return vtkSmartPointer<vtkDataObject>(data);
          },
-         false},
+         kShorter},
         {"a bad block among good ones",
          [&] {
              auto blocks = vtkSmartPointer<vtkMultiBlockDataSet>::New();
@@ -754,13 +780,254 @@ TEST(VtkFileChecks, DataSetsWithShortArraysAreRefused) {
              blocks->SetBlock(1, grid);
              return vtkSmartPointer<vtkDataObject>(blocks);
          },
-         false},
+         kShorter},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto data = c.make();
         std::string reason;
-        EXPECT_EQ(CheckVtkDataObject(data, reason), c.fits);
-        EXPECT_EQ(reason, c.fits ? "" : kShorter);
+        EXPECT_EQ(CheckVtkDataObject(data, reason), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
     }
+}
+
+// VTK takes the version from the first line by scanf's "%d.%d" right after "# vtk DataFile Version",
+// and reads the cell lists of a file of version 5 or later as offsets and connectivity, of an older
+// one as counts and ids. The check reads the version as VTK does (VTK's own reader tells which it is
+// here): cells laid out for the other version are refused before VTK reads them, cells laid out for
+// the file's own version read.
+TEST(VtkFileChecks, TheVersionIsReadAsVtkReadsIt) {
+    TempDir dir;
+    const std::string body = "\nversions\nASCII\nDATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n";
+    const std::string newer = "POLYGONS 2 3\nOFFSETS vtktypeint64\n0 3\nCONNECTIVITY vtktypeint64\n0 1 2\n";
+    const std::string older = "POLYGONS 1 4\n3 0 1 2\n";
+    const std::string prefix = "# vtk DataFile Version";
+    const std::string lines[] = {
+        prefix + " 5.1", prefix + "x 5.1", prefix + "5.1", prefix + "  +5.1", prefix + " -5.1",
+        prefix + " 5. 1", prefix + " 5 .1", prefix + " 5.x", prefix + " 4294967301.1",
+        prefix + " 99999999999999999999.1", prefix + " 4.2", prefix + " 6.0",
+        prefix + std::string("\0 5.1", 5),
+        // VTK keeps 255 bytes of the line: the minor version is cut off, and with it the version.
+        prefix + std::string(229, ' ') + "5.1", prefix + std::string(228, ' ') + "5.1"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const std::string probe = dir.Write("probe.vtk", line + body);
+        vtkNew<vtkPolyDataReader> vtkReader;
+        vtkReader->SetFileName(probe.c_str());
+        // VTK warns on a version it cannot scan or does not know.
+        bool warned = false;
+        vtkNew<vtkCallbackCommand> onWarning;
+        onWarning->SetClientData(&warned);
+        onWarning->SetCallback([](vtkObject*, unsigned long, void* warnedFlag, void*) {
+            *static_cast<bool*>(warnedFlag) = true;
+        });
+        vtkReader->AddObserver(vtkCommand::WarningEvent, onWarning);
+        ASSERT_EQ(vtkReader->OpenVTKFile(), 1);
+        ASSERT_EQ(vtkReader->ReadHeader(), 1);
+        vtkReader->CloseVTKFile();
+        const bool newerLayout = vtkReader->GetFileMajorVersion() >= 5;
+        for (bool laidOutAsNewer : {false, true}) {
+            const std::string path = dir.Write("version.vtk", line + body + (laidOutAsNewer ? newer : older));
+            std::string reason;
+            if (laidOutAsNewer == newerLayout) {
+                EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+                const ReadResult result = Read(path, true);
+                // Where VTK warns, the read may fail on the warning: then with a message.
+                if (warned && !result.ok) {
+                    ExpectRefused(result, path);
+                } else {
+                    EXPECT_TRUE(result.ok);
+                    EXPECT_EQ(result.cells, 1);
+                }
+            } else {
+                EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+                EXPECT_EQ(reason, kCellListsDamaged);
+                ExpectRefused(Read(path, true), path);
+            }
+        }
+    }
+}
+
+// Tables, graphs, trees and molecules have no surface to show; VTK's readers of some of them fault on
+// a file that only starts like one (a table cut after "FIELD"). They are refused before VTK reads
+// them, with the reason the reader gives for any data object it cannot show.
+TEST(VtkFileChecks, KindsOfDataSetTheProgramDoesNotShowAreRefusedUnread) {
+    TempDir dir;
+    const std::string head = "# vtk DataFile Version 3.0\nkinds\nASCII\n";
+    for (const char* kind : {"TABLE", "TREE", "DIRECTED_GRAPH", "UNDIRECTED_GRAPH", "MOLECULE", "POLY"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = dir.Write("kind.vtk", head + "DATASET " + kind + "\nFIELD");
+        std::string reason;
+        EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+        EXPECT_EQ(reason, kUnsupportedStructure);
+        const ReadResult result = Read(path, true);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(result.errors[0], wxString::Format("Unable to read '%s': Unsupported VTK structure..",
+                                                     wxString::FromUTF8(path)));
+    }
+    // A kind cut by the end of the file may be the start of one the program reads.
+    std::string reason;
+    EXPECT_FALSE(CheckVtkLegacyFile(dir.Write("kind.vtk", head + "DATASET POLY"), reason));
+    EXPECT_EQ(reason, kShorter);
+}
+
+// VTK's reader takes at most 255 bytes of a word, and the rest of a longer word is its next word: the
+// check splits words where VTK does, so that it looks at the same sections.
+TEST(VtkFileChecks, LongWordsAreSplitWhereVtkSplitsThem) {
+    TempDir dir;
+    const std::string head = "# vtk DataFile Version 3.0\nwords\nASCII\nDATASET POLYDATA";
+    const std::string points = "POINTS 3 float\n0 0 0 1 0 0 0 1 0\n";
+    // "POLYDATA" and 247 letters fill the first 255 bytes; POINTS starts the next word.
+    std::string path = dir.Write("long.vtk", head + std::string(247, 'x') + points);
+    std::string reason;
+    EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+    ReadResult result = Read(path, true);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.points, 3);
+    // One letter more and VTK's next word is "xPOINTS", which starts no section.
+    path = dir.Write("long.vtk", head + std::string(248, 'x') + points);
+    EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+    EXPECT_EQ(reason, "it holds a section that VTK files do not have");
+    ExpectRefused(Read(path, true), path);
+}
+
+namespace {
+
+// The file with a copy of the data array named `name`, renamed `copyName`, put right after it.
+std::string WithArrayCopy(const std::string& text, const std::string& name, const std::string& copyName) {
+    const size_t named = text.find("Name=\"" + name + "\"");
+    EXPECT_NE(named, std::string::npos) << name;
+    if (named == std::string::npos) return text;
+    const size_t start = text.rfind("<DataArray", named);
+    const size_t end = text.find("</DataArray>", named) + std::strlen("</DataArray>");
+    std::string copy = text.substr(start, end - start);
+    copy.replace(copy.find("Name=\"" + name + "\""), name.size() + 7, "Name=\"" + copyName + "\"");
+    return text.substr(0, end) + "\n" + copy + text.substr(end);
+}
+
+}  // namespace
+
+// VTK's XML readers make one array per array name of a point-data or cell-data section, then read the
+// section's arrays into the arrays made, one after the other: with a name given twice the arrays after
+// it go into the wrong array or past the last one (VTK's readers fault there). Names are compared as
+// the XML parser hands them over, entities replaced and line ends and tabs made spaces; such files
+// are refused before VTK reads them. Names that only look alike read.
+TEST(VtkFileChecks, ArraysNamedTwiceInASectionAreRefusedBeforeVtkReadsThem) {
+    TempDir dir;
+    const std::string poly = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Ascii));
+    const std::string grid = ReadFileBytes(WriteXml(dir, Kind::UnstructuredGrid, XmlMode::Ascii));
+    const std::string named = "it names the same array twice in one section";
+    const struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {"cell data of poly data", WithArrayCopy(poly, "pressure", "pressure"), true},
+        {"cell data of an unstructured grid", WithArrayCopy(grid, "pressure", "pressure"), true},
+        {"point data", WithArrayCopy(poly, "temperature", "temperature"), true},
+        {"a character reference", WithArrayCopy(poly, "pressure", "&#112;ressure"), true},
+        {"a named entity", WithArrayCopy(WithArrayCopy(poly, "pressure", "p&amp;q"), "pressure", "p&#38;q"),
+         true},
+        {"a tab and a space", WithArrayCopy(WithArrayCopy(poly, "pressure", "p q"), "pressure", "p\tq"),
+         true},
+        {"a line end and a space",
+         WithArrayCopy(WithArrayCopy(poly, "pressure", "p q"), "pressure", "p\r\nq"), true},
+        {"a text array of a number array's name",
+         Replace(
+             poly, "</CellData>",
+             "<DataArray type=\"String\" Name=\"pressure\" format=\"ascii\">61 00</DataArray>\n</CellData>"),
+         true},
+        {"behind a comment that holds the appended data's tag",
+         Replace(WithArrayCopy(poly, "pressure", "pressure"), "<VTKFile",
+                 "<!-- <AppendedData encoding=\"raw\">_ -->\n<VTKFile"),
+         true},
+        {"names that differ in case", WithArrayCopy(poly, "pressure", "Pressure"), false},
+        {"a tab by reference and a space",
+         WithArrayCopy(WithArrayCopy(poly, "pressure", "p q"), "pressure", "p&#9;q"), false},
+        {"one name in point data and cell data", WithArrayCopy(poly, "pressure", "temperature"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("named.vtp", c.text);
+        std::string reason;
+        const ReadResult result = Read(path, false);
+        if (c.refused) {
+            EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+            EXPECT_EQ(reason, named);
+            ExpectRefused(result, path);
+        } else {
+            EXPECT_TRUE(CheckVtkXmlFile(path, reason)) << reason;
+            EXPECT_TRUE(result.ok);
+            EXPECT_TRUE(result.errors.empty());
+        }
+    }
+
+    // A document type may declare entities and default attributes that change the names VTK gets.
+    const std::string declared =
+        Replace(poly, "<VTKFile", "<!DOCTYPE VTKFile [<!ENTITY p \"pressure\">]>\n<VTKFile");
+    const std::string path = dir.Write("declared.vtp", declared);
+    std::string reason;
+    EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+    EXPECT_EQ(reason, "it holds a document type declaration, which VTK files do not have");
+    ExpectRefused(Read(path, false), path);
+}
+
+// Files written by VTK's own writers (tests/import/data/peers/vtk, written by make-vtk.sh there): a
+// legacy file of every kind of data set the readers take in the older and the newer cell layout,
+// ASCII and binary, and XML poly data and unstructured grids in every encoding and compressor. The
+// checks pass each, and the readers give the points VTK's own reader gives and a field per component.
+TEST(VtkFileChecks, FilesWrittenByVtkItselfPassAndRead) {
+    const std::filesystem::path folder = std::filesystem::path(ZEBLIN_TEST_DATA_DIR) / "peers" / "vtk";
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() != ".txt") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    EXPECT_GE(files.size(), 38u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string path = file.string();
+        const bool legacy = file.extension() == ".vtk";
+        std::string reason;
+        EXPECT_TRUE(legacy ? CheckVtkLegacyFile(path, reason) : CheckVtkXmlFile(path, reason)) << reason;
+
+        vtkSmartPointer<vtkAlgorithm> vtkReader;
+        if (legacy) {
+            auto reader = vtkSmartPointer<vtkGenericDataObjectReader>::New();
+            reader->SetFileName(path.c_str());
+            vtkReader = reader;
+        } else {
+            auto reader = vtkSmartPointer<vtkXMLGenericDataObjectReader>::New();
+            reader->SetFileName(path.c_str());
+            vtkReader = reader;
+        }
+        vtkReader->Update();
+        const vtkSmartPointer<vtkPolyData> surface = ToPolyData(vtkReader->GetOutputDataObject(0));
+        ASSERT_TRUE(surface);
+
+        ReaderHarness h;
+        const wxString name = wxString::FromUTF8(path);
+        ASSERT_TRUE(legacy ? ReadVtkFile(h.context, name, "", false, h.objects)
+                           : ReadVtpFile(h.context, name, "", false, h.objects))
+            << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+        ASSERT_EQ(h.objects.size(), 1u);
+        EXPECT_EQ(h.objects[0]->pointCount, surface->GetNumberOfPoints());
+        EXPECT_EQ(h.objects[0]->dataSet->GetNumberOfCells(), surface->GetNumberOfCells());
+        const std::vector<std::string> fields = FieldNames(*h.objects[0]);
+        for (const char* field : {"VelocityX", "VelocityY", "VelocityZ", "Temperature", "Count", "Pressure"})
+            EXPECT_NE(std::find(fields.begin(), fields.end(), field), fields.end()) << field;
+    }
+}
+
+// A legacy file whose attributes count more points than it has: the arrays would be longer than the
+// points. The check leaves it to VTK, whose poly-data reader refuses it with its own message.
+TEST(VtkFileChecks, AttributesOfMorePointsThanTheFileHasAreRefused) {
+    TempDir dir;
+    const std::string path = dir.Write(
+        "more.vtk",
+        "# vtk DataFile Version 3.0\nmore\nASCII\nDATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n"
+        "POINT_DATA 4\nSCALARS t float 1\nLOOKUP_TABLE default\n1 2 3 4\n");
+    std::string reason;
+    EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+    ExpectRefused(Read(path, true), path);
 }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <vtkBitArray.h>
+#include <vtkDoubleArray.h>
 #include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
+#include <vtkIntArray.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkStringArray.h>
+#include <vtkUnsignedShortArray.h>
 
+#include "base/LogMessages.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
@@ -22,7 +28,7 @@ vtkSmartPointer<vtkFloatArray> Vector(const char* name, int components) {
 
 }  // namespace
 
-TEST(SplitAttributes, OneDoubleFieldPerComponentUpToSix) {
+TEST(SplitAttributes, OneFieldPerComponentUpToSix) {
     auto profile = std::make_shared<Profile>();
     struct Case {
         int arrayComponents, count;
@@ -44,11 +50,119 @@ TEST(SplitAttributes, OneDoubleFieldPerComponentUpToSix) {
         for (size_t j = 0; j < c.arrays.size(); ++j) {
             vtkDataArray* array = data->GetArray(static_cast<int>(j));
             EXPECT_EQ(array->GetName(), c.arrays[j]);
-            EXPECT_EQ(array->GetDataType(), VTK_DOUBLE);
+            EXPECT_EQ(array->GetDataType(), VTK_FLOAT);
             EXPECT_DOUBLE_EQ(array->GetComponent(1, 0), 100.0 + static_cast<double>(j));
             ASSERT_TRUE(object.FindField(c.arrays[j]));
             EXPECT_EQ(object.FindField(c.arrays[j])->dataType, "float");
         }
+    }
+}
+
+// The components keep the element type of the array they come from (a float vector stays float, as
+// large as the vector and not twice that); a type without an array class of its own gives doubles
+// after the log line.
+TEST(SplitAttributes, ComponentsKeepTheSourceElementType) {
+    auto profile = std::make_shared<Profile>();
+    auto filled = [](vtkSmartPointer<vtkDataArray> array) {
+        array->SetName("v");
+        array->SetNumberOfComponents(3);
+        array->SetNumberOfTuples(4);
+        for (vtkIdType i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) array->SetComponent(i, c, 10 * i + c);
+        return array;
+    };
+    const struct Case {
+        vtkSmartPointer<vtkDataArray> source;
+        int type;
+    } cases[] = {
+        {filled(vtkSmartPointer<vtkFloatArray>::New()), VTK_FLOAT},
+        {filled(vtkSmartPointer<vtkDoubleArray>::New()), VTK_DOUBLE},
+        {filled(vtkSmartPointer<vtkIntArray>::New()), VTK_INT},
+        {filled(vtkSmartPointer<vtkUnsignedShortArray>::New()), VTK_UNSIGNED_SHORT},
+        {filled(vtkSmartPointer<vtkIdTypeArray>::New()), VTK_LONG_LONG},
+        {filled(vtkSmartPointer<vtkBitArray>::New()), VTK_DOUBLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source->GetClassName());
+        std::vector<wxString> lines;
+        const LogSink previous =
+            SetLogSink([&lines](const wxString& text, const wxString&) { lines.push_back(text); });
+        SceneData object(nullptr);
+        vtkNew<vtkPointData> data;
+        data->AddArray(c.source);
+        ASSERT_TRUE(SceneData::SplitAttributes(&object, profile, data, "v", "v", 3));
+        SetLogSink(previous);
+        ASSERT_EQ(data->GetNumberOfArrays(), 3);
+        for (int j = 0; j < 3; ++j) {
+            vtkDataArray* array = data->GetArray(j);
+            EXPECT_EQ(array->GetDataType(), c.type);
+            EXPECT_EQ(array->GetNumberOfTuples(), 4);
+            // Bit arrays hold 0 or 1 only.
+            const double expected = c.source->GetDataType() == VTK_BIT ? 1 : 30 + j;
+            EXPECT_DOUBLE_EQ(array->GetComponent(3, 0), expected);
+        }
+        EXPECT_EQ(lines.empty(), c.source->GetDataType() != VTK_BIT);
+    }
+}
+
+// A large array that nothing else holds is split in its own memory, which the components share and
+// keep until the last of them goes; the values are those of the source, whatever the tuple count and
+// the components taken. One that something else holds too stays as it is, and its components have
+// memory of their own.
+TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
+    auto profile = std::make_shared<Profile>();
+    auto value = [](vtkIdType i, int c) { return static_cast<float>((i * 7 + c * 1000003) % 16777213); };
+    const struct Case {
+        vtkIdType tuples;
+        int components, count;
+        bool shared;
+    } cases[] = {
+        {3000000, 3, 3, false},  // 36 MB, a whole number of neither blocks nor pages
+        {1234567, 9, 9, false},  // only six of nine components are kept
+        {3000000, 3, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tuples << " tuples, " << c.components << " components");
+        vtkNew<vtkFloatArray> source;
+        source->SetName("big");
+        source->SetNumberOfComponents(c.components);
+        source->SetNumberOfTuples(c.tuples);
+        float* values = source->GetPointer(0);
+        for (vtkIdType i = 0; i < c.tuples; ++i)
+            for (int k = 0; k < c.components; ++k) values[i * c.components + k] = value(i, k);
+        vtkSmartPointer<vtkPointData> data = vtkSmartPointer<vtkPointData>::New();
+        data->AddArray(source);
+        vtkSmartPointer<vtkFloatArray> other;
+        if (c.shared) other = source.Get();
+        source.Reset();
+        SceneData object(nullptr);
+        ASSERT_TRUE(SceneData::SplitAttributes(&object, profile, data, "big", "big", c.count));
+        const int kept = std::min(c.count, 6);
+        ASSERT_EQ(data->GetNumberOfArrays(), kept);
+        std::vector<vtkSmartPointer<vtkDataArray>> parts;
+        for (int k = 0; k < kept; ++k) {
+            auto* part = vtkFloatArray::SafeDownCast(data->GetArray(k));
+            ASSERT_TRUE(part);
+            ASSERT_EQ(part->GetNumberOfTuples(), c.tuples);
+            const float* got = part->GetPointer(0);
+            vtkIdType wrong = 0;
+            for (vtkIdType i = 0; i < c.tuples; ++i) wrong += got[i] != value(i, k);
+            EXPECT_EQ(wrong, 0) << k;
+            parts.push_back(part);
+        }
+        if (c.shared) {
+            EXPECT_EQ(other->GetNumberOfTuples(), c.tuples);
+            EXPECT_EQ(other->GetComponent(c.tuples - 1, 1), value(c.tuples - 1, 1));
+        }
+        // The components outlive the attributes, one of them in a shallow copy of its memory.
+        vtkNew<vtkFloatArray> copy;
+        copy->ShallowCopy(parts.back());
+        data = nullptr;
+        parts.pop_back();
+        parts.erase(parts.begin());
+        EXPECT_EQ(copy->GetValue(c.tuples - 1), value(c.tuples - 1, kept - 1));
+        parts.clear();
+        EXPECT_EQ(copy->GetValue(0), value(0, kept - 1));
     }
 }
 
