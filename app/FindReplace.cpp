@@ -1,10 +1,13 @@
 #include "app/FindReplace.h"
 
 #include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
 #include "app/TextPage.h"
 #include "app/ZeblinApp.h"
+#include "base/Helpers.h"
 
 wxPoint FindDialogPosition(const wxRect& ownerScreenRect, const wxSize& dialogSize) {
     return wxPoint(ownerScreenRect.GetX() + ownerScreenRect.GetWidth() - 20 - dialogSize.GetWidth(),
@@ -13,7 +16,13 @@ wxPoint FindDialogPosition(const wxRect& ownerScreenRect, const wxSize& dialogSi
 
 ZeblinFindReplaceDialog::ZeblinFindReplaceDialog(wxWindow* owner, wxFindReplaceData* data,
                                                  const wxString& title, int style)
-    : wxFindReplaceDialog(owner, data, title, style) {}
+    : wxFindReplaceDialog(owner, data, title, style) {
+    // The toolkit's dialog gives its labels a fixed width, too narrow for "Replace with:" in some
+    // fonts: each label gets the width its text needs.
+    for (wxWindow* child : GetChildren())
+        if (auto* label = wxDynamicCast(child, wxStaticText)) SetWidthAtLeastBest(label, label->GetSize().x);
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+}
 
 bool ZeblinFindReplaceDialog::Show(bool show) {
     if (show && !placed_ && GetParent()) {

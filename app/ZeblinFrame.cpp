@@ -410,12 +410,24 @@ wxString ZeblinFrame::GetActiveProfileName() const {
     return name;
 }
 
+void ZeblinFrame::PlaceCutDialog(wxDialog* dialog) {
+    // Near the top-left corner of the pages, so that it covers neither the menu bar nor the toolbar
+    // nor the tabs: a corner of the view, the same for every cut until the user moves it.
+    wxWindow* area = notebook && notebook->GetCurrentPage() ? notebook->GetCurrentPage() : notebook;
+    const wxPoint corner = (area ? area->GetScreenPosition() : GetScreenPosition()) + wxPoint(10, 10);
+    int screen = wxDisplay::GetFromWindow(this);
+    const wxRect bounds = wxDisplay(screen == wxNOT_FOUND ? 0u : unsigned(screen)).GetClientArea();
+    const wxSize size = dialog->GetSize();
+    dialog->Move(std::max(bounds.x, std::min(corner.x, bounds.GetRight() - size.x)),
+                 std::max(bounds.y, std::min(corner.y, bounds.GetBottom() - size.y)));
+}
+
 // One dialog of each kind per frame: made on the first call that may create it, then kept where the
 // user leaves it; destroyed with the frame.
 CutPlaneDialog* ZeblinFrame::GetPlaneCutDialog(bool create) {
     if (!planeCutDialog && create && !closing) {
         planeCutDialog = new CutPlaneDialog(this, 10000, _("Plane Cut"));
-        planeCutDialog->Move(10, 10);
+        PlaceCutDialog(planeCutDialog);
     }
     return static_cast<CutPlaneDialog*>(planeCutDialog);
 }
@@ -423,7 +435,7 @@ CutPlaneDialog* ZeblinFrame::GetPlaneCutDialog(bool create) {
 CutVolumeDialog* ZeblinFrame::GetVolumeCutDialog(bool create) {
     if (!volumeCutDialog && create && !closing) {
         volumeCutDialog = new CutVolumeDialog(this, 10000, _("Volume Cut"));
-        volumeCutDialog->Move(10, 10);
+        PlaceCutDialog(volumeCutDialog);
     }
     return static_cast<CutVolumeDialog*>(volumeCutDialog);
 }

@@ -393,6 +393,9 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // A click on a part's tree item: the part becomes the scene's selected part and toggles; without
     // keepOthers (Shift not held) every other part is deselected first.
     static void SelectPartFromTree(Scene3D* scene, int index, bool keepOthers);
+    // The scene tree highlights what an assembly has selected after a change that did not come from
+    // the tree (an undo): the item of the part selected last, or none.
+    void ShowSelectionInTree(Scene3D* scene);
 
     // ---- Opening data files, file browser pane and drop target (openui) ---------------------------
     void OnOpenDataFile(wxCommandEvent& event);
@@ -480,6 +483,8 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // An image of the program's "Images" folder; a missing file gives a stock image, never a box.
     wxBitmap LoadImage(const wxString& name, const wxSize& size) const;
     bool DestroyPages();
+    // The first place of a cut tool dialog: near the top-left corner of the pages, on the screen.
+    void PlaceCutDialog(wxDialog* dialog);
     // PostPageStatus lines reach this frame while it lives (a sink installed later still wins).
     void InstallLogRoute();
     void RemoveLogRoute();

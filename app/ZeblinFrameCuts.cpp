@@ -50,6 +50,7 @@ void ZeblinFrame::OnUndo(wxCommandEvent&) {
     if (!scene) return;
     wxBusyCursor busy;
     scene->Undo(true);
+    ShowSelectionInTree(scene);
 }
 
 void ZeblinFrame::OnBoundingBox(wxCommandEvent& event) {

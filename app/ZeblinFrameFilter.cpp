@@ -1,6 +1,8 @@
 // The toolbar's field choice and filter box, with the filter history.
 #include <vector>
 
+#include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/intl.h>
@@ -19,6 +21,23 @@ namespace {
 Scene3D* CurrentScene(const ZeblinFrame& frame) {
     ScenePanel* page = frame.GetCurrentPage();
     return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+}
+
+// The toolbar lays a control out at the size it had when it was added: a choice filled later is given
+// the width its longest entry needs, and the toolbar and its pane follow.
+void FitToolBarControl(wxAuiToolBar* bar, wxAuiManager& manager, wxControl* control) {
+    if (!bar || !control) return;
+    const wxSize best = control->GetBestSize();
+    if (control->GetSize() == best) return;
+    control->SetMinSize(best);
+    control->SetSize(best);
+    if (wxAuiToolBarItem* item = bar->FindTool(control->GetId())) item->SetMinSize(best);
+    bar->Realize();
+    wxAuiPaneInfo& pane = manager.GetPane(bar);
+    if (pane.IsOk()) {
+        pane.BestSize(bar->GetBestSize());
+        manager.Update();
+    }
 }
 
 // The box shows no entry and no text.
@@ -68,6 +87,7 @@ void ZeblinFrame::FillFieldChoice(const FieldInfoMap& fields) {
     fieldChoice->Append(_("(Default)"));
     for (const auto& [name, info] : fields)
         if (info && !info->isX && !info->isY && !info->isZ) fieldChoice->Append(wxString::FromUTF8(name));
+    FitToolBarControl(toolBar, auiManager, fieldChoice);
 }
 
 void ZeblinFrame::SelectField(const wxString& name) {

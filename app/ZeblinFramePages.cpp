@@ -3,12 +3,14 @@
 #include <wx/busyinfo.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <vtkContextView.h>
@@ -241,6 +243,20 @@ void ZeblinFrame::SelectPartFromTree(Scene3D* scene, int index, bool keepOthers)
     scene->SetPartSelected(index, -1, true);
 }
 
+void ZeblinFrame::ShowSelectionInTree(Scene3D* scene) {
+    if (!sceneTree || !scene || scene->sceneKind != Scene3D::Assembly) return;
+    std::shared_ptr<SceneData> last;
+    for (const auto& object : scene->objects)
+        if (object && object->isSelected && (!last || object->selectionOrder > last->selectionOrder))
+            last = object;
+    // Only the highlight follows: a selection event here would toggle the part again.
+    wxEventBlocker quiet(sceneTree, wxEVT_TREE_SEL_CHANGED);
+    if (last && last->treeItem.IsOk())
+        sceneTree->SelectItem(last->treeItem);
+    else
+        sceneTree->Unselect();  // UnselectAll would leave the item current, still the tree's selection
+}
+
 void ZeblinFrame::OnTreeSelChanged(wxTreeEvent& event) {
     if (!IsSceneTreeEvent(event)) return;
     const wxTreeItemId item = event.GetItem();
@@ -259,9 +275,13 @@ void ZeblinFrame::OnTreeSelChanged(wxTreeEvent& event) {
     if (data->object) {
         SceneData& object = *data->object;
         if (scene->sceneKind != Scene3D::ImageStack && object.actor && !object.actor->GetVisibility()) {
-            // Shown again after the view's hide key.
-            object.actor->VisibilityOn();
-            object.actor->PickableOn();
+            // Shown again after the view's hide key, as the key itself shows it.
+            if (scene->sceneKind == Scene3D::Assembly) {
+                scene->SetPartShown(object.index, true);
+            } else {
+                object.actor->VisibilityOn();
+                object.actor->PickableOn();
+            }
         }
         if (scene->sceneKind == Scene3D::Assembly) {
             SelectPartFromTree(scene, object.index, wxGetKeyState(WXK_SHIFT));

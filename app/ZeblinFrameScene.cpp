@@ -23,7 +23,7 @@ namespace {
 constexpr int kCameraMenu = 3, kViewMenu = 2;  // positions in every menu bar
 constexpr int kFirstCameraId = 10074, kLastCameraId = 10079;
 constexpr int kFirstViewModeId = 10069, kLastViewModeId = 10073;
-constexpr int kBoundingBoxId = 10080, kShowFileBrowserId = 10056, kLightingId = 10081;
+constexpr int kBoundingBoxId = 10080, kShowFileBrowserId = 10056, kLightingId = 10081, kScalarBarId = 10082;
 
 Scene3D* SceneOf(ScenePanel* page) {
     return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
@@ -103,6 +103,9 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
         CheckItem(bar->FindItem(kBoundingBoxId), page->boundingBoxShown);
         CheckItem(bar->FindItem(kShowFileBrowserId), wxGetApp().showFileBrowser);
         if (scene) CheckItem(bar->FindItem(kLightingId), scene->lightingOn);
+        // The item says whether a time series shows its bar while a field colours it.
+        CheckItem(bar->FindItem(kScalarBarId),
+                  scene && scene->sceneKind == Scene3D::TimeSeries && scene->showScalarBar);
     }
     SetAnimationButton(false);
     CheckOneOf(bar, kCameraMenu, kFirstCameraId, kLastCameraId, kFirstCameraId + page->cameraView);
@@ -174,9 +177,14 @@ void ZeblinFrame::SetAnimationButton(bool playing) {
 }
 
 void ZeblinFrame::OnLoadFinished(wxCommandEvent&) {
-    // A series whose later steps widened its bounds is fitted again once all its steps are in.
+    // A series whose later steps widened its bounds is fitted again once all its steps are in; so is
+    // an assembly that got parts from its loader (the later files of an open, appended files), which
+    // the camera would otherwise leave out of view.
     Scene3D* scene = SceneOf(GetCurrentPage());
-    if (scene && scene->sceneKind == Scene3D::TimeSeries && scene->boundsChanged)
+    if (!scene) return;
+    const bool refit = (scene->sceneKind == Scene3D::TimeSeries && scene->boundsChanged) ||
+                       (scene->sceneKind == Scene3D::Assembly && !scene->objects.empty());
+    if (refit)
         scene->SetViewDirection(scene->viewDirection[0], scene->viewDirection[1], scene->viewDirection[2],
                                 true);
 }

@@ -159,3 +159,8 @@ int RefillChoice(wxChoice* choice, wxArrayString& names, const wxString& name, b
     if (!names.empty()) choice->Append(names);
     return name.empty() ? -1 : names.Index(name, caseSensitive);
 }
+
+void SetWidthAtLeastBest(wxWindow* window, int width) {
+    if (!window) return;
+    window->SetMinSize(wxSize(std::max(width, window->GetBestSize().x), window->GetMinSize().y));
+}

@@ -37,6 +37,11 @@ class vtkObject;
 class wxChoice;
 class wxArrayString;
 class wxString;
+class wxWindow;
+
+// Gives a control the width it was laid out with, or its best width in the user's font and language
+// when that is more: a label, box or field narrower than its text cuts the text.
+void SetWidthAtLeastBest(wxWindow* window, int width);
 
 // The observer function of a VTK algorithm's progress event; client data is the caller's
 // wxProgressDialog. Shows the progress (at most 99) with "%d%% processed."; Cancel in the dialog

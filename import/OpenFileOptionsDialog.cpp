@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 
 #include "base/AppBase.h"
+#include "base/Helpers.h"
 #include "import/OpenOptionsModel.h"
 #include "platform/KnownFolders.h"
 
@@ -48,15 +49,19 @@ void OpenFileOptionsDialog::CreateControls() {
     top->Add(grid, 0, wxALL, 5);
     auto empty = [&] { grid->Add(0, 0, 0, 0, 0); };
 
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Display Profile:"), wxDefaultPosition, wxSize(160, -1), 0),
-              0, wxALL, 5);
+    // Every label at least as wide as its text needs in the user's font and language.
+    auto label = [&](const wxString& text, int width) {
+        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxSize(width, -1), 0);
+        SetWidthAtLeastBest(l, width);
+        grid->Add(l, 0, wxALL, 5);
+    };
+    label(_("Display Profile:"), 160);
     profileChoice = new wxChoice(this, 10001, wxDefaultPosition, wxDefaultSize, wxArrayString(), 0);
     grid->Add(profileChoice, 0, wxALL, 5);
 
-    auto check = [&](int id, const wxString& label, const wxString& tip) {
-        auto* box = new wxCheckBox(this, id, label, wxDefaultPosition, wxSize(160, -1), 0);
-        // At least as wide as the box and its label need in the user's font and language.
-        box->SetMinSize(wxSize(std::max(160, box->GetBestSize().x), -1));
+    auto check = [&](int id, const wxString& text, const wxString& tip) {
+        auto* box = new wxCheckBox(this, id, text, wxDefaultPosition, wxSize(160, -1), 0);
+        SetWidthAtLeastBest(box, 160);
         box->SetValue(false);
         if (!tip.empty()) box->SetToolTip(tip);
         grid->Add(box, 0, wxALL, 5);
@@ -72,15 +77,12 @@ void OpenFileOptionsDialog::CreateControls() {
         check(10007, _("Use Extended Reader"), _("Use Extended Reader (OBJ and STL only)."));
     backgroundImageCheck = check(10006, _("Use Background Image"), wxString());
 
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Group Name:"), wxDefaultPosition, wxSize(140, -1), 0), 0,
-              wxALL, 5);
+    label(_("Group Name:"), 140);
     groupNameText = new wxTextCtrl(this, 10003, wxString(), wxDefaultPosition, wxSize(140, -1), 0);
     groupNameText->SetToolTip(_("For Assembly Mode, optional name for grouping common subparts."));
     grid->Add(groupNameText, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
-    grid->Add(
-        new wxStaticText(this, wxID_ANY, _("Read every nth value:"), wxDefaultPosition, wxSize(140, -1), 0),
-        0, wxALL, 5);
+    label(_("Read every nth value:"), 140);
     everyNthText = new wxTextCtrl(this, 10008, wxString(), wxDefaultPosition, wxSize(140, -1), 0,
                                   CountValidator(&everyNthValue, 1, std::numeric_limits<int32_t>::max()));
     everyNthText->SetToolTip(_("Read only every nth value for speedup and memory saving."));

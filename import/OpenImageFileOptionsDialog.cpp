@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "base/AppBase.h"
+#include "base/Helpers.h"
 #include "import/OpenOptionsModel.h"
 #include "platform/KnownFolders.h"
 
@@ -40,27 +41,33 @@ void OpenImageFileOptionsDialog::CreateControls() {
     grid->AddGrowableCol(1, 1);
     top->Add(grid, 0, wxALL, 5);
     auto empty = [&] { grid->Add(0, 0, 0, 0, 0); };
+    // One width for the labels and boxes, or the width a text needs in the user's font and language.
     const wxSize width(140, -1);
+    auto label = [&](const wxString& text) {
+        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, width, 0);
+        SetWidthAtLeastBest(l, width.x);
+        grid->Add(l, 0, wxALL, 5);
+    };
 
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Display Profile:"), wxDefaultPosition, width, 0), 0, wxALL,
-              5);
+    label(_("Display Profile:"));
     profileChoice = new wxChoice(this, 10004, wxDefaultPosition, wxDefaultSize, wxArrayString(), 0);
     grid->Add(profileChoice, 0, wxALL, 5);
 
     lithophaneCheck = new wxCheckBox(this, 10001, _("Create &Lithophane"), wxDefaultPosition, width, 0);
+    SetWidthAtLeastBest(lithophaneCheck, width.x);
     lithophaneCheck->SetValue(false);
     lithophaneCheck->SetToolTip(_("Create lithophane from 2D image."));
     grid->Add(lithophaneCheck, 0, wxALL, 5);
     empty();
 
     invertLithophaneCheck = new wxCheckBox(this, 10003, _("&Invert Lithophane"), wxDefaultPosition, width, 0);
+    SetWidthAtLeastBest(invertLithophaneCheck, width.x);
     invertLithophaneCheck->SetValue(false);
     invertLithophaneCheck->SetToolTip(_("Normal:  White=high, black=low.  Inverted: Black=high, white=low."));
     grid->Add(invertLithophaneCheck, 0, wxALL, 5);
     empty();
 
-    grid->Add(new wxStaticText(this, wxID_ANY, _("Lithophane &Scale:"), wxDefaultPosition, width, 0), 0,
-              wxALL, 5);
+    label(_("Lithophane &Scale:"));
     lithophaneScaleText = new wxTextCtrl(this, 10002, wxString(), wxDefaultPosition, width, 0,
                                          CountValidator(&lithophaneScaleValue, 1, 1000));
     lithophaneScaleText->SetToolTip(_("Lithophane depth scale."));

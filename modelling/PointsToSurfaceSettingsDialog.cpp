@@ -9,6 +9,7 @@
 #include <wx/valnum.h>
 
 #include "base/AppBase.h"
+#include "base/Helpers.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(PointsToSurfaceSettingsDialog, PromptDialog);
 
@@ -23,11 +24,12 @@ PointsToSurfaceSettingsDialog::~PointsToSurfaceSettingsDialog() = default;
 
 void PointsToSurfaceSettingsDialog::CreateControls() {
     wxFlexGridSizer* grid = BeginLayout(7);
-    // Labels and boxes share one width so that the fields line up.
+    // Labels and boxes share one width so that the fields line up, or the width their text needs.
     const wxSize width(140, -1);
     const auto label = [&](const wxString& text) {
-        grid->Add(new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, width, 0, "staticText"), 0, wxALL,
-                  5);
+        auto* l = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, width, 0, "staticText");
+        SetWidthAtLeastBest(l, width.x);
+        grid->Add(l, 0, wxALL, 5);
     };
     const auto number = [&](const wxString& text, wxWindowID id, double* member, const wxString& tip) {
         label(text);
@@ -40,6 +42,7 @@ void PointsToSurfaceSettingsDialog::CreateControls() {
     };
     const auto check = [&](wxWindowID id, const wxString& text, const wxString& tip) {
         auto* box = new wxCheckBox(this, id, text, wxDefaultPosition, width, 0, wxDefaultValidator, "check");
+        SetWidthAtLeastBest(box, width.x);
         box->SetToolTip(tip);
         grid->Add(box, 0, wxALL, 5);
         grid->Add(0, 0, 0, wxALL, 5);

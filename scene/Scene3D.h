@@ -348,6 +348,9 @@ class Scene3D {
     // mode 0 deselects, 1 selects, any other value toggles.
     void SetPartSelected(int index, int mode, bool render);
     void SelectPart(int index, bool select, bool keepOthers, bool render);
+    // Shows or hides the part at the index (the view's hide key, a click on its tree item): its
+    // actor's visibility and pickability; a CAD part's earlier selection data in the shape picker go.
+    void SetPartShown(int index, bool shown);
     // Field names separated by ","; false after an error box, leaving no definition.
     bool DefineVectors(const std::string& definition, double scale);
     // Makes the object show as spheres sized by the field (times scale). The points stay the object's

@@ -9,7 +9,9 @@
 #include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkCaptionActor2D.h>
+#include <vtkCellData.h>
 #include <vtkCoordinate.h>
+#include <vtkDataArray.h>
 #include <vtkHedgeHog.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
@@ -37,6 +39,7 @@
 #include <wx/menu.h>
 
 #include "base/AppBase.h"
+#include "scene/CadShapePicker.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -339,6 +342,20 @@ void Scene3D::SelectPart(int index, bool select, bool keepOthers, bool render) {
     SetPartSelected(index, -1, render);
 }
 
+void Scene3D::SetPartShown(int index, bool shown) {
+    if (index < 0) return;
+    const std::shared_ptr<SceneData> object =
+        index < static_cast<int>(objects.size()) ? objects[index] : std::shared_ptr<SceneData>();
+    vtkActor* actor = object && object->actor                       ? object->actor.GetPointer()
+                      : index < static_cast<int>(partActors.size()) ? partActors[index].GetPointer()
+                                                                    : nullptr;
+    if (!actor) return;
+    actor->SetVisibility(shown);
+    actor->SetPickable(shown);
+    // Sub-shapes picked before the part was hidden are not to be picked or shown again with it.
+    if (shapePicker && object && object->cadShape) shapePicker->RemoveSelectionModes(object->cadShape);
+}
+
 bool Scene3D::DefineVectors(const std::string& definition, double scale) {
     if (sceneKind != TimeSeries) return false;
     vectorComponents.clear();
@@ -376,8 +393,13 @@ vtkSmartPointer<vtkPointSet> Scene3D::CreateSphereGlyphs(std::shared_ptr<SceneDa
                                                          int resolution) {
     if (!object) return nullptr;
     if (!object->dataSet || object->glyphsBuilt) return object->dataSet;
-    // Spheres scale by a value per point; a size field on cells has none.
-    if (!object->dataSet->GetPointData()->GetArray(sizeField.c_str())) return object->dataSet;
+    // The size of point i's sphere is value i of the field: on the points, else on the cells, which
+    // then need a value for every point.
+    vtkDataArray* size = object->dataSet->GetPointData()->GetArray(sizeField.c_str());
+    const bool onCells = !size;
+    if (!size) size = object->dataSet->GetCellData()->GetArray(sizeField.c_str());
+    if (!size || (onCells && size->GetNumberOfTuples() < object->dataSet->GetNumberOfPoints()))
+        return object->dataSet;
 
     const int r = resolution > 0 ? resolution : 30;
     if (!sphereSource) {
@@ -391,6 +413,7 @@ vtkSmartPointer<vtkPointSet> Scene3D::CreateSphereGlyphs(std::shared_ptr<SceneDa
 
     object->glyphsBuilt = true;
     object->glyphSizeField = sizeField;
+    object->glyphSizeOnCells = onCells;
     object->glyphScale = scale;
     object->glyphResolution = r;
     return object->dataSet;

@@ -114,13 +114,7 @@ void Scene3D::OnChar(char key) {
         case ViewKeyAction::HidePart:
             if (selectedPart >= 0 && selectedPart < static_cast<int>(partActors.size()) &&
                 partActors[selectedPart]) {
-                vtkLODActor* actor = partActors[selectedPart];
-                const bool show = !actor->GetVisibility();
-                actor->SetVisibility(show);
-                actor->SetPickable(show);
-                if (shapePicker && selectedPart < static_cast<int>(objects.size()) &&
-                    objects[selectedPart]->cadShape)
-                    shapePicker->RemoveSelectionModes(objects[selectedPart]->cadShape);
+                SetPartShown(selectedPart, !partActors[selectedPart]->GetVisibility());
                 Render();
             }
             break;

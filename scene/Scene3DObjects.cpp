@@ -556,7 +556,7 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
                              sphereSource && shown.GetPointer() == dataSet;
         if (spheres)
             sceneMapper->SetSphereGlyphs(sphereSource, currentObject->glyphSizeField,
-                                         currentObject->glyphScale);
+                                         currentObject->glyphScale, currentObject->glyphSizeOnCells);
         else
             sceneMapper->ClearSphereGlyphs();
     }

@@ -210,6 +210,7 @@ class SceneData {
     vtkSmartPointer<vtkPolyData> filteredDataSet;
     bool glyphsBuilt = false;  // shown as spheres sized by glyphSizeField
     std::string glyphSizeField;
+    bool glyphSizeOnCells = false;  // the field is stored on cells: value i sizes the sphere of point i
     double glyphScale = 1.0;
     int glyphResolution = 30;
     vtkSmartPointer<vtkImageData> imageData;

@@ -24,10 +24,14 @@ void ScenePolyDataMapper::ClearFixedBounds() {
 }
 
 void ScenePolyDataMapper::SetSphereGlyphs(vtkPolyDataAlgorithm* sphere, const std::string& sizeArray,
-                                          double scale) {
+                                          double scale, bool onCells) {
     if (!glyphMapper_) glyphMapper_ = vtkSmartPointer<vtkGlyph3DMapper>::New();
     glyphMapper_->SetSourceConnection(sphere->GetOutputPort());
-    glyphMapper_->SetScaleArray(sizeArray.c_str());
+    // The glyph mapper reads the scale of point i at position i of the array, wherever it is stored.
+    glyphMapper_->SetInputArrayToProcess(
+        vtkGlyph3DMapper::SCALE, 0, 0,
+        onCells ? vtkDataObject::FIELD_ASSOCIATION_CELLS : vtkDataObject::FIELD_ASSOCIATION_POINTS,
+        sizeArray.c_str());
     glyphMapper_->SetScaleModeToScaleByMagnitude();
     glyphMapper_->SetScaleFactor(scale);
     glyphMapper_->ScalingOn();

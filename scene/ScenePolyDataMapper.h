@@ -23,8 +23,10 @@ class ScenePolyDataMapper : public vtkOpenGLPolyDataMapper {
     bool HasFixedBounds() const { return useFixedBounds_; }
     const double* GetFixedBounds() const { return fixedBounds_; }
 
-    // Draws spheres of radius (value of sizeArray) x scale from the source (a unit sphere).
-    void SetSphereGlyphs(vtkPolyDataAlgorithm* sphere, const std::string& sizeArray, double scale);
+    // Draws spheres of radius (value of sizeArray) x scale from the source (a unit sphere). The array
+    // is a point array, or with onCells a cell array whose value i sizes the sphere of point i.
+    void SetSphereGlyphs(vtkPolyDataAlgorithm* sphere, const std::string& sizeArray, double scale,
+                         bool onCells = false);
     void ClearSphereGlyphs();
     bool ShowsSphereGlyphs() const { return glyphMapper_ != nullptr; }
     vtkGlyph3DMapper* GetGlyphMapper() const { return glyphMapper_; }

@@ -171,9 +171,13 @@ void ChartPageBuilder::ShowLegend() {
 }
 
 vtkPlot* ChartPageBuilder::AddSeries(int plotType, vtkTable* table, const std::string& xColumn,
-                                     const std::string& yColumn, int series) {
+                                     const std::string& yColumn, int series, vtkPlot* own) {
     if (!chart_) return nullptr;
-    vtkPlot* plot = chart_->AddPlot(plotType);
+    vtkPlot* plot = own;
+    if (own)
+        chart_->AddPlot(own);
+    else
+        plot = chart_->AddPlot(plotType);
     if (!plot) return nullptr;
     if (plotType == vtkChart::LINE)
         if (auto* points = vtkPlotPoints::SafeDownCast(plot))

@@ -84,9 +84,9 @@ class ChartPageBuilder {
     void ShowLegend();
     // Series k: a plot of the type (0 line, 1 points, 2 bar) of the two named columns of the table,
     // in Charts colour k (modulo the list), with the profile's pen width and, for lines, the marker of
-    // series k.
+    // series k. A plot made by the caller (of that type) is added in place of one the chart makes.
     vtkPlot* AddSeries(int plotType, vtkTable* table, const std::string& xColumn, const std::string& yColumn,
-                       int series);
+                       int series, vtkPlot* own = nullptr);
     // The last step: the interactor initialised, the key observer on it and a render. With
     // multisamplingOff the render window draws without multisampling.
     void Finish(bool multisamplingOff);

@@ -186,3 +186,44 @@ vtkSmartPointer<vtkTable> MakeDistributionTable(const DistributionBins& bins, co
     }
     return table;
 }
+
+DistributionExtent DistributionExtentOf(const DistributionSpec& spec) {
+    const int bins = spec.bins > 0 ? spec.bins : 1;
+    DistributionExtent e;
+    if (spec.integer) {
+        e.low = static_cast<double>(IntegerStart(spec.min));
+        e.binWidth = 1;
+    } else {
+        e.low = spec.min;
+        e.binWidth = (spec.max - spec.min) / bins;
+    }
+    e.high = e.low + e.binWidth * bins;
+    return e;
+}
+
+std::vector<int> DistributionAxisGroups(const std::vector<DistributionExtent>& extents) {
+    constexpr double kLeastShare = 0.2;
+    std::vector<int> groups;
+    double low[2] = {0, 0}, high[2] = {0, 0};
+    bool used[2] = {false, false};
+    // The smaller of the two spans as a share of the axis both would take together.
+    auto share = [&](int g, const DistributionExtent& e) {
+        const double width = std::max(high[g], e.high) - std::min(low[g], e.low);
+        if (!(width > 0)) return 1.0;
+        return std::min(high[g] - low[g], e.high - e.low) / width;
+    };
+    for (const DistributionExtent& e : extents) {
+        int g = 0;
+        if (used[0] && share(0, e) < kLeastShare) g = !used[1] || share(1, e) > share(0, e) ? 1 : 0;
+        if (!used[g]) {
+            low[g] = e.low;
+            high[g] = e.high;
+            used[g] = true;
+        } else {
+            low[g] = std::min(low[g], e.low);
+            high[g] = std::max(high[g], e.high);
+        }
+        groups.push_back(g);
+    }
+    return groups;
+}

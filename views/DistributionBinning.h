@@ -39,3 +39,18 @@ DistributionBins BinDistribution(vtkDataArray* values, const vtkIdType* at, vtkI
 // valuesName).
 vtkSmartPointer<vtkTable> MakeDistributionTable(const DistributionBins& bins, const std::string& countsName,
                                                 const std::string& valuesName);
+
+// The span a series' bins take on the horizontal axis: from the first bin's label to the end of the
+// last bin (integer bins are one wide), and the width of one bin.
+struct DistributionExtent {
+    double low = 0, high = 0;
+    double binWidth = 0;
+};
+DistributionExtent DistributionExtentOf(const DistributionSpec& spec);
+
+// Which horizontal axis each series of a distribution chart is drawn against: 0 the bottom axis,
+// 1 the top axis. The first series takes the bottom one; a series whose span would take less than
+// a fifth of the axis it shares (or squeeze the others' to less) goes to the top axis, so that a
+// field of a much narrower or wider range than the first keeps its bins apart. With both axes
+// taken, a series joins the one it squeezes least.
+std::vector<int> DistributionAxisGroups(const std::vector<DistributionExtent>& extents);

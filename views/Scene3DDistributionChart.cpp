@@ -6,6 +6,8 @@
 #include <vtkAxis.h>
 #include <vtkChart.h>
 #include <vtkChartXY.h>
+#include <vtkObjectFactory.h>
+#include <vtkPlotBar.h>
 #include <vtkTable.h>
 #include <wx/checklst.h>
 #include <wx/radiobox.h>
@@ -25,6 +27,49 @@ namespace {
 
 // More bins than this would only allocate: a chart shows a few hundred at most.
 constexpr int MaxBins = 100000;
+
+// The bars of one series. The chart gives all its bar plots one width, taken from the spacing of the
+// first plot's values, and sets them side by side: the bars of a field whose bins are much narrower
+// than the first field's would overlap into one block. These keep the width of their own bins (their
+// share of it where several series stand side by side on one axis) and their place in the group.
+class DistributionBarPlot : public vtkPlotBar {
+  public:
+    static DistributionBarPlot* New();
+    vtkTypeMacro(DistributionBarPlot, vtkPlotBar);
+
+    void SetBinLayout(double binWidth, int index, int count, float fraction) {
+        const int n = count > 0 ? count : 1;
+        width_ = static_cast<float>(binWidth * fraction / n);
+        offset_ = (n - 1 - 2 * index) * width_ / 2;
+        Apply();
+    }
+    // What the chart sets for every bar plot gives way to the series' own layout.
+    void SetWidth(float) override { Apply(); }
+    void SetOffset(float) override { Apply(); }
+
+  protected:
+    DistributionBarPlot() = default;
+
+  private:
+    void Apply() {
+        if (Width == width_ && Offset == offset_) return;
+        Width = width_;
+        Offset = offset_;
+        Modified();
+    }
+    float width_ = 1, offset_ = 0;
+};
+vtkStandardNewMacro(DistributionBarPlot);
+
+std::string JoinedNames(const std::vector<FieldInfo*>& fields, const std::vector<int>& groups, int group) {
+    std::string names;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (groups[i] != group) continue;
+        if (!names.empty()) names += ", ";
+        names += fields[i]->GetDisplayName();
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -60,23 +105,49 @@ void Scene3D::ShowDistributionChart() {
     const bool percent = (chartType & 1) != 0;
     const int plotType = chartType > 1 ? vtkChart::LINE : vtkChart::BAR;
 
+    // Every field's range first: it decides which horizontal axis the field's bins are drawn against.
+    // The range query is quiet, so asking twice changes nothing.
+    std::vector<DistributionSpec> specs(fields.size());
+    std::vector<bool> ranged(fields.size(), false);
+    std::vector<DistributionExtent> extents;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        FieldInfo* field = fields[i];
+        double range[2] = {0, 0};
+        // Coordinates take the step's bounds, which the range query reports as no array range.
+        const bool coordinate = field->isX || field->isY || field->isZ;
+        // Without a range (the filter passes no item) there is nothing to bin either.
+        ranged[i] = (ApplyRangeFilter(step, field, range, true) || coordinate) && range[1] - range[0] > 0;
+        specs[i].min = range[0];
+        specs[i].max = range[1];
+        specs[i].bins = bins;
+        specs[i].integer = field->isInteger;
+        specs[i].percent = percent;
+        // The series up to the first without a range are drawn.
+        if (ranged[i] && extents.size() == i) extents.push_back(DistributionExtentOf(specs[i]));
+    }
+    const std::vector<int> groups = DistributionAxisGroups(extents);
+    int barsOn[2] = {0, 0};
+    for (size_t i = 0; i < groups.size(); ++i) ++barsOn[groups[i]];
+    const bool twoAxes = barsOn[1] > 0;
+
     ChartPageBuilder page(*this, _("Dist: ") + step->sourceFile.GetName(), title);
     if (!page.HasPage()) return;
     vtkChartXY* chart = page.Chart();
     page.StyleAxis(vtkAxis::LEFT, (percent ? _("Frequency (%)") : _("Frequency")).utf8_string());
-    page.StyleAxis(vtkAxis::BOTTOM, fields.size() == 1 ? fields[0]->GetDisplayName() : std::string());
+    // Fields of very different ranges each keep an axis of their own, titled with their names.
+    page.StyleAxis(vtkAxis::BOTTOM, fields.size() == 1 ? fields[0]->GetDisplayName()
+                                    : twoAxes          ? JoinedNames(fields, groups, 0)
+                                                       : std::string());
+    if (twoAxes) page.StyleAxis(vtkAxis::TOP, JoinedNames(fields, groups, 1));
     if (fields.size() > 1) page.ShowLegend();
 
     const ChartItems items(ChartDataSet(*step));
     std::set<std::string> used;
     int series = 0;
-    for (FieldInfo* field : fields) {
-        double range[2] = {0, 0};
-        // Coordinates take the step's bounds, which the range query reports as no array range.
-        const bool coordinate = field->isX || field->isY || field->isZ;
-        const bool ranged = ApplyRangeFilter(step, field, range, true) || coordinate;
-        // Without a range (the filter passes no item) there is nothing to bin either.
-        if (!ranged || !(range[1] - range[0] > 0)) {
+    int placed[2] = {0, 0};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        FieldInfo* field = fields[i];
+        if (!ranged[i]) {
             AppBase::ShowError(parent,
                                wxString::Format(_("Range for field '%s' is 0.0.  Cannot create histogram."),
                                                 wxString::FromUTF8(field->name)),
@@ -84,20 +155,24 @@ void Scene3D::ShowDistributionChart() {
             return;
         }
         const ChartFieldValues values = ChartValuesOf(*step, field, items);
-        DistributionSpec spec;
-        spec.min = range[0];
-        spec.max = range[1];
-        spec.bins = bins;
-        spec.integer = field->isInteger;
-        spec.percent = percent;
         const DistributionBins counted =
-            BinDistribution(vtkDataArray::SafeDownCast(values.array), values.at, values.count, spec);
+            BinDistribution(vtkDataArray::SafeDownCast(values.array), values.at, values.count, specs[i]);
         if (series == 0 && field->isInteger && field->isDiscrete)
             chart->GetAxis(vtkAxis::BOTTOM)->SetTickLabelAlgorithm(vtkAxis::TICK_WILKINSON_EXTENDED);
         const std::string countsName = UniqueChartColumnName(*field, used);
         const std::string valuesName = field->name + " Values";
         vtkSmartPointer<vtkTable> table = MakeDistributionTable(counted, countsName, valuesName);
-        page.AddSeries(plotType, table, valuesName, countsName, series++);
+        const int group = groups[i];
+        vtkSmartPointer<DistributionBarPlot> bars;
+        if (plotType == vtkChart::BAR) {
+            bars = vtkSmartPointer<DistributionBarPlot>::New();
+            bars->SetBinLayout(extents[i].binWidth, placed[group], barsOn[group],
+                               chart->GetBarWidthFraction());
+        }
+        ++placed[group];
+        vtkPlot* plot = page.AddSeries(plotType, table, valuesName, countsName, series++, bars);
+        // Corner 3 draws against the top and the left axis.
+        if (plot && group == 1) chart->SetPlotCorner(plot, 3);
     }
     page.Finish(false);
 }

@@ -3,12 +3,15 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/timer.h>
 
 #include "base/ModalChoiceDialog.h"
 
 class wxBoxSizer;
 class wxCheckBox;
 class wxCheckListBox;
+class wxFlexGridSizer;
+class wxScrolledWindow;
 class wxTextCtrl;
 class wxUpdateUIEvent;
 
@@ -38,6 +41,10 @@ class TimelineChartSetupDialog : public ModalChoiceDialog {
     wxTextCtrl* titleText = nullptr;
     wxCheckListBox* fieldsList = nullptr;
     wxCheckBox* yLogScaleCheck = nullptr;
+    // The headings, fieldsList and the four columns, in a grid that scrolls when it is taller than
+    // the screen leaves room for.
+    wxScrolledWindow* fieldsArea = nullptr;
+    wxFlexGridSizer* fieldsGrid = nullptr;
     double timeScale = 1.0;  // bound to timeScaleText
 
     // The four boxes of field i, in statistic order (null past the fields).
@@ -51,7 +58,20 @@ class TimelineChartSetupDialog : public ModalChoiceDialog {
     // confirmed at once with Enter has had no update of the interface yet.
     void OnOK(wxCommandEvent& event);
 
+    // Puts each field's boxes on the field's line of the list, which is made tall enough to show all
+    // its lines (the boxes cannot scroll with it). The lines' places are known only once the list is
+    // drawn: false until then.
+    bool AlignStatisticBoxes();
+
   private:
+    // The scrolled area as tall as its grid, or as the screen leaves room for.
+    void FitFieldsArea();
+    void OnShow(wxShowEvent& event);
+    void OnAlignTimer(wxTimerEvent& event);
+
+    wxTimer alignTimer_;
+    int alignTries_ = 0;
+
     wxDECLARE_DYNAMIC_CLASS(TimelineChartSetupDialog);
     wxDECLARE_EVENT_TABLE();
 };

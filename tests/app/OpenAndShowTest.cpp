@@ -169,3 +169,52 @@ TEST(OpenAndShow, DamagedFilesGetOneErrorBoxEachAndTheNextGoodFileOpens) {
     frame->Destroy();
     RunPending();
 }
+
+TEST(OpenAndShow, APartAppendedToAnAssemblyIsInView) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture app;
+    TempDir dir;
+    const wxString first = wxString::FromUTF8(WriteSphereStl(dir.File("near.stl"), 8));
+    const wxString far = wxString::FromUTF8(WriteSphereStl(dir.File("far.stl"), 8, 60));
+    ZeblinFrame* frame = OpenAssembly(wxArrayString(1, &first));
+    Scene3D* scene = frame->GetCurrentScene();
+    ASSERT_TRUE(scene && scene->objects.size() == 1u);
+    ASSERT_TRUE(ReadyView(scene));
+
+    // File > Open of the far part, appended to the page.
+    auto previousFiles = ZeblinFrame::SetOpenFilePrompt(
+        [&](wxWindow*, const wxString&, const wxString&, int*, wxArrayString* paths) {
+            paths->Add(far);
+            return true;
+        });
+    auto previousOptions = ZeblinFrame::SetOptionsPrompt([](wxDialog* dialog) {
+        if (auto* options = dynamic_cast<OpenFileOptionsDialog*>(dialog))
+            options->assemblyRadio->SetValue(true);
+        return int(wxID_APPLY);
+    });
+    wxCommandEvent open(wxEVT_MENU, ID_OPEN_FILE);
+    frame->ProcessWindowEvent(open);
+    ZeblinFrame::SetOpenFilePrompt(std::move(previousFiles));
+    ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
+    ASSERT_TRUE(PumpUntil([&] {
+        RunPending();
+        return scene->objects.size() == 2u && !scene->loaderThread;
+    }));
+    PumpFor(200);
+    RunPending();
+
+    // Both parts' centres lie inside the view, as after opening the two together.
+    const int* window = scene->renderer->GetRenderWindow()->GetSize();
+    const int size[2] = {window[0], window[1]};
+    for (const auto& part : scene->objects) {
+        scene->renderer->SetWorldPoint(part->center[0], part->center[1], part->center[2], 1);
+        scene->renderer->WorldToDisplay();
+        const double* at = scene->renderer->GetDisplayPoint();
+        EXPECT_GT(at[0], 0) << part->sourceFile.GetName();
+        EXPECT_LT(at[0], size[0]) << part->sourceFile.GetName();
+        EXPECT_GT(at[1], 0) << part->sourceFile.GetName();
+        EXPECT_LT(at[1], size[1]) << part->sourceFile.GetName();
+    }
+    frame->Destroy();
+    RunPending();
+}

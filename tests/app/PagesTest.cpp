@@ -22,6 +22,8 @@
 
 #include "FrameTestSupport.h"
 #include "app/TextPage.h"
+#include "scene/CadShape.h"
+#include "scene/CadShapePicker.h"
 #include "modelling/PromptForProfileDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -339,13 +341,19 @@ TEST_F(PagesTest, TreeClicksSelectDeselectAndTogglePartsAndShowHiddenOnes) {
     using B = std::vector<bool>;
 
     scene->SetPartSelected(0, 1, false);
-    scene->objects[1]->actor->VisibilityOff();  // hidden with the view's key
+    // A CAD part whose faces were pickable, hidden with the view's key: shown again from the tree, it
+    // has lost its earlier selection data as the key's showing would drop them.
+    scene->objects[1]->cadShape = std::make_shared<CadShape>(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), 7);
+    scene->shapePicker = vtkSmartPointer<CadShapePicker>::New();
+    scene->shapePicker->SetSelectionMode(scene->objects[1]->cadShape, CadSelectionMode::Face);
+    scene->objects[1]->actor->VisibilityOff();
     scene->objects[1]->actor->PickableOff();
     SendTreeEvent(wxEVT_TREE_SEL_CHANGED, items[1]);
     EXPECT_EQ(selected(), (B{false, true, false}));
     EXPECT_EQ(scene->selectedPart, 1);
     EXPECT_TRUE(scene->objects[1]->actor->GetVisibility());
     EXPECT_TRUE(scene->objects[1]->actor->GetPickable());
+    EXPECT_TRUE(scene->shapePicker->GetSelectionModes(scene->objects[1]->cadShape).empty());
 
     SendTreeEvent(wxEVT_TREE_SEL_CHANGED, items[1]);  // clicking the selected part deselects it
     EXPECT_EQ(selected(), (B{false, false, false}));

@@ -33,6 +33,7 @@
 #include <wx/stopwatch.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include "FrameTestSupport.h"
@@ -233,6 +234,56 @@ TEST_F(ShapeToolCommandsTest, HollowSolidNeedsAPickedFaceAndAThicknessOtherThanZ
     EXPECT_FALSE(scene->currentPick.valid);
     EXPECT_FALSE(scene->currentPick.object);
     EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+}
+
+TEST_F(ShapeToolCommandsTest, AfterAnUndoTheTreeHighlightsWhatIsSelectedAndTheToolsFollow) {
+    Scene3D* scene = NewAssembly();
+    auto kept = AddPart(scene, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape(), "Kept");
+    auto deleted = AddPart(scene, BRepPrimAPI_MakeBox(gp_Pnt(3, 0, 0), 1, 1, 1).Shape(), "Deleted");
+    wxTreeCtrl* tree = frame->sceneTree;
+    auto toolsEnabled = [this] {
+        wxUpdateUIEvent update(ID_EDIT_GEOMETRY);
+        frame->OnUpdateSelectionCommand(update);
+        return update.GetEnabled();
+    };
+    auto highlighted = [tree]() -> std::shared_ptr<SceneData> {
+        const wxTreeItemId item = tree->GetSelection();
+        auto* data = item.IsOk() ? dynamic_cast<ZeblinTreeItemData*>(tree->GetItemData(item)) : nullptr;
+        return data ? data->object : nullptr;
+    };
+
+    tree->SelectItem(deleted->treeItem);  // a click on the part's item
+    RunPending();
+    ASSERT_TRUE(deleted->isSelected);
+    Command(ID_DELETE);
+    ASSERT_EQ(scene->objects.size(), 1u);
+    // The kept part is clicked in the tree (which ends any picking); then faces are picked and a
+    // pick in the view selects the part again, its item still highlighted.
+    tree->SelectItem(kept->treeItem);
+    RunPending();
+    scene->SetPickingMode(Scene3D::PickFace, false, false);
+    scene->SetPartSelected(kept->index, 1, false);
+    ASSERT_TRUE(kept->isSelected);
+    ASSERT_EQ(highlighted(), kept);
+    ASSERT_TRUE(toolsEnabled());
+
+    // The undo brings the part back and ends the picking, which takes the selection with it: the
+    // tree no longer highlights a part, and the Tools commands say so too.
+    Command(ID_UNDO);
+    ASSERT_EQ(scene->objects.size(), 2u);
+    EXPECT_FALSE(kept->isSelected);
+    EXPECT_EQ(highlighted(), nullptr);
+    EXPECT_FALSE(toolsEnabled());
+
+    // A part selected when the undo runs stays highlighted.
+    tree->SelectItem(kept->treeItem);
+    RunPending();
+    ASSERT_TRUE(kept->isSelected);
+    scene->RemovePart({scene->objects[1]}, true, false);
+    Command(ID_UNDO);
+    EXPECT_EQ(highlighted(), kept);
+    EXPECT_TRUE(kept->isSelected);
+    EXPECT_TRUE(toolsEnabled());
 }
 
 TEST_F(ShapeToolCommandsTest, RepairHandsThePromptsTolerancesToTheRepair) {

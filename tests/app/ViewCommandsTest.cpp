@@ -269,6 +269,18 @@ TEST_F(ViewCommandsTest, ChoosingAFieldColoursTheCloudWithTheEndsOfTheTableAndDe
     expectColour(PixelOf(scene, image, 1, 0), high, "highest kept");
 }
 
+TEST_F(ViewCommandsTest, TheFieldChoiceShowsItsLongestFieldWhole) {
+    AddSeries(1);
+    wxChoice* choice = frame->fieldChoice;
+    ASSERT_NE(choice->FindString("Temperature"), wxNOT_FOUND);
+    PumpFor(100);
+    // As wide as its longest entry needs, and inside the toolbar that shows it.
+    EXPECT_GE(choice->GetSize().x, choice->GetBestSize().x);
+    const wxRect bar(frame->toolBar->GetScreenPosition(), frame->toolBar->GetClientSize());
+    EXPECT_TRUE(bar.Contains(choice->GetScreenRect()))
+        << choice->GetScreenRect().x << "+" << choice->GetScreenRect().width << " in " << bar.width;
+}
+
 TEST_F(ViewCommandsTest, TheFilterBoxIsReadWhenItIsUsedAndEachPageKeepsItsOwnExpression) {
     ScenePanel* first = AddSeries(3);
     Scene3D* scene = first->scene;
@@ -414,6 +426,12 @@ TEST_F(ViewCommandsTest, ScalarBarActsOnTimeSeriesOnly) {
 
     Scene3D* series = AddSeries(2)->scene;
     ASSERT_TRUE(series->scalarBarWidget);
+    // The item says what the page does: a new series shows its bar as soon as a field colours it.
+    auto itemChecked = [this] {
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(ID_SCALAR_BAR);
+        return item && item->IsChecked();
+    };
+    EXPECT_TRUE(itemChecked());
     // No field colours the series: the bar stays off whatever the item says.
     Run(&ZeblinFrame::OnScalarBar, ID_SCALAR_BAR, 1);
     EXPECT_TRUE(series->showScalarBar);
@@ -424,6 +442,19 @@ TEST_F(ViewCommandsTest, ScalarBarActsOnTimeSeriesOnly) {
     EXPECT_FALSE(series->showScalarBar);
     EXPECT_FALSE(series->scalarBarWidget->GetEnabled());
     EXPECT_FALSE(series->scalarBarActor->GetVisibility());
+    // Each page's own state comes back with the page; an assembly has no bar.
+    auto show = [this, &itemChecked](size_t page) {
+        frame->notebook->SetSelection(page);
+        RunPending();
+        return itemChecked();
+    };
+    EXPECT_FALSE(show(0));
+    EXPECT_FALSE(show(1));
+    series->showScalarBar = true;
+    EXPECT_FALSE(show(0));
+    EXPECT_TRUE(show(1));
+    series->showScalarBar = false;
+    frame->CheckViewMenuItem(ID_SCALAR_BAR, false);
     // Colouring again keeps the bar hidden until the item is checked.
     ChooseField("A");
     EXPECT_FALSE(series->scalarBarActor->GetVisibility());

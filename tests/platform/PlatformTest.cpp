@@ -114,12 +114,89 @@ TEST(FontLookup, FindsDejaVuAndRefusesUnknownFaces) {
     EXPECT_TRUE(fs::exists(path));
     std::string lower;
     EXPECT_TRUE(platform::LookUpFontFile("dejavu sans", lower)) << "family compared without case";
+    EXPECT_EQ(lower, path);
 
-    for (const char* face : {"No Such Face Zq", "", "DejaVu"}) {
+    // The generic fallback that fontconfig offers for any name is no font of that face.
+    for (const char* face : {"No Such Face Zq", ""}) {
         std::string p = "untouched";
         EXPECT_FALSE(platform::LookUpFontFile(face, p)) << face;
         EXPECT_EQ(p, "untouched");
     }
+    // A part of an installed family's name finds that family.
+    std::string partial;
+    ASSERT_TRUE(platform::LookUpFontFile("DejaVu", partial));
+    EXPECT_NE(partial.find("DejaVu"), std::string::npos) << partial;
+}
+
+// FONTCONFIG_FILE names a configuration for the lifetime of the object: the system's, and one alias.
+class ScopedFontConfig {
+  public:
+    explicit ScopedFontConfig(const std::string& rules) {
+        const char* old = std::getenv("FONTCONFIG_FILE");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        const std::string file =
+            dir_.Write("fonts.conf",
+                       "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                       "<include ignore_missing=\"no\">/etc/fonts/fonts.conf</include>\n" +
+                           rules + "</fontconfig>\n");
+        setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    }
+    ~ScopedFontConfig() {
+        if (had_)
+            setenv("FONTCONFIG_FILE", old_.c_str(), 1);
+        else
+            unsetenv("FONTCONFIG_FILE");
+    }
+
+  private:
+    zeblin::test::TempDir dir_;
+    bool had_ = false;
+    std::string old_;
+};
+
+std::string FontFileOf(const std::string& family) {
+    std::string path;
+    return platform::LookUpFontFile(family, path) ? path : std::string();
+}
+
+TEST(FontLookup, AConfiguredSubstituteStandsInForAFaceThatIsNotInstalled) {
+    {
+        ScopedFontConfig config(
+            "<alias binding=\"same\"><family>Zeblin Test Face</family>"
+            "<prefer><family>DejaVu Sans</family></prefer></alias>\n");
+        EXPECT_EQ(FontFileOf("Zeblin Test Face"), FontFileOf("DejaVu Sans"));
+        EXPECT_EQ(FontFileOf("Zeblin Other Face"), "") << "a face without rules has no substitute";
+    }
+    // The faces of Windows profiles on a machine with the metric-compatible and the desktop's own fonts
+    // (a face whose font is not installed here is skipped).
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"Courier New", "Liberation Mono"},
+                 {"Meiryo UI", "Cantarell"}};
+    int checked = 0;
+    for (const Case& c : cases) {
+        const std::string expected = FontFileOf(c.family);
+        if (expected.empty()) continue;
+        ++checked;
+        EXPECT_EQ(FontFileOf(c.face), expected) << c.face;
+    }
+    if (checked == 0) GTEST_SKIP() << "neither Liberation nor Cantarell fonts are installed";
+}
+
+TEST(FontLookup, ASubstituteWithoutTheLettersOfTheUsersLanguageIsPassedOver) {
+    // A script font of the UI set has digits but no Latin letters: texts would show as boxes. (The
+    // tests run in an English or the C locale, whose language fontconfig takes as English.)
+    const std::string script = FontFileOf("Noto Sans Arabic UI");
+    if (script.empty()) GTEST_SKIP() << "the Noto UI fonts are not installed";
+    ScopedFontConfig config(
+        "<alias binding=\"same\"><family>Zeblin Test Face</family>"
+        "<prefer><family>Noto Sans Arabic UI</family><family>DejaVu Sans</family></prefer></alias>\n");
+    EXPECT_EQ(FontFileOf("Zeblin Test Face"), FontFileOf("DejaVu Sans"));
+    EXPECT_EQ(FontFileOf("Noto Sans Arabic UI"), script) << "the face itself is found whatever it holds";
 }
 
 TEST(MountWatch, ReportsEachChangeOfTheTableOnce) {

@@ -1,6 +1,7 @@
 #include <vtkBalloonRepresentation.h>
 #include <vtkBalloonWidget.h>
 #include <vtkCamera.h>
+#include <vtkCellData.h>
 #include <vtkDoubleArray.h>
 #include <vtkGlyph3DMapper.h>
 #include <vtkImageData.h>
@@ -64,6 +65,52 @@ class SceneDisplayTest : public SceneObjectsFixture {
         auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
         if (!host || !PumpUntil([&] { return host->IsGLReady(); })) return nullptr;
         return host->GetRenderWindow();
+    }
+    // One point with a sphere of radius 1, sized by D on the point or, as a reader of meshes stores
+    // fields, on its vertex cell: the red sphere fills the view around the point, the background the
+    // corners.
+    void ExpectASphereAroundThePoint(bool sizeOnCells) {
+        profile->PointQuality = 16;
+        profile->SizeField = "D";
+        profile->BackgroundColor = {0, 0, 1, 1};
+        profile->ViewType = "Solid";  // the spheres' surfaces; "Points" would draw their vertices
+        Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+        vtkSmartPointer<vtkPolyData> data = MakeLine(1);
+        vtkNew<vtkFloatArray> d;
+        d->SetName("D");
+        d->InsertNextValue(1.0f);
+        if (sizeOnCells)
+            data->GetCellData()->AddArray(d);
+        else
+            data->GetPointData()->AddArray(d);
+        auto step = MakeObject(scene, "s.csv", data);
+        (*step->fieldTable)["D"] = new FieldInfo("D", "float", false, "", "Other");
+        ASSERT_TRUE(scene->AddSceneData(step, false));
+        scene->SelectStep(0, true, 0);
+        ASSERT_TRUE(step->glyphsBuilt);
+        EXPECT_EQ(step->glyphSizeOnCells, sizeOnCells);
+        scene->partActors[0]->GetProperty()->SetColor(1, 0, 0);
+        scene->partActors[0]->GetProperty()->SetPointSize(1);
+        scene->partActors[0]->GetProperty()->LightingOff();
+
+        frame->Show();
+        frame->Layout();
+        auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
+        // The view spans the sphere of radius 1 (bounds of the shown spheres) rather than one point.
+        scene->renderer->ResetCamera();
+        auto image = CaptureWindow(scene->interactor->GetRenderWindow());
+        int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
+        for (auto [x, y] :
+             {std::pair{w / 2, h / 2}, std::pair{w / 2 + h / 8, h / 2}, std::pair{w / 2, h / 2 - h / 8}}) {
+            const Rgb px = PixelAt(image, x, y);
+            EXPECT_GT(px.r, 200) << x << "," << y;
+            EXPECT_LT(px.b, 50) << x << "," << y;
+        }
+        const Rgb corner = PixelAt(image, 2, 2);
+        EXPECT_LT(corner.r, 50);
+        EXPECT_GT(corner.b, 200);
     }
     static std::vector<double> Opacities(Scene3D* scene) {
         std::vector<double> values;
@@ -336,8 +383,27 @@ TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
     EXPECT_EQ(step->glyphScale, 0.5);
 }
 
-TEST_F(SceneDisplayTest, SpheresNeedAPointArrayOfTheSizeField) {
+TEST_F(SceneDisplayTest, SpheresNeedAValueOfTheSizeFieldForEveryPoint) {
     Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    // The size field on the cells serves when it has a value for every point: value i sizes the
+    // sphere of point i. With fewer values, or no such array, the step shows as it is.
+    struct Case {
+        int cellValues;
+        bool spheres;
+    } cases[] = {{3, true}, {4, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellValues);
+        auto step = MakeObject(scene, "s.csv", MakeLine(3));
+        vtkNew<vtkFloatArray> d;
+        d->SetName("D");
+        for (int i = 0; i < c.cellValues; ++i) d->InsertNextValue(1.0f + i);
+        step->dataSet->GetCellData()->AddArray(d);
+        EXPECT_EQ(scene->CreateSphereGlyphs(step, "D", 1, 0).GetPointer(), step->dataSet.GetPointer());
+        EXPECT_EQ(step->glyphsBuilt, c.spheres);
+        EXPECT_EQ(step->glyphSizeOnCells, c.spheres);
+    }
+    scene->sphereSource = nullptr;
+
     auto step = MakeObject(scene, "s.csv", MakeLine(3));
     EXPECT_EQ(scene->CreateSphereGlyphs(step, "Missing", 1, 0).GetPointer(), step->dataSet.GetPointer());
     EXPECT_FALSE(step->glyphsBuilt);
@@ -430,42 +496,11 @@ TEST_F(SceneDisplayTest, HoverBalloonsHideWhenTheInteractionEnds) {
 }
 
 TEST_F(SceneDisplayTest, SizedSpheresCoverTheViewAroundTheirPoint) {
-    profile->PointQuality = 16;
-    profile->SizeField = "D";
-    profile->BackgroundColor = {0, 0, 1, 1};
-    profile->ViewType = "Solid";  // the spheres' surfaces; "Points" would draw their vertices
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
-    vtkSmartPointer<vtkPolyData> data = MakeLine(1);
-    vtkNew<vtkFloatArray> d;
-    d->SetName("D");
-    d->InsertNextValue(1.0f);
-    data->GetPointData()->AddArray(d);
-    auto step = MakeObject(scene, "s.csv", data);
-    (*step->fieldTable)["D"] = new FieldInfo("D", "float", false, "", "Other");
-    ASSERT_TRUE(scene->AddSceneData(step, false));
-    scene->SelectStep(0, true, 0);
-    scene->partActors[0]->GetProperty()->SetColor(1, 0, 0);
-    scene->partActors[0]->GetProperty()->SetPointSize(1);
-    scene->partActors[0]->GetProperty()->LightingOff();
+    ExpectASphereAroundThePoint(false);
+}
 
-    frame->Show();
-    frame->Layout();
-    auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
-    // The view spans the sphere of radius 1 (bounds of the shown spheres) rather than one point.
-    scene->renderer->ResetCamera();
-    auto image = CaptureWindow(scene->interactor->GetRenderWindow());
-    int w = image->GetDimensions()[0], h = image->GetDimensions()[1];
-    for (auto [x, y] :
-         {std::pair{w / 2, h / 2}, std::pair{w / 2 + h / 8, h / 2}, std::pair{w / 2, h / 2 - h / 8}}) {
-        const Rgb px = PixelAt(image, x, y);
-        EXPECT_GT(px.r, 200) << x << "," << y;
-        EXPECT_LT(px.b, 50) << x << "," << y;
-    }
-    const Rgb corner = PixelAt(image, 2, 2);
-    EXPECT_LT(corner.r, 50);
-    EXPECT_GT(corner.b, 200);
+TEST_F(SceneDisplayTest, SpheresSizedByAFieldOnTheCellsTakeTheCellValues) {
+    ExpectASphereAroundThePoint(true);
 }
 
 TEST_F(SceneDisplayTest, AFieldColoursThePointsWithTheEndsOfTheDefaultTable) {

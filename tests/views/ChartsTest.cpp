@@ -51,6 +51,7 @@
 #include "support/TestSupport.h"
 #include "views/ChartPage.h"
 #include "views/ChartSetupDialog.h"
+#include "views/DistributionBinning.h"
 #include "views/HistogramSetupDialog.h"
 #include "../scene/ViewTestSupport.h"
 #include "ChartTestSupport.h"
@@ -359,6 +360,83 @@ TEST_F(ChartsTest, DistributionTypesGiveBarsOrLinesOfCountsOrPercentages) {
     double rgb[3];
     chart->GetPlot(1)->GetColor(rgb);
     EXPECT_DOUBLE_EQ(rgb[1], 1.0) << "series 1 takes colour 2";
+}
+
+TEST_F(ChartsTest, TwoFieldsOfVeryDifferentRangesKeepTheirBinsApart) {
+    vtkSmartPointer<vtkPolyData> cloud = MakeCloud(50);
+    AddPointField<vtkFloatArray>(cloud, "Wide", [](int i) { return 20.0 * i; });    // 0 .. 980
+    AddPointField<vtkFloatArray>(cloud, "Narrow", [](int i) { return 0.02 * i; });  // 0 .. 0.98
+    AddPointField<vtkFloatArray>(cloud, "Near", [](int i) { return 10.0 * i; });    // 0 .. 490
+    ShowStep(cloud, {{"Wide", "float", false, "Wide"},
+                     {"Narrow", "float", false, "Narrow"},
+                     {"Near", "float", false, "Near"}});
+    host->Show();
+    for (int type : {0, 2}) {  // bars, lines
+        SCOPED_TRACE(type);
+        SetupScript script(DistributionChoices({"Wide", "Narrow", "Near"}, type));
+        scene->ShowDistributionChart();
+        vtkChartXY* chart = LastChart();
+        ASSERT_TRUE(chart);
+        // The chart places its axes (and shows the top one) when it is drawn.
+        auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(host->charts.back().page->scene->interactor);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady(); }));
+        view->Render();
+        ASSERT_EQ(chart->GetNumberOfPlots(), 3);
+        // The series come in list order (Narrow, Near, Wide): the narrow field draws against an
+        // axis of its own, the two of like ranges share the other.
+        vtkAxis* bottom = chart->GetAxis(vtkAxis::BOTTOM);
+        vtkAxis* top = chart->GetAxis(vtkAxis::TOP);
+        EXPECT_EQ(chart->GetPlot(0)->GetXAxis(), bottom);
+        EXPECT_EQ(chart->GetPlot(1)->GetXAxis(), top);
+        EXPECT_EQ(chart->GetPlot(2)->GetXAxis(), top);
+        EXPECT_EQ(bottom->GetTitle(), "Narrow");
+        EXPECT_EQ(top->GetTitle(), "Near, Wide");
+        EXPECT_TRUE(top->GetVisible());
+        EXPECT_TRUE(chart->GetShowLegend());
+        if (type != 0) continue;
+        // Each series' bars are narrower than its own bins and wide enough to be told apart.
+        const double bins[3] = {0.098, 49, 98};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            auto* bars = vtkPlotBar::SafeDownCast(chart->GetPlot(k));
+            ASSERT_TRUE(bars);
+            vtkAxis* axis = bars->GetXAxis();
+            EXPECT_LT(bars->GetWidth(), bins[k]);
+            const double pixels = bars->GetWidth() * std::abs(axis->GetPoint2()[0] - axis->GetPoint1()[0]) /
+                                  (axis->GetMaximum() - axis->GetMinimum());
+            EXPECT_GT(pixels, 3) << "bar of " << bars->GetWidth() << " on an axis of "
+                                 << axis->GetMaximum() - axis->GetMinimum();
+        }
+    }
+}
+
+TEST(DistributionAxisGroups, AFieldSqueezedToLessThanAFifthOfTheAxisTakesTheOtherOne) {
+    auto extent = [](double low, double high) {
+        DistributionExtent e;
+        e.low = low, e.high = high, e.binWidth = (high - low) / 10;
+        return e;
+    };
+    struct Case {
+        std::vector<DistributionExtent> extents;
+        std::vector<int> groups;
+    } cases[] = {
+        {{extent(0, 10)}, {0}},
+        {{extent(0, 10), extent(0, 2.5)}, {0, 0}},    // a quarter of the axis
+        {{extent(0, 10), extent(0, 1)}, {0, 1}},      // a tenth
+        {{extent(0, 1), extent(0, 10)}, {0, 1}},      // the first squeezed
+        {{extent(0, 10), extent(100, 110)}, {0, 1}},  // far apart
+        {{extent(0, 10), extent(0, 1), extent(0, 0.5)}, {0, 1, 1}},
+        {{extent(0, 10), extent(0, 1), extent(0, 0.01)}, {0, 1, 1}},  // both taken: the least squeezed
+        {{extent(0, 1000), extent(0, 1), extent(0, 8)}, {0, 1, 1}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DistributionAxisGroups(c.extents), c.groups);
+    DistributionSpec integer;
+    integer.min = 3.7, integer.max = 7, integer.bins = 10, integer.integer = true;
+    const DistributionExtent e = DistributionExtentOf(integer);
+    EXPECT_EQ(e.low, 3);
+    EXPECT_EQ(e.high, 13);
+    EXPECT_EQ(e.binWidth, 1);
 }
 
 TEST_F(ChartsTest, AFieldWithoutRangeShowsTheErrorAndLeavesThePageWithTheSeriesBefore) {
