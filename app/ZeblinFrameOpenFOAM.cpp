@@ -14,8 +14,9 @@
 void ZeblinFrame::ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shared_ptr<SceneData>>& objects,
                                      const ExportTemplate& exportTemplate, wxPropertyGrid* generalGrid) {
     if (!scene) return;
-    // A name OpenFOAM cannot read would spoil the case half-way; nothing is asked or written then.
-    if (!OpenFOAM::CheckPartNames(objects, this)) return;
+    // Names that collide and levels OpenFOAM cannot read would spoil the case half-way; nothing is
+    // asked or written then.
+    if (!OpenFOAM::CheckPartNames(objects, this) || !OpenFOAM::CheckRefinementLevels(objects, this)) return;
     const wxString folder = AskFolderPath(this, _("Save Analysis Export Data"), AppBase::GetExportFolder());
     if (folder.empty()) return;
     bool written = false;

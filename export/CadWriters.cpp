@@ -17,7 +17,8 @@
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
 #include <TopAbs_ShapeEnum.hxx>
-#include <TopExp_Explorer.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -147,9 +148,13 @@ bool WriteStepFile(bool faces, const wxString& path, const SceneObjectList& obje
             if (!HasCadShape(object)) continue;
             const TopoDS_Shape& shape = object->shape;
             if (faces && shape.ShapeType() != TopAbs_FACE) {
-                int index = 0;
-                for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next(), ++index)
-                    NameLabel(document.shapes->AddShape(it.Current(), true, true),
+                // Each face once, numbered as the explorer first meets it (the face numbers the view
+                // picks by). A face that two solids of the part share, as after a general fuse, is met
+                // twice; the document keeps one label for it, which a second name would take over.
+                TopTools_IndexedMapOfShape partFaces;
+                TopExp::MapShapes(shape, TopAbs_FACE, partFaces);
+                for (int index = 0; index < partFaces.Extent(); ++index)
+                    NameLabel(document.shapes->AddShape(partFaces(index + 1), true, true),
                               wxString::Format("%s_face_%d", object->partName, index));
             } else {
                 // Not made an assembly: a compound stays one shape under the part's name.

@@ -14,6 +14,7 @@
 #include "export/ExportAnalysisDataDialog.h"
 #include "export/ExportFieldProperty.h"
 #include "export/ExportTemplate.h"
+#include "export/OpenFOAM.h"
 #include "export/PropertyValues.h"
 #include "scene/PartProperties.h"
 #include "scene/SceneData.h"
@@ -84,7 +85,23 @@ void EditPartPropertiesDialog::Finish(int code) {
     }
 }
 
+bool EditPartPropertiesDialog::CheckValues() {
+    if (!exportTemplate || exportTemplate->format != ExportFormat::OpenFOAM || !propertyGrid) return true;
+    propertyGrid->CommitChangesFromEditor();
+    for (wxPropertyGridIterator it = propertyGrid->GetIterator(); !it.AtEnd(); ++it) {
+        wxPGProperty* property = *it;
+        const wxString error =
+            OpenFOAM::RefinementLevelsError(property->GetName(), PropertyValueText(property).utf8_string());
+        if (error.empty()) continue;
+        propertyGrid->SelectProperty(property, true);
+        AppBase::ShowError(this, error, _("Error"));
+        return false;
+    }
+    return true;
+}
+
 void EditPartPropertiesDialog::OnOK(wxCommandEvent&) {
+    if (!CheckValues()) return;
     okPressed = true;
     Finish(wxID_OK);
 }

@@ -33,6 +33,10 @@ class EditPartPropertiesDialog : public wxDialog {
 
     enum { ID_RESET = 6001 };
 
+    // For an OpenFOAM template, every value the case writer must read does: otherwise the first that
+    // does not is selected and an error box over the dialog names it; false then.
+    bool CheckValues();
+
   private:
     // Ends the modal showing with the code, or hides the dialog with it when it is not modal.
     void Finish(int code);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <sstream>
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -10,6 +13,8 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "base/AppBase.h"
+#include "base/LogMessages.h"
+#include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
 
 namespace {
@@ -20,10 +25,45 @@ bool BreaksWord(wxUniChar c) {
     return v <= ' ' || v == 0x7f || v == '"' || v == '\'' || v == '/' || v == ';' || v == '{' || v == '}';
 }
 
-bool UsableName(const wxString& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), BreaksWord);
+// The text without blanks around it and, when it is wrapped in one pair of parentheses, without them.
+std::string Unwrapped(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    std::string inner = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
+        inner = inner.substr(1, inner.size() - 2);
+    return inner;
 }
+
+// The blank-separated words of the text.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// A level: a whole number from 0, digits only (OpenFOAM reads it as a label).
+bool IsLevel(const std::string& word) {
+    return !word.empty() && word.size() <= 9 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A distance: a number that is not negative, read with "." whatever the user's language.
+bool IsDistance(const std::string& word) {
+    double value = 0;
+    size_t used = 0;
+    try {
+        platform::CNumericLocale numbers;
+        value = std::stod(word, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == word.size() && std::isfinite(value) && value >= 0;
+}
+
+const char* const kSurfaceLevels = "surfaceRefinementLevels";
+const char* const kVolumeLevels = "volumeRefinementLevels";
 
 }  // namespace
 
@@ -36,25 +76,94 @@ OpenFOAM::~OpenFOAM() {
     delete progressDialog;
 }
 
+wxString OpenFOAM::CaseName(const wxString& partName) {
+    wxString name;
+    for (wxUniChar c : partName) name += BreaksWord(c) ? wxUniChar('_') : c;
+    return name;
+}
+
+std::string OpenFOAM::NameOf(const SceneData& part) const {
+    return CaseName(part.partName).utf8_string();
+}
+
+wxFileName OpenFOAM::RegionFolder(const wxFileName& folder, const SceneData& part) const {
+    wxFileName region = folder;
+    region.AppendDir(CaseName(part.partName));
+    return region;
+}
+
 bool OpenFOAM::CheckPartNames(const PartList& parts, wxWindow* parent) {
-    std::set<wxString> seen;
+    std::map<wxString, wxString> seen;  // lower-cased case name -> the part name that has it
     for (const auto& part : parts) {
         if (!part) continue;
-        if (!UsableName(part->partName)) {
+        const wxString name = CaseName(part->partName);
+        if (name.empty() || name == "." || name == "..") {
             AppBase::ShowError(parent,
                                wxString::Format(_("The part name '%s' cannot be used in an OpenFOAM case: a "
-                                                  "name must not be empty, \".\" or \"..\", nor hold blanks, "
-                                                  "quotes, \"/\", \";\" or braces."),
+                                                  "name must not be empty, \".\" or \"..\"."),
                                                 part->partName),
                                _("Error"));
             return false;
         }
-        if (!seen.insert(part->partName.Lower()).second) {
+        const auto [entry, added] = seen.emplace(name.Lower(), part->partName);
+        if (!added) {
             AppBase::ShowError(parent,
-                               wxString::Format(_("The part name '%s' is given to more than one part; the "
-                                                  "parts of an OpenFOAM case need names that differ in "
-                                                  "more than letter case."),
-                                                part->partName),
+                               wxString::Format(_("The part names '%s' and '%s' are both written as '%s' "
+                                                  "in an OpenFOAM case, where the names of parts must "
+                                                  "differ in more than letter case; rename one of them."),
+                                                entry->second, part->partName, name),
+                               _("Error"));
+            return false;
+        }
+    }
+    for (const auto& part : parts)
+        if (part && CaseName(part->partName) != part->partName)
+            PostLogMessage(wxString::Format(_("The part '%s' is written as '%s' in the OpenFOAM case."),
+                                            part->partName, CaseName(part->partName)),
+                           "YELLOW");
+    return true;
+}
+
+bool OpenFOAM::ReadSurfaceLevels(const std::string& text, std::string& levels) {
+    const std::vector<std::string> words = Words(Unwrapped(text));
+    // snappyHexMesh stops at a lowest level above the highest.
+    if (words.size() != 2 || !IsLevel(words[0]) || !IsLevel(words[1]) ||
+        std::stoi(words[0]) > std::stoi(words[1]))
+        return false;
+    levels = words[0] + " " + words[1];
+    return true;
+}
+
+bool OpenFOAM::ReadVolumeLevels(const std::string& text, std::string& levels) {
+    std::string inner = Unwrapped(text);
+    if (inner.find('(') != std::string::npos) inner = Unwrapped(inner);  // "((1e15 2))"
+    const std::vector<std::string> words = Words(inner);
+    if (words.size() != 2 || !IsDistance(words[0]) || !IsLevel(words[1])) return false;
+    levels = "(" + words[0] + " " + words[1] + ")";
+    return true;
+}
+
+wxString OpenFOAM::RefinementLevelsError(const wxString& property, const std::string& text) {
+    std::string levels;
+    if (text.find_first_not_of(" \t") == std::string::npos) return wxString();
+    if (property == kSurfaceLevels && !ReadSurfaceLevels(text, levels))
+        return wxString::Format(_("The value '%s' of %s is not two whole numbers, the lowest and the "
+                                  "highest level, such as (1 2)."),
+                                wxString::FromUTF8(text), property);
+    if (property == kVolumeLevels && !ReadVolumeLevels(text, levels))
+        return wxString::Format(_("The value '%s' of %s is not a distance and a whole level, such as "
+                                  "(1e15 2)."),
+                                wxString::FromUTF8(text), property);
+    return wxString();
+}
+
+bool OpenFOAM::CheckRefinementLevels(const PartList& parts, wxWindow* parent) {
+    for (const auto& part : parts) {
+        if (!part) continue;
+        for (const char* property : {kSurfaceLevels, kVolumeLevels}) {
+            const wxString error = RefinementLevelsError(property, part->GetPartPropertyValue(property));
+            if (error.empty()) continue;
+            AppBase::ShowError(parent, wxString::Format(_("Part '%s': %s"), part->partName, error),
                                _("Error"));
             return false;
         }
@@ -87,11 +196,7 @@ bool OpenFOAM::MakeCaseFolder(bool withRegions, const std::vector<wxString>& nam
     if (!MakeFolder(folder)) return false;
     if (useRegions && withRegions && parts) {
         wxLogNull quiet;  // a region folder that is missing shows as its first file that cannot be written
-        for (const auto& part : *parts) {
-            wxFileName region = folder;
-            region.AppendDir(part->partName);
-            region.Mkdir(0777, wxPATH_MKDIR_FULL);
-        }
+        for (const auto& part : *parts) RegionFolder(folder, *part).Mkdir(0777, wxPATH_MKDIR_FULL);
     }
     return true;
 }
@@ -106,8 +211,8 @@ bool OpenFOAM::WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const do
     OpenProgress(parent);
     return WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
            WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
-           WriteSurfaceFeaturesDicts(systemFolder) && WriteControlDict(generalGrid, systemFolder) &&
-           WriteFieldFiles(generalGrid, zeroFolder);
+           WriteSurfaceFeaturesDicts(systemFolder) && WriteSchemesAndSolution(systemFolder) &&
+           WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
 }
 
 void OpenFOAM::OpenProgress(wxWindow* parent) {
@@ -185,8 +290,7 @@ bool OpenFOAM::WriteControlDict(wxPropertyGrid* generalGrid, const wxFileName& s
         std::fputs("regionSolvers {\n", file);
         for (const auto& part : *parts) {
             const std::string solver = part->GetPartPropertyValue("regionSolver");
-            if (!solver.empty())
-                std::fprintf(file, "    %s %s;\n", part->partName.utf8_string().c_str(), solver.c_str());
+            if (!solver.empty()) std::fprintf(file, "    %s %s;\n", NameOf(*part).c_str(), solver.c_str());
         }
         std::fputs("}\n", file);
     }
@@ -203,7 +307,7 @@ bool OpenFOAM::WriteRegionProperties(const wxFileName& constantFolder) {
     for (const auto& part : *parts) {
         std::string& list = part->GetPartPropertyValue("_isFluid") == "1" ? fluid : solid;
         if (!list.empty()) list += ' ';
-        list += part->partName.utf8_string();
+        list += NameOf(*part);
     }
     // OpenFOAM reads the regions as pairs of a kind and its list of names.
     std::fputs("\nregions (\n", file);

@@ -18,8 +18,9 @@ class wxWindow;
 
 // One export of an assembly as an OpenFOAM case folder: "system", "constant" and "0", the surface of
 // every part as "constant/triSurface/<part>.stl", the meshing dictionaries (blockMeshDict,
-// snappyHexMeshDict, surfaceFeaturesDict), controlDict and the initial field files. In region mode
-// every part is a region of its own, with sub-folders of "system" and "0" and the list of regions in
+// snappyHexMeshDict, surfaceFeaturesDict and surfaceFeatureExtractDict), the fvSchemes and fvSolution
+// the meshing tools read, controlDict and the initial field files. <part> is the part's CaseName. In region
+// mode every part is a region of its own, with sub-folders of "system" and "0" and the list of regions in
 // "constant/regionProperties". Values come from the export dialog's grid (names "General.<field>",
 // "Header.<field>") and from each part's property grid (bare field names).
 //
@@ -37,11 +38,26 @@ class OpenFOAM {
     OpenFOAM(const OpenFOAM&) = delete;
     OpenFOAM& operator=(const OpenFOAM&) = delete;
 
-    // A part name is used as region, folder, patch and file name and stands in dictionaries unquoted:
-    // it must be a word OpenFOAM reads (not empty; no blanks or control characters, quotes, "/", ";" or
-    // braces), not "." or "..", and no two parts may have names equal ignoring case. False after an
-    // error box naming the first part that fails.
+    // A part's name in the case: its region, folder, patch, zone and file name, standing in
+    // dictionaries unquoted. Every character that ends an OpenFOAM word or leaves a folder (a blank or
+    // control character, a quote, "/", ";" or a brace) is written as "_".
+    static wxString CaseName(const wxString& partName);
+    // The parts can go into a case: every name is usable after CaseName (not empty, "." or "..") and
+    // no two case names are equal ignoring case. Logs one YELLOW line for every part whose case name
+    // differs from its name. False after an error box naming the first part that fails.
     static bool CheckPartNames(const PartList& parts, wxWindow* parent);
+    // Every part's refinement levels read (ReadSurfaceLevels, ReadVolumeLevels); false after an error
+    // box naming the first part and property that do not.
+    static bool CheckRefinementLevels(const PartList& parts, wxWindow* parent);
+    // The message that refuses the text as the value of the property, when the property is one of the
+    // two levels properties and the text is not empty and does not read; else empty.
+    static wxString RefinementLevelsError(const wxString& property, const std::string& text);
+    // "surfaceRefinementLevels": two whole numbers, the lowest and the highest level (not below the
+    // lowest), as "1 2" or "(1 2)"; written as "1 2". False for anything else.
+    static bool ReadSurfaceLevels(const std::string& text, std::string& levels);
+    // "volumeRefinementLevels": a distance and a whole level, as "1e15 2", "(1e15 2)" or "((1e15 2))";
+    // written as "(1e15 2)", the one entry of a region's list of levels. False for anything else.
+    static bool ReadVolumeLevels(const std::string& text, std::string& levels);
 
     // The case folder with the names appended as folders, made with its missing parents. True when it
     // exists afterwards; then in region mode with withRegions set, a sub-folder per part is made too.
@@ -49,7 +65,8 @@ class OpenFOAM {
 
     // The whole case under a progress dialog (a child of parent) counting parts + 4 steps: the folders,
     // then the surface files and snappyHexMeshDict, the blockMesh files, the feature dictionaries,
-    // controlDict and the field files. True when everything was written and nobody cancelled.
+    // controlDict with fvSchemes and fvSolution, and the field files. True when everything was written and
+    // nobody cancelled.
     bool WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const double sceneBounds[6],
                    const double sceneCenter[3]);
     // The progress dialog "Export Analysis Data" that closes by itself at its last step.
@@ -65,7 +82,13 @@ class OpenFOAM {
     bool WriteBlockMeshFiles(wxPropertyGrid* generalGrid, const wxFileName& constantFolder,
                              const wxFileName& systemFolder, const double sceneBounds[6]);
     bool WriteBlockMeshDict(std::FILE* file, const std::string& gridSize, const double bounds[6]);
+    // surfaceFeaturesDict (one per region in region mode) and surfaceFeatureExtractDict, the name
+    // OpenFOAM v1912's surfaceFeatureExtract reads, with every part's surface and the same angle.
     bool WriteSurfaceFeaturesDicts(const wxFileName& systemFolder);
+    // fvSchemes and fvSolution, which every meshing tool reads, in the system folder and in region mode
+    // in each region's folder of it; each only where the folder has none yet, so that the settings of
+    // a user who has gone on to solve the case survive the next export.
+    bool WriteSchemesAndSolution(const wxFileName& systemFolder);
     // The file of every field switched on ("Header.bc.enable.<field>"), described by the switch's client
     // text "object;class;dimensions;internal field" and bounded by the parts' "bc.<key>.<field>" values.
     bool WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& zeroFolder);
@@ -82,6 +105,10 @@ class OpenFOAM {
     wxProgressDialog* progressDialog = nullptr;  // owned
 
   private:
+    // The part's CaseName in UTF-8, as every file holds it.
+    std::string NameOf(const SceneData& part) const;
+    // The folder's sub-folder of the part's case name.
+    wxFileName RegionFolder(const wxFileName& folder, const SceneData& part) const;
     // Makes the folder with its missing parents (an existing one counts); false after the message.
     static bool MakeFolder(const wxFileName& folder);
     // "Unable to write '%s': %lu." for the path and error number; false.

@@ -101,9 +101,7 @@ bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& ze
             continue;
         }
         for (const auto& part : *parts) {
-            wxFileName regionFolder = zeroFolder;
-            regionFolder.AppendDir(part->partName);
-            if (!WriteFieldFile(regionFolder, field, items, PartList{part})) return false;
+            if (!WriteFieldFile(RegionFolder(zeroFolder, *part), field, items, PartList{part})) return false;
         }
     }
     return NextStep();
@@ -127,8 +125,7 @@ bool OpenFOAM::WriteFieldFile(const wxFileName& folder, const wxString& field,
         for (const auto& part : fileParts) {
             const std::string type = part->GetPartPropertyValue("bc.type." + field);
             if (type.empty()) continue;
-            std::fprintf(file, "    %s {\n        type %s;\n", part->partName.utf8_string().c_str(),
-                         type.c_str());
+            std::fprintf(file, "    %s {\n        type %s;\n", NameOf(*part).c_str(), type.c_str());
             for (const GridProperty& property : PartGrid(*part)) {
                 if (!MatchBoundaryName(property.name, key, matched) || matched != fieldName ||
                     key == "type" || property.text.empty())
@@ -144,7 +141,7 @@ bool OpenFOAM::WriteFieldFile(const wxFileName& folder, const wxString& field,
             bool opened = false;
             for (const GridProperty& property : PartGrid(*part)) {
                 if (!MatchBoundaryName(property.name, key, matched) || matched != fieldName) continue;
-                if (!opened) std::fprintf(file, "    %s {\n", part->partName.utf8_string().c_str());
+                if (!opened) std::fprintf(file, "    %s {\n", NameOf(*part).c_str());
                 opened = true;
                 if (!property.text.empty())
                     std::fprintf(file, "        %s %s;\n", key.c_str(), property.text.utf8_string().c_str());

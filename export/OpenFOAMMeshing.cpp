@@ -1,5 +1,5 @@
 // The meshing files of the OpenFOAM case: the part surfaces, snappyHexMeshDict, blockMeshDict (with
-// regionProperties in region mode) and surfaceFeaturesDict.
+// regionProperties in region mode), the feature dictionaries, fvSchemes and fvSolution.
 #include <wx/intl.h>
 
 #include "export/MeshWriters.h"
@@ -104,16 +104,17 @@ bool OpenFOAM::WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const w
     surfaceFolder.AppendDir("triSurface");
     if (!MakeFolder(surfaceFolder)) return false;
     for (const auto& part : *parts) {
-        const wxString path = surfaceFolder.GetPathWithSep() + part->partName + ".stl";
-        if (!WriteStlFile(path, true, true, PartList{part})) return false;
+        // One part to one file named here: the STL writer's own naming would take the part name as
+        // it stands.
+        const wxString path = surfaceFolder.GetPathWithSep() + CaseName(part->partName) + ".stl";
+        if (!WriteStlFile(path, false, true, PartList{part})) return false;
         if (!NextStep()) return false;
     }
     if (parts->empty()) return true;
     if (!useRegions) return WriteSnappyHexMeshDict(systemFolder, *parts, sceneCenter);
     for (const auto& part : *parts) {
-        wxFileName regionFolder = systemFolder;
-        regionFolder.AppendDir(part->partName);
-        if (!WriteSnappyHexMeshDict(regionFolder, PartList{part}, part->center)) return false;
+        if (!WriteSnappyHexMeshDict(RegionFolder(systemFolder, *part), PartList{part}, part->center))
+            return false;
     }
     return true;
 }
@@ -134,7 +135,7 @@ bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& 
         "geometry {\n",
         file);
     for (const auto& part : dictParts) {
-        const std::string name = Utf8(part->partName);
+        const std::string name = NameOf(*part);
         std::fprintf(file, "    \"%s\" {\n        file \"%s.stl\";\n        type triSurfaceMesh;\n",
                      name.c_str(), name.c_str());
         const std::string patchType = part->GetPartPropertyValue("patchType");
@@ -156,11 +157,14 @@ bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& 
                  "    features (\n",
                  location[0], location[1], location[2]);
     for (const auto& part : dictParts)
-        std::fprintf(file, "        { file \"%s.eMesh\"; level 2; }\n", Utf8(part->partName).c_str());
+        std::fprintf(file, "        { file \"%s.eMesh\"; level 2; }\n", NameOf(*part).c_str());
     std::fputs("    );\n\n    refinementSurfaces {\n", file);
     for (const auto& part : dictParts) {
-        const std::string name = Utf8(part->partName);
-        const std::string levels = part->GetPartPropertyValue("surfaceRefinementLevels");
+        const std::string name = NameOf(*part);
+        // Typed as "1 2" or "(1 2)"; a text that does not read (the export checks before it writes)
+        // goes as it stands.
+        std::string levels = part->GetPartPropertyValue("surfaceRefinementLevels");
+        ReadSurfaceLevels(levels, levels);
         std::fprintf(file, "        %s {\n", name.c_str());
         // snappyHexMesh refuses a refinement surface without a level; "(0 0)" refines nothing.
         if (levels.empty())
@@ -176,8 +180,11 @@ bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& 
     }
     std::fputs("    }\n\n    refinementRegions {\n", file);
     for (const auto& part : dictParts) {
-        const std::string region = part->GetPartPropertyValue("refinementRegion");
-        const std::string levels = part->GetPartPropertyValue("volumeRefinementLevels");
+        // It names a part's geometry, which goes under the part's case name.
+        const std::string region =
+            CaseName(wxString::FromUTF8(part->GetPartPropertyValue("refinementRegion"))).utf8_string();
+        std::string levels = part->GetPartPropertyValue("volumeRefinementLevels");
+        ReadVolumeLevels(levels, levels);
         // A region without levels is refused by snappyHexMesh as well, so it is left out.
         if (part->GetPartPropertyValue("_isFluid") != "1" || region.empty() || levels.empty()) continue;
         std::fprintf(file,
@@ -186,7 +193,7 @@ bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& 
                      "            mode inside;\n"
                      "            levels (%s);\n"
                      "        }\n",
-                     Utf8(part->partName).c_str(), region.c_str(), levels.c_str());
+                     NameOf(*part).c_str(), region.c_str(), levels.c_str());
     }
     std::fputs(kSnappyRemainder, file);
     return CloseCaseFile(file, path);
@@ -206,9 +213,7 @@ bool OpenFOAM::WriteBlockMeshFiles(wxPropertyGrid* generalGrid, const wxFileName
     if (useRegions) {
         if (!WriteRegionProperties(constantFolder)) return false;
         for (const auto& part : *parts) {
-            wxFileName regionFolder = systemFolder;
-            regionFolder.AppendDir(part->partName);
-            file = OpenCaseFile(regionFolder, "blockMeshDict", path);
+            file = OpenCaseFile(RegionFolder(systemFolder, *part), "blockMeshDict", path);
             if (!file) return false;
             WriteBlockMeshDict(file, gridSize, part->bounds);
             if (!CloseCaseFile(file, path)) return false;
@@ -248,13 +253,12 @@ bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
         if (!file) return false;
         WriteHeader(file, "dictionary", "surfaceFeaturesDict");
         std::fprintf(file, "%ssurfaces (\n", header);
-        for (const auto& part : *parts)
-            std::fprintf(file, "          \"%s.stl\"\n", Utf8(part->partName).c_str());
+        for (const auto& part : *parts) std::fprintf(file, "          \"%s.stl\"\n", NameOf(*part).c_str());
         std::fputs("         );\n", file);
         if (!CloseCaseFile(file, path)) return false;
     } else {
         for (const auto& part : *parts) {
-            const std::string name = Utf8(part->partName);
+            const std::string name = NameOf(*part);
             std::FILE* file =
                 OpenCaseFile(systemFolder, wxString::FromUTF8("surfaceFeaturesDict-" + name), path);
             if (!file) return false;
@@ -263,5 +267,53 @@ bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
             if (!CloseCaseFile(file, path)) return false;
         }
     }
+    // OpenFOAM v1912 has surfaceFeatureExtract, which reads its own dictionary: one entry per surface.
+    // The surfaces of every region lie in the one triSurface folder, so one file serves both modes and
+    // the feature files that snappyHexMeshDict names are made by one run.
+    std::FILE* file = OpenCaseFile(systemFolder, "surfaceFeatureExtractDict", path);
+    if (!file) return false;
+    WriteHeader(file, "dictionary", "surfaceFeatureExtractDict");
+    for (const auto& part : *parts)
+        std::fprintf(file,
+                     "\n"
+                     "%s.stl {\n"
+                     "    extractionMethod extractFromSurface;\n"
+                     "    includedAngle 150;\n"
+                     "}\n",
+                     NameOf(*part).c_str());
+    if (!CloseCaseFile(file, path)) return false;
     return NextStep();
+}
+
+bool OpenFOAM::WriteSchemesAndSolution(const wxFileName& systemFolder) {
+    // The meshing tools build a finite-volume mesh, which reads both files; they use none of the
+    // schemes, so the plainest valid ones do.
+    const struct {
+        const char* name;
+        const char* body;
+    } files[] = {
+        {"fvSchemes",
+         "\n"
+         "ddtSchemes {\n    default steadyState;\n}\n"
+         "gradSchemes {\n    default Gauss linear;\n}\n"
+         "divSchemes {\n    default none;\n}\n"
+         "laplacianSchemes {\n    default Gauss linear corrected;\n}\n"
+         "interpolationSchemes {\n    default linear;\n}\n"
+         "snGradSchemes {\n    default corrected;\n}\n"},
+        {"fvSolution", "\nsolvers {}\n"},
+    };
+    std::vector<wxFileName> folders{systemFolder};
+    if (useRegions)
+        for (const auto& part : *parts) folders.push_back(RegionFolder(systemFolder, *part));
+    for (const wxFileName& folder : folders)
+        for (const auto& f : files) {
+            if (wxFileName::Exists(folder.GetPathWithSep() + f.name)) continue;
+            std::string path;
+            std::FILE* file = OpenCaseFile(folder, f.name, path);
+            if (!file) return false;
+            WriteHeader(file, "dictionary", f.name);
+            std::fputs(f.body, file);
+            if (!CloseCaseFile(file, path)) return false;
+        }
+    return true;
 }

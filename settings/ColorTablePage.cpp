@@ -3,12 +3,22 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "settings/SettingsPrompts.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ColorTablePage, SetupDialogPanel);
+
+void ColorTablePage::AddBuiltInNote(wxSizer* sizer) {
+    builtInNote = new wxStaticText(this, wxID_STATIC,
+                                   _("The built-in table cannot be changed. To use other colors, add a "
+                                     "table and choose it for the fields on the Fields page."));
+    builtInNote->Wrap(440);
+    sizer->Add(builtInNote, 0, wxALL, 5);
+}
 
 void ColorTablePage::ShowDefaultTable() {
     tableNames.clear();
@@ -54,6 +64,10 @@ void ColorTablePage::ShowSelection() {
         table = profile->GetColorTable(currentTableName.utf8_string());
     }
     ShowTable(table, selection);
+    if (builtInNote && builtInNote->IsShown() != ShowsBuiltInTable()) {
+        builtInNote->Show(ShowsBuiltInTable());
+        Layout();
+    }
     modified = false;
 }
 
@@ -64,6 +78,14 @@ void ColorTablePage::OnAddTable(wxCommandEvent&) {
     }
     wxString name;
     if (!AskName(this, _("Table Name:"), _("Add Color Table"), name) || name.empty()) return;
+    if (name[0] == '_') {
+        AppBase::ShowError(this,
+                           wxString::Format(_("The name '%s' cannot be used: names that begin with \"_\" "
+                                              "belong to the built-in tables."),
+                                            name),
+                           _("Error"));
+        return;
+    }
     if (profile->GetColorTable(name.utf8_string())) {
         AppBase::ShowError(this, wxString::Format(_("There is already a table named '%s'."), name),
                            _("Error"));
@@ -105,12 +127,15 @@ void ColorTablePage::OnUpdateDeleteTable(wxUpdateUIEvent& event) {
     event.Enable(tableChoice && tableChoice->GetSelection() > 0);
 }
 
-void ColorTablePage::OnUpdateHasSelection(wxUpdateUIEvent& event) {
-    event.Enable(tableChoice && tableChoice->GetSelection() >= 0);
+void ColorTablePage::OnUpdateEditsColors(wxUpdateUIEvent& event) {
+    event.Enable(tableChoice && tableChoice->GetSelection() > 0);
 }
 
 void ColorTablePage::WriteToProfile() {
-    const std::string name = currentTableName.empty() ? DefaultTableName() : currentTableName.utf8_string();
-    profile->AddColorTable(name, MakeTable());
-    if (currentTableName.empty()) WriteDefaultExtras();
+    // The built-in table stays as built; what "(Default)" edits besides it is kept in the file.
+    if (ShowsBuiltInTable()) {
+        WriteDefaultExtras();
+        return;
+    }
+    profile->AddColorTable(currentTableName.utf8_string(), MakeTable());
 }

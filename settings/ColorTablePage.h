@@ -11,6 +11,8 @@
 
 class wxButton;
 class wxChoice;
+class wxSizer;
+class wxStaticText;
 class wxUpdateUIEvent;
 
 // What the Scalar Colors and Discrete Colors pages share: the table choice, "(Default)" first for the
@@ -18,6 +20,10 @@ class wxUpdateUIEvent;
 // Add Table and Delete Table; and the cycle of showing a selection (profile to controls) and storing
 // it (controls to profile). Both kinds of table share the profile's one map, so a name is unique
 // across them, compared without regard to case.
+//
+// A profile file never holds a table whose name begins with "_": the built-in tables are made afresh
+// at every start. So "(Default)" is shown read-only, with a line that says so, and Add Table refuses
+// such names; an edit OK accepted would otherwise be gone after the next start.
 class ColorTablePage : public SetupDialogPanel {
   public:
     ColorTablePage() = default;
@@ -28,12 +34,16 @@ class ColorTablePage : public SetupDialogPanel {
     void OnDeleteTable(wxCommandEvent& event);
     // Delete Table: only for a named table, never for "(Default)".
     void OnUpdateDeleteTable(wxUpdateUIEvent& event);
-    // Controls that need a shown table: enabled while the choice has a selection.
-    void OnUpdateHasSelection(wxUpdateUIEvent& event);
+    // Controls that edit the table's colours: enabled while a named table (not "(Default)") is shown.
+    void OnUpdateEditsColors(wxUpdateUIEvent& event);
+    // True while "(Default)", the built-in table, is shown.
+    bool ShowsBuiltInTable() const { return currentTableName.empty(); }
 
     wxButton* addTableButton = nullptr;
     wxButton* deleteTableButton = nullptr;
     wxChoice* tableChoice = nullptr;
+    // "The built-in table cannot be changed...", shown while "(Default)" is.
+    wxStaticText* builtInNote = nullptr;
     // The shown table's name as typed; empty while "(Default)" is shown.
     wxString currentTableName;
     // The choice's items in its order, the translated "(Default)" first.
@@ -56,6 +66,8 @@ class ColorTablePage : public SetupDialogPanel {
     // What a page stores beside the table, while "(Default)" is shown.
     virtual void WriteDefaultExtras() {}
 
+    // The line shown with "(Default)", below the page's controls in the sizer.
+    void AddBuiltInNote(wxSizer* sizer);
     // Fills the names and the choice, and shows "(Default)"; the end of a page's CreateControls.
     void ShowDefaultTable();
     void WriteToProfile() override;

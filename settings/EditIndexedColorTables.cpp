@@ -17,20 +17,20 @@ wxBEGIN_EVENT_TABLE(EditIndexedColorTables,
                     ColorTablePage) EVT_CHOICE(10008, EditIndexedColorTables::OnTableSelected)
     EVT_BUTTON(10003, EditIndexedColorTables::OnApply) EVT_BUTTON(10002, EditIndexedColorTables::OnAddTable)
         EVT_BUTTON(10006, EditIndexedColorTables::OnDeleteTable)
-            EVT_BUTTON(10001,
-                       EditIndexedColorTables::OnAddColor) EVT_BUTTON(10005,
-                                                                      EditIndexedColorTables::OnDeleteColor)
-                EVT_BUTTON(10007, EditIndexedColorTables::OnPresets)
-                    EVT_GRID_CMD_CELL_LEFT_DCLICK(10004, EditIndexedColorTables::OnGridCellDClick)
-                        EVT_GRID_CMD_SELECT_CELL(10004, EditIndexedColorTables::OnGridSelectCell)
-                            EVT_GRID_CELL_CHANGED(EditIndexedColorTables::OnGridCellChanged)
-                                EVT_UPDATE_UI(10003, EditIndexedColorTables::OnUpdateApply)
-                                    EVT_UPDATE_UI(10005, EditIndexedColorTables::OnUpdateDeleteColor)
-                                        EVT_UPDATE_UI(10006, EditIndexedColorTables::OnUpdateDeleteTable)
-                                            EVT_UPDATE_UI(10001, EditIndexedColorTables::OnUpdateHasSelection)
-                                                EVT_UPDATE_UI(10007,
-                                                              EditIndexedColorTables::OnUpdateHasSelection)
-                                                    wxEND_EVENT_TABLE();
+            EVT_BUTTON(10001, EditIndexedColorTables::OnAddColor)
+                EVT_BUTTON(10005, EditIndexedColorTables::OnDeleteColor)
+                    EVT_BUTTON(10007, EditIndexedColorTables::OnPresets)
+                        EVT_GRID_CMD_CELL_LEFT_DCLICK(10004, EditIndexedColorTables::OnGridCellDClick)
+                            EVT_GRID_CMD_SELECT_CELL(10004, EditIndexedColorTables::OnGridSelectCell)
+                                EVT_GRID_CELL_CHANGED(EditIndexedColorTables::OnGridCellChanged)
+                                    EVT_UPDATE_UI(10003, EditIndexedColorTables::OnUpdateApply)
+                                        EVT_UPDATE_UI(10005, EditIndexedColorTables::OnUpdateDeleteColor)
+                                            EVT_UPDATE_UI(10006, EditIndexedColorTables::OnUpdateDeleteTable)
+                                                EVT_UPDATE_UI(10001,
+                                                              EditIndexedColorTables::OnUpdateEditsColors)
+                                                    EVT_UPDATE_UI(10007,
+                                                                  EditIndexedColorTables::OnUpdateEditsColors)
+                                                        wxEND_EVENT_TABLE();
 
 namespace {
 
@@ -78,6 +78,7 @@ void EditIndexedColorTables::CreateControls() {
     presetsButton = button(colourButtons, 10007, _("&Presets..."));
     addColorButton = button(colourButtons, 10001, _("Add Color"));
     deleteColorButton = button(colourButtons, 10005, _("Delete Color"));
+    AddBuiltInNote(top);
 
     ShowDefaultTable();
     Fit();
@@ -99,11 +100,14 @@ void EditIndexedColorTables::InsertOpaqueColorRow(int row, const wxColour& colou
 }
 
 void EditIndexedColorTables::EditRowColor(int row) {
+    if (ShowsBuiltInTable()) return;
     if (EditGridRowColour(this, colorGrid, row, [this](int added) { InsertColorRow(added, {0, 0, 0, 1}); }))
         MarkModified();
 }
 
-void EditIndexedColorTables::ShowTable(vtkLookupTable* table, int) {
+void EditIndexedColorTables::ShowTable(vtkLookupTable* table, int selection) {
+    // The built-in table's opacities are shown, not edited.
+    colorGrid->EnableEditing(selection != 0);
     if (!table) return;
     ClearGridRows(colorGrid);
     for (vtkIdType i = 0; i < table->GetNumberOfColors() && i < table->GetNumberOfTableValues(); ++i) {
@@ -118,7 +122,7 @@ void EditIndexedColorTables::PrepareNewTable() {
 }
 
 bool EditIndexedColorTables::CanApply() {
-    return HasColourRows(this, colorGrid);
+    return ShowsBuiltInTable() || HasColourRows(this, colorGrid);
 }
 
 vtkSmartPointer<vtkLookupTable> EditIndexedColorTables::MakeTable() const {
@@ -142,16 +146,19 @@ void EditIndexedColorTables::OnAddColor(wxCommandEvent&) {
 }
 
 void EditIndexedColorTables::OnDeleteColor(wxCommandEvent&) {
+    if (ShowsBuiltInTable()) return;
     if (DeleteFirstSelectedRow(colorGrid)) MarkModified();
 }
 
 void EditIndexedColorTables::OnPresets(wxCommandEvent&) {
+    if (ShowsBuiltInTable()) return;
     if (ReplaceWithPresetColours(
             this, colorGrid, [this](int row, const wxColour& colour) { InsertOpaqueColorRow(row, colour); }))
         MarkModified();
 }
 
 void EditIndexedColorTables::OnGridCellDClick(wxGridEvent& event) {
+    if (ShowsBuiltInTable()) return;
     if (event.GetCol() == 0) {
         EditRowColor(event.GetRow());
     } else if (event.GetCol() == 1) {
@@ -171,5 +178,5 @@ void EditIndexedColorTables::OnGridCellChanged(wxGridEvent& event) {
 }
 
 void EditIndexedColorTables::OnUpdateDeleteColor(wxUpdateUIEvent& event) {
-    event.Enable(FirstSelectedRow(colorGrid) >= 0);
+    event.Enable(!ShowsBuiltInTable() && FirstSelectedRow(colorGrid) >= 0);
 }

@@ -29,9 +29,9 @@ wxBEGIN_EVENT_TABLE(EditScalarColorTables, ColorTablePage) EVT_CHOICE(10007,
                         EVT_UPDATE_UI(10001, EditScalarColorTables::OnUpdateAddTable)
                             EVT_UPDATE_UI(10002, EditScalarColorTables::OnUpdateApply)
                                 EVT_UPDATE_UI(10005, EditScalarColorTables::OnUpdateDeleteTable)
-                                    EVT_UPDATE_UI(10003, EditScalarColorTables::OnUpdateHasSelection)
-                                        EVT_UPDATE_UI(10004, EditScalarColorTables::OnUpdateHasSelection)
-                                            EVT_UPDATE_UI(10006, EditScalarColorTables::OnUpdateHasSelection)
+                                    EVT_UPDATE_UI(10003, EditScalarColorTables::OnUpdateEditsColors)
+                                        EVT_UPDATE_UI(10004, EditScalarColorTables::OnUpdateEditsColors)
+                                            EVT_UPDATE_UI(10006, EditScalarColorTables::OnUpdateEditsColors)
                                                 wxEND_EVENT_TABLE();
 
 double HueOf(const wxColour& colour) {
@@ -105,6 +105,7 @@ void EditScalarColorTables::CreateControls() {
         _("Format string for Scalar Bar labels (e.g., 6.3g, 7.5f, or 10.6e). Do NOT include %."));
     grid->Add(labelFormatText, 0, cell, 5);
     grid->Add(0, 0);
+    AddBuiltInNote(top);
 
     ShowDefaultTable();
 }
@@ -147,6 +148,7 @@ void EditScalarColorTables::WriteDefaultExtras() {
 }
 
 void EditScalarColorTables::OnColorSampleDClick(wxMouseEvent& event) {
+    if (ShowsBuiltInTable()) return;
     auto* sample = dynamic_cast<wxStaticTextBase*>(event.GetEventObject());
     if (!sample) return;
     wxColour colour = sample->GetBackgroundColour();

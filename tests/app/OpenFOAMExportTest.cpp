@@ -7,6 +7,7 @@
 #include <string>
 
 #include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
 
 #include "FrameTestSupport.h"
 #include "base/FolderPathPrompt.h"
@@ -132,21 +133,25 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
     const struct {
         const char* name;
         const char* answer;
-        const char* partName;  // null: as opened
+        const char* partName;  // null: as opened; else the names of both parts
         bool throwing;
         int asked;
         const char* error;
     } cases[] = {
         {"folder dialog cancelled", "", nullptr, false, 1, nullptr},
-        {"a part name with a blank", "case", "two words", false, 0,
-         "The part name 'two words' cannot be used in an OpenFOAM case"},
+        {"names that become one in the case", "case", "Part 1", false, 0,
+         "The part names 'Part 1' and 'part_1' are both written as 'part_1' in an OpenFOAM case"},
         {"an exception while writing", "case", nullptr, true, 1, "Export failed: log broke."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppBase::SetExportFolder(before);
-        const wxString original = scene->objects[0]->partName;
-        if (c.partName) scene->objects[0]->partName = c.partName;
+        const wxString original = scene->objects[0]->partName, second = scene->objects[1]->partName;
+        if (c.partName) {
+            scene->objects[0]->partName = c.partName;
+            scene->objects[1]->partName = wxString(c.partName).Lower();
+            scene->objects[1]->partName.Replace(" ", "_");
+        }
         FolderAnswer answer(*c.answer ? wxString::FromUTF8(caseFolder) : wxString());
         MessageRecorder messages;
         std::vector<wxString> lines;
@@ -157,6 +162,7 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
         Export();
         SetLogSink(std::move(previous));
         scene->objects[0]->partName = original;
+        scene->objects[1]->partName = second;
         EXPECT_EQ(answer.asked, c.asked);
         EXPECT_EQ(AppBase::GetExportFolder(), before);
         for (const wxString& line : lines) EXPECT_FALSE(line.StartsWith("Created")) << line;
@@ -168,6 +174,39 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
         EXPECT_EQ(Exists(caseFolder + "/system"), c.throwing);  // written until the exception
         EXPECT_FALSE(Exists(caseFolder + "/0/U"));
     }
+}
+
+TEST_F(OpenFOAMExportTest, UnreadableLevelsStopBeforeTheFolderAndRenamedPartsAreLogged) {
+    wxPropertyGrid* grid = scene->objects[1]->partPropertiesDialog->propertyGrid;
+    grid->Append(new wxStringProperty("surfaceRefinementLevels", "surfaceRefinementLevels", "(1 2) 3"));
+    const wxString original = scene->objects[0]->partName;
+    scene->objects[0]->partName = "Wing 1";
+    {
+        FolderAnswer answer(wxString::FromUTF8(caseFolder));
+        MessageRecorder messages;
+        LogRecorder log;
+        Export();
+        EXPECT_EQ(answer.asked, 0);
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text,
+                  "Part '" + scene->objects[1]->partName +
+                      "': The value '(1 2) 3' of surfaceRefinementLevels is not two whole numbers, the "
+                      "lowest and the highest level, such as (1 2).");
+        EXPECT_FALSE(Exists(caseFolder + "/system"));
+    }
+    grid->SetPropertyValue("surfaceRefinementLevels", wxString("(1 2)"));
+    FolderAnswer answer(wxString::FromUTF8(caseFolder));
+    MessageRecorder messages;
+    LogRecorder log;
+    Export();
+    scene->objects[0]->partName = original;
+    EXPECT_TRUE(messages.Messages().empty());
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines()[0].text, "The part 'Wing 1' is written as 'Wing_1' in the OpenFOAM case.");
+    EXPECT_EQ(log.Lines()[0].colour, "YELLOW");
+    EXPECT_TRUE(Exists(caseFolder + "/constant/triSurface/Wing_1.stl"));
+    EXPECT_NE(ReadFileBytes(caseFolder + "/system/snappyHexMeshDict").find("            level (1 2);\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -416,6 +416,7 @@ TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
     profile->ViewType = "Points";
     profile->PointSize = 8;
     profile->AddField("M", "int", true, "", "Material");
+    profile->AddField("P", "float", false, "", "Other");
     Scene3D* scene = Open(paths);
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->profile, profile);
@@ -443,14 +444,27 @@ TEST_F(SettingsCommandTest, NewColourTablesColourTheDrawnPointsAfterOk) {
     const double low[2] = {0.8, 1.6}, high[2] = {8.8, 1.6};
     EXPECT_FALSE(near(drawnAt(low[0], low[1]), green)) << "the built-in gradient starts blue";
 
-    // Scalar Colors: (Default) from green to yellow, then OK.
+    // Scalar Colors: a new table from green to yellow, chosen for P on the Fields page, then OK.
     Settings([&](SetupDialog* d) {
         d->GetNotebook()->SetSelection(1);
         auto* scalar = dynamic_cast<EditScalarColorTables*>(d->GetPage(1));
         ASSERT_TRUE(scalar);
-        ColourScript colours({green, yellow});
-        DoubleClick(scalar->minimumSample);
-        DoubleClick(scalar->maximumSample);
+        {
+            NameScript names({"Meadow"});
+            Press(scalar, 10001);
+            ColourScript colours({green, yellow});
+            DoubleClick(scalar->minimumSample);
+            DoubleClick(scalar->maximumSample);
+        }
+        d->GetNotebook()->SetSelection(3);  // leaving applies Meadow
+        auto* fields = dynamic_cast<EditFields*>(d->GetPage(3));
+        ASSERT_TRUE(fields);
+        ASSERT_TRUE(fields->fieldChoice->SetStringSelection("P"));
+        wxCommandEvent field(wxEVT_CHOICE, 10010);
+        fields->fieldChoice->ProcessWindowEvent(field);
+        ASSERT_TRUE(fields->colorTableChoice->SetStringSelection("Meadow"));
+        wxCommandEvent table(wxEVT_CHOICE, 10012);
+        fields->colorTableChoice->ProcessWindowEvent(table);
         Press(d, wxID_OK);
     });
     PumpFor(100);

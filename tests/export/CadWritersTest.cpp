@@ -14,6 +14,8 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
@@ -113,6 +115,31 @@ TEST_F(CadWritersTest, StepCarriesThePartNamesOrTheFaceNamesInExplorerOrder) {
             EXPECT_EQ(CountFaces(back[i].shape), CountFaces(c.expectedShapes[i]));
             ExpectSamePlace(SurfaceCentre(back[i].shape), SurfaceCentre(c.expectedShapes[i]));
         }
+    }
+}
+
+TEST_F(CadWritersTest, StepNamesEveryFaceOfAPartWhoseSolidsShareAFace) {
+    // A pipe with a front cap, made as the program makes it: after the general fuse the tube and the
+    // cap are two solids that share the face between them, which an explorer meets twice.
+    auto pipe = MakeObject(nullptr, "Pipe1");
+    ASSERT_TRUE(pipe->CreatePipe(48, 50, 100, 5, 0));
+    pipe->partName = "Pipe1";
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(pipe->shape, TopAbs_FACE, faces);
+    ASSERT_LT(faces.Extent(), CountFaces(pipe->shape)) << "no face is shared";
+
+    const std::string path = dir.File("pipe.step");
+    MessageRecorder boxes;
+    ASSERT_TRUE(WriteStepFile(true, wxString::FromUTF8(path), {pipe}));
+    const std::vector<NamedShape> back = ReadNamedStep(path);
+    std::vector<std::string> expected;
+    for (int i = 0; i < faces.Extent(); ++i) expected.push_back("Pipe1_face_" + std::to_string(i));
+    ASSERT_EQ(Names(back), expected);
+    // Each name on its face, in the order the explorer first meets the faces.
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(back[i].name);
+        EXPECT_EQ(CountFaces(back[i].shape), 1);
+        ExpectSamePlace(SurfaceCentre(back[i].shape), SurfaceCentre(faces(int(i) + 1)));
     }
 }
 

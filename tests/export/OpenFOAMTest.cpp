@@ -106,7 +106,10 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
 
         LogRecorder log;
         ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+        // The user's own schemes stay; the files the meshing tools need are there.
         EXPECT_EQ(ReadFileBytes(root + "/system/fvSchemes"), "kept");
+        EXPECT_EQ(ReadFileBytes(root + "/system/fvSolution"),
+                  Header("dictionary", "fvSolution") + "\nsolvers {}\n");
         EXPECT_EQ(ReadFileBytes(root + "/system/controlDict").rfind("FoamFile {\n", 0), 0u);
         EXPECT_EQ(Entries(root + "/constant/triSurface"),
                   (std::vector<std::string>{"wall.stl", "water.stl"}));
@@ -114,16 +117,19 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
             EXPECT_EQ(Entries(root + "/constant"),
                       (std::vector<std::string>{"regionProperties", "triSurface"}));
             EXPECT_EQ(Entries(root + "/system"),
-                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes",
-                                                "surfaceFeaturesDict-wall", "surfaceFeaturesDict-water",
-                                                "wall", "water"}));
-            EXPECT_EQ(Entries(root + "/system/water"),
-                      (std::vector<std::string>{"blockMeshDict", "snappyHexMeshDict"}));
+                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes", "fvSolution",
+                                                "surfaceFeatureExtractDict", "surfaceFeaturesDict-wall",
+                                                "surfaceFeaturesDict-water", "wall", "water"}));
+            for (const char* region : {"water", "wall"})
+                EXPECT_EQ(Entries(root + "/system/" + region),
+                          (std::vector<std::string>{"blockMeshDict", "fvSchemes", "fvSolution",
+                                                    "snappyHexMeshDict"}));
         } else {
             EXPECT_EQ(Entries(root + "/constant"), (std::vector<std::string>{"triSurface"}));
             EXPECT_EQ(Entries(root + "/system"),
-                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes",
-                                                "snappyHexMeshDict", "surfaceFeaturesDict"}));
+                      (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes", "fvSolution",
+                                                "snappyHexMeshDict", "surfaceFeatureExtractDict",
+                                                "surfaceFeaturesDict"}));
         }
         EXPECT_EQ(Entries(root + "/0"), regionFolders);
         // The steps counted are the parts and four more, and the dialog went away at its end by itself.
@@ -147,6 +153,43 @@ TEST_F(OpenFOAMTest, CaseWithoutPartsHasTheSceneBoxAndNoSurfaces) {
     EXPECT_NE(Read("system/blockMeshDict").find("    (0 2 0)\n);"), std::string::npos);
     EXPECT_EQ(Read("system/surfaceFeaturesDict"), Header("dictionary", "surfaceFeaturesDict") +
                                                       "\nincludedAngle 150;\nsurfaces (\n         );\n");
+    EXPECT_EQ(Read("system/surfaceFeatureExtractDict"), Header("dictionary", "surfaceFeatureExtractDict"));
+}
+
+TEST_F(OpenFOAMTest, SchemesAndSolutionGoWhereTheMeshingToolsLookAndKeepTheUsers) {
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(), {});
+    fixture.AddPart("wall", TwoTriangles(), {});
+    const std::string schemes = Header("dictionary", "fvSchemes") +
+                                "\n"
+                                "ddtSchemes {\n    default steadyState;\n}\n"
+                                "gradSchemes {\n    default Gauss linear;\n}\n"
+                                "divSchemes {\n    default none;\n}\n"
+                                "laplacianSchemes {\n    default Gauss linear corrected;\n}\n"
+                                "interpolationSchemes {\n    default linear;\n}\n"
+                                "snGradSchemes {\n    default corrected;\n}\n";
+    const std::string solution = Header("dictionary", "fvSolution") + "\nsolvers {}\n";
+    for (bool regions : {false, true}) {
+        SCOPED_TRACE(regions ? "regions" : "single");
+        TempDir caseDir;
+        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, regions);
+        wxFileName system;
+        ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
+        if (regions) caseDir.Write("system/wall/fvSolution", "the user's");
+        ASSERT_TRUE(writer.WriteSchemesAndSolution(system));
+        EXPECT_EQ(writer.step, 0) << "no step of its own";
+        EXPECT_EQ(ReadFileBytes(caseDir.File("system/fvSchemes")), schemes);
+        EXPECT_EQ(ReadFileBytes(caseDir.File("system/fvSolution")), solution);
+        for (const char* region : {"water", "wall"}) {
+            const std::string folder = caseDir.File(std::string("system/") + region);
+            EXPECT_EQ(Exists(folder + "/fvSchemes"), regions) << region;
+            if (!regions) continue;
+            EXPECT_EQ(ReadFileBytes(folder + "/fvSchemes"), schemes) << region;
+            EXPECT_EQ(ReadFileBytes(folder + "/fvSolution"),
+                      std::string(region) == "wall" ? "the user's" : solution)
+                << region;
+        }
+    }
 }
 
 TEST_F(OpenFOAMTest, ControlDictTakesTheGeneralKeysAndRegionSolvers) {
@@ -269,7 +312,7 @@ TEST_F(OpenFOAMTest, SnappyHexMeshDictOfEveryPropertyAndNone) {
     CaseFixture fixture;
     fixture.AddPart("water", TwoTriangles(),
                     {{"patchType", "wall"},
-                     {"surfaceRefinementLevels", "1 2"},
+                     {"surfaceRefinementLevels", "(1 2)"},
                      {"_isFluid", "true", Prop::Bool},
                      {"refinementRegion", "box"},
                      {"volumeRefinementLevels", "(1e15 2)"}});
@@ -432,6 +475,15 @@ TEST_F(OpenFOAMTest, SurfaceFeaturesDictsOfBothModes) {
     ASSERT_TRUE(regions.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
     EXPECT_EQ(Read("surfaceFeaturesDict-water"), head + "surfaces (\"water.stl\");\n");
     EXPECT_EQ(Read("surfaceFeaturesDict-wall"), head + "surfaces (\"wall.stl\");\n");
+    // OpenFOAM v1912 reads its own dictionary: the same surfaces and angle in both modes, one entry each.
+    const std::string extract = Header("dictionary", "surfaceFeatureExtractDict") +
+                                "\nwater.stl {\n    extractionMethod extractFromSurface;\n"
+                                "    includedAngle 150;\n}\n"
+                                "\nwall.stl {\n    extractionMethod extractFromSurface;\n"
+                                "    includedAngle 150;\n}\n";
+    EXPECT_EQ(Read("surfaceFeatureExtractDict"), extract);
+    ASSERT_TRUE(single.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
+    EXPECT_EQ(Read("surfaceFeatureExtractDict"), extract);
 }
 
 // Parts with boundary values of U: typed ones, an untyped one, one whose values are all empty, one
@@ -637,37 +689,182 @@ TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceButLetsTheFieldsFinish) {
     EXPECT_EQ(Entries(Path("0")), (std::vector<std::string>{"U", "p"}));
 }
 
-TEST_F(OpenFOAMTest, PartNamesMustBeOpenFOAMWordsAndDifferBeyondCase) {
+TEST_F(OpenFOAMTest, RefinementLevelsAreReadWithOrWithoutTheirBrackets) {
     const struct {
-        std::vector<const char*> names;
-        const char* refused;  // null: accepted
-        bool twice;
+        const char* typed;
+        const char* surface;  // what level (...) holds; null: refused
+        const char* volume;   // what levels (...) holds; null: refused
     } cases[] = {
-        {{"water", "wall_2", "W\xc3\xa4rme", "a.b", "Body(1)"}, nullptr, false},
-        {{"water", "Water"}, "Water", true},
-        {{"water", "two words"}, "two words", false},
-        {{"tab\there"}, "tab\there", false},
-        {{""}, "", false},
-        {{"a/b"}, "a/b", false},
-        {{".."}, "..", false},
-        {{"."}, ".", false},
-        {{"say\"hi\""}, "say\"hi\"", false},
-        {{"it's"}, "it's", false},
-        {{"a;b"}, "a;b", false},
-        {{"a{b"}, "a{b", false},
-        {{"a}b"}, "a}b", false},
+        {"1 2", "1 2", "(1 2)"},
+        {"(1 2)", "1 2", "(1 2)"},
+        {"  ( 0   3 )  ", "0 3", "(0 3)"},
+        {"(1e15 2)", nullptr, "(1e15 2)"},
+        {"((1e15 2))", nullptr, "(1e15 2)"},
+        {"0.5 2", nullptr, "(0.5 2)"},
+        {"((1 2))", nullptr, "(1 2)"},
+        {"2 1", nullptr, "(2 1)"},  // a lowest level above the highest stops snappyHexMesh
+        {"1", nullptr, nullptr},
+        {"1 2 3", nullptr, nullptr},
+        {"(1 2", nullptr, nullptr},
+        {"1 2.5", nullptr, nullptr},
+        {"-1 2", nullptr, nullptr},
+        {"1 -2", nullptr, nullptr},
+        {"a b", nullptr, nullptr},
+        {"1,2", nullptr, nullptr},
+        {"", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string levels = "untouched";
+        EXPECT_EQ(OpenFOAM::ReadSurfaceLevels(c.typed, levels), c.surface != nullptr);
+        EXPECT_EQ(levels, c.surface ? c.surface : "untouched");
+        levels = "untouched";
+        EXPECT_EQ(OpenFOAM::ReadVolumeLevels(c.typed, levels), c.volume != nullptr);
+        EXPECT_EQ(levels, c.volume ? c.volume : "untouched");
+    }
+
+    // In the dictionary each goes into its one pair of brackets.
+    CaseFixture fixture;
+    fixture.AddPart("water", TwoTriangles(),
+                    {{"surfaceRefinementLevels", "(2 3)"},
+                     {"_isFluid", "true", Prop::Bool},
+                     {"refinementRegion", "water"},
+                     {"volumeRefinementLevels", "1e15 2"}});
+    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    wxFileName system, constant;
+    ASSERT_TRUE(writer.MakeCaseFolder(false, {"system"}, system));
+    ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+    ASSERT_TRUE(writer.WriteSnappyHexMeshFiles(constant, system));
+    const std::string text = Read("system/snappyHexMeshDict");
+    EXPECT_NE(text.find("            level (2 3);\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("            levels ((1e15 2));\n"), std::string::npos) << text;
+}
+
+TEST_F(OpenFOAMTest, ACaseRefusesLevelsItCannotWriteNamingThePartAndTheProperty) {
+    const struct {
+        std::vector<Prop> props;
+        const char* error;  // null: accepted
+    } cases[] = {
+        {{{"surfaceRefinementLevels", "(1 2)"}, {"volumeRefinementLevels", "(1e15 2)"}}, nullptr},
+        {{{"surfaceRefinementLevels", ""}, {"volumeRefinementLevels", " "}}, nullptr},
+        {{{"surfaceRefinementLevels", "(1 2) (3 4)"}},
+         "Part 'wing': The value '(1 2) (3 4)' of surfaceRefinementLevels is not two whole numbers, the "
+         "lowest and the highest level, such as (1 2)."},
+        {{{"volumeRefinementLevels", "2"}},
+         "Part 'wing': The value '2' of volumeRefinementLevels is not a distance and a whole level, such "
+         "as (1e15 2)."},
     };
     for (const auto& c : cases) {
         CaseFixture fixture;
+        fixture.AddPart("body", TwoTriangles(), {{"surfaceRefinementLevels", "1 1"}});
+        fixture.AddPart("wing", TwoTriangles(), c.props);
+        fixture.AddPart("bare", TwoTriangles(), {}, false);
+        MessageRecorder messages;
+        EXPECT_EQ(OpenFOAM::CheckRefinementLevels(fixture.parts, fixture.frame), c.error == nullptr);
+        ASSERT_EQ(messages.Messages().size(), c.error ? 1u : 0u);
+        if (!c.error) continue;
+        EXPECT_EQ(messages.Messages()[0].text, wxString::FromUTF8(c.error));
+        EXPECT_EQ(messages.Messages()[0].caption, "Error");
+    }
+}
+
+TEST_F(OpenFOAMTest, NamesOpenFOAMCannotReadAreWrittenWithUnderscoresAndOnlyCollisionsAreRefused) {
+    const struct {
+        std::vector<const char*> names;
+        std::vector<const char*> caseNames;  // empty: refused
+        const char* refused;                 // the start of the error
+    } cases[] = {
+        {{"water", "wall_2", "W\xc3\xa4rme", "a.b", "Body(1)"},
+         {"water", "wall_2", "W\xc3\xa4rme", "a.b", "Body(1)"},
+         nullptr},
+        {{"Part 1", "tab\there", "a/b", "say\"hi\"", "it's", "x;y", "a{b}", "\x7f"},
+         {"Part_1", "tab_here", "a_b", "say_hi_", "it_s", "x_y", "a_b_", "_"},
+         nullptr},
+        {{"water", "Water"}, {}, "The part names 'water' and 'Water' are both written as 'Water' "},
+        {{"Part 1", "part_1"}, {}, "The part names 'Part 1' and 'part_1' are both written as 'part_1' "},
+        {{""}, {}, "The part name '' cannot be used in an OpenFOAM case"},
+        {{"."}, {}, "The part name '.' cannot be used in an OpenFOAM case"},
+        {{".."}, {}, "The part name '..' cannot be used in an OpenFOAM case"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.back());
+        CaseFixture fixture;
         for (const char* name : c.names) fixture.AddPart(name, TwoTriangles(), {}, false);
         MessageRecorder messages;
-        EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr)
-            << c.names.back();
-        ASSERT_EQ(messages.Messages().size(), c.refused ? 1u : 0u) << c.names.back();
-        if (!c.refused) continue;
-        const wxString text = messages.Messages()[0].text;
-        EXPECT_TRUE(text.StartsWith("The part name '" + wxString::FromUTF8(c.refused) + "' ")) << text;
-        EXPECT_EQ(text.Contains("more than one part"), c.twice) << text;
+        LogRecorder log;
+        EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr);
+        if (c.refused) {
+            ASSERT_EQ(messages.Messages().size(), 1u);
+            EXPECT_TRUE(messages.Messages()[0].text.StartsWith(wxString::FromUTF8(c.refused)))
+                << messages.Messages()[0].text;
+            EXPECT_TRUE(log.Lines().empty()) << "a refused export renames nothing";
+            continue;
+        }
+        EXPECT_TRUE(messages.Messages().empty());
+        // One yellow line for every part whose name changes.
+        std::vector<wxString> expected;
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            const wxString name = wxString::FromUTF8(c.names[i]),
+                           caseName = wxString::FromUTF8(c.caseNames[i]);
+            EXPECT_EQ(OpenFOAM::CaseName(name), caseName);
+            if (name != caseName)
+                expected.push_back(wxString::Format("The part '%s' is written as '%s' in the OpenFOAM case.",
+                                                    name, caseName));
+        }
+        std::vector<wxString> lines;
+        for (const auto& line : log.Lines()) {
+            lines.push_back(line.text);
+            EXPECT_EQ(line.colour, "YELLOW");
+        }
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+TEST_F(OpenFOAMTest, ARenamedPartGoesUnderItsCaseNameIntoEveryFileAndFolder) {
+    for (bool regions : {false, true}) {
+        SCOPED_TRACE(regions ? "regions" : "single");
+        TempDir caseDir;
+        CaseFixture fixture;
+        AddProps(fixture.general,
+                 {{"Header.bc.enable.U", "true", Prop::Bool, "U;volVectorField;[0 1 -1 0 0 0 0];0"}});
+        fixture.AddPart("Part 1", TwoTriangles(),
+                        {{"surfaceRefinementLevels", "(1 1)"},
+                         {"_isFluid", "true", Prop::Bool},
+                         {"refinementRegion", "Part 1"},
+                         {"volumeRefinementLevels", "(1e15 1)"},
+                         {"regionSolver", "fluid"},
+                         {"bc.type.U", "noSlip"}});
+        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, regions);
+        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+        const std::string root = caseDir.Path();
+        EXPECT_EQ(Entries(root + "/constant/triSurface"), std::vector<std::string>{"Part_1.stl"});
+        const std::string snappy =
+            ReadFileBytes(root + (regions ? "/system/Part_1" : "/system") + "/snappyHexMeshDict");
+        for (const char* line :
+             {"    \"Part_1\" {\n        file \"Part_1.stl\";\n",
+              "        { file \"Part_1.eMesh\"; level 2; }\n", "        Part_1 {\n            level (1 1);\n",
+              "            faceZone Part_1;\n            cellZone Part_1;\n",
+              "        Part_1 {\n            name Part_1;\n"})
+            EXPECT_NE(snappy.find(line), std::string::npos) << line;
+        EXPECT_NE(ReadFileBytes(root + "/system/surfaceFeatureExtractDict").find("\nPart_1.stl {\n"),
+                  std::string::npos);
+        EXPECT_NE(ReadFileBytes(root + (regions ? "/0/Part_1/U" : "/0/U")).find("    Part_1 {\n"),
+                  std::string::npos);
+        if (regions) {
+            EXPECT_EQ(
+                Entries(root + "/system/Part_1"),
+                (std::vector<std::string>{"blockMeshDict", "fvSchemes", "fvSolution", "snappyHexMeshDict"}));
+            EXPECT_TRUE(Exists(root + "/system/surfaceFeaturesDict-Part_1"));
+            EXPECT_NE(ReadFileBytes(root + "/constant/regionProperties").find("    fluid (Part_1)\n"),
+                      std::string::npos);
+            EXPECT_NE(
+                ReadFileBytes(root + "/system/controlDict").find("regionSolvers {\n    Part_1 fluid;\n}"),
+                std::string::npos);
+        } else {
+            EXPECT_NE(ReadFileBytes(root + "/system/surfaceFeaturesDict").find("          \"Part_1.stl\"\n"),
+                      std::string::npos);
+        }
+        for (const auto& entry : Entries(root)) EXPECT_EQ(entry.find(' '), std::string::npos) << entry;
     }
 }
 

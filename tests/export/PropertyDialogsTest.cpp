@@ -214,6 +214,64 @@ TEST(PropertyDialogsTest, PartDialogHasBareNamesFourButtonsAndOkAlwaysEnabled) {
     frame->Destroy();
 }
 
+TEST(PropertyDialogsTest, OkOfAnOpenFOAMPartRefusesLevelsTheCaseCannotTakeNamingTheProperty) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string values =
+        "<Model><Section><Values><Line><Field name=\"surfaceRefinementLevels\" value=\"(1 2)\" "
+        "prompt=\"y\"/><Field name=\"volumeRefinementLevels\" value=\"\" prompt=\"y\"/>"
+        "</Line></Values></Section></Model>";
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "part");
+    const struct {
+        const char* format;
+        const char* surface;
+        const char* volume;
+        const char* error;  // null: OK closes the dialog
+    } cases[] = {
+        {"OpenFOAM", "(1 2)", "", nullptr},
+        {"OpenFOAM", "1 2", "(1e15 3)", nullptr},
+        {"OpenFOAM", "(1 2", "",
+         "The value '(1 2' of surfaceRefinementLevels is not two whole numbers, the "
+         "lowest and the highest level, such as (1 2)."},
+        {"OpenFOAM", "1 2", "(1e15 x)",
+         "The value '(1e15 x)' of volumeRefinementLevels is not a distance and a whole level, such as "
+         "(1e15 2)."},
+        {"Particles", "(1 2", "x", nullptr},  // the names mean nothing to a plain data file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.surface + " " + c.volume);
+        auto t = ReadTemplate(
+            dir, "t.export",
+            std::string("<ExportTemplate format=\"") + c.format + "\">" + values + "</ExportTemplate>");
+        auto* dialog = new EditPartPropertiesDialog(nullptr, t, frame, 10000, "Part");
+        dialog->propertyGrid->SetPropertyValue("surfaceRefinementLevels", wxString(c.surface));
+        dialog->propertyGrid->SetPropertyValue("volumeRefinementLevels", wxString(c.volume));
+        MessageRecorder messages;
+        // Shown for real; OK that is refused leaves the dialog up, which Cancel then closes.
+        dialog->CallAfter([dialog] {
+            for (int id : {wxID_OK, wxID_CANCEL}) {
+                if (!dialog->IsModal()) return;
+                wxCommandEvent click(wxEVT_BUTTON, id);
+                click.SetEventObject(dialog->FindWindow(id));
+                dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+            }
+        });
+        EXPECT_EQ(dialog->ShowModal(), c.error ? wxID_CANCEL : wxID_OK);
+        EXPECT_EQ(dialog->okPressed, c.error == nullptr);
+        ASSERT_EQ(messages.Messages().size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_EQ(messages.Messages()[0].text, wxString::FromUTF8(c.error));
+            EXPECT_EQ(messages.Messages()[0].caption, "Error");
+            // The value at fault is the one selected.
+            ASSERT_TRUE(dialog->propertyGrid->GetSelection());
+            EXPECT_TRUE(
+                wxString::FromUTF8(c.error).Contains(dialog->propertyGrid->GetSelection()->GetName()));
+        }
+        dialog->Destroy();
+    }
+    frame->Destroy();
+}
+
 TEST(PropertyDialogsTest, LoadAndResetButtons) {
     ZEBLIN_REQUIRE_DISPLAY();
     ScopedXdgDirs xdg;

@@ -1,9 +1,9 @@
-// Opt-in check (ctest -L peer): Debian's openfoam (v1912) reads the case folders our writer makes.
-// foamDictionary parses every file of both modes; on the single-region case blockMesh and checkMesh
-// build the background mesh, foamToVTK reads the velocity field on it, surfaceCheck finds the surfaces
-// closed and snappyHexMesh meshes around them with feature files made by surfaceFeatureExtract; on the
-// region case foamListRegions lists the regions. (The feature dictionaries and region solvers we write
-// belong to another OpenFOAM line and are only parsed here.)
+// Opt-in check (ctest -L peer): Debian's openfoam (v1912) meshes the case folders our writer makes,
+// exactly as they are written. foamDictionary parses every dictionary of both modes; the single-region
+// case goes through blockMesh, surfaceFeatureExtract, snappyHexMesh and checkMesh, and foamToVTK reads
+// its velocity field; the region case lists its regions with foamListRegions and meshes each region
+// with the same tools and -region. Last, File > Export > Analysis Data with the sample OpenFOAM
+// template on an assembly of a box and a sphere, meshed by the commands the user guide names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,15 +12,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <gp_Pnt.hxx>
 #include <vtkSphereSource.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/testing.h>
 
+#include "../app/FrameTestSupport.h"
 #include "../export/OpenFOAMTestSupport.h"
+#include "base/FolderPathPrompt.h"
+#include "base/OpenPathPrompt.h"
+#include "export/ExportAnalysisDataDialog.h"
 #include "export/OpenFOAM.h"
+#include "scene/Scene3D.h"
+#include "support/CadFixtures.h"
 #include "support/TestSupport.h"
 
+namespace fs = std::filesystem;
 using namespace zeblin::test;
 using namespace zeblin::test::openfoam;
 
@@ -31,12 +46,16 @@ const char* const kBashrc = "/usr/share/openfoam/etc/bashrc";
 struct FoamRun {
     int status = -1;
     std::string output;
+    // The last lines, enough to see why a tool stopped.
+    std::string Tail() const { return output.substr(output.size() > 6000 ? output.size() - 6000 : 0); }
 };
 
 // Runs the commands in the case folder with OpenFOAM's environment; the exit status and the output.
-FoamRun Foam(const TempDir& caseDir, const std::string& commands) {
+// The script lives outside the case, which holds only what the writer made.
+FoamRun Foam(const std::string& caseDir, const std::string& commands) {
+    TempDir scripts;
     const std::string script =
-        caseDir.Write("run.sh", std::string("source ") + kBashrc + " >/dev/null 2>&1\ncd '" + caseDir.Path() +
+        scripts.Write("run.sh", std::string("source ") + kBashrc + " >/dev/null 2>&1\ncd '" + caseDir +
                                     "' || exit 99\n" + commands + "\n");
     FoamRun run;
     if (FILE* pipe = popen(("bash '" + script + "' 2>&1").c_str(), "r")) {
@@ -58,6 +77,32 @@ bool HaveOpenFOAM() {
                    .c_str()) == 0;
 }
 
+// Every file the writer made but the surfaces, relative to the case folder, sorted.
+std::vector<std::string> Dictionaries(const std::string& caseDir) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(caseDir))
+        if (entry.is_regular_file() && entry.path().extension() != ".stl")
+            files.push_back(fs::relative(entry.path(), caseDir).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// foamDictionary reads each file without an error.
+void ExpectParsed(const std::string& caseDir, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        const FoamRun run = Foam(caseDir, "foamDictionary '" + file + "' >/dev/null");
+        EXPECT_EQ(run.status, 0) << file << "\n" << run.output;
+    }
+}
+
+// The total cell volume checkMesh reports; -1 when it says none.
+double TotalVolume(const std::string& checkMeshOutput) {
+    std::smatch match;
+    static const std::regex total("Total volume = ([-+0-9.eE]+)");
+    if (!std::regex_search(checkMeshOutput, match, total)) return -1;
+    return std::stod(match[1]);
+}
+
 vtkSmartPointer<vtkPolyData> Sphere(double x) {
     vtkNew<vtkSphereSource> sphere;
     sphere->SetCenter(x, 0, 0);
@@ -75,7 +120,8 @@ const char* const kTimeKeys[][2] = {
 };
 
 // Two closed spheres apart, so that the scene centre lies between them; the velocity field switched
-// on with a wall condition on the first part.
+// on with a wall condition on the first part. The refinement levels are typed with brackets, as the
+// sample template offers them; the second part's name holds a blank.
 void FillCase(CaseFixture& fixture, double bounds[6], double center[3]) {
     std::vector<Prop> general;
     for (const auto& key : kTimeKeys) general.push_back({std::string("General.") + key[0], key[1]});
@@ -85,32 +131,19 @@ void FillCase(CaseFixture& fixture, double bounds[6], double center[3]) {
     fixture.AddPart("water", Sphere(0),
                     {{"_isFluid", "true", Prop::Bool},
                      {"patchType", "wall"},
+                     {"surfaceRefinementLevels", "(0 1)"},
+                     {"refinementRegion", "water"},
+                     {"volumeRefinementLevels", "(1e15 1)"},
                      {"bc.type.U", "fixedValue"},
                      {"bc.value.U", "uniform (0 0 0)"},
                      {"regionSolver", "fluid"}});
-    fixture.AddPart("wall", Sphere(3), {{"surfaceRefinementLevels", "0 1"}, {"bc.type.U", "zeroGradient"}});
+    fixture.AddPart(
+        "outer wall", Sphere(3),
+        {{"surfaceRefinementLevels", "0 1"}, {"bc.type.U", "zeroGradient"}, {"regionSolver", "solid"}});
     const double b[6] = {-0.5, 3.5, -0.5, 0.5, -0.5, 0.5};
     std::copy(b, b + 6, bounds);
     center[0] = 1.5;
     center[1] = center[2] = 0;
-}
-
-const char* const kSchemes =
-    "FoamFile { version 2.0; format ascii; class dictionary; object fvSchemes; }\n"
-    "ddtSchemes { default steadyState; }\ngradSchemes { default Gauss linear; }\n"
-    "divSchemes { default none; }\nlaplacianSchemes { default Gauss linear corrected; }\n"
-    "interpolationSchemes { default linear; }\nsnGradSchemes { default corrected; }\n";
-const char* const kSolution =
-    "FoamFile { version 2.0; format ascii; class dictionary; object fvSolution; }\n";
-
-std::string FeatureExtractDict(const std::vector<std::string>& names) {
-    std::string text =
-        "FoamFile { version 2.0; format ascii; class dictionary; object surfaceFeatureExtractDict; }\n";
-    for (const std::string& name : names)
-        text += name +
-                ".stl { extractionMethod extractFromSurface; includedAngle 150; "
-                "extractFromSurfaceCoeffs { includedAngle 150; } writeObj no; }\n";
-    return text;
 }
 
 class OpenFOAMPeer : public ::testing::Test {
@@ -119,64 +152,164 @@ class OpenFOAMPeer : public ::testing::Test {
         ZEBLIN_REQUIRE_DISPLAY();
         if (!HaveOpenFOAM()) GTEST_SKIP() << "openfoam is not installed";
     }
-    // foamDictionary reads each file of the case without an error.
-    void ExpectParsed(const TempDir& caseDir, const std::vector<std::string>& files) {
-        for (const std::string& file : files) {
-            const FoamRun run = Foam(caseDir, "foamDictionary '" + file + "' >/dev/null");
-            EXPECT_EQ(run.status, 0) << file << "\n" << run.output;
-        }
+    // The case of FillCase as the writer makes it, in the case folder.
+    void WriteCase(bool regions) {
+        double bounds[6], center[3];
+        FillCase(fixture, bounds, center);
+        ASSERT_TRUE(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame));
+        ASSERT_TRUE(OpenFOAM::CheckRefinementLevels(fixture.parts, fixture.frame));
+        OpenFOAM writer(wxFileName::DirName(wxString::FromUTF8(caseDir.Path())), &fixture.parts, regions);
+        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, bounds, center));
+    }
+
+    TempDir caseDir;
+    CaseFixture fixture;
+};
+
+TEST_F(OpenFOAMPeer, MeshesTheSingleRegionCaseAsWritten) {
+    WriteCase(false);
+    const std::string root = caseDir.Path();
+    const std::vector<std::string> files = Dictionaries(root);
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"0/U", "system/blockMeshDict", "system/controlDict",
+                                        "system/fvSchemes", "system/fvSolution", "system/snappyHexMeshDict",
+                                        "system/surfaceFeatureExtractDict", "system/surfaceFeaturesDict"}));
+    ExpectParsed(root, files);
+
+    for (const char* name : {"water", "outer_wall"}) {
+        const FoamRun run = Foam(root, std::string("surfaceCheck constant/triSurface/") + name + ".stl");
+        EXPECT_NE(run.output.find("Surface is closed."), std::string::npos) << name << "\n" << run.output;
+    }
+    FoamRun run = Foam(root, "blockMesh");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    run = Foam(root, "surfaceFeatureExtract");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    for (const char* name : {"water", "outer_wall"})
+        EXPECT_TRUE(fs::exists(root + "/constant/triSurface/" + name + ".eMesh")) << name;
+    run = Foam(root, "snappyHexMesh -overwrite");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    EXPECT_NE(run.output.find("Finished meshing without any errors"), std::string::npos) << run.Tail();
+    run = Foam(root, "checkMesh");
+    EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.Tail();
+    // Both surfaces carry levels, so each encloses a cell zone of its name.
+    const std::string zones = ReadFileBytes(root + "/constant/polyMesh/cellZones");
+    for (const char* name : {"water", "outer_wall"}) EXPECT_NE(zones.find(name), std::string::npos) << name;
+    run = Foam(root, "foamToVTK -fields '(U)'");
+    EXPECT_EQ(run.status, 0) << run.Tail();
+    EXPECT_NE(run.output.find("volVector"), std::string::npos) << run.Tail();  // the field was read
+}
+
+TEST_F(OpenFOAMPeer, MeshesEveryRegionOfTheRegionCaseAsWritten) {
+    WriteCase(true);
+    const std::string root = caseDir.Path();
+    std::vector<std::string> expected{"constant/regionProperties", "system/blockMeshDict",
+                                      "system/controlDict",        "system/fvSchemes",
+                                      "system/fvSolution",         "system/surfaceFeatureExtractDict"};
+    for (const char* name : {"water", "outer_wall"})
+        for (const char* file :
+             {"0/%s/U", "system/%s/blockMeshDict", "system/%s/fvSchemes", "system/%s/fvSolution",
+              "system/%s/snappyHexMeshDict", "system/surfaceFeaturesDict-%s"})
+            expected.push_back(wxString::Format(file, name).utf8_string());
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> files = Dictionaries(root);
+    EXPECT_EQ(files, expected);
+    ExpectParsed(root, files);
+
+    FoamRun run = Foam(root, "foamListRegions");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("water\nouter_wall\n"), std::string::npos) << run.output;
+    run = Foam(root, "surfaceFeatureExtract");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    // Each region is meshed in its part's own box; its surface, which carries levels, encloses a cell
+    // zone of its name, so the whole box (1 x 1 x 1) stays meshed, not the sphere (0.52) alone; snapping
+    // where the sphere touches the box's walls takes about 1 % of it.
+    for (const char* name : {"water", "outer_wall"}) {
+        SCOPED_TRACE(name);
+        const std::string region = std::string(" -region ") + name;
+        run = Foam(root, "blockMesh" + region);
+        ASSERT_EQ(run.status, 0) << run.Tail();
+        run = Foam(root, "snappyHexMesh -overwrite" + region);
+        ASSERT_EQ(run.status, 0) << run.Tail();
+        EXPECT_NE(run.output.find("Finished meshing without any errors"), std::string::npos) << run.Tail();
+        run = Foam(root, "checkMesh" + region);
+        EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.Tail();
+        EXPECT_NEAR(TotalVolume(run.output), 1.0, 0.02) << run.Tail();
+        EXPECT_NE(ReadFileBytes(root + "/constant/" + name + "/polyMesh/cellZones").find(name),
+                  std::string::npos);
+    }
+}
+
+// Answers the export dialog as the user would (inside wxTEST_DIALOG).
+class AnswerExport : public wxExpectModalBase<ExportAnalysisDataDialog, AnswerExport> {
+  public:
+    explicit AnswerExport(std::function<int(ExportAnalysisDataDialog*)> f) : f_(std::move(f)) {}
+
+  protected:
+    int OnInvoked(ExportAnalysisDataDialog* dialog) const override { return f_(dialog); }
+
+  private:
+    std::function<int(ExportAnalysisDataDialog*)> f_;
+};
+
+// File > Export > Analysis Data as the user runs it, on a page of two parts opened from STEP files.
+class OpenFOAMExportPeer : public ShownFrameTest {
+  protected:
+    void SetUp() override {
+        ShownFrameTest::SetUp();
+        if (!frame) return;
+        if (!HaveOpenFOAM()) GTEST_SKIP() << "openfoam is not installed";
     }
 };
 
-TEST_F(OpenFOAMPeer, MeshesTheSingleRegionCase) {
+TEST_F(OpenFOAMExportPeer, TheSampleTemplateGivesACaseThatMeshesWithTheBoxAsItsCellZone) {
+    // A box of 1 x 1 x 1 and a sphere of radius 1 beside it, apart: the centre of the scene, where
+    // snappyHexMesh keeps the mesh, lies between them.
+    TempDir files;
+    const std::string box = files.File("Box.step"), sphere = files.File("Sphere.step");
+    ASSERT_TRUE(WriteStep(box, {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape()}));
+    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(gp_Pnt(2.5, 0.5, 0.5), 1).Shape()}));
+    wxArrayString paths;
+    paths.Add(wxString::FromUTF8(box));
+    paths.Add(wxString::FromUTF8(sphere));
+    Scene3D* scene = OpenAssemblyFiles(frame, paths);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->objects.size(), 2u);
+    const wxString boxName = scene->objects[0]->partName;
+
+    const std::string sample = ProgramDir() + "/Resources/SampleOpenFOAM.export";
+    ASSERT_TRUE(fs::exists(sample));
+    wxString offeredFolder;
+    OpenPathPrompt previousOpen =
+        SetOpenPathPrompt([&](wxWindow*, const wxString&, const wxString&, const wxString& folder) {
+            offeredFolder = folder;
+            return wxString::FromUTF8(sample);
+        });
     TempDir caseDir;
-    CaseFixture fixture;
-    double bounds[6], center[3];
-    FillCase(fixture, bounds, center);
-    OpenFOAM writer(wxFileName::DirName(wxString::FromUTF8(caseDir.Path())), &fixture.parts, false);
-    ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, bounds, center));
-    ExpectParsed(caseDir, {"system/controlDict", "system/blockMeshDict", "system/snappyHexMeshDict",
-                           "system/surfaceFeaturesDict", "0/U"});
+    FolderPathPrompt previousFolder = SetFolderPathPrompt(
+        [&](wxWindow*, const wxString&, const wxString&) { return wxString::FromUTF8(caseDir.Path()); });
+    // The export dialog: cells of 0.1 along every axis of the scene box (3.5 x 2 x 2), then OK.
+    wxCommandEvent command(wxEVT_MENU, wxID_ANY);
+    wxTEST_DIALOG(frame->OnExportAnalysisData(command), AnswerExport([](ExportAnalysisDataDialog* dialog) {
+                      dialog->propertyGrid->SetPropertyValue("General.gridSize", wxString("35 20 20"));
+                      return int(wxID_OK);
+                  }));
+    RunPending();
+    SetOpenPathPrompt(std::move(previousOpen));
+    SetFolderPathPrompt(std::move(previousFolder));
+    EXPECT_EQ(offeredFolder.utf8_string(), ProgramDir() + "/Resources") << "the data folder holds none";
 
-    caseDir.Write("system/fvSchemes", kSchemes);
-    caseDir.Write("system/fvSolution", kSolution);
-    FoamRun run = Foam(caseDir, "blockMesh");
-    ASSERT_EQ(run.status, 0) << run.output;
-    run = Foam(caseDir, "checkMesh");
-    EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.output;
-    run = Foam(caseDir, "foamToVTK -fields '(U)'");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("volVector"), std::string::npos) << run.output;  // the field was read
+    const std::string root = caseDir.Path();
+    ASSERT_TRUE(fs::exists(root + "/system/snappyHexMeshDict"));
+    const FoamRun run =
+        Foam(root, "blockMesh && surfaceFeatureExtract && snappyHexMesh -overwrite && checkMesh");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.Tail();
 
-    for (const char* name : {"water", "wall"}) {
-        run = Foam(caseDir, std::string("surfaceCheck constant/triSurface/") + name + ".stl");
-        EXPECT_NE(run.output.find("Surface is closed."), std::string::npos) << name << "\n" << run.output;
-    }
-    caseDir.Write("system/surfaceFeatureExtractDict", FeatureExtractDict({"water", "wall"}));
-    run = Foam(caseDir, "surfaceFeatureExtract && ls constant/triSurface");
-    ASSERT_EQ(run.status, 0) << run.output;
-    ASSERT_NE(run.output.find("water.eMesh"), std::string::npos) << run.output;
-    run = Foam(caseDir, "snappyHexMesh -overwrite");
-    EXPECT_EQ(run.status, 0) << run.output.substr(run.output.size() > 6000 ? run.output.size() - 6000 : 0);
-    EXPECT_NE(run.output.find("Finished meshing without any errors"), std::string::npos);
-}
-
-TEST_F(OpenFOAMPeer, ReadsTheRegionCase) {
-    TempDir caseDir;
-    CaseFixture fixture;
-    double bounds[6], center[3];
-    FillCase(fixture, bounds, center);
-    OpenFOAM writer(wxFileName::DirName(wxString::FromUTF8(caseDir.Path())), &fixture.parts, true);
-    ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, bounds, center));
-    std::vector<std::string> files{"system/controlDict", "system/blockMeshDict", "constant/regionProperties"};
-    for (const char* name : {"water", "wall"})
-        for (const char* file : {"system/%s/blockMeshDict", "system/%s/snappyHexMeshDict",
-                                 "system/surfaceFeaturesDict-%s", "0/%s/U"})
-            files.push_back(wxString::Format(file, name).utf8_string());
-    ExpectParsed(caseDir, files);
-    const FoamRun run = Foam(caseDir, "foamListRegions");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("water\nwall\n"), std::string::npos) << run.output;
+    // The box's cell zone alone, measured by checkMesh.
+    const std::string zone = OpenFOAM::CaseName(boxName).utf8_string();
+    const FoamRun subset = Foam(root, "subsetMesh -overwrite -zone '" + zone + "' && checkMesh");
+    ASSERT_EQ(subset.status, 0) << subset.Tail();
+    EXPECT_NEAR(TotalVolume(subset.output), 1.0, 0.01) << subset.Tail();
 }
 
 }  // namespace

@@ -56,8 +56,25 @@ std::vector<wxColour> SchemeColours(int scheme) {
     return colours;
 }
 
+// An indexed table of the colours' count, opaque greys.
+vtkSmartPointer<vtkLookupTable> Greys(int colours) {
+    auto table = vtkSmartPointer<vtkLookupTable>::New();
+    table->IndexedLookupOn();
+    table->SetNumberOfTableValues(colours);
+    for (int i = 0; i < colours; ++i) table->SetTableValue(i, 0.1 * i, 0.1 * i, 0.1 * i, 1);
+    return table;
+}
+
 class EditIndexedColorTablesTest : public SettingsPageTest<EditIndexedColorTables> {
   protected:
+    // A page showing the profile's table "Greys" of five colours, the page's item 1.
+    EditIndexedColorTables* GreysPage() {
+        profile->AddColorTable("Greys", Greys(5));
+        EditIndexedColorTables* page = MakePage();
+        Choose(page, 1);
+        EXPECT_EQ(page->currentTableName, "Greys");
+        return page;
+    }
     void Choose(EditIndexedColorTables* page, int item) {
         page->tableChoice->SetSelection(item);
         wxCommandEvent chosen(wxEVT_CHOICE, 10008);
@@ -95,10 +112,25 @@ TEST_F(EditIndexedColorTablesTest, DefaultShowsOneRowPerColourWithOpacitiesAsTex
         EXPECT_EQ(shown.Blue(), int(rgba[2] * 255)) << i;
         EXPECT_EQ(page->colorGrid->GetCellValue(i, 1), wxString::Format("%4.3f", rgba[3]));
         EXPECT_TRUE(page->colorGrid->IsReadOnly(i, 0));
-        EXPECT_FALSE(page->colorGrid->IsReadOnly(i, 1));
     }
+    // The built-in table is shown, not edited, and the page says so.
+    EXPECT_FALSE(page->colorGrid->IsEditable());
+    for (int id : {10001, 10007}) EXPECT_FALSE(Enabled(page, id)) << id;
+    page->colorGrid->SelectRow(0);
+    EXPECT_FALSE(Enabled(page, 10005)) << "Delete Color";
+    {
+        ColourScript colours({});
+        page->EditRowColor(0);
+        EXPECT_TRUE(colours.offered.empty());
+    }
+    EXPECT_FALSE(page->IsModified());
+    ASSERT_TRUE(page->builtInNote);
+    EXPECT_TRUE(page->builtInNote->IsShown());
 
     Choose(page, 1);
+    EXPECT_TRUE(page->colorGrid->IsEditable());
+    EXPECT_FALSE(page->builtInNote->IsShown());
+    for (int id : {10001, 10007}) EXPECT_TRUE(Enabled(page, id)) << id;
     ASSERT_EQ(page->colorGrid->GetNumberRows(), 2);
     // The table keeps bytes: 0.9 as 230/255, 0.25 as 64/255; the swatch is opaque.
     EXPECT_EQ(page->colorGrid->GetCellBackgroundColour(0, 0), wxColour(230, 128, 0));
@@ -126,19 +158,19 @@ TEST_F(EditIndexedColorTablesTest, OpacitiesAreClampedAndAnUnreadableOneIsOpaque
             ADD_FAILURE() << c.locale << " is not installed (test.sh generates it)";
             continue;
         }
-        EditIndexedColorTables* page = MakePage();
+        EditIndexedColorTables* page = GreysPage();
         SetOpacity(page, 1, c.typed);
         EXPECT_TRUE(page->IsModified());
         Apply(page);
         double rgba[4];
-        profile->GetDefaultIndexedColorTable()->GetTableValue(1, rgba);
+        profile->GetColorTable("Greys")->GetTableValue(1, rgba);
         EXPECT_NEAR(rgba[3], c.stored, 0.5 / 255 + 1e-12) << "the table keeps bytes";
         page->Destroy();
     }
 }
 
 TEST_F(EditIndexedColorTablesTest, AddColorAppendsOnlyAfterOkAndDeleteColorTakesTheFirstWholeRow) {
-    EditIndexedColorTables* page = MakePage();
+    EditIndexedColorTables* page = GreysPage();
     const int rows = page->colorGrid->GetNumberRows();
     {
         ColourScript colours({wxColour(), wxColour(12, 34, 56)});
@@ -164,7 +196,7 @@ TEST_F(EditIndexedColorTablesTest, AddColorAppendsOnlyAfterOkAndDeleteColorTakes
     ASSERT_EQ(page->colorGrid->GetNumberRows(), rows);
     EXPECT_EQ(page->colorGrid->GetCellBackgroundColour(2, 0), third);
     Apply(page);
-    auto stored = profile->GetDefaultIndexedColorTable();
+    auto stored = profile->GetColorTable("Greys");
     ASSERT_EQ(stored->GetNumberOfTableValues(), rows);
     double rgba[4];
     stored->GetTableValue(rows - 1, rgba);
@@ -173,7 +205,7 @@ TEST_F(EditIndexedColorTablesTest, AddColorAppendsOnlyAfterOkAndDeleteColorTakes
 }
 
 TEST_F(EditIndexedColorTablesTest, PresetsReplaceEveryRowWithOpaqueSchemeColours) {
-    EditIndexedColorTables* page = MakePage();
+    EditIndexedColorTables* page = GreysPage();
     SetOpacity(page, 0, "0.5");
     Apply(page);
     {
@@ -217,26 +249,22 @@ TEST_F(EditIndexedColorTablesTest, AnEmptyTableIsRefusedAndThePageStaysModified)
     EXPECT_FALSE(profile->GetColorTable("Soils"));
     EXPECT_FALSE(profile->changed);
 
-    // Emptied by hand, (Default) is refused the same way.
+    // One colour is enough.
     {
-        QuestionScript questions({wxID_NO});  // Soils stays unstored
-        Choose(page, 0);
+        ColourScript colours({wxColour(1, 2, 3)});
+        Press(page, 10001);
     }
-    for (int i = page->colorGrid->GetNumberRows(); i > 0; --i) {
-        page->colorGrid->SelectRow(0);
-        Press(page, 10005);
-    }
+    Apply(page);
+    ASSERT_EQ(profile->GetColorTable("Soils")->GetNumberOfTableValues(), 1);
+    EXPECT_FALSE(page->IsModified());
+
+    // Emptied by hand, a stored table is refused the same way.
+    page->colorGrid->SelectRow(0);
+    Press(page, 10005);
     MessageRecorder boxes;
     EXPECT_TRUE(page->SaveChanges(true));
     EXPECT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_GT(profile->GetDefaultIndexedColorTable()->GetNumberOfTableValues(), 0);
-
-    // One colour is enough.
-    ColourScript colours({wxColour(1, 2, 3)});
-    Press(page, 10001);
-    Apply(page);
-    ASSERT_EQ(profile->GetDefaultIndexedColorTable()->GetNumberOfTableValues(), 1);
-    EXPECT_FALSE(page->IsModified());
+    EXPECT_EQ(profile->GetColorTable("Soils")->GetNumberOfTableValues(), 1);
 }
 
 TEST(SelectPresetColorsDialogTest, ListsEverySchemeOfTheSeriesInOrderAndShowsItsColours) {

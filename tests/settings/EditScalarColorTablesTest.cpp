@@ -12,6 +12,7 @@
 #include <wx/valtext.h>
 
 #include "support/SettingsTestSupport.h"
+#include "support/TestSupport.h"
 #include "scene/Profile.h"
 #include "settings/EditScalarColorTables.h"
 
@@ -73,9 +74,20 @@ TEST_F(EditScalarColorTablesTest, ListsDefaultThenTheUsersGradientTablesInMapOrd
     EXPECT_EQ(page->labelCountSpin->GetValue(), 10);
     EXPECT_EQ(page->labelFormatText->GetValue(), "-6.5g");
     EXPECT_TRUE(page->labelCountSpin->IsEnabled());
+    // The built-in table is shown, not edited, and the page says so.
+    for (int id : {10003, 10004, 10006}) EXPECT_FALSE(Enabled(page, id)) << id;
+    ASSERT_TRUE(page->builtInNote);
+    EXPECT_TRUE(page->builtInNote->IsShown());
+    wxString note = page->builtInNote->GetLabel();
+    note.Replace("\n", " ");  // wrapped to the page
+    EXPECT_EQ(note,
+              "The built-in table cannot be changed. To use other colors, add a table and choose it for "
+              "the fields on the Fields page.");
 
     Choose(page, 1);
     EXPECT_EQ(page->currentTableName, "Alpha");
+    for (int id : {10003, 10004, 10006}) EXPECT_TRUE(Enabled(page, id)) << id;
+    EXPECT_FALSE(page->builtInNote->IsShown());
     EXPECT_EQ(page->minimumSample->GetBackgroundColour(), wxColour(0, 255, 255)) << "hue 1/2";
     EXPECT_EQ(page->colorCountSpin->GetValue(), 30);
     EXPECT_TRUE(Enabled(page, 10005));
@@ -84,41 +96,35 @@ TEST_F(EditScalarColorTablesTest, ListsDefaultThenTheUsersGradientTablesInMapOrd
     EXPECT_FALSE(page->IsModified());
 }
 
-TEST_F(EditScalarColorTablesTest, StoresTheHuesOfTheSamplesAndTheBarSettingsOnlyForDefault) {
+TEST_F(EditScalarColorTablesTest, DefaultStoresOnlyTheBarSettingsAndANamedTableTheHuesOfItsSamples) {
     profile->AddColorTable("Heat", Gradient(0.5, 0.25, 30));
+    const vtkSmartPointer<vtkLookupTable> builtIn = profile->GetDefaultScalarColorTable();
     EditScalarColorTables* page = MakePage();
     {
-        // A dark green and a pale yellow store only their hues (1/3 and 1/6).
-        ColourScript colours({wxColour(0, 100, 0), wxColour(255, 255, 200)});
+        // No colour dialog for the built-in table: what it would take, no profile file could keep.
+        ColourScript colours({});
         DoubleClick(page->minimumSample);
         DoubleClick(page->maximumSample);
-        EXPECT_EQ(colours.offered[0], wxColour(0, 0, 255)) << "the dialog starts from the swatch";
+        EXPECT_TRUE(colours.offered.empty());
     }
-    EXPECT_TRUE(page->IsModified());
-    page->labelCountSpin->SetValue(7);
+    EXPECT_FALSE(page->IsModified());
+    SpinTo(page->labelCountSpin, 7);
     page->labelFormatText->SetValue("");
+    EXPECT_TRUE(page->IsModified());
     Apply(page);
     EXPECT_TRUE(profile->changed);
-    auto stored = profile->GetDefaultScalarColorTable();
-    EXPECT_FALSE(stored->GetIndexedLookup());
-    EXPECT_NEAR(stored->GetHueRange()[0], 1.0 / 3, 1e-9);
-    EXPECT_NEAR(stored->GetHueRange()[1], 1.0 / 6, 1e-9);
-    EXPECT_EQ(stored->GetNumberOfColors(), 64);
+    EXPECT_EQ(profile->GetDefaultScalarColorTable(), builtIn) << "the built-in table stays as built";
+    EXPECT_EQ(builtIn->GetNumberOfColors(), 64);
     EXPECT_EQ(profile->ScalarBarLabelCount, 7);
     EXPECT_EQ(profile->ScalarBarLabelFormat, "-6.5g") << "an empty format leaves the profile's";
 
-    // Shown again, a stored hue comes back fully saturated at full value.
-    Choose(page, 1);
-    Choose(page, 0);
-    EXPECT_EQ(page->minimumSample->GetBackgroundColour(), wxColour(0, 255, 0));
-    EXPECT_EQ(page->maximumSample->GetBackgroundColour(), wxColour(255, 255, 0));
-
-    // A named table: the table only; blue and red give (2/3, 0).
+    // A named table: the table only; a dark green and a pale yellow store only their hues (1/3, 1/6).
     Choose(page, 1);
     {
-        ColourScript colours({wxColour(0, 0, 255), wxColour(255, 0, 0)});
+        ColourScript colours({wxColour(0, 100, 0), wxColour(255, 255, 200)});
         DoubleClick(page->minimumSample);
         DoubleClick(page->maximumSample);
+        EXPECT_EQ(colours.offered[0], wxColour(0, 255, 255)) << "the dialog starts from the swatch";
     }
     page->colorCountSpin->SetValue(100);
     page->labelFormatText->SetValue("7.5f");  // disabled here; a program's change still reaches it
@@ -126,11 +132,45 @@ TEST_F(EditScalarColorTablesTest, StoresTheHuesOfTheSamplesAndTheBarSettingsOnly
     Apply(page);
     auto heat = profile->GetColorTable("heat");
     ASSERT_TRUE(heat);
-    EXPECT_NEAR(heat->GetHueRange()[0], 2.0 / 3, 1e-9);
-    EXPECT_DOUBLE_EQ(heat->GetHueRange()[1], 0.0);
+    EXPECT_FALSE(heat->GetIndexedLookup());
+    EXPECT_NEAR(heat->GetHueRange()[0], 1.0 / 3, 1e-9);
+    EXPECT_NEAR(heat->GetHueRange()[1], 1.0 / 6, 1e-9);
     EXPECT_EQ(heat->GetNumberOfColors(), 100);
     EXPECT_EQ(profile->ScalarBarLabelCount, 3);
     EXPECT_EQ(profile->ScalarBarLabelFormat, "-6.5g");
+
+    // Shown again, a stored hue comes back fully saturated at full value.
+    Choose(page, 0);
+    Choose(page, 1);
+    EXPECT_EQ(page->minimumSample->GetBackgroundColour(), wxColour(0, 255, 0));
+    EXPECT_EQ(page->maximumSample->GetBackgroundColour(), wxColour(255, 255, 0));
+}
+
+TEST_F(EditScalarColorTablesTest, WhatThePageAcceptsIsWhatTheProfileFileGivesBack) {
+    ScopedXdgDirs xdg;
+    TempDir dir;
+    profile->AddColorTable("Heat", Gradient(0.5, 0.25, 30));
+    EditScalarColorTables* page = MakePage();
+    SpinTo(page->labelCountSpin, 5);
+    Apply(page);
+    Choose(page, 1);
+    SpinTo(page->colorCountSpin, 12);
+    Apply(page);
+    const std::string path = dir.File("Saved.profile");
+    ASSERT_TRUE(profile->SaveToFile(wxString::FromUTF8(path)));
+    auto back = Profile::CreateFromFile(wxString::FromUTF8(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ScalarBarLabelCount, 5);
+    EXPECT_EQ(back->GetColorTable("Heat")->GetNumberOfColors(), 12);
+    for (const auto& [name, table] : profile->colorTables) {
+        SCOPED_TRACE(name);
+        auto other = back->GetColorTable(name);
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->GetNumberOfColors(), table->GetNumberOfColors());
+        // The file keeps six decimals.
+        EXPECT_NEAR(other->GetHueRange()[0], table->GetHueRange()[0], 1e-6);
+        EXPECT_NEAR(other->GetHueRange()[1], table->GetHueRange()[1], 1e-6);
+    }
 }
 
 TEST_F(EditScalarColorTablesTest, AddTableTakesNewNamesOnlyAndStoresThemAfterAnEdit) {
@@ -237,7 +277,7 @@ TEST_F(EditScalarColorTablesTest, DeleteAsksThenRemovesTheTableAtOnceDroppingIts
 TEST_F(EditScalarColorTablesTest, CancelInTheSaveQuestionKeepsSelectionEditsAndFlag) {
     profile->AddColorTable("Heat", Gradient(0.5, 0.25, 30));
     EditScalarColorTables* page = MakePage();
-    SpinTo(page->colorCountSpin, 12);
+    SpinTo(page->labelCountSpin, 12);
     {
         QuestionScript questions({wxID_CANCEL, wxID_CANCEL});
         Choose(page, 1);
@@ -246,29 +286,30 @@ TEST_F(EditScalarColorTablesTest, CancelInTheSaveQuestionKeepsSelectionEditsAndF
     }
     EXPECT_EQ(page->tableChoice->GetSelection(), 0);
     EXPECT_TRUE(page->currentTableName.empty());
-    EXPECT_EQ(page->colorCountSpin->GetValue(), 12);
+    EXPECT_EQ(page->labelCountSpin->GetValue(), 12);
     EXPECT_TRUE(page->IsModified());
-    EXPECT_EQ(profile->GetDefaultScalarColorTable()->GetNumberOfColors(), 64);
+    EXPECT_EQ(profile->ScalarBarLabelCount, 10);
 
-    // Yes stores the edits under (Default) before Heat is shown.
+    // Yes stores the edits of (Default) before Heat is shown.
     {
         QuestionScript questions({wxID_YES});
         Choose(page, 1);
     }
-    EXPECT_EQ(profile->GetDefaultScalarColorTable()->GetNumberOfColors(), 12);
+    EXPECT_EQ(profile->ScalarBarLabelCount, 12);
     EXPECT_EQ(page->colorCountSpin->GetValue(), 30);
 }
 
-TEST_F(EditScalarColorTablesTest, UnderscoreNamesCanBeStoredButAreNotListedAgain) {
+TEST_F(EditScalarColorTablesTest, NamesOfTheBuiltInKindAreRefused) {
     EditScalarColorTables* page = MakePage();
+    MessageRecorder boxes;
     {
         NameScript names({"_mine"});
         Press(page, 10001);
     }
-    SpinTo(page->colorCountSpin, 8);
-    Apply(page);
-    ASSERT_TRUE(profile->GetColorTable("_mine"));
-    page->Destroy();
-    EditScalarColorTables* again = MakePage();
-    EXPECT_EQ(Items(again->tableChoice), (std::vector<wxString>{"(Default)"}));
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text,
+              "The name '_mine' cannot be used: names that begin with \"_\" belong to the built-in tables.");
+    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+    EXPECT_EQ(Items(page->tableChoice), (std::vector<wxString>{"(Default)"}));
+    EXPECT_TRUE(page->currentTableName.empty());
 }
