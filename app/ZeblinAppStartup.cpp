@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <vtkFileOutputWindow.h>
+#include <vtkLogger.h>
 #include <vtkNew.h>
 #include <vtkOutputWindow.h>
 #include <wx/dir.h>
@@ -164,6 +165,9 @@ void ZeblinApp::InitFolders() {
     vtkNew<vtkFileOutputWindow> vtkLog;
     vtkLog->SetFileName((dataFolder + "/" + _("VTK.log")).utf8_str().data());
     vtkOutputWindow::SetInstance(vtkLog);
+    // VTK's logger prints every error and warning on the terminal besides handing it to the output
+    // window: the file has them all.
+    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
 
     userConfigFolder = wxFileName(wxString::FromUTF8(platform::SettingsFilePath())).GetPath();
     MakeFolder(userConfigFolder);

@@ -250,6 +250,8 @@ bool ReadImageAsImageStack(ReaderContext& context, const wxString& fileName, con
     try {
         std::shared_ptr<SceneData> object = NewImageObject(context, fileName, groupName);
         object->imageData = image;
+        // A 2-D picture is one slice; a TIFF of several pages is one slice a page.
+        object->sliceCount = image->GetDimensions()[2];
         object->isFlat = true;
         object->fieldTable = AxisFieldTable();
         objects.push_back(object);
@@ -268,7 +270,9 @@ bool ReadImageAsImageStack(ReaderContext& context, const wxString& fileName, con
 bool ReadImageAsLithophane(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                            bool invertLithophane, double lithophaneScale, SceneDataList& objects) {
     objects.clear();
-    vtkSmartPointer<vtkImageData> image = ReadImageFile(fileName, context.reporter);
+    // The points and cells are counted with the pixels before any of them is allocated.
+    vtkSmartPointer<vtkImageData> image =
+        ReadImageFile(fileName, context.reporter, ImageBudget::Lithophane());
     if (!image) return false;
     try {
         std::shared_ptr<SceneData> object = NewImageObject(context, fileName, groupName);

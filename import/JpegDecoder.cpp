@@ -97,7 +97,7 @@ bool DecodeRows(jpeg_decompress_struct* info, ErrorManager* errors, unsigned cha
 
 }  // namespace
 
-JpegDecoder::Result JpegDecoder::Decode(const std::string& path) {
+JpegDecoder::Result JpegDecoder::Decode(const std::string& path, const ImageBudget& budget) {
     image = nullptr;
     error.clear();
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -121,6 +121,10 @@ JpegDecoder::Result JpegDecoder::Decode(const std::string& path) {
         error = "the image is larger than the file can hold";
         return Result::Refused;
     }
+    // VTK's reader gives as many samples a pixel as the file has components.
+    error =
+        budget.Refusal(info.image_width, info.image_height, 1, unsigned(std::max(info.num_components, 1)), 1);
+    if (!error.empty()) return Result::Refused;
     if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
         info.jpeg_color_space != JCS_RGB)
         return Result::LeftToVtk;

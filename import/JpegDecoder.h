@@ -4,6 +4,8 @@
 
 #include <vtkSmartPointer.h>
 
+#include "import/ImageMemory.h"
+
 class vtkImageData;
 
 // Decodes a baseline or progressive JPEG file of grey or colour (YCbCr or RGB) samples with libjpeg
@@ -13,14 +15,14 @@ class vtkImageData;
 //
 // Everything else is left to VTK's reader, which reports it in its own words: files that are not
 // JPEG, damaged files (libjpeg's warnings of corrupt data refuse a file here as they do there), and
-// the four-channel colour spaces. A header that claims far more pixels than the file can hold is
-// refused here, before libjpeg allocates memory for them.
+// the four-channel colour spaces. A header that claims far more pixels than the file can hold, or
+// more than the budget allows, is refused here, before libjpeg (or VTK) allocates memory for them.
 class JpegDecoder {
   public:
     enum class Result { Decoded, LeftToVtk, Refused };
 
     // Throws std::bad_alloc when the pixels do not fit in memory. path is the file-system name.
-    Result Decode(const std::string& path);
+    Result Decode(const std::string& path, const ImageBudget& budget = ImageBudget());
 
     // The decoded image (Decoded only).
     vtkSmartPointer<vtkImageData> image;

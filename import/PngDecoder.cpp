@@ -36,17 +36,32 @@ constexpr uint64_t kMaxInflateRatio = 1040;
 
 // Everything that touches libpng after setjmp lives here, with no C++ objects of its own that need
 // destruction (the row list belongs to the caller), so that the longjmp of an error skips nothing.
-bool DecodeInto(png_structp png, png_infop info, FILE* file, uint64_t fileSize, std::string& error,
-                vtkImageData* image, std::vector<png_bytep>& rows) {
+// A palette whose every colour is grey.
+bool GreyPalette(png_structp png, png_infop info) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &palette, &count) == 0 || !palette || count <= 0) return false;
+    for (int i = 0; i < count; ++i)
+        if (palette[i].red != palette[i].green || palette[i].green != palette[i].blue) return false;
+    return true;
+}
+
+bool DecodeInto(png_structp png, png_infop info, FILE* file, uint64_t fileSize, const ImageBudget& budget,
+                std::string& error, vtkImageData* image, std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_palette_to_rgb(png);
+        // Grey colours come out of libpng's conversion exactly as they were.
+        if (!transparency && GreyPalette(png, info)) png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+    }
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (transparency) png_set_tRNS_to_alpha(png);
     if (bitDepth > 8) png_set_swap(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
@@ -63,6 +78,8 @@ bool DecodeInto(png_structp png, png_infop info, FILE* file, uint64_t fileSize, 
         error = "the image is larger than the file can hold";
         return false;
     }
+    error = budget.Refusal(width, height, 1, unsigned(channels), unsigned(sampleBytes));
+    if (!error.empty()) return false;
     image->SetExtent(0, int(width) - 1, 0, int(height) - 1, 0, 0);
     image->AllocateScalars(sampleBytes == 2 ? VTK_UNSIGNED_SHORT : VTK_UNSIGNED_CHAR, channels);
     auto* base = static_cast<png_bytep>(image->GetScalarPointer());
@@ -77,7 +94,7 @@ bool DecodeInto(png_structp png, png_infop info, FILE* file, uint64_t fileSize, 
 
 }  // namespace
 
-PngDecoder::Result PngDecoder::Decode(const std::string& path) {
+PngDecoder::Result PngDecoder::Decode(const std::string& path, const ImageBudget& budget) {
     image = nullptr;
     error.clear();
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -101,7 +118,7 @@ PngDecoder::Result PngDecoder::Decode(const std::string& path) {
     std::vector<png_bytep> rows;
     bool ok = false;
     try {
-        ok = DecodeInto(png, info, file.get(), uint64_t(status.st_size), error, decoded, rows);
+        ok = DecodeInto(png, info, file.get(), uint64_t(status.st_size), budget, error, decoded, rows);
     } catch (...) {
         png_destroy_read_struct(&png, &info, nullptr);
         throw;

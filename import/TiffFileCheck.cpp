@@ -99,7 +99,7 @@ bool IsUnsignedType(uint16_t type) {
     return type == 1 || type == 3 || type == 4 || type == 13 || type == 16 || type == 18;
 }
 
-// What VTK's reader takes from the first page for every page of the file.
+// What the decoder takes from the first page for every page of the file.
 struct Layout {
     uint64_t width = 0, height = 0, samples = 0, bits = 0, format = 0, planar = 0, photometric = 0;
     bool operator!=(const Layout& o) const {
@@ -231,7 +231,7 @@ std::string TiffStructure::Check() {
         Layout layout;
         const std::string problem = CheckDirectory(at, next, layout);
         if (!problem.empty()) return problem;
-        // VTK reads every page as a slice laid out like the first.
+        // Every page becomes a slice laid out like the first.
         if (seen.size() == 1)
             firstLayout = layout;
         else if (layout != firstLayout)
@@ -299,18 +299,12 @@ std::string TiffStructure::CheckImage(const std::map<uint16_t, Entry>& entries, 
     if (width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX) return "damaged image tags";
     if (samples == 0 || samples > UINT16_MAX) return "damaged image tags";
     if (planar != 1 && planar != kPlanarSeparate) return "damaged image tags";
-    // An image without as many samples as its colours (or without the tag that names them) is read
-    // through libtiff's colour conversion, whose pixels do not fit VTK's image.
+    // An image without as many samples as its colours (or without the tag that names them) cannot
+    // be decoded into its colours.
     if (!entries.count(kPhotometric) || ColourSamples(photometric) == 0 ||
         samples < ColourSamples(photometric))
         return "unsupported photometric interpretation";
-    // Without a decoder for the scheme, or for grey with alpha in a scheme other than the common
-    // lossless ones, libtiff's colour conversion that VTK falls back on writes outside its raster.
-    const bool extraSamples = samples > ColourSamples(photometric);
-    const bool commonScheme = compression == kUncompressed || compression == 5 || compression == 8 ||
-                              compression == 32946 || compression == 32773;
-    if (compression > UINT16_MAX || !TIFFIsCODECConfigured(static_cast<uint16_t>(compression)) ||
-        (extraSamples && photometric <= 1 && !commonScheme))
+    if (compression > UINT16_MAX || !TIFFIsCODECConfigured(static_cast<uint16_t>(compression)))
         return "unsupported compression";
 
     uint64_t bits = 1, format = 1;
@@ -343,13 +337,6 @@ std::string TiffStructure::CheckImage(const std::map<uint16_t, Entry>& entries, 
             !Single(entries, kTileLength, 0, blockRows).empty() || blockWidth == 0 || blockRows == 0 ||
             blockWidth > UINT32_MAX || blockRows > UINT32_MAX)
             return "damaged tile tags";
-        // VTK's reader writes a whole tile's rows into an image shorter than one tile, and copies
-        // tiles of packed samples as if each sample were a byte.
-        if (height < blockRows) return "tiles taller than the image are not supported";
-        if (bits % 8 != 0) return "tiles of fewer than 8 bits a sample are not supported";
-        // Its tiles are copied as grey or RGB pixels of interleaved samples, at most one of them alpha.
-        if (planar == kPlanarSeparate || photometric > 2 || samples > ColourSamples(photometric) + 1)
-            return "this tile layout is not supported";
         const uint64_t across = (width + blockWidth - 1) / blockWidth;
         const uint64_t down = (height + blockRows - 1) / blockRows;
         if (across > kMaxTableEntries || down > kMaxTableEntries / across) return "damaged tile tags";

@@ -28,6 +28,7 @@
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
 #include "scene/CadShape.h"
+#include "scene/ImageGreyRange.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -293,7 +294,14 @@ void Scene3D::AddStepActor(std::shared_ptr<SceneData> object) {
 }
 
 void Scene3D::AddImageActor(std::shared_ptr<SceneData> object) {
-    if (!object || object->index != 0 || !object->imageData) return;
+    if (!object || !object->imageData) return;
+    // An image that arrives later (the other files of a series) can widen the page's grey range.
+    if (object->index != 0) {
+        // The other files arrive on the loader thread while the page may be drawn and stepped.
+        Lock lock(AppBase::AppLock());
+        if (imageViewer && imageViewer->GetInput()) ApplyImageGreyRange(imageViewer, objects);
+        return;
+    }
     double range[2] = {0, 0};
     object->imageData->GetScalarRange(range);
     const int orientation =
@@ -311,8 +319,10 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
             Lock lock(AppBase::AppLock());
             if (index != currentIndex && index >= 0 && index < static_cast<int>(objects.size())) {
                 currentObject = objects[index];
-                if (imageViewer && currentObject->imageData)
+                if (imageViewer && currentObject->imageData) {
                     imageViewer->SetInputData(currentObject->imageData);
+                    ApplyImageGreyRange(imageViewer, objects);
+                }
                 currentIndex = index;
             }
             if (currentObject && currentObject->sliceCount > 1 && imageViewer) {

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <fcntl.h>
 #include <langinfo.h>
+#include <unistd.h>
+
+#include <vtkImageMapToWindowLevelColors.h>
+#include <vtkLogger.h>
+#include <vtkNew.h>
+#include <vtkOutputWindow.h>
+#include <vtkSmartPointer.h>
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -208,4 +217,42 @@ TEST(StartupTest, MissingImagesAndLanguagesRaiseNoBox) {
     app.startupNotices.clear();
     app.exeFolder = savedExe;
     std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+// A pipeline error of VTK (here the one a viewer without input gives) goes to "VTK.log" in the data
+// folder and nowhere else: VTK's logger prints nothing on the terminal.
+TEST(StartupTest, VtkMessagesGoToTheLogFileNotTheTerminal) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    ScopedXdgDirs dirs;
+    ZeblinApp& app = wxGetApp();
+    const wxString savedData = app.dataFolder, savedDocuments = app.documentsFolder,
+                   savedConfig = app.userConfigFolder;
+    const vtkLogger::Verbosity savedVerbosity = vtkLogger::GetCurrentVerbosityCutoff();
+    vtkSmartPointer<vtkOutputWindow> savedWindow = vtkOutputWindow::GetInstance();
+    app.InitFolders();
+
+    TempDir dir;
+    const std::string terminal = dir.File("stderr.txt");
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    {
+        vtkNew<vtkImageMapToWindowLevelColors> unconnected;
+        unconnected->Update();
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+
+    vtkOutputWindow::SetInstance(savedWindow);
+    vtkLogger::SetStderrVerbosity(savedVerbosity);
+    const std::string log = ReadFileBytes((app.dataFolder + "/VTK.log").utf8_string());
+    app.dataFolder = savedData;
+    app.documentsFolder = savedDocuments;
+    app.userConfigFolder = savedConfig;
+    EXPECT_NE(log.find("vtkImageMapToWindowLevelColors"), std::string::npos) << log;
+    EXPECT_EQ(ReadFileBytes(terminal), "");
 }

@@ -28,6 +28,7 @@
 #include "export/ExportTemplate.h"
 #include "import/DelimitedTextReader.h"
 #include "import/DicomProcess.h"
+#include "import/ImageMemory.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
 #include "platform/Processes.h"
@@ -453,9 +454,12 @@ FuzzOutcome FuzzD3plot(const uint8_t* data, size_t size) {
     return outcome;
 }
 
-// The 2-D image formats, each through the image object reader (and so through ReadImageFile).
+// The 2-D image formats, each through the image object reader (and so through ReadImageFile). One
+// image may take 256 MB here: a quarter of the machine's memory lies above the campaigns' limit of
+// 1 GB an allocation, and a small file can lawfully declare that much (a run-length coded BMP).
 template <const char* FileName>
 FuzzOutcome FuzzImage(const uint8_t* data, size_t size) {
+    static const ScopedImageMemoryLimit limit(uint64_t(256) << 20);
     return RunReader(
         FileName,
         [](ReaderContext& c, const wxString& p, SceneDataList& o) {

@@ -501,7 +501,7 @@ TEST(ReadImageFile, RefusesWithOneMessage) {
          "Unable to read '"},
         {"bmp huge width", dir.Write("wide.bmp", set32(bmpBytes, 18, 0x7fffffff)), "Unable to read '"},
         {"bmp header size", dir.Write("hdr.bmp", set32(bmpBytes, 14, 9999)), "Unable to read '"},
-        {"tiff cut", WriteFirstHalf(dir, tiff, "cut.tif"), "Loading of '"},
+        {"tiff cut", WriteFirstHalf(dir, tiff, "cut.tif"), "Unable to read '"},
     };
     for (const Case& c : cases) {
         FakeReaderReporter reporter;

@@ -1,5 +1,5 @@
-// TIFF files whose pixels VTK's reader would write or read outside its image are refused before it
-// decodes them; ordinary TIFF layouts still read.
+// TIFF files: damaged structures are refused before libtiff decodes them, every layout libtiff
+// decodes reads, and the Orientation tag puts the picture the right way up.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,22 +86,16 @@ std::string SetTag(std::string bytes, uint16_t tag, uint32_t value) {
     return bytes;
 }
 
-TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
+TEST(CheckTiffFile, RefusesDamagedStructuresWithTheirReason) {
     TempDir dir;
-    Page tiled;
-    tiled.tile = 16;
-    Page shortTiled = tiled;
-    shortTiled.height = 3;
-    Page packedTiled = tiled;
-    packedTiled.bits = 1;
-    Page greyTiles = tiled;
-    greyTiles.samples = 3;
     Page bigger;
     bigger.width = 64;
     Page sixteen;
     sixteen.bits = 16;
     Page greyAlpha;
     greyAlpha.samples = 2;
+    Page twelve;
+    twelve.bits = 12;
     const std::string grey = WriteTiff(dir, "grey.tif", {Page()});
     const std::string greyBytes = ReadFileBytes(grey);
     const std::string alphaBytes = ReadFileBytes(WriteTiff(dir, "alpha.tif", {greyAlpha}));
@@ -109,42 +103,35 @@ TEST(CheckTiffFile, RefusesWhatVtkCannotReadSafely) {
         const char* what;
         std::string path;
         const char* reason;
-        // The message, when libtiff already refuses to open the file.
-        const char* openRefusal = nullptr;
+        bool structure = true;  // refused by the structure check, not by the decoder
     };
     const std::vector<Case> cases = {
-        {"tiles taller than the image", WriteTiff(dir, "short.tif", {shortTiled}),
-         "tiles taller than the image are not supported"},
-        {"tiles of 1-bit samples", WriteTiff(dir, "packed.tif", {packedTiled}),
-         "tiles of fewer than 8 bits a sample are not supported"},
-        {"grey tiles of three samples", WriteTiff(dir, "greytiles.tif", {greyTiles}),
-         "this tile layout is not supported"},
         {"a larger second page", WriteTiff(dir, "pages.tif", {Page(), bigger}),
          "the pages differ in size or pixel layout"},
         {"a second page of other bits", WriteTiff(dir, "bits.tif", {Page(), sixteen}),
          "the pages differ in size or pixel layout"},
-        {"grey and alpha without a decoder",
-         dir.Write("codec.tif", SetTag(alphaBytes, TIFFTAG_COMPRESSION, 50000)), "unsupported compression"},
+        {"a compression without a decoder",
+         dir.Write("codec.tif", SetTag(alphaBytes, TIFFTAG_COMPRESSION, 60000)), "unsupported compression"},
         {"RGB of one sample", dir.Write("rgb1.tif", SetTag(greyBytes, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB)),
          "unsupported photometric interpretation"},
         {"strip offsets past the end",
          dir.Write("strips.tif", SetTag(greyBytes, TIFFTAG_STRIPOFFSETS, 1u << 30)),
-         "a tag's values lie outside the file", "CanReadFile failed"},
+         "a tag's values lie outside the file"},
         {"rows per strip of 0", dir.Write("rows.tif", SetTag(greyBytes, TIFFTAG_ROWSPERSTRIP, 0)),
-         "damaged strip tags", "CanReadFile failed"},
+         "damaged strip tags"},
         {"a taller image than its strips", dir.Write("tall.tif", SetTag(greyBytes, TIFFTAG_IMAGELENGTH, 300)),
          "damaged strip tags"},
         {"a wider image than its strips", dir.Write("wide.tif", SetTag(greyBytes, TIFFTAG_IMAGEWIDTH, 4000)),
          "the file is cut short"},
+        {"12-bit samples", WriteTiff(dir, "twelve.tif", {twelve}), "unsupported bit depth", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CheckTiffFile(c.path), c.reason) << c.what;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CheckTiffFile(c.path), c.structure ? c.reason : "");
         FakeReaderReporter reporter;
-        EXPECT_FALSE(ReadImageFile(wxString::FromUTF8(c.path), reporter)) << c.what;
-        const wxString message = c.openRefusal
-                                     ? wxString::Format("Loading of '%s' failed: %s.", c.path, c.openRefusal)
-                                     : wxString::Format("Unable to read '%s': %s.", c.path, c.reason);
-        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{message}) << c.what;
+        EXPECT_FALSE(ReadImageFile(wxString::FromUTF8(c.path), reporter));
+        EXPECT_EQ(reporter.Errors(),
+                  std::vector<wxString>{wxString::Format("Unable to read '%s': %s.", c.path, c.reason)});
     }
 }
 
@@ -152,6 +139,12 @@ TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
     TempDir dir;
     Page tiled;
     tiled.tile = 16;  // 40 × 30 in 16 × 16 tiles: the last tiles hang over the image
+    Page shortTiled = tiled;
+    shortTiled.height = 3;  // one row of tiles taller than the image
+    Page packedTiled = tiled;
+    packedTiled.bits = 1;
+    Page greyTiles = tiled;
+    greyTiles.samples = 3;  // grey with two extra samples
     Page rgb;
     rgb.samples = 3;
     rgb.photometric = PHOTOMETRIC_RGB;
@@ -167,6 +160,9 @@ TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
     const std::vector<std::pair<const char*, std::string>> files = {
         {"grey", WriteTiff(dir, "grey.tif", {Page()})},
         {"tiled", WriteTiff(dir, "tiled.tif", {tiled})},
+        {"tiles taller than the image", WriteTiff(dir, "short.tif", {shortTiled})},
+        {"tiles of 1-bit samples", WriteTiff(dir, "packed.tif", {packedTiled})},
+        {"grey tiles of three samples", WriteTiff(dir, "greytiles.tif", {greyTiles})},
         {"rgb", WriteTiff(dir, "rgb.tif", {rgb})},
         {"planes", WriteTiff(dir, "planes.tif", {separate})},
         {"palette", WriteTiff(dir, "palette.tif", {palette})},
@@ -180,9 +176,62 @@ TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
         vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
         ASSERT_TRUE(image) << what;
         EXPECT_EQ(image->GetDimensions()[0], 40) << what;
-        EXPECT_EQ(image->GetDimensions()[1], 30) << what;
+        EXPECT_EQ(image->GetDimensions()[1], std::string(what) == "tiles taller than the image" ? 3 : 30)
+            << what;
         EXPECT_TRUE(reporter.Errors().empty()) << what;
     }
 }
 
 }  // namespace
+
+namespace {
+
+// A 3 × 2 grey TIFF whose file rows are 1 2 3 and 4 5 6, with the given Orientation tag.
+std::string WriteOriented(const TempDir& dir, uint16_t orientation) {
+    const std::string path = dir.File("orient" + std::to_string(orientation) + ".tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+    unsigned char rows[] = {1, 2, 3, 4, 5, 6};
+    TIFFWriteEncodedStrip(tiff, 0, rows, sizeof rows);
+    TIFFClose(tiff);
+    return path;
+}
+
+}  // namespace
+
+// The picture as the tag says it is seen, top row first: the image holds it bottom-up.
+TEST(TiffDecoding, EveryOrientationTurnsThePictureUpright) {
+    TempDir dir;
+    const std::vector<std::vector<std::vector<int>>> seen = {
+        {{1, 2, 3}, {4, 5, 6}},    // 1: row 0 at the top, column 0 at the left
+        {{3, 2, 1}, {6, 5, 4}},    // 2: column 0 at the right
+        {{6, 5, 4}, {3, 2, 1}},    // 3: row 0 at the bottom, column 0 at the right
+        {{4, 5, 6}, {1, 2, 3}},    // 4: row 0 at the bottom
+        {{1, 4}, {2, 5}, {3, 6}},  // 5: row 0 is the left column, column 0 the top
+        {{4, 1}, {5, 2}, {6, 3}},  // 6: row 0 is the right column
+        {{6, 3}, {5, 2}, {4, 1}},  // 7: row 0 the right column, column 0 the bottom
+        {{3, 6}, {2, 5}, {1, 4}},  // 8: row 0 the left column, column 0 the bottom
+    };
+    for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string path = WriteOriented(dir, orientation);
+        FakeReaderReporter reporter;
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
+        ASSERT_TRUE(image);
+        const auto& rows = seen[orientation - 1];
+        const int height = int(rows.size()), width = int(rows[0].size());
+        ASSERT_EQ(image->GetDimensions()[0], width);
+        ASSERT_EQ(image->GetDimensions()[1], height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(image->GetScalarComponentAsDouble(x, height - 1 - y, 0, 0),
+                          rows[size_t(y)][size_t(x)])
+                    << "x " << x << " y " << y;
+    }
+}

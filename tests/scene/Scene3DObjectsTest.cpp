@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include <vtkCallbackCommand.h>
+#include <vtkImageViewer2.h>
 #include <vtkJPEGWriter.h>
 #include <vtkRenderWindow.h>
 
@@ -418,4 +420,66 @@ TEST_F(SceneObjectsTest, LaterStepsJoinTheVolumeCutRecordsUncut) {
     EXPECT_FALSE(snapshot.isCurrent);
     EXPECT_FALSE(snapshot.HasCopies());
     EXPECT_EQ(scene->undoList[1].snapshots.size(), 1u);
+}
+
+namespace {
+
+// A 4 x 4 image of unsigned 16-bit samples of one slice, ramping from low to high.
+vtkSmartPointer<vtkImageData> MakeRamp(int low, int high) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetDimensions(4, 4, 1);
+    image->AllocateScalars(VTK_UNSIGNED_SHORT, 1);
+    auto* samples = static_cast<unsigned short*>(image->GetScalarPointer());
+    for (int i = 0; i < 16; ++i) samples[i] = static_cast<unsigned short>(low + (high - low) * i / 15);
+    return image;
+}
+
+}  // namespace
+
+// 12-bit samples (0..4095, as MR scanners write them) are shown from the page's lowest to its highest
+// value, not over 0..255, which would show them almost white; a later image of the series widens the
+// range, and the samples stay as they are.
+TEST_F(SceneObjectsTest, WideSamplesAreShownOverThePagesOwnRange) {
+    ScopedLcAll lc("en_US.UTF-8");
+    LogRecorder log;
+    Scene3D* scene = MakeScene(Scene3D::ImageStack);
+    const vtkSmartPointer<vtkImageData> ramps[] = {MakeRamp(200, 3000), MakeRamp(0, 4095)};
+    for (const auto& ramp : ramps) {
+        auto object = std::make_shared<SceneData>(scene);
+        object->imageData = ramp;
+        object->sliceCount = 1;
+        object->sourceFile = wxFileName("/data/mr.dcm");
+        ASSERT_TRUE(scene->AddSceneData(object, false));
+        if (object->index == 0) {
+            scene->SelectStep(0, true, 0);
+            EXPECT_DOUBLE_EQ(scene->imageViewer->GetColorWindow(), 2800);
+            EXPECT_DOUBLE_EQ(scene->imageViewer->GetColorLevel(), 1600);
+        }
+    }
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines()[0].text,
+              "Loaded Image: slices=1, pixel range=200 3000, orientation=XY, data type=5.");
+    for (int index : {0, 1}) {
+        scene->SelectStep(index, true, 0);
+        EXPECT_DOUBLE_EQ(scene->imageViewer->GetColorWindow(), 4095);
+        EXPECT_DOUBLE_EQ(scene->imageViewer->GetColorLevel(), 2047.5);
+    }
+    double range[2];
+    ramps[0]->GetScalarRange(range);
+    EXPECT_EQ(range[0], 200);
+    EXPECT_EQ(range[1], 3000);
+
+    // 8-bit pictures keep 0 black and 255 white whatever their range.
+    Scene3D* pictures = MakeScene(Scene3D::ImageStack);
+    auto picture = vtkSmartPointer<vtkImageData>::New();
+    picture->SetDimensions(4, 4, 1);
+    picture->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+    std::fill_n(static_cast<unsigned char*>(picture->GetScalarPointer()), 48, 100);
+    auto object = std::make_shared<SceneData>(pictures);
+    object->imageData = picture;
+    object->sliceCount = 1;
+    ASSERT_TRUE(pictures->AddSceneData(object, false));
+    pictures->SelectStep(0, true, 0);
+    EXPECT_DOUBLE_EQ(pictures->imageViewer->GetColorWindow(), 255);
+    EXPECT_DOUBLE_EQ(pictures->imageViewer->GetColorLevel(), 127.5);
 }

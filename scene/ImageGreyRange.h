@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class SceneData;
+class vtkImageData;
+class vtkImageViewer2;
+
+// The grey range an image-stack page shows its images with: the window and level of its viewer.
+struct GreyRange {
+    double window = 255, level = 127.5;
+};
+
+// 8-bit images (grey or colour) show their samples as they are, 0 black to 255 white. Wider and
+// floating-point samples (16-bit TIFF and PNG files, 12-bit DICOM, CT values) are shown from the
+// lowest to the highest value of the colour components of every image of the page with the same
+// sample type as shown: a window of 0..255 would show 12-bit data almost white, and one range for the
+// page keeps the slices of a series alike. The samples themselves are left as they are.
+GreyRange ImageGreyRange(vtkImageData* shown, const std::vector<std::shared_ptr<SceneData>>& page);
+
+// Gives the viewer the grey range of the image it shows among the images of the page.
+void ApplyImageGreyRange(vtkImageViewer2* viewer, const std::vector<std::shared_ptr<SceneData>>& page);
