@@ -4,7 +4,10 @@
 //   the kernel half of ReadStlFileAsShape (the same file read, its faces made and sewn);
 // - the display half of that read on the sewn shape: the triangles' own meshes on the faces that are
 //   still one (the rest meshed), conversion to poly data, merging its points;
-// - ReadObjFileAsShape on the same triangles, whole (no sewing).
+// - ReadObjFileAsShape on the same triangles, whole (no sewing);
+// - both readers whole as they run, the kernel's part in the reader program (zeblin-cad-read: its
+//   start, and the shape handed back), against the same readers with that part run here, as they ran
+//   before the program took it over.
 // And a 100 × 10 × 10 hexahedron model (10,000 solids) through ReadFeFileAsShapes, with its parts
 // apart: making the faces alone, CreateShape (faces and one sewing per solid), and the display.
 // The files go to /tmp and are kept for the next run.
@@ -12,7 +15,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <BRepTools.hxx>
@@ -26,6 +31,8 @@
 #include <vtkSphereSource.h>
 #include <vtkTriangleFilter.h>
 
+#include "import/CadKernelProcess.h"
+#include "import/CadKernelRead.h"
 #include "import/MeshShapes.h"
 #include "import/QRNReader.h"
 #include "import/ReaderContext.h"
@@ -162,14 +169,56 @@ void BM_StlShapeDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_StlShapeDisplay)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_ReadObjFileAsShape(benchmark::State& state) {
+// While it lives, the mesh shape readers run the kernel's part in this process, without the bytes the
+// program hands back.
+struct KernelHere {
+    CadKernelRunner previous;
+    KernelHere()
+        : previous(
+              SetMeshKernelRunner([](const CadKernelRequest& request, double, const std::function<bool()>&,
+                                     CadKernelResult& result, std::string&) {
+                  result = ReadWithKernel(request);
+                  if (result.ok) MeshCadKernelShapes(result);
+                  return true;
+              })) {}
+    ~KernelHere() { SetMeshKernelRunner(std::move(previous)); }
+};
+
+using ShapeReader = bool (*)(ReaderContext&, const wxString&, const wxString&, bool, SceneDataList&);
+
+// range(0): 1 with the kernel's part in this process.
+template <ShapeReader Read>
+void BM_WholeShapeReader(benchmark::State& state, const std::string& (*file)()) {
+    std::optional<KernelHere> here;
+    if (state.range(0)) here.emplace();
     for (auto _ : state) {
         QuietRead q;
-        if (!ReadObjFileAsShape(q.context, wxString::FromUTF8(ObjFile()), "", false, q.objects))
+        if (!Read(q.context, wxString::FromUTF8(file()), "", false, q.objects))
             state.SkipWithError("read failed");
+        state.counters["points"] = q.objects.empty() ? 0 : static_cast<double>(q.objects[0]->pointCount);
     }
 }
-BENCHMARK(BM_ReadObjFileAsShape)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ReadStlFileAsShape(benchmark::State& state) {
+    BM_WholeShapeReader<ReadStlFileAsShape>(state, StlFile);
+}
+void BM_ReadObjFileAsShape(benchmark::State& state) {
+    BM_WholeShapeReader<ReadObjFileAsShape>(state, ObjFile);
+}
+BENCHMARK(BM_ReadStlFileAsShape)
+    ->ArgName("here")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ReadObjFileAsShape)
+    ->ArgName("here")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_FeReadFeFileAsShapes(benchmark::State& state) {
     for (auto _ : state) {

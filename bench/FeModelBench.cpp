@@ -3,6 +3,9 @@
 // whole mesh reader against that reader plus the geometry filter (merging off) that both need.
 // Its nodal results, 5 steps of 5 columns, against our delimited-text reader on the same rows as CSV
 // and against VTK's delimited-text reader on one step's rows.
+// A model that repeats one hexahedron 10,000 times (and 40,000) against one of 10,000 distinct ones
+// (100 × 10 × 10), both through our whole mesh reader; and VTK's geometry filter alone on 2,000 and
+// 4,000 copies, which it takes quadratic time over.
 // The files go to /tmp and are kept for the next run.
 #include <benchmark/benchmark.h>
 
@@ -328,8 +331,92 @@ void BM_OutReadNodalResultsOneStep(benchmark::State& state) {
     }
 }
 
+// A model of count hexahedra: all on the same eight nodes, or distinct ones in a block of 100 along x
+// and rows of 10 × 10.
+std::string HexModelFile(int count, bool coincident) {
+    const std::string p = "/tmp/zeblin-bench-hexa-" + std::string(coincident ? "coincident-" : "distinct-") +
+                          std::to_string(count) + ".fe";
+    if (Exists(p)) return p;
+    Output out(p);
+    const int nx = coincident ? 1 : 100, ny = coincident ? 1 : 10, nz = coincident ? 1 : count / 1000;
+    int64_t number = 0;
+    for (int k = 0; k <= nz; ++k)
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) {
+                out.Put("node ");
+                out.Put(++number);
+                for (double c : {i * 1.0, k * 1.0, j * 1.0}) {
+                    out.Put(" ");
+                    out.Put(c);
+                }
+                out.Put("\n");
+            }
+    auto id = [&](int i, int j, int k) { return int64_t(1 + i + (nx + 1) * (j + (ny + 1) * k)); };
+    for (int e = 0; e < count; ++e) {
+        const int i = coincident ? 0 : e % nx, j = coincident ? 0 : e / nx % ny,
+                  k = coincident ? 0 : e / (nx * ny);
+        out.Put("hexa8 ");
+        out.Put(int64_t(e + 1));
+        out.Put(" 1");
+        for (int dk = 0; dk < 2; ++dk)
+            for (int dj = 0; dj < 2; ++dj)
+                for (int di = 0; di < 2; ++di) {
+                    out.Put(" ");
+                    out.Put(id(i + di, j + dj, k + dk));
+                }
+        out.Put("\n");
+    }
+    return p;
+}
+
+// range(0): the hexahedra, range(1): 1 when they are all one.
+void BM_FeReadFeFileAsMeshHexahedra(benchmark::State& state) {
+    const wxString path =
+        wxString::FromUTF8(HexModelFile(static_cast<int>(state.range(0)), state.range(1) != 0));
+    Quiet q;
+    vtkIdType polys = 0;
+    for (auto _ : state) {
+        SceneDataList objects;
+        if (!ReadFeFileAsMesh(q.context, true, path, "", objects)) state.SkipWithError("read failed");
+        polys = objects.empty() ? 0 : vtkPolyData::SafeDownCast(objects[0]->dataSet)->GetNumberOfPolys();
+    }
+    state.counters["faces_shown"] = static_cast<double>(polys);
+}
+
+// The geometry filter alone on count copies of one hexahedron, as the mesh reader ran it before.
+void BM_FeVtkGeometryFilterCoincident(benchmark::State& state) {
+    vtkNew<vtkPoints> points;
+    for (int c = 0; c < 8; ++c) points->InsertNextPoint(c & 1, (c >> 1) & 1, (c >> 2) & 1);
+    const vtkIdType corners[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+    for (auto _ : state) {
+        state.PauseTiming();
+        vtkNew<vtkUnstructuredGrid> grid;
+        grid->SetPoints(points);
+        for (int64_t e = 0; e < state.range(0); ++e) grid->InsertNextCell(VTK_HEXAHEDRON, 8, corners);
+        state.ResumeTiming();
+        vtkNew<vtkGeometryFilter> filter;
+        filter->SetInputData(grid);
+        filter->SetMerging(false);
+        filter->Update();
+        benchmark::DoNotOptimize(filter->GetOutput()->GetNumberOfPolys());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FeReadFeFileAsMeshHexahedra)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({40000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_FeVtkGeometryFilterCoincident)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 BENCHMARK(BM_FeQrnReaderRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FeVtkUnstructuredGridReader)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FeVtkGeometryFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -369,7 +369,9 @@ bool CheckExportFormats(const ExportTemplate& exportTemplate, wxWindow* parent) 
 }
 
 wxString ExportPropertyText(const wxPGProperty* property) {
-    if (wxDynamicCast(property, wxEnumProperty)) {
+    // The class is asked of the object itself: the toolkit's wxDynamicCast casts down before it checks,
+    // which is undefined for a property of another class.
+    if (property && property->IsKindOf(wxCLASSINFO(wxEnumProperty))) {
         const wxPGChoices& choices = property->GetChoices();
         const int index = choices.Index(property->GetValueAsString());
         return wxString::Format("%d", index == wxNOT_FOUND ? 2147483647 : choices.GetValue(index));

@@ -2,13 +2,21 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <utility>
 
 #include <wx/intl.h>
 #include <wx/string.h>
 
+#include "platform/KnownFolders.h"
 #include "platform/Processes.h"
 
 namespace {
+
+CadKernelRunner& MeshKernelRunner() {
+    static CadKernelRunner runner;
+    return runner;
+}
 
 // The kernel builds some hundred megabytes of small objects for a large file, and in a process just
 // started every page of them costs a fault of its own: with huge pages for the heap the program
@@ -71,4 +79,28 @@ bool ReadInKernelProcess(const CadKernelRequest& request, const std::string& pro
         return false;
     }
     return true;
+}
+
+bool ReadAsTheProgramWould(const CadKernelRequest& request, CadKernelResult& result, std::string& error) {
+    error.clear();
+    const CadKernelResult read = ReadWithKernel(request);
+    if (read.ok) MeshCadKernelShapes(read);
+    std::ostringstream bytes;
+    WriteCadKernelResult(read, bytes, request.format);
+    if (ReadCadKernelResult(bytes.str(), result)) return true;
+    error = wxString(_("The CAD kernel gave back no readable result")).utf8_string();
+    return false;
+}
+
+CadKernelRunner SetMeshKernelRunner(CadKernelRunner runner) {
+    CadKernelRunner previous = std::move(MeshKernelRunner());
+    MeshKernelRunner() = std::move(runner);
+    return previous;
+}
+
+bool RunMeshKernel(const CadKernelRequest& request, double seconds, const std::function<bool()>& keepWaiting,
+                   CadKernelResult& result, std::string& error) {
+    if (const CadKernelRunner& runner = MeshKernelRunner())
+        return runner(request, seconds, keepWaiting, result, error);
+    return ReadInKernelProcess(request, platform::ProgramFolder(), seconds, keepWaiting, result, error);
 }

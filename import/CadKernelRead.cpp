@@ -1,5 +1,6 @@
 #include "import/CadKernelRead.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -11,6 +12,9 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
 #include <Interface_Static.hxx>
+#include <Poly_Triangulation.hxx>
+#include <RWObj.hxx>
+#include <RWStl.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
@@ -23,6 +27,8 @@
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include "import/MeshShapeBytes.h"
+#include "import/MeshShapes.h"
 #include "import/XcafDocumentParts.h"
 #include "scene/CadShapeMeshing.h"
 #include "scene/KernelConsole.h"
@@ -122,10 +128,49 @@ void ReadNamed(const CadKernelRequest& request, CadKernelResult& result) {
     result.ok = true;
 }
 
+// ReadObjFileAsShape and ReadStlFileAsShape: the kernel's triangles; for STL made faces and sewn, the
+// faces that stay one triangle carrying it as their mesh, so that only the others need the mesher.
+void ReadMesh(const CadKernelRequest& request, CadKernelResult& result) {
+    try {
+        const bool stl = request.format == CadKernelFormat::StlMesh;
+        if (stl && !CheckStlFileForKernel(request.path, result.error)) return;
+        // Open CASCADE's default merge angle for the STL reader's nodes.
+        const Handle(Poly_Triangulation) mesh =
+            stl ? RWStl::ReadFile(request.path.c_str(), M_PI / 2) : RWObj::ReadFile(request.path.c_str());
+        if (mesh.IsNull()) {
+            result.error = "No mesh";
+            return;
+        }
+        if (stl) {
+            const TopoDS_Shape shape = SewTriangleFaces(MakeTriangleFaces(mesh, result.conversionErrors));
+            MeshPlanarTriangleFaces(shape);
+            result.shapes.push_back({shape, std::string(), 0});
+        } else {
+            result.meshNodes.reserve(3 * static_cast<size_t>(mesh->NbNodes()));
+            for (int i = 1; i <= mesh->NbNodes(); ++i) {
+                const gp_Pnt node = mesh->Node(i);
+                result.meshNodes.insert(result.meshNodes.end(), {node.X(), node.Y(), node.Z()});
+            }
+            result.meshTriangles.reserve(3 * static_cast<size_t>(mesh->NbTriangles()));
+            for (int i = 1; i <= mesh->NbTriangles(); ++i) {
+                int a, b, c;
+                mesh->Triangle(i).Get(a, b, c);
+                result.meshTriangles.insert(result.meshTriangles.end(), {a, b, c});
+            }
+        }
+        result.ok = true;
+    } catch (const Standard_Failure& failure) {
+        // The mesh readers report a kernel failure with its own message.
+        result.error = failure.GetMessageString() ? failure.GetMessageString() : "";
+    }
+}
+
 // The byte layout of a result: a mark, the fields in their order (strings and the shape data with a
 // 64-bit length before them), a closing mark.
-constexpr char kResultMark[8] = {'Z', 'C', 'A', 'D', 'R', 'E', 'S', '1'};
+constexpr char kResultMark[8] = {'Z', 'C', 'A', 'D', 'R', 'E', 'S', '2'};
 constexpr char kEndMark[4] = {'Z', 'E', 'N', 'D'};
+// How the shapes are written: in the kernel's binary format, or a mesh file's one shape in its own.
+constexpr uint64_t kKernelShapeBytes = 0, kMeshShapeBytes = 1;
 
 void PutNumber(std::ostream& out, uint64_t value) {
     char bytes[8];
@@ -136,6 +181,15 @@ void PutNumber(std::ostream& out, uint64_t value) {
 void PutText(std::ostream& out, const std::string& text) {
     PutNumber(out, text.size());
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// An array of numbers as their bytes (both ends of the channel run on this machine), its byte count
+// before them.
+template <typename T>
+void PutArray(std::ostream& out, const std::vector<T>& values) {
+    PutNumber(out, values.size() * sizeof(T));
+    out.write(reinterpret_cast<const char*>(values.data()),
+              static_cast<std::streamsize>(values.size() * sizeof(T)));
 }
 
 // Reads the fields back, every length checked against the bytes that are left.
@@ -164,7 +218,17 @@ class ResultBytes {
         position_ += size;
         return true;
     }
+    template <typename T>
+    bool Array(std::vector<T>& values) {
+        uint64_t size = 0;
+        if (!Number(size) || size > bytes_.size() - position_ || size % sizeof(T) != 0) return false;
+        values.resize(size / sizeof(T));
+        if (size > 0) std::memcpy(values.data(), bytes_.data() + position_, size);
+        position_ += size;
+        return true;
+    }
     bool AtEnd() const { return position_ == bytes_.size(); }
+    size_t Position() const { return position_; }
 
   private:
     const std::string& bytes_;
@@ -179,6 +243,10 @@ const char* FormatName(CadKernelFormat format) {
             return "step";
         case CadKernelFormat::NamedStep:
             return "named-step";
+        case CadKernelFormat::ObjMesh:
+            return "obj";
+        case CadKernelFormat::StlMesh:
+            return "stl";
     }
     return "";
 }
@@ -189,11 +257,16 @@ CadKernelResult ReadWithKernel(const CadKernelRequest& request) {
     CadKernelResult result;
     KernelConsoleCapture capture;
     try {
-        auto lock = LockKernelExchange();
-        if (request.format == CadKernelFormat::NamedStep)
-            ReadNamed(request, result);
-        else
-            ReadPlain(request, capture.Stream(), result);
+        if (request.format == CadKernelFormat::ObjMesh || request.format == CadKernelFormat::StlMesh) {
+            // The mesh readers use none of the process-wide exchange parameters.
+            ReadMesh(request, result);
+        } else {
+            auto lock = LockKernelExchange();
+            if (request.format == CadKernelFormat::NamedStep)
+                ReadNamed(request, result);
+            else
+                ReadPlain(request, capture.Stream(), result);
+        }
     } catch (const std::exception& e) {
         result.ok = false;
         result.error = e.what();
@@ -221,7 +294,8 @@ std::vector<std::string> CadKernelArguments(const CadKernelRequest& request) {
 bool ParseCadKernelArguments(const std::vector<std::string>& arguments, CadKernelRequest& request) {
     if (arguments.size() != 3 || arguments[2].empty()) return false;
     bool known = false;
-    for (CadKernelFormat format : {CadKernelFormat::Iges, CadKernelFormat::Step, CadKernelFormat::NamedStep})
+    for (CadKernelFormat format : {CadKernelFormat::Iges, CadKernelFormat::Step, CadKernelFormat::NamedStep,
+                                   CadKernelFormat::ObjMesh, CadKernelFormat::StlMesh})
         if (arguments[0] == FormatName(format)) {
             request.format = format;
             known = true;
@@ -232,13 +306,16 @@ bool ParseCadKernelArguments(const std::vector<std::string>& arguments, CadKerne
     return true;
 }
 
-void WriteCadKernelResult(const CadKernelResult& result, std::ostream& out) {
+void WriteCadKernelResult(const CadKernelResult& result, std::ostream& out, CadKernelFormat format) {
     out.write(kResultMark, sizeof kResultMark);
     PutNumber(out, result.ok ? 1 : 0);
     PutText(out, result.error);
     PutText(out, result.console);
     PutText(out, result.lengthUnit);
     PutText(out, result.nullShapeCheck);
+    PutNumber(out, static_cast<uint64_t>(static_cast<int64_t>(result.conversionErrors)));
+    PutArray(out, result.meshNodes);
+    PutArray(out, result.meshTriangles);
     PutNumber(out, result.shapes.size());
     // All shapes in one compound, so that what they share is written and read back once.
     TopoDS_Compound compound;
@@ -250,9 +327,20 @@ void WriteCadKernelResult(const CadKernelResult& result, std::ostream& out) {
         PutNumber(out, static_cast<uint64_t>(static_cast<int64_t>(shape.subItem)));
         if (!shape.shape.IsNull()) builder.Add(compound, shape.shape);
     }
-    std::ostringstream shapes;
-    BinTools::Write(compound, shapes, true, false, BinTools_FormatVersion_CURRENT);
-    PutText(out, shapes.str());
+    // The one shape of a mesh file in its own form where it fits that (it ends where it says), else
+    // the kernel's, its length before it.
+    MeshShapeWriter meshShape;
+    const bool mesh = (format == CadKernelFormat::ObjMesh || format == CadKernelFormat::StlMesh) &&
+                      result.shapes.size() == 1 && !result.shapes[0].shape.IsNull() &&
+                      meshShape.Prepare(result.shapes[0].shape);
+    PutNumber(out, mesh ? kMeshShapeBytes : kKernelShapeBytes);
+    if (mesh) {
+        meshShape.Write(out);
+    } else {
+        std::ostringstream shapes;
+        BinTools::Write(compound, shapes, true, false, BinTools_FormatVersion_CURRENT);
+        PutText(out, shapes.str());
+    }
     out.write(kEndMark, sizeof kEndMark);
 }
 
@@ -260,12 +348,14 @@ bool ReadCadKernelResult(const std::string& bytes, CadKernelResult& result) {
     result = CadKernelResult();
     ResultBytes in(bytes);
     CadKernelResult read;
-    uint64_t ok = 0, count = 0;
+    uint64_t ok = 0, conversionErrors = 0, count = 0;
     if (!in.Mark(kResultMark, sizeof kResultMark) || !in.Number(ok) || ok > 1 || !in.Text(read.error) ||
         !in.Text(read.console) || !in.Text(read.lengthUnit) || !in.Text(read.nullShapeCheck) ||
-        !in.Number(count) || count > bytes.size())
+        !in.Number(conversionErrors) || conversionErrors > INT32_MAX || !in.Array(read.meshNodes) ||
+        !in.Array(read.meshTriangles) || !in.Number(count) || count > bytes.size())
         return false;
     read.ok = ok == 1;
+    read.conversionErrors = static_cast<int>(conversionErrors);
     std::vector<bool> present;
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t hasShape = 0, subItem = 0;
@@ -274,6 +364,18 @@ bool ReadCadKernelResult(const std::string& bytes, CadKernelResult& result) {
         shape.subItem = static_cast<int>(static_cast<int64_t>(subItem));
         present.push_back(hasShape == 1);
         read.shapes.push_back(std::move(shape));
+    }
+    uint64_t form = 0;
+    if (!in.Number(form) || (form != kKernelShapeBytes && form != kMeshShapeBytes)) return false;
+    if (form == kMeshShapeBytes) {
+        // The shape's bytes run to the closing mark, read where they are.
+        const size_t at = in.Position();
+        if (read.shapes.size() != 1 || !present[0] || bytes.size() - at < sizeof kEndMark ||
+            std::memcmp(bytes.data() + bytes.size() - sizeof kEndMark, kEndMark, sizeof kEndMark) != 0 ||
+            !ReadMeshShapeBytes(bytes, at, bytes.size() - at - sizeof kEndMark, read.shapes[0].shape))
+            return false;
+        result = std::move(read);
+        return true;
     }
     std::string shapeBytes;
     if (!in.Text(shapeBytes) || !in.Mark(kEndMark, sizeof kEndMark) || !in.AtEnd()) return false;
@@ -295,4 +397,21 @@ bool ReadCadKernelResult(const std::string& bytes, CadKernelResult& result) {
     if (it.More()) return false;
     result = std::move(read);
     return true;
+}
+
+Handle(Poly_Triangulation) CadKernelMesh(const CadKernelResult& result) {
+    const size_t nodes = result.meshNodes.size() / 3, triangles = result.meshTriangles.size() / 3;
+    if (nodes == 0 || triangles == 0 || result.meshNodes.size() % 3 != 0 ||
+        result.meshTriangles.size() % 3 != 0 || nodes > INT32_MAX || triangles > INT32_MAX)
+        return Handle(Poly_Triangulation)();
+    Handle(Poly_Triangulation) mesh =
+        new Poly_Triangulation(static_cast<int>(nodes), static_cast<int>(triangles), /*UV nodes*/ false);
+    for (size_t i = 0; i < nodes; ++i)
+        mesh->SetNode(static_cast<int>(i) + 1, gp_Pnt(result.meshNodes[3 * i], result.meshNodes[3 * i + 1],
+                                                      result.meshNodes[3 * i + 2]));
+    for (size_t i = 0; i < triangles; ++i)
+        mesh->SetTriangle(static_cast<int>(i) + 1,
+                          Poly_Triangle(result.meshTriangles[3 * i], result.meshTriangles[3 * i + 1],
+                                        result.meshTriangles[3 * i + 2]));
+    return mesh;
 }

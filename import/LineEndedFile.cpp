@@ -2,9 +2,10 @@
 
 #include <stdlib.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "import/MeshShapes.h"
 
 namespace fs = std::filesystem;
 
@@ -14,11 +15,7 @@ LineEndedFile::LineEndedFile(const std::string& path, bool skipBinaryStl) : path
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size <= 0) return;
-    if (skipBinaryStl) {
-        char head[5] = {};
-        in.seekg(0);
-        if (size < 5 || !in.read(head, 5) || std::memcmp(head, "solid", 5) != 0) return;
-    }
+    if (skipBinaryStl && KernelReadsStlAsBinary(path)) return;
     char last = '\n';
     in.seekg(size - 1);
     if (!in.get(last) || last == '\n') return;

@@ -8,8 +8,8 @@
 // its own that is removed with this object; any other file is handed over as it is.
 class LineEndedFile {
   public:
-    // skipBinaryStl: a file that does not start with "solid" is binary STL to the kernel, which reads
-    // it by its triangle count rather than by lines, and is never copied.
+    // skipBinaryStl: an STL file the kernel reads as binary (KernelReadsStlAsBinary), by its triangle
+    // counts rather than by lines, is never copied.
     explicit LineEndedFile(const std::string& path, bool skipBinaryStl = false);
     ~LineEndedFile();
     LineEndedFile(const LineEndedFile&) = delete;

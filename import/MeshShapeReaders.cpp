@@ -1,14 +1,16 @@
 // OBJ and STL triangle meshes read as CAD shapes (the extended reader): the kernel's mesh readers
 // give the triangles, each usable triangle becomes a face, and the object shows the shape with its
-// coincident points merged. The OBJ shape is one unsewn shell; the STL faces are sewn.
+// coincident points merged. The OBJ shape is one unsewn shell; the STL faces are sewn. The kernel reads
+// the file, and sews the STL faces, in a process of its own (CadKernelProcess.h), as it reads IGES and
+// STEP: on some damaged files it sets aside memory without bound or crashes. The OBJ shell, made of
+// the triangles alone by our own builder, is made here of the triangles the kernel read.
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include <Poly_Triangulation.hxx>
-#include <RWObj.hxx>
-#include <RWStl.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
@@ -17,6 +19,8 @@
 
 #include "base/Helpers.h"
 #include "import/CadExchangeFrame.h"
+#include "import/CadKernelProcess.h"
+#include "import/CadKernelRead.h"
 #include "import/LineEndedFile.h"
 #include "import/MeshShapes.h"
 #include "import/ReaderDispatch.h"
@@ -52,9 +56,10 @@ class MeshShapeRead {
         Log(wxString::Format(_("Loading %s."), fileName_));
 
         const std::string path = FileSystemPath(fileName_);
-        // The kernel's STL reader takes a binary file cut inside its triangles as whole, and OBJ faces
-        // may name vertices the file does not have: such files are refused before it sees them. Its
-        // text readers get a last line closed by a line end.
+        // VTK's checks of the format refuse files the kernel mistakes too (a binary file cut inside its
+        // triangles, OBJ faces that name vertices the file does not have) before it sees them; the
+        // program checks what only the kernel's way of reading decides. Its text readers get a last
+        // line closed by a line end.
         if ((format_ == MeshFileFormat::Stl && !CheckStlFile(path, error)) ||
             (format_ == MeshFileFormat::Obj && !CheckObjFile(path, error)))
             return false;
@@ -63,25 +68,35 @@ class MeshShapeRead {
             error = "its last line has no line end, and no copy of it with one could be made";
             return false;
         }
-        const char* kernelPath = kernelFile.Path().c_str();
-        const Handle(Poly_Triangulation) mesh = format_ == MeshFileFormat::Stl
-                                                    ? RWStl::ReadFile(kernelPath, M_PI / 2)
-                                                    : RWObj::ReadFile(kernelPath);
-        if (mesh.IsNull()) {
-            error = "No mesh";
+        CadKernelRequest request;
+        request.format = format_ == MeshFileFormat::Stl ? CadKernelFormat::StlMesh : CadKernelFormat::ObjMesh;
+        request.path = kernelFile.Path();
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(request.path, ec);
+        // A cancel that comes while the kernel reads ends its process; one from before is not this read's.
+        const bool abortedBefore = context_.Aborted();
+        CadKernelResult result;
+        if (!RunMeshKernel(
+                request, CadKernelTimeLimit(ec ? 0 : size),
+                [&] { return abortedBefore || !context_.Aborted(); }, result, error))
+            return false;
+        capture_->Stream() << result.console;
+        if (!result.ok) {
+            error = result.error;
             return false;
         }
-
-        int skipped = 0;
         TopoDS_Shape shape;
         if (format_ == MeshFileFormat::Obj) {
-            shape = MakeUnsewnShell(mesh, skipped);
+            // The shell of the triangles the kernel read, each face of its own corners.
+            int skipped = 0;
+            shape = MakeUnsewnShell(CadKernelMesh(result), skipped);
             LogSkipped(skipped);
         } else {
-            const TopoDS_Shape faces = MakeTriangleFaces(mesh, skipped);
-            LogSkipped(skipped);
+            if (!result.shapes.empty()) shape = result.shapes[0].shape;
+            LogSkipped(result.conversionErrors);
+        }
+        if (format_ == MeshFileFormat::Stl) {
             if (!Step(50, _("Sew faces."))) return false;
-            shape = SewTriangleFaces(faces);
             Log(wxString::Format(_("Sewing %s."), shape.IsNull() ? _("failed") : _("ok")));
             if (!Step(90, _("Build object."))) return false;
         }
@@ -90,10 +105,8 @@ class MeshShapeRead {
             error = "No mesh";
             return false;
         }
-        // Sewing leaves the faces without triangulations; those that are still a triangle get theirs
-        // here, as the OBJ faces have them, and the rest are meshed for the display.
-        if (format_ == MeshFileFormat::Stl) MeshPlanarTriangleFaces(shape);
-        // The faces share their corners: merged, the mesh shows with its points once.
+        // The faces come meshed (the triangles their own meshes); they share their corners: merged,
+        // the mesh shows with its points once.
         MakeCadObject(*object, shape, CadObjectCleaning::MergePoints);
         objects.push_back(object);
         Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(object->pointCount),

@@ -1,6 +1,9 @@
 #include "import/MeshShapes.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -315,4 +318,72 @@ TopoDS_Shape SewTriangleFaces(const TopoDS_Shape& faces) {
     sewing.Add(faces);
     sewing.Perform();
     return sewing.SewedShape();
+}
+
+namespace {
+
+// The kernel's STL reader looks at this many bytes to tell binary from text.
+constexpr uint64_t kStlProbeBytes = 134;
+constexpr uint64_t kStlBlockHeader = 84;  // 80-byte header and the triangle count
+constexpr uint64_t kStlTriangleBytes = 50;
+
+bool LooksBinaryToKernel(const unsigned char* head, uint64_t size) {
+    return size >= kStlProbeBytes && std::any_of(head, head + kStlProbeBytes, [](unsigned char c) {
+               return c > static_cast<unsigned char>('~');
+           });
+}
+
+// The white space the reader's stream skips between blocks (the C locale's).
+bool IsStreamSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The file's size and its first bytes; false when it cannot be read.
+bool StlHead(std::ifstream& in, unsigned char (&head)[kStlProbeBytes], uint64_t& size) {
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (end < 0) return false;
+    size = static_cast<uint64_t>(end);
+    in.seekg(0);
+    return size < kStlProbeBytes || in.read(reinterpret_cast<char*>(head), kStlProbeBytes);
+}
+
+}  // namespace
+
+bool KernelReadsStlAsBinary(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[kStlProbeBytes];
+    uint64_t size = 0;
+    return StlHead(in, head, size) && LooksBinaryToKernel(head, size);
+}
+
+bool CheckStlFileForKernel(const std::string& path, std::string& reason) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[kStlProbeBytes];
+    uint64_t size = 0;
+    if (!StlHead(in, head, size) || !LooksBinaryToKernel(head, size)) return true;
+    // The reader reads blocks while bytes are left after the blanks that end one; a block too short
+    // for its header ends the read without harm.
+    uint64_t at = 0;
+    while (size - at >= kStlBlockHeader) {
+        unsigned char count[4];
+        in.seekg(static_cast<std::streamoff>(at + 80));
+        if (!in.read(reinterpret_cast<char*>(count), 4)) return true;
+        const uint64_t triangles = uint64_t(count[0]) | uint64_t(count[1]) << 8 | uint64_t(count[2]) << 16 |
+                                   uint64_t(count[3]) << 24;
+        if (size - at - kStlBlockHeader < kStlTriangleBytes * triangles) {
+            // A text file whose first line names its solid in other letters than ASCII reads as binary.
+            reason = std::memcmp(head, "solid", 5) == 0
+                         ? "a byte above '~' among its first 134 makes the CAD kernel read it as binary, and "
+                           "it holds fewer triangles than that header counts"
+                         : "the file holds fewer triangles than its header counts";
+            return false;
+        }
+        at += kStlBlockHeader + kStlTriangleBytes * triangles;
+        in.seekg(static_cast<std::streamoff>(at));
+        int c = 0;
+        while (at < size && (c = in.get()) != EOF && IsStreamSpace(c)) ++at;
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <Poly_Triangulation.hxx>
 #include <Standard_Handle.hxx>
 #include <TopoDS_Face.hxx>
@@ -48,3 +50,15 @@ int MeshPlanarTriangleFaces(const TopoDS_Shape& shape);
 // so that corners up to that far off one plane still fit it, and no further. Null when an edge, the
 // wire or the face cannot be made (coincident, collinear or out-of-plane corners).
 TopoDS_Face MakePlanarFace(const gp_Pnt* corners, int count, double wireTolerance = 0.0);
+
+// Whether the kernel's STL reader takes the file as binary: when it is at least 134 bytes long and one
+// of its first 134 bytes lies above '~' (VTK decides otherwise, so a file may be text to one and
+// binary to the other). A binary file is read block by block, each an 80-byte header, a triangle
+// count and 50 bytes per triangle, blanks between blocks skipped. False for a file that cannot be read.
+bool KernelReadsStlAsBinary(const std::string& path);
+
+// A file the kernel's STL reader takes as binary must hold every triangle each block's count claims:
+// for a count beyond its bytes the reader sets memory aside, and loops, by the count alone (a 6 KB
+// file of degenerate triangles can ask for gigabytes and minutes). False with the reason when one does
+// not; true for a file the reader takes as text or cannot open.
+bool CheckStlFileForKernel(const std::string& path, std::string& reason);

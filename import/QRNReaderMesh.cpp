@@ -1,5 +1,8 @@
 // The mesh form of a finite-element model: its nodes as points, its elements as VTK cells, and the
 // boundary faces of the solids by VTK's geometry filter.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -50,6 +53,64 @@ void Allocate(bool done) {
     if (!done) throw std::bad_alloc();
 }
 
+// A node that is a corner of more cells than this belongs to no ordinary mesh (a hexahedron mesh has
+// at most 8 cells at a node, a tetrahedron mesh a few dozen): the model repeats its elements.
+constexpr int32_t kCrowdedNodeUses = 64;
+
+bool IsSolid(const CellRule& rule) {
+    return rule.cellType == VTK_TETRA || rule.cellType == VTK_HEXAHEDRON;
+}
+
+// Leaves out (its rule set to null) every solid whose type and corners, in their order, are those of
+// two solids before it, and returns how many it left out. The geometry filter compares each face of
+// a solid with the faces it found before at the same node, so n copies of one solid cost it n²
+// comparisons (a minute for 14,000); and it shows only a face that belongs to one cell alone, so a
+// face of two copies is hidden whatever further copies there are: what it shows stays the same.
+// cornerAt(e, k) is the node position of corner k of element e.
+template <class CornerAt>
+size_t LeaveOutRepeatedSolids(std::vector<const CellRule*>& rules, const CornerAt& cornerAt) {
+    size_t solids = 0;
+    for (const CellRule* rule : rules) solids += rule && IsSolid(*rule);
+    size_t capacity = 16;
+    while (capacity < 2 * solids) capacity <<= 1;
+    const size_t mask = capacity - 1;
+    std::vector<int64_t> first(capacity, -1);  // element of a slot
+    std::vector<uint8_t> copies(capacity, 0);  // of it so far, counted up to 2
+    const auto same = [&](size_t a, size_t b) {
+        if (rules[a] != rules[b]) return false;
+        for (int k = 0; k < rules[a]->cornerCount; ++k)
+            if (cornerAt(a, k) != cornerAt(b, k)) return false;
+        return true;
+    };
+    size_t leftOut = 0;
+    for (size_t e = 0; e < rules.size(); ++e) {
+        const CellRule* rule = rules[e];
+        if (!rule || !IsSolid(*rule)) continue;
+        uint64_t hash = static_cast<uint64_t>(rule->cellType) * 0x9E3779B97F4A7C15ull;
+        for (int k = 0; k < rule->cornerCount; ++k) {
+            hash ^= static_cast<uint64_t>(cornerAt(e, k));
+            hash *= 0xFF51AFD7ED558CCDull;
+            hash ^= hash >> 32;
+        }
+        for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            if (first[slot] < 0) {
+                first[slot] = static_cast<int64_t>(e);
+                copies[slot] = 1;
+                break;
+            }
+            if (!same(static_cast<size_t>(first[slot]), e)) continue;
+            if (copies[slot] < 2) {
+                ++copies[slot];
+            } else {
+                rules[e] = nullptr;
+                ++leftOut;
+            }
+            break;
+        }
+    }
+    return leftOut;
+}
+
 }  // namespace
 
 int64_t QRNReader::NodePosition(const QRNElement& element, int reference) const {
@@ -77,9 +138,10 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
     }
     points->Modified();
 
-    // One pass to size the cell arrays exactly, one to fill them.
+    // One pass to size the cell arrays exactly (and count the nodes' uses), one to fill them.
     vtkIdType cellCount = 0;
     vtkIdType cornerCount = 0;
+    int32_t busiest = 0;  // the most uses of one node
     std::vector<const CellRule*> rules(elements.size(), nullptr);
     for (size_t e = 0; e < elements.size(); ++e) {
         const QRNElement& element = elements[e];
@@ -95,6 +157,23 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
         rules[e] = rule;
         ++cellCount;
         cornerCount += rule->cornerCount;
+        for (int k = 0; k < rule->cornerCount; ++k) {
+            int32_t& uses = nodes[static_cast<size_t>(NodePosition(element, rule->corners[k]))].useCount;
+            if (uses < INT32_MAX) ++uses;
+            busiest = std::max(busiest, uses);
+        }
+    }
+    // Only a model that repeats elements has a node this crowded; ordinary ones are not searched.
+    if (busiest > kCrowdedNodeUses && LeaveOutRepeatedSolids(rules, [this, &rules](size_t e, int k) {
+                                          return NodePosition(elements[e], rules[e]->corners[k]);
+                                      }) > 0) {
+        cellCount = 0;
+        cornerCount = 0;
+        for (const CellRule* rule : rules)
+            if (rule) {
+                ++cellCount;
+                cornerCount += rule->cornerCount;
+            }
     }
 
     auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
@@ -113,11 +192,8 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
         if (!rule) continue;
         off[cell] = corner;
         type[cell] = static_cast<unsigned char>(rule->cellType);
-        for (int k = 0; k < rule->cornerCount; ++k) {
-            const vtkIdType id = static_cast<vtkIdType>(NodePosition(elements[e], rule->corners[k]));
-            con[corner++] = id;
-            ++nodes[static_cast<size_t>(id)].useCount;
-        }
+        for (int k = 0; k < rule->cornerCount; ++k)
+            con[corner++] = static_cast<vtkIdType>(NodePosition(elements[e], rule->corners[k]));
         ++cell;
     }
     off[cellCount] = corner;

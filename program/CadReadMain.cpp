@@ -1,7 +1,8 @@
-// The program the CAD exchange readers run for each IGES or STEP file: it reads and transfers the file
-// named by its arguments with the kernel, meshes the shapes for the display and writes the result to
-// descriptor 3. Should the kernel crash on a damaged file, only this process ends, and the reader
-// reports the file as unreadable.
+// The program the CAD readers run for each IGES or STEP file, and for each OBJ or STL file read as a
+// CAD shape: it reads the file named by its arguments with the kernel (read and transfer, or the
+// triangles made faces), meshes the shapes for the display and writes the result to descriptor 3.
+// Should the kernel crash on a damaged file, or run out of the memory it may take, only this process
+// ends, and the reader reports the file as unreadable.
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,16 +36,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     CadKernelRequest request;
     if (!ParseCadKernelArguments(arguments, request)) {
-        std::fprintf(stderr,
-                     "usage: %s iges|step|named-step single|individual FILE (result on descriptor 3)\n",
-                     argc > 0 ? argv[0] : "zeblin-cad-read");
+        std::fprintf(
+            stderr,
+            "usage: %s iges|step|named-step|obj|stl single|individual FILE (result on descriptor 3)\n",
+            argc > 0 ? argv[0] : "zeblin-cad-read");
         return 2;
     }
     InstallKernelConsole();
     const CadKernelResult result = ReadWithKernel(request);
     if (result.ok) MeshCadKernelShapes(result);
     std::ostringstream bytes;
-    WriteCadKernelResult(result, bytes);
+    WriteCadKernelResult(result, bytes, request.format);
     const int status = WriteAll(3, bytes.str()) ? 0 : 3;
     // The kernel's caches need no tearing down in a process that ends here; what was printed is kept.
     std::cout.flush();

@@ -26,6 +26,7 @@
 #include "base/LogMessages.h"
 #include "base/ProfileRules.h"
 #include "export/ExportTemplate.h"
+#include "import/CadKernelProcess.h"
 #include "import/DelimitedTextReader.h"
 #include "import/DicomProcess.h"
 #include "import/ImageMemory.h"
@@ -590,6 +591,12 @@ const FuzzTarget* FindFuzzTarget(const std::string& name) {
     for (const FuzzTarget& target : FuzzTargets())
         if (name == target.name) return &target;
     return nullptr;
+}
+
+void RunMeshKernelInThisProcess() {
+    SetMeshKernelRunner([](const CadKernelRequest& request, double, const std::function<bool()>&,
+                           CadKernelResult& result,
+                           std::string& error) { return ReadAsTheProgramWould(request, result, error); });
 }
 
 void QuietVtkOutput() {

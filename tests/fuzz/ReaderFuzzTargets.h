@@ -33,6 +33,12 @@ const FuzzTarget* FindFuzzTarget(const std::string& name);
 // shorter or longer than its points or cells. Empty when nothing is.
 std::string DataSetProblem(vtkPointSet* set);
 
+// Called once by the libFuzzer entry: the mesh shape readers (objshape, stlshape) run the kernel in
+// this process rather than in the reader program, so that the campaign's coverage reaches the
+// kernel's parsing and our shape making. The replay test leaves them the program, as the program
+// runs them.
+void RunMeshKernelInThisProcess();
+
 // Called once before the first input: VTK's own error printing is switched off, so that a campaign
 // does not spend its time writing each refusal to the terminal (the readers still collect them).
 void QuietVtkOutput();

@@ -12,13 +12,20 @@
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
+#include <BinTools.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopLoc_Location.hxx>
 #include <gp_Trsf.hxx>
 
 #include "import/CadKernelProcess.h"
 #include "import/CadKernelRead.h"
+#include "import/MeshShapes.h"
 #include "import/Readers.h"
 #include "platform/KnownFolders.h"
 #include "scene/CadShapeMeshing.h"
@@ -81,6 +88,9 @@ TEST(CadKernelResult, BytesGiveBackEveryFieldAndTheShapesWithWhatTheyShare) {
     result.console = "line one\nline two\n";
     result.lengthUnit = "millimetre";
     result.nullShapeCheck = "check\n";
+    result.conversionErrors = 7;
+    result.meshNodes = {0, 0, 0, 1, 0.5, -2e300};
+    result.meshTriangles = {1, 2, 2, -7, 0, 1};
     const TopoDS_Shape box = Box(0, 0, 0, 1, 2, 3);
     gp_Trsf shift;
     shift.SetTranslation(gp_Vec(10, 0, 0));
@@ -98,6 +108,9 @@ TEST(CadKernelResult, BytesGiveBackEveryFieldAndTheShapesWithWhatTheyShare) {
     EXPECT_EQ(read.console, result.console);
     EXPECT_EQ(read.lengthUnit, "millimetre");
     EXPECT_EQ(read.nullShapeCheck, "check\n");
+    EXPECT_EQ(read.conversionErrors, 7);
+    EXPECT_EQ(read.meshNodes, result.meshNodes);
+    EXPECT_EQ(read.meshTriangles, result.meshTriangles);
     ASSERT_EQ(read.shapes.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -136,7 +149,8 @@ TEST(CadKernelResult, BytesGiveBackEveryFieldAndTheShapesWithWhatTheyShare) {
 }
 
 TEST(CadKernelResult, RequestsCrossAsArgumentsAndNothingElseIsOne) {
-    for (CadKernelFormat format : {CadKernelFormat::Iges, CadKernelFormat::Step, CadKernelFormat::NamedStep})
+    for (CadKernelFormat format : {CadKernelFormat::Iges, CadKernelFormat::Step, CadKernelFormat::NamedStep,
+                                   CadKernelFormat::ObjMesh, CadKernelFormat::StlMesh})
         for (bool single : {false, true}) {
             const CadKernelRequest request{format, single, "/data/-odd name.step"};
             CadKernelRequest parsed;
@@ -147,7 +161,7 @@ TEST(CadKernelResult, RequestsCrossAsArgumentsAndNothingElseIsOne) {
         }
     const std::vector<std::vector<std::string>> refused = {{},
                                                            {"step", "single"},
-                                                           {"stl", "single", "a"},
+                                                           {"ply", "single", "a"},
                                                            {"step", "both", "a"},
                                                            {"step", "single", ""},
                                                            {"step", "single", "a", "b"}};
@@ -192,6 +206,79 @@ TEST(CadKernelProcess, TheProgramReadsWhatTheKernelReadsHere) {
     EXPECT_EQ(failed.error, "ReadFile failed");
     EXPECT_NE(failed.console, "");
     EXPECT_TRUE(failed.shapes.empty());
+}
+
+// The kernel's bytes of a shape: equal for shapes that are the same in every part.
+std::string KernelBytes(const TopoDS_Shape& shape) {
+    std::ostringstream bytes;
+    BinTools::Write(shape, bytes, true, false, BinTools_FormatVersion_CURRENT);
+    return bytes.str();
+}
+
+// Triangle meshes read by the program: the sewn STL shape is the same as the same read makes here, in
+// every part, and comes meshed, each triangle its own mesh; the OBJ triangles are those the kernel
+// reads here, the shell of them the same; what the kernel printed and the triangles left out too.
+TEST(CadKernelProcess, TheProgramMakesMeshFilesTheShapesTheKernelMakesHere) {
+    TempDir dir;
+    const std::string cube = WriteCubeStl(dir.File("cube.stl"));
+    const std::string sphere = WriteSphereStl(dir.File("sphere.stl"), 24);
+    // The third face has two corners in one place: no face of it.
+    const std::string obj =
+        dir.Write("square.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 4 3\nv 0 1 0\nf 3 5 1\n");
+    const std::string broken = dir.Write("broken.stl", "solid x\n facet normal 0 0 1\n  junk\n");
+    struct Case {
+        CadKernelFormat format;
+        std::string path;
+        bool ok;
+        int faces, conversionErrors;
+    } cases[] = {{CadKernelFormat::StlMesh, cube, true, 12, 0},
+                 {CadKernelFormat::StlMesh, sphere, true, 2 * 24 * 22, 0},
+                 {CadKernelFormat::ObjMesh, obj, true, 2, 1},
+                 {CadKernelFormat::StlMesh, broken, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const CadKernelRequest request{c.format, false, c.path};
+        const CadKernelResult here = ReadWithKernel(request);
+        if (here.ok) MeshCadKernelShapes(here);
+        CadKernelResult there;
+        std::string error;
+        ASSERT_TRUE(ReadInKernelProcess(request, platform::ProgramFolder(), 60, {}, there, error)) << error;
+        EXPECT_EQ(there.ok, c.ok);
+        EXPECT_EQ(here.ok, c.ok);
+        EXPECT_EQ(there.error, here.error);
+        EXPECT_EQ(there.console, here.console);
+        EXPECT_EQ(there.conversionErrors, here.conversionErrors);
+        EXPECT_EQ(there.meshNodes, here.meshNodes);
+        EXPECT_EQ(there.meshTriangles, here.meshTriangles);
+        if (!c.ok) {
+            EXPECT_EQ(there.error, "No mesh");
+            EXPECT_TRUE(there.shapes.empty());
+            continue;
+        }
+        TopoDS_Shape shape;
+        int conversionErrors = there.conversionErrors;
+        if (c.format == CadKernelFormat::ObjMesh) {
+            EXPECT_TRUE(there.shapes.empty());
+            EXPECT_EQ(there.meshTriangles.size(), 9u);
+            shape = MakeUnsewnShell(CadKernelMesh(there), conversionErrors);
+        } else {
+            ASSERT_EQ(there.shapes.size(), 1u);
+            ASSERT_EQ(here.shapes.size(), 1u);
+            shape = there.shapes[0].shape;
+            EXPECT_EQ(KernelBytes(shape), KernelBytes(here.shapes[0].shape));
+        }
+        EXPECT_EQ(conversionErrors, c.conversionErrors);
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(shape, TopAbs_FACE, faces);
+        EXPECT_EQ(faces.Extent(), c.faces);
+        for (int i = 1; i <= faces.Extent(); ++i) {
+            TopLoc_Location location;
+            const Handle(Poly_Triangulation) mesh =
+                BRep_Tool::Triangulation(TopoDS::Face(faces(i)), location);
+            ASSERT_FALSE(mesh.IsNull());
+            EXPECT_EQ(mesh->NbTriangles(), 1);
+        }
+    }
 }
 
 TEST(CadKernelProcess, AChildThatCrashesHangsOrAnswersNonsenseIsAFailedRead) {

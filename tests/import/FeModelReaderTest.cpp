@@ -23,10 +23,13 @@
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkCellType.h>
+#include <vtkGeometryFilter.h>
 #include <vtkIdList.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
+#include <vtkNew.h>
 #include <vtkPolyData.h>
+#include <vtkUnstructuredGrid.h>
 
 #include "import/QRNReader.h"
 #include "import/Readers.h"
@@ -328,6 +331,88 @@ TEST(QRNReaderMesh, InteriorAndUnusedNodesStayPointsAndUseCountsCountCorners) {
     EXPECT_EQ(reader.nodes[0].useCount, 1);
     EXPECT_EQ(reader.nodes[27].useCount, 0);
     EXPECT_EQ(mesh->GetPointData()->GetNumberOfArrays(), 0);
+}
+
+namespace {
+
+// A cell as it shows: its points from the smallest one on, its orientation kept.
+std::vector<vtkIdType> Turned(std::vector<vtkIdType> cell) {
+    std::rotate(cell.begin(), std::min_element(cell.begin(), cell.end()), cell.end());
+    return cell;
+}
+
+std::vector<std::vector<vtkIdType>> ShownCells(vtkCellArray* cells) {
+    std::vector<std::vector<vtkIdType>> shown = CellIds(cells);
+    for (auto& cell : shown) cell = Turned(cell);
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+
+}  // namespace
+
+// A model that repeats its solids shows the faces VTK's geometry filter shows for every cell of it,
+// repeats included (a face of two cells or more is inside and not shown): with a few copies, and with
+// hundreds, which the filter alone takes quadratic time over.
+TEST(QRNReaderMesh, RepeatedSolidsShowTheFacesTheGeometryFilterShowsOfThemAll) {
+    // Two hexahedra side by side (nodes 1 to 12), a tetrahedron on the top of the second (node 13), a
+    // quadrilateral on the top of the first.
+    const std::string nodes =
+        "node 1 0 0 0\nnode 2 1 0 0\nnode 3 2 0 0\nnode 4 0 1 0\nnode 5 1 1 0\nnode 6 2 1 0\n"
+        "node 7 0 0 1\nnode 8 1 0 1\nnode 9 2 0 1\nnode 10 0 1 1\nnode 11 1 1 1\nnode 12 2 1 1\n"
+        "node 13 1.5 2 0.5\n";
+    struct Element {
+        const char* record;
+        int cellType;
+        std::vector<vtkIdType> ids;  // VTK's corners, 0-based
+    };
+    const Element first{"hexa8 1 1 1 2 4 5 7 8 10 11", VTK_HEXAHEDRON, {0, 1, 4, 3, 6, 7, 10, 9}};
+    const Element second{"hexa8 2 1 2 3 5 6 8 9 11 12", VTK_HEXAHEDRON, {1, 2, 5, 4, 7, 8, 11, 10}};
+    // The second listed from its top: the same cell to the filter, not the same record.
+    const Element secondTurned{"hexa8 3 1 8 9 11 12 2 3 5 6", VTK_HEXAHEDRON, {7, 8, 11, 10, 1, 2, 5, 4}};
+    const Element tetra{"tetra4 4 1 5 6 12 13", VTK_TETRA, {4, 5, 11, 12}};
+    const Element quad{"quad4 5 1 7 8 10 11", VTK_QUAD, {6, 7, 10, 9}};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Element, int>> elements;  // each with its number of copies
+    } cases[] = {
+        {"no repeats", {{first, 1}, {second, 1}, {tetra, 1}, {quad, 1}}},
+        {"a few copies", {{first, 3}, {second, 1}, {tetra, 2}, {quad, 2}}},
+        {"hundreds of copies", {{first, 300}, {second, 1}, {tetra, 150}, {quad, 40}}},
+        {"hundreds of copies of one solid, listed two ways",
+         {{second, 200}, {secondTurned, 100}, {first, 1}, {quad, 1}}},
+        {"hundreds of copies of a solid alone", {{tetra, 500}, {first, 1}}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = nodes;
+        vtkNew<vtkPoints> points;
+        vtkNew<vtkUnstructuredGrid> grid;
+        grid->SetPoints(points);
+        for (const auto& [element, copies] : c.elements)
+            for (int i = 0; i < copies; ++i) {
+                text += std::string(element.record) + "\n";
+                grid->InsertNextCell(element.cellType, static_cast<vtkIdType>(element.ids.size()),
+                                     element.ids.data());
+            }
+        QRNReader reader;
+        ASSERT_EQ(reader.Read(dir.Write("model.fe", text)), 0);
+        vtkSmartPointer<vtkPolyData> mesh = reader.CreateMesh();
+        points->DeepCopy(mesh->GetPoints());
+        vtkNew<vtkGeometryFilter> filter;
+        filter->SetInputData(grid);
+        filter->SetMerging(false);
+        filter->Update();
+        EXPECT_EQ(ShownCells(mesh->GetPolys()), ShownCells(filter->GetOutput()->GetPolys()));
+        EXPECT_EQ(mesh->GetNumberOfPoints(), 13);
+        // Every copy still counts as a use of its corners.
+        int uses = 0;
+        for (const QRNNode& node : reader.nodes) uses += node.useCount;
+        int corners = 0;
+        for (const auto& [element, copies] : c.elements)
+            corners += copies * static_cast<int>(element.ids.size());
+        EXPECT_EQ(uses, corners);
+    }
 }
 
 TEST(ReadFeFileAsMesh, MakesOneSurfaceObjectWithItsSteps) {

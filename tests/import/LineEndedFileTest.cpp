@@ -23,7 +23,10 @@ TEST(LineEndedFile, OnlyAFileWhoseLastLineIsOpenIsReadThroughACopyThatClosesIt) 
         {"lines ended by carriage returns only", "v 0 0 0\rf 1 2 3\r", false, true},
         {"text STL with an open last line", "solid x\n facet normal 0 0 1\n  outer loop", true, true},
         {"binary STL ending anywhere",
-         std::string(80, 'h') + std::string("\x01\0\0\0", 4) + std::string(50, '\x07'), true, false},
+         std::string(80, 'h') + std::string("\x01\0\0\0", 4) + std::string(50, '\xe7'), true, false},
+        // The kernel reads a file as binary only for a byte above '~' among its first 134.
+        {"STL without \"solid\" that the kernel reads as text",
+         std::string(80, 'h') + std::string("\x01\0\0\0", 4) + std::string(50, '\x07'), true, true},
         {"empty file", "", false, false},
     };
     for (const Case& c : cases) {

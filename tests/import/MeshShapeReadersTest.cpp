@@ -2,8 +2,13 @@
 // (sewn faces, with its progress dialog), their damaged inputs and the kernel's console.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
@@ -30,6 +35,8 @@
 #include <vtkSTLWriter.h>
 #include <vtkSphereSource.h>
 
+#include "import/CadKernelProcess.h"
+#include "import/CadKernelRead.h"
 #include "import/MeshShapes.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
@@ -530,4 +537,108 @@ TEST(MeshShapeReaders, StandardOutputStaysAsItWasAlsoWhileTwoThreadsRead) {
     EXPECT_EQ(loaded[1], 10);
     EXPECT_EQ(brokenLoaded, 0);
     EXPECT_TRUE(std::cout.good());
+}
+
+namespace {
+
+// One binary STL block: an 80-byte header, the count it claims and the triangles it holds.
+std::string BinaryStlBlock(const std::string& header, uint32_t count,
+                           const std::vector<Triangle>& triangles) {
+    std::string bytes = header;
+    bytes.resize(80, ' ');
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((count >> (8 * i)) & 0xff);
+    for (const Triangle& t : triangles) {
+        float values[12] = {0, 0, 1};
+        for (int k = 0; k < 9; ++k) values[3 + k] = static_cast<float>(t[k / 3][k % 3]);
+        bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+        bytes += std::string(2, '\0');
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The kernel's STL reader takes a file as binary when one of its first 134 bytes lies above '~', and
+// sets memory aside, and loops, by each block's triangle count alone: a 6 KB file whose count lies
+// takes it gigabytes and a minute. Such a file is refused before the kernel sees it; whole blocks
+// read.
+TEST(MeshShapeReaders, AnStlFileThatWouldGiveTheKernelALyingTriangleCountIsRefused) {
+    TempDir dir;
+    // A text STL indented with tabs whose solid is named with a Latin-1 letter: VTK reads it as text,
+    // the kernel as binary, its bytes 80 to 83 (a line end and three tabs) counting 151 million.
+    std::string tabbed = "solid K\xfchler_v2\n";
+    for (int i = 0; i < 58; ++i)
+        tabbed += "\tfacet normal 0 0 1\n\t\touter loop\n\t\t\tvertex " + std::to_string(i) +
+                  " 0 0\n\t\t\tvertex " + std::to_string(i + 1) +
+                  " 0 0\n\t\t\tvertex 0 1 0\n\t\tendloop\n"
+                  "\tendfacet\n";
+    tabbed += "endsolid K\xfchler_v2\n";
+    ASSERT_EQ(tabbed.substr(80, 4), "\n\t\t\t");
+    const Triangle point = {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}};
+    const std::string first = BinaryStlBlock("binary STL of two blocks\xff", 2, kSquare);
+    const std::string second =
+        BinaryStlBlock("second block\xff", 0x08000000, std::vector<Triangle>(110, point));
+    const std::string whole = BinaryStlBlock("second block\xff", 2, {kSquare[1], kSquare[0]});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // null: the file reads
+    } cases[] = {
+        {"tab-indented text STL with a Latin-1 name", tabbed,
+         "a byte above '~' among its first 134 makes the CAD kernel read it as binary, and it holds fewer "
+         "triangles than that header counts"},
+        {"binary STL whose second block counts 134 million triangles", first + second,
+         "the file holds fewer triangles than its header counts"},
+        {"binary STL of two whole blocks", first + whole, nullptr},
+        {"binary STL with line ends between its blocks", first + "\r\n\n" + whole, nullptr},
+        {"binary STL whose last block is too short for its header", first + whole.substr(0, 60), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("lying.stl", c.bytes);
+        ReaderHarness h;
+        const auto started = std::chrono::steady_clock::now();
+        const bool read = ReadStlFileAsShape(h.context, wxString::FromUTF8(path), "", false, h.objects);
+        if (c.reason) {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(h.objects.empty());
+            EXPECT_EQ(h.reporter.Errors(),
+                      std::vector<wxString>{wxString::Format("Loading of '%s' failed: %s.",
+                                                             wxString::FromUTF8(path), c.reason)});
+            // Refused before the kernel set anything aside.
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10);
+        } else {
+            ASSERT_TRUE(read) << (h.reporter.Errors().empty() ? "" : h.reporter.Errors()[0]);
+            ASSERT_EQ(h.objects.size(), 1u);
+            EXPECT_GE(Count(h.objects[0]->shape, TopAbs_FACE), 2);
+        }
+    }
+}
+
+// The kernel reads and makes the shape in a process of its own: one that crashes fails the read with
+// one message and no object, and this process goes on.
+TEST(MeshShapeReaders, AKernelProcessThatCrashesFailsTheReadWithAMessage) {
+    TempDir dir;
+    const std::string program = dir.Write(kCadKernelProgram, "#!/bin/sh\nkill -SEGV $$\n");
+    chmod(program.c_str(), 0755);
+    const CadKernelRunner previous = SetMeshKernelRunner([&](const CadKernelRequest& request, double seconds,
+                                                             const std::function<bool()>& keepWaiting,
+                                                             CadKernelResult& result, std::string& error) {
+        return ReadInKernelProcess(request, dir.Path(), seconds, keepWaiting, result, error);
+    });
+    const std::string stl = WriteCubeStl(dir.File("cube.stl"));
+    const std::string obj = dir.Write("square.obj", kSquareObj);
+    for (ShapeReader reader : {ReadStlFileAsShape, ReadObjFileAsShape}) {
+        const wxString path = wxString::FromUTF8(reader == ReadStlFileAsShape ? stl : obj);
+        SCOPED_TRACE(path);
+        ReaderHarness h(false);
+        EXPECT_FALSE(reader(h.context, path, "", false, h.objects));
+        EXPECT_TRUE(h.objects.empty());
+        EXPECT_FALSE(h.abort.load());
+        EXPECT_EQ(h.reporter.Errors(),
+                  std::vector<wxString>{wxString::Format(
+                      "Loading of '%s' failed: The CAD kernel crashed on the file (signal 11).", path)});
+        EXPECT_EQ(h.reporter.Starts(), h.reporter.Ends());
+    }
+    SetMeshKernelRunner(previous);
 }

@@ -1,7 +1,8 @@
-// STL files read as sewn CAD shapes, the kernel's half of the extended STL reader (the kernel's STL
-// reader, a face per triangle, one sewing, the triangles' own meshes), on two threads at once, each
-// read inside a capture of the kernel's console as the reader has it. Built from the kernel and these
-// sources alone, so that it also runs under ThreadSanitizer (.ci/sanitize).
+// STL files read as sewn CAD shapes, the kernel's half of the extended STL reader as the reader
+// program runs it (ReadWithKernel: the kernel's STL reader, a face per triangle, one sewing, the
+// triangles' own meshes, the console captured), on two threads at once, as the fuzz campaigns run
+// it. Built from the kernel and these sources alone, so that it also runs under ThreadSanitizer
+// (.ci/sanitize).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -14,14 +15,16 @@
 #include <thread>
 #include <vector>
 
+#include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
-#include <RWStl.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "import/CadKernelRead.h"
 #include "import/LineEndedFile.h"
-#include "import/MeshShapes.h"
 #include "scene/KernelConsole.h"
 
 namespace fs = std::filesystem;
@@ -75,32 +78,30 @@ std::string PyramidStl() {
 struct StlShapeRead {
     bool ok = false;
     int faces = 0, edges = 0, meshed = 0;
-    std::vector<std::string> console;
+    std::string console;  // what the kernel printed
 };
 
-// The kernel's part of reading an STL file as a shape, in the reader's order, with the console
-// captured from the start to the end of the read.
+// The kernel's part of reading an STL file as a shape, as the reader program does it.
 StlShapeRead ReadStlShape(const std::string& path) {
     StlShapeRead read;
-    KernelConsoleCapture capture;
     const LineEndedFile file(path, /*skip binary STL*/ true);
-    if (file.IsReady()) {
-        const Handle(Poly_Triangulation) mesh = RWStl::ReadFile(file.Path().c_str(), M_PI / 2);
-        if (!mesh.IsNull()) {
-            int skipped = 0;
-            const TopoDS_Shape shape = SewTriangleFaces(MakeTriangleFaces(mesh, skipped));
-            if (!shape.IsNull()) {
-                read.ok = true;
-                read.meshed = MeshPlanarTriangleFaces(shape);
-                TopTools_IndexedMapOfShape faces, edges;
-                TopExp::MapShapes(shape, TopAbs_FACE, faces);
-                TopExp::MapShapes(shape, TopAbs_EDGE, edges);
-                read.faces = faces.Extent();
-                read.edges = edges.Extent();
-            }
-        }
+    if (!file.IsReady()) return read;
+    const CadKernelResult result = ReadWithKernel({CadKernelFormat::StlMesh, false, file.Path()});
+    read.console = result.console;
+    if (!result.ok || result.shapes.size() != 1 || result.shapes[0].shape.IsNull()) return read;
+    read.ok = true;
+    const TopoDS_Shape& shape = result.shapes[0].shape;
+    TopTools_IndexedMapOfShape faces, edges;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    read.faces = faces.Extent();
+    read.edges = edges.Extent();
+    // Faces that carry their one triangle as their mesh.
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) mesh = BRep_Tool::Triangulation(TopoDS::Face(faces(i)), location);
+        read.meshed += !mesh.IsNull() && mesh->NbTriangles() == 1;
     }
-    read.console = capture.Lines();
     return read;
 }
 
