@@ -13,6 +13,8 @@
 #include <wx/numdlg.h>
 #include <wx/stc/stc.h>
 
+#include "base/FileDialogStart.h"
+
 namespace TextPage {
 
 bool LoadFile(wxStyledTextCtrl* editor, const wxString& path) {
@@ -160,8 +162,13 @@ PathPrompt SetPathPrompt(PathPrompt prompt) {
 }
 
 wxString AskSaveAsPath(wxWindow* parent, const wxString& folder, const wxString& name) {
-    if (CurrentPathPrompt()) return CurrentPathPrompt()(true, folder, name);
-    wxFileDialog dialog(parent, wxString::Format(_("Save %s As"), _("File")), folder, name,
+    if (CurrentPathPrompt()) {
+        CheckProposedFileName(name);
+        return CurrentPathPrompt()(true, folder, name);
+    }
+    wxString start = folder, proposed = name;
+    SplitProposedFileName(start, proposed);
+    wxFileDialog dialog(parent, wxString::Format(_("Save %s As"), _("File")), start, proposed,
                         _("All Files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                         wxDefaultSize, "filedlg");
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();

@@ -26,10 +26,16 @@ void InsertPrimitive(wxWindow* parent, Scene3D* scene, const wxString& title, in
     wxBusyCursor busy;
     auto object = std::make_shared<SceneData>(scene);
     if (!create(dialog, *object)) return;
-    scene->SetPickingMode(Scene3D::PickOff, false, true);
+    // Picking ends (with its log line) and the new part comes in unselected: the parts selected
+    // before keep their selection.
+    scene->SetPickingMode(Scene3D::PickOff, false, false);
+    // The source file names the part: the page's tree item, its tab and Save Assembly As take it.
+    const wxString name = wxString::Format(nameFormat, ++(scene->*counter));
     object->sourceFile = scene->sceneFolder;
-    object->partName = wxString::Format(nameFormat, ++(scene->*counter));
-    scene->AddSceneData(object, true);
+    object->sourceFile.SetName(name);
+    object->sourceFile.ClearExt();
+    object->partName = name;
+    scene->AddSceneData(object, false);
 }
 
 }  // namespace

@@ -28,16 +28,18 @@ void ZeblinFrame::OnModelAsPointCloud(wxCommandEvent&) {
     dialog.Create(this, _("Point Cloud Settings"));
     if (dialog.ShowModal() != wxID_OK) return;
 
-    wxString proposed;
+    // The dialog starts in the export folder and proposes the active part's name; the dialog takes a
+    // file name there, not a path. Before the first export the part's own folder stands in.
+    wxString folder = ZeblinApp::GetExportFolder(), proposed;
     if (const std::shared_ptr<SceneData> active = scene->GetActiveSceneData()) {
         wxFileName name(active->sourceFile);
         name.SetName(name.GetName() + "_Points");
         name.SetExt("csv");
-        proposed = name.GetFullPath();
+        proposed = name.GetFullName();
+        if (folder.empty()) folder = name.GetPath(wxPATH_GET_VOLUME);
     }
-    const wxString answer =
-        AskSavePath(this, _("Save Point Cloud"), _("CSV Files (*.csv)|*.csv|All files (*.*)|*.*"),
-                    ZeblinApp::GetExportFolder(), proposed);
+    const wxString answer = AskSavePath(this, _("Save Point Cloud"),
+                                        _("CSV Files (*.csv)|*.csv|All files (*.*)|*.*"), folder, proposed);
     if (answer.empty()) return;
     // GTK's save dialog does not add the filter's extension.
     wxFileName chosen(answer);

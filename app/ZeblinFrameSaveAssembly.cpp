@@ -1,6 +1,7 @@
 // File > Save Assembly As: the objects of the current page, or only the selected ones, in the file
 // type of the chosen extension, with the three boxes of the save dialog.
 #include <mutex>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -51,22 +52,24 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
     const bool multi = objects.size() > 1;
     const wxString extension = wxFileName(path).GetExt().Lower();
     bool written = false;
+    // The mesh writers name the files they made (one per part of several); the others make the one.
+    std::vector<wxString> files;
     if (extension == "igs" || extension == "iges")
         written = WriteIgesFile(path, objects);
     else if (extension == "obj")
-        written = WriteObjFile(path, multi, objects);
+        written = WriteObjFile(path, multi, objects, &files);
     else if (extension == "ply")
-        written = WritePlyFile(path, multi, false, objects);  // always binary here
+        written = WritePlyFile(path, multi, false, objects, &files);  // always binary here
     else if (extension == "stl")
-        written = WriteStlFile(path, multi, choice.text, objects);
+        written = WriteStlFile(path, multi, choice.text, objects, &files);
     else if (extension == "x3d" || extension == "x3db")
         written = WriteX3dFile(path, extension == "x3d", scene->GetViewRenderWindow());
     else if (extension == "step" || extension == "stp")
         written = WriteStepFile(choice.faces, path, objects);
     else if (extension == "vtk")
-        written = WriteVtkFile(path, choice.text, objects);
+        written = WriteVtkFile(path, choice.text, objects, &files);
     else if (extension == "vtp")
-        written = WriteVtpFile(path, choice.text, objects);
+        written = WriteVtpFile(path, choice.text, objects, &files);
     else {
         ZeblinApp::ShowError(nullptr,
                              wxString::Format(_("Save Assembly as type '%s' is not supported."), extension),
@@ -78,5 +81,7 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
     const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
     ZeblinApp::AddRecentFolder(folder);
     wxGetApp().currentFolder = folder;
-    PostLogMessage(wxString::Format(_("Created assembly file '%s'."), path));
+    if (files.empty()) files.push_back(path);
+    for (const wxString& file : files)
+        PostLogMessage(wxString::Format(_("Created assembly file '%s'."), file));
 }

@@ -4,6 +4,8 @@
 
 #include <wx/filedlg.h>
 
+#include "base/FileDialogStart.h"
+
 namespace {
 
 SavePathPrompt& InstalledPrompt() {
@@ -15,8 +17,13 @@ SavePathPrompt& InstalledPrompt() {
 
 wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wildcard,
                      const wxString& folder, const wxString& name) {
-    if (InstalledPrompt()) return InstalledPrompt()(parent, title, wildcard, folder, name);
-    wxFileDialog dialog(parent, title, folder, name, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+    if (InstalledPrompt()) {
+        CheckProposedFileName(name);
+        return InstalledPrompt()(parent, title, wildcard, folder, name);
+    }
+    wxString start = folder, proposed = name;
+    SplitProposedFileName(start, proposed);
+    wxFileDialog dialog(parent, title, start, proposed, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) return wxString();

@@ -11,7 +11,9 @@ endfunction()
 # One precompiled header for every layer and test target (REUSE_FROM needs identical flags).
 # <wx/glcanvas.h> stays out: it pulls in Xlib, whose macros break VTK headers included later.
 function(zeblin_pch_target)
-  file(WRITE ${CMAKE_BINARY_DIR}/zeblin_pch.cpp "// precompiled header anchor\n")
+  # Written only when its text changes: a new time stamp on every configure would rebuild the header
+  # and relink everything that uses it.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zeblin_pch.cpp CONTENT "// precompiled header anchor\n")
   add_library(zeblin_pch OBJECT ${CMAKE_BINARY_DIR}/zeblin_pch.cpp)
   target_link_libraries(zeblin_pch PUBLIC zeblin_deps)
   zeblin_target_defaults(zeblin_pch)

@@ -142,11 +142,17 @@ bool ConsistentlyOriented(vtkPolyData* surface) {
     return consistent.load();
 }
 
+// Adds the file to the list of those written, once.
+void NoteWritten(std::vector<wxString>* written, const wxString& file) {
+    if (written && std::find(written->begin(), written->end(), file) == written->end())
+        written->push_back(file);
+}
+
 // One object after another into the files of the list with the OBJ, PLY or STL writer; the first
 // failure is shown with that object's file and ends the writing.
 bool WriteParts(vtkAlgorithm* writer, const std::function<void(const char*)>& setFileName,
                 const std::function<void()>& write, const std::vector<wxString>& files,
-                const std::vector<vtkSmartPointer<vtkPolyData>>& inputs) {
+                const std::vector<vtkSmartPointer<vtkPolyData>>& inputs, std::vector<wxString>* written) {
     for (size_t i = 0; i < files.size(); ++i) {
         if (!inputs[i]) {
             ShowIncompatible(files[i]);
@@ -159,6 +165,7 @@ bool WriteParts(vtkAlgorithm* writer, const std::function<void(const char*)>& se
             ShowWriteError(files[i], code);
             return false;
         }
+        NoteWritten(written, files[i]);
     }
     return true;
 }
@@ -174,7 +181,7 @@ std::vector<vtkSmartPointer<vtkPolyData>> PolyDataInputs(const SceneObjectList& 
 bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
                  const std::function<void(const char*)>& setFileName, const std::function<void()>& write,
                  const std::vector<wxString>& files,
-                 const std::vector<vtkSmartPointer<vtkDataObject>>& inputs) {
+                 const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, std::vector<wxString>* written) {
     WritingProgress progress;
     bool ok = true;
     for (size_t k = 0; k < files.size(); ++k) {
@@ -193,12 +200,14 @@ bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
             ok = false;
             break;
         }
+        NoteWritten(written, files[k]);
     }
     return ok;
 }
 
 bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxString>& files,
-                         const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, bool legacy) {
+                         const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, bool legacy,
+                         std::vector<wxString>* written) {
     platform::CNumericLocale numbers;
     if (legacy) {
         vtkNew<vtkPolyDataWriter> writer;
@@ -209,7 +218,7 @@ bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxSt
             writer->SetFileTypeToBinary();
         return WriteSeries(
             writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-            files, inputs);
+            files, inputs, written);
     }
     vtkNew<vtkXMLPolyDataWriter> writer;
     if (text)
@@ -218,7 +227,7 @@ bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxSt
         writer->SetDataModeToBinary();
     return WriteSeries(
         writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); }, files,
-        inputs);
+        inputs, written);
 }
 
 std::vector<vtkSmartPointer<vtkDataObject>> SeriesInputs(const SceneObjectList& objects) {
@@ -260,9 +269,14 @@ std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectLis
     std::set<wxString> used;
     std::vector<wxString> files;
     for (const auto& object : objects) {
-        wxString name = wxString::Format("%s_%s", chosen, FileNamePart(baseOf(object)));
-        if (sourceCount[baseOf(object).Lower()] > 1 && object && !object->partName.empty())
-            name += "_" + FileNamePart(object->partName);
+        // Each name part that is not empty, joined by one "_": objects made in the program (a new
+        // assembly's parts) have no source base name.
+        wxString name = chosen;
+        const auto add = [&name](const wxString& part) {
+            if (!part.empty()) name += "_" + FileNamePart(part);
+        };
+        add(baseOf(object));
+        if (sourceCount[baseOf(object).Lower()] > 1 && object) add(object->partName);
         wxString unique = name;
         for (int n = 2; used.count(unique.Lower()); ++n) unique = wxString::Format("%s_%d", name, n);
         used.insert(unique.Lower());
@@ -271,16 +285,18 @@ std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectLis
     return files;
 }
 
-bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects) {
+bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects,
+                  std::vector<wxString>* written) {
     if (!CheckPartNames(objects)) return false;
     platform::CNumericLocale numbers;
     vtkNew<vtkOBJWriter> writer;
     return WriteParts(
         writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-        PartFilePaths(path, perPart, objects), PolyDataInputs(objects));
+        PartFilePaths(path, perPart, objects), PolyDataInputs(objects), written);
 }
 
-bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects) {
+bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written) {
     if (!CheckPartNames(objects)) return false;
     platform::CNumericLocale numbers;
     vtkNew<vtkPLYWriter> writer;
@@ -305,10 +321,11 @@ bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObje
                 wxFileName::FileExists(wxString::FromUTF8(appended)))
                 std::rename(appended.c_str(), name.c_str());
         },
-        PartFilePaths(path, perPart, objects), PolyDataInputs(objects));
+        PartFilePaths(path, perPart, objects), PolyDataInputs(objects), written);
 }
 
-bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects) {
+bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written) {
     if (!CheckPartNames(objects)) return false;
     SceneObjectList kept;
     std::vector<vtkSmartPointer<vtkPolyData>> surfaces;
@@ -347,15 +364,19 @@ bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObje
     }
     return WriteParts(
         writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-        PartFilePaths(path, perPart, kept), oriented);
+        PartFilePaths(path, perPart, kept), oriented, written);
 }
 
-bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects) {
-    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), true);
+bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written) {
+    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), true,
+                               written);
 }
 
-bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects) {
-    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), false);
+bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written) {
+    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), false,
+                               written);
 }
 
 bool WriteVtkMeshFile(const wxString& path, bool text,
@@ -370,7 +391,7 @@ bool WriteVtkMeshFile(const wxString& path, bool text,
     std::vector<vtkSmartPointer<vtkDataObject>> inputs(grids.begin(), grids.end());
     return WriteSeries(
         writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-        std::vector<wxString>(grids.size(), path), inputs);
+        std::vector<wxString>(grids.size(), path), inputs, nullptr);
 }
 
 bool WriteVtpMeshFile(const wxString& path, bool text,
@@ -387,5 +408,6 @@ bool WriteVtpMeshFile(const wxString& path, bool text,
         surface->Update();
         inputs.emplace_back(surface->GetOutput());
     }
-    return WritePolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, false);
+    return WritePolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, false,
+                               nullptr);
 }

@@ -20,7 +20,8 @@ class vtkUnstructuredGrid;
 // OBJ, PLY and STL writers name each file after the object's part name; without it every object goes
 // to the chosen path (callers then pass one). VTK and VTP of more than one object name each file
 // "<chosen name>_<source base name>"; when objects share a source base name (the parts of one
-// assembly file) the part name is added, then a number, so that no file overwrites another.
+// assembly file) the part name is added, then a number, so that no file overwrites another. Empty
+// names add nothing, not even their separator.
 
 using SceneObjectList = std::vector<std::shared_ptr<SceneData>>;
 
@@ -31,18 +32,26 @@ bool CheckUniquePartNames(const SceneObjectList& objects);
 std::vector<wxString> PartFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects);
 std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectList& objects);
 
+// The writers of scene objects add the files they wrote to `written` when it is given, each once, in
+// the order written (also those written before a failure).
+
 // Wavefront OBJ; refuses part names that are not unique, with or without the per-part flag.
-bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects);
+bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects,
+                  std::vector<wxString>* written = nullptr);
 // PLY, ASCII when text, else binary; no colour properties.
-bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects);
+bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written = nullptr);
 // STL of the surface objects of the list (a CAD part from the faces of its triangulation, whatever its
 // display mode; another object when one of its cells is a triangle or more), with the polygons ordered
 // consistently and their orientation kept. No surface object at all is a failure.
-bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects);
+bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written = nullptr);
 // VTK legacy poly data, second line "Zeblin 3.0.0.0".
-bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects);
+bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written = nullptr);
 // VTK XML poly data, ASCII or binary (inline, not appended).
-bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects);
+bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects,
+                  std::vector<wxString>* written = nullptr);
 // Generated meshes that are no scene objects, each to the chosen path (callers pass one).
 bool WriteVtkMeshFile(const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids);

@@ -8,6 +8,8 @@
 #include <wx/log.h>
 #include <wx/sizer.h>
 
+#include "base/FileDialogStart.h"
+
 OpenFileControls::OpenFileControls(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -20,7 +22,9 @@ OpenFileControls::OpenFileControls(wxWindow* parent)
     textCheckBox = addBox(_("Save as &Text"));
     selectedOnlyCheckBox = addBox(_("Selected &Objects Only"));
     facesCheckBox = addBox(_("Save as &Faces"));
-    SetSizer(sizer);
+    // The file chooser gives its extra widget the size the panel has: without the fit that is the
+    // default size of an empty window, which shows a sliver of the first box and no label.
+    SetSizerAndFit(sizer);
 }
 
 OpenFileControls::~OpenFileControls() = default;
@@ -49,8 +53,13 @@ SaveAssemblyPrompt& InstalledPrompt() {
 
 SaveAssemblyChoice AskSaveAssemblyPath(wxWindow* parent, const wxString& title, const wxString& wildcard,
                                        const wxString& folder, const wxString& name) {
-    if (InstalledPrompt()) return InstalledPrompt()(parent, title, wildcard, folder, name);
-    wxFileDialog dialog(parent, title, folder, name, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+    if (InstalledPrompt()) {
+        CheckProposedFileName(name);
+        return InstalledPrompt()(parent, title, wildcard, folder, name);
+    }
+    wxString start = folder, proposed = name;
+    SplitProposedFileName(start, proposed);
+    wxFileDialog dialog(parent, title, start, proposed, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.SetExtraControlCreator(CreateOpenFileControls);
     SaveAssemblyChoice choice;

@@ -321,13 +321,19 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
                                 options.useExtendedReader, total);
     }
 
+    // Once the files are in, a series names the step it shows (the first, unless the user stepped
+    // meanwhile) among all its steps; other pages keep the count of files loaded.
     int loaded = -1;
+    wxString status;
     {
         Lock lock(AppBase::AppLock(), std::defer_lock);
-        if (LockUnlessCancelled(lock, cancel)) loaded = scene->loadedFileCount;
+        if (LockUnlessCancelled(lock, cancel)) {
+            loaded = scene->loadedFileCount;
+            status = scene->StepStatusText();
+        }
     }
-    if (loaded >= 0 && loaded != total)
-        PostLoadEvent(LoadEvent::PageStatus, page, FileCountText(loaded, loaded), host);
+    if (status.empty() && loaded >= 0 && loaded != total) status = FileCountText(loaded, loaded);
+    if (!status.empty()) PostLoadEvent(LoadEvent::PageStatus, page, status, host);
     PostLoadEvent(LoadEvent::LoadFinished, page, wxString(), host);
 
     Lock lock(AppBase::AppLock(), std::defer_lock);

@@ -174,7 +174,9 @@ void Scene3D::CreateObservers() {
         auto* scene = static_cast<Scene3D*>(clientData);
         // Keys mean nothing in an empty view.
         if (scene->objects.empty()) return;
-        scene->OnChar(static_cast<vtkRenderWindowInteractor*>(caller)->GetKeyCode());
+        // A key the view takes is used up: the host then stops it before the menu shortcuts.
+        if (scene->OnChar(static_cast<vtkRenderWindowInteractor*>(caller)->GetKeyCode()))
+            scene->keyObserver_->AbortFlagOn();
     });
     interactor->AddObserver(vtkCommand::CharEvent, keyObserver_, 0.0f);
 

@@ -328,6 +328,9 @@ class Scene3D {
     void PreviousStep();
     // Series and image pages of several objects: "File %d / %d" of the step shown, in the status.
     void ShowStepStatus();
+    // That text; empty for other kinds of scene and for a scene without steps. Any thread, under the
+    // application lock.
+    wxString StepStatusText() const;
     void Render();
     // Selection colours and part colour of the object again.
     void RefreshPart(std::shared_ptr<SceneData> object);
@@ -403,7 +406,9 @@ class Scene3D {
 
     // ---- View input (scene/Scene3DInput.cpp) ---------------------------------------------------
     // The key observer (CharEvent) and the mouse observer (wheel, buttons, InteractionEvent) call these.
-    void OnChar(char key);
+    // OnChar is true when the view took the key (acted on it or keeps it as the first of two); the
+    // observer then marks it used, so that a menu shortcut of the same key does not act as well.
+    bool OnChar(char key);
     void OnMouse(unsigned long eventId);
     void SetMeasuring(bool on);
     // Observer of the distance widget: start (41) and end (45) of interaction, point placed (50).

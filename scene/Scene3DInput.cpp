@@ -34,7 +34,7 @@ constexpr int kScalarBarMenuItem = 10082;
 
 // ---- Keys ----------------------------------------------------------------------------------------
 
-void Scene3D::OnChar(char key) {
+bool Scene3D::OnChar(char key) {
     ViewKeyState state;
     state.sceneKind = sceneKind;
     state.interactionState = interactionState;
@@ -46,7 +46,7 @@ void Scene3D::OnChar(char key) {
 
     switch (command.action) {
         case ViewKeyAction::None:
-            break;
+            return pendingKey != 0;
         case ViewKeyAction::EndPickingAndDeselect: {
             bool changed = pickingKind != PickOff;
             SetPickingMode(PickOff, false, false);
@@ -150,6 +150,11 @@ void Scene3D::OnChar(char key) {
             PostLogMessage(wxString::Format(_("Pick Face offset is %d."), command.number), "YELLOW");
             break;
         case ViewKeyAction::DeletePart:
+            // Only a selected part: without one the key is left to the Object menu's Delete, which
+            // deletes what is selected or says that nothing is.
+            if (selectedPart < 0 || selectedPart >= static_cast<int>(objects.size()) ||
+                !objects[selectedPart]->isSelected)
+                return false;
             DeletePart(selectedPart, true);
             break;
         case ViewKeyAction::RotateCamera:
@@ -198,6 +203,7 @@ void Scene3D::OnChar(char key) {
             if (frame && frame->SetupVectors(this)) SetDisplayMode(-1, "Vectors", true, true);
             break;
     }
+    return true;
 }
 
 // ---- Mouse ---------------------------------------------------------------------------------------

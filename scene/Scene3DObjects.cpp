@@ -6,6 +6,7 @@
 #include <vtkBalloonRepresentation.h>
 #include <vtkBalloonWidget.h>
 #include <vtkCellData.h>
+#include <vtkCellType.h>
 #include <vtkGeometryFilter.h>
 #include <vtkHedgeHog.h>
 #include <vtkImageData.h>
@@ -69,6 +70,26 @@ wxString PartNameFromFilter(const wxString& filter, const wxString& fileName) {
     }
 }
 
+// The line that says what entered the scene, with its size text: a CAD part (its points are those of
+// its display mesh), a mesh (line, surface or volume cells) or a cloud of points.
+wxString CreatedText(const SceneData& object, const wxString& size) {
+    const wxString count = wxString::FromUTF8(FormatCount(static_cast<long long>(object.pointCount)));
+    const int number = object.index + 1;
+    if (object.cadShape || !object.shape.IsNull())
+        return wxString::Format(_("#%d CAD Part created with %s mesh points.  %s"), number, count, size);
+    bool mesh = object.isShape;
+    if (auto* poly = vtkPolyData::SafeDownCast(object.dataSet.Get())) {
+        mesh = mesh || poly->GetNumberOfLines() + poly->GetNumberOfPolys() + poly->GetNumberOfStrips() > 0;
+    } else if (object.dataSet) {
+        for (vtkIdType i = 0; i < object.dataSet->GetNumberOfCells() && !mesh; ++i) {
+            const int type = object.dataSet->GetCellType(i);
+            mesh = type != VTK_VERTEX && type != VTK_POLY_VERTEX;
+        }
+    }
+    if (mesh) return wxString::Format(_("#%d Mesh created with %s points.  %s"), number, count, size);
+    return wxString::Format(_("#%d Point Cloud created with %s points.  %s"), number, count, size);
+}
+
 void SetMapperInput(vtkPolyDataMapper* mapper, vtkPointSet* data) {
     if (!mapper) return;
     mapper->SetInputData(AsPolyData(data));
@@ -93,9 +114,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
             const wxString size =
                 wxString::Format(_("Size: %g x %g x %g.  Bounds: X %g to %g, Y %g to %g, Z %g to %g."),
                                  b[1] - b[0], b[3] - b[2], b[5] - b[4], b[0], b[1], b[2], b[3], b[4], b[5]);
-            PostLogMessage(wxString::Format(
-                _("#%d Point Cloud created with %s points.  %s"), object->index + 1,
-                wxString::FromUTF8(FormatCount(static_cast<long long>(object->pointCount))), size));
+            PostLogMessage(CreatedText(*object, size));
             if (!object->shape.IsNull()) {
                 hasShapes = true;
                 ++shapeIdCounter;
@@ -470,17 +489,22 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
     }
 }
 
+wxString Scene3D::StepStatusText() const {
+    if (sceneKind != TimeSeries && sceneKind != ImageStack) return wxString();
+    const int shown = currentIndex + 1, count = static_cast<int>(objects.size());
+    // An image page of one object keeps what its load said.
+    if (shown < 1 || shown > count || (sceneKind == ImageStack && count < 2)) return wxString();
+    return wxString::Format(_("File %d / %d"), shown, count);
+}
+
 void Scene3D::ShowStepStatus() {
-    if ((sceneKind != TimeSeries && sceneKind != ImageStack) || !frame || !panel) return;
-    int shown = 0, count = 0;
+    if (!frame || !panel) return;
+    wxString text;
     {
         Lock lock(AppBase::AppLock());
-        shown = currentIndex + 1;
-        count = static_cast<int>(objects.size());
+        text = StepStatusText();
     }
-    // An image page of one object keeps what its load said.
-    if (shown < 1 || shown > count || (sceneKind == ImageStack && count < 2)) return;
-    frame->SetPageStatusText(panel, wxString::Format(_("File %d / %d"), shown, count), 1);
+    if (!text.empty()) frame->SetPageStatusText(panel, text, 1);
 }
 
 void Scene3D::NextStep() {

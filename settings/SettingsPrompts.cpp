@@ -11,6 +11,7 @@
 #include <wx/valtext.h>
 
 #include "base/AppBase.h"
+#include "base/FileDialogStart.h"
 
 namespace {
 
@@ -93,9 +94,13 @@ FontPrompt SetFontPrompt(FontPrompt prompt) {
 
 wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
                      const wxString& wildcard, int filterIndex) {
-    if (const auto& prompt = Installed<OpenPathPrompt>())
+    if (const auto& prompt = Installed<OpenPathPrompt>()) {
+        CheckProposedFileName(name);
         return prompt(parent, title, folder, name, wildcard, filterIndex);
-    wxFileDialog dialog(parent, title, folder, name, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+    }
+    wxString start = folder, proposed = name;
+    SplitProposedFileName(start, proposed);
+    wxFileDialog dialog(parent, title, start, proposed, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (filterIndex >= 0) dialog.SetFilterIndex(filterIndex);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();

@@ -126,6 +126,7 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
 
     framesShown = false;
     if (currentIndex != 0) SelectStep(0, true, 0);
+    ShowStepStatus();
     animationStartDate = now.Format("%Y-%m-%d").utf8_string();
     animationStartTime = now.Format("%H:%M:%S").utf8_string();
 
@@ -224,6 +225,7 @@ void Scene3D::AnimationTick() {
     if (!save) {
         const int next = (currentIndex + 1) % count;
         SelectStep(next, true, 0);
+        ShowStepStatus();
         UpdateCaption(next);
         Render();
         save = !currentObject || currentObject->recordedFrameCount == 0;

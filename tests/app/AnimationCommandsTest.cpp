@@ -139,6 +139,11 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
     EXPECT_TRUE(PumpUntil(loaded, 60000));
     ZeblinFrame::SetOptionsPrompt(std::move(previous));
     ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    // Once the series is in, the status bar names the step shown, the first, among all three.
+    auto status = [&] { return frame->statusBar->GetStatusText(1); };
+    EXPECT_TRUE(PumpUntil([&] { return status() == "File 1 / 3"; }, 5000)) << status();
+    PumpFor(200);
+    EXPECT_EQ(status(), "File 1 / 3");
     auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
     ASSERT_TRUE(host);
     ASSERT_TRUE(PumpUntil([&] {
@@ -154,6 +159,11 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
     ASSERT_EQ(scene->interactionState, Scene3D::Animating);
     EXPECT_EQ(frame->playTool->GetLabel(), "Stop Animation");
     EXPECT_TRUE(scene->captionActor->GetVisibility());
+    // Every step of the play names itself there too.
+    for (int step : {1, 2, 0}) {
+        EXPECT_TRUE(PumpUntil([&] { return scene->currentIndex == step; }, 10000)) << step;
+        EXPECT_EQ(status(), wxString::Format("File %d / 3", step + 1));
+    }
     const std::string folder = scene->frameFolder.utf8_string();
     EXPECT_EQ(folder.rfind(dir.Path() + "/Zeblin_Animation_", 0), 0u) << folder;
     auto recorded = [&] {

@@ -126,22 +126,53 @@ TEST_F(InsertPrimitivesTest, BoxTorusAndSphereThroughTheirDialogsReachTreeAndVie
     EXPECT_GT(lit, 20);
 }
 
-TEST_F(InsertPrimitivesTest, EveryInsertNamesItsPartFromItsOwnCounter) {
+// Every insert names its part from its own counter, and its source file too: the page's tree item, its
+// title and the name Save Assembly As proposes are the first part's. Each part comes in unselected and
+// the parts selected before stay so; picking that is on goes off, with its log line.
+TEST_F(InsertPrimitivesTest, EveryInsertNamesItsPartAndSourceFileAndAddsItUnselected) {
     NewAssembly();
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
+    LogRecorder log;
     Insert(ID_INSERT_SOLID_PLATE, ExpectTyped<CreateSolidBoxDialog>({{10003, "0"}}));
     Insert(ID_INSERT_WEDGE, ExpectTyped<CreateWedgeDialog>({}));
+    scene->SetPartSelected(1, 1, false);
     Insert(ID_INSERT_CONE, ExpectTyped<CreateConeDialog>({}));
     Insert(ID_INSERT_SOLID_DISK, ExpectTyped<CreateSolidDiskDialog>({}));
     Insert(ID_INSERT_PIPE, ExpectTyped<CreatePipeDialog>({{10004, "5"}}));
     Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({}));
     Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({}));
-    std::vector<std::string> names;
-    for (const auto& object : scene->objects) names.push_back(object->partName.utf8_string());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Plate1", "Wedge1", "Cone1", "Disk1", "Pipe1", "Box1", "Box2"}));
+    Insert(ID_INSERT_TORUS, ExpectTyped<CreateTorusDialog>({{10004, "90"}}));
+    std::vector<std::string> names, files, selected;
+    for (const auto& object : scene->objects) {
+        names.push_back(object->partName.utf8_string());
+        files.push_back(object->sourceFile.GetFullName().utf8_string());
+        if (object->isSelected) selected.push_back(names.back());
+    }
+    const std::vector<std::string> expected{"Plate1", "Wedge1", "Cone1", "Disk1",
+                                            "Pipe1",  "Box1",   "Box2",  "Torus1"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(selected, std::vector<std::string>{"Wedge1"});
     EXPECT_TRUE(scene->objects[0]->isFlat);
+    ScenePanel* page = frame->GetCurrentPage();
+    EXPECT_EQ(frame->sceneTree->GetItemText(page->treeItem), "Plate1");
+    EXPECT_EQ(frame->GetPageTitle(page), "Plate1");
+    EXPECT_EQ(scene->sceneFolder.GetFullName(), "Plate1");
+    for (const RecordedLogLine& line : log.Lines()) EXPECT_NE(line.text, "Picking is off.");
+
+    // With face picking on, the insert turns it off (which also clears the selection) and says so.
+    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    ASSERT_EQ(scene->pickingKind, Scene3D::PickFace);
+    log.Clear();
+    Insert(ID_INSERT_SPHERE, ExpectTyped<CreateSphereDialog>({}));
+    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->objects.back()->sourceFile.GetFullName(), "Sphere1");
+    EXPECT_FALSE(scene->objects.back()->isSelected);
+    std::vector<wxString> lines;
+    for (const RecordedLogLine& line : log.Lines()) lines.push_back(line.text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Picking is off."), lines.end())
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(InsertPrimitivesTest, ExtrusionsAndRevolutionsShareTheObjectCounterAndKeepTheirDialogs) {

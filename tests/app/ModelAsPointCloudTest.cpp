@@ -81,6 +81,8 @@ TEST_F(ModelAsPointCloudTest, AWedgeBecomesAPointFileThatOpensWithAsManyPoints) 
     ScopedLcAll english("en_US.UTF-8");
     MessageRecorder boxes;
     LogRecorder log;
+    // New parts take the page's folder: the most recent one.
+    ZeblinApp::AddRecentFolder(wxString::FromUTF8(dir.Path()));
     ASSERT_TRUE(NewAssembly());
 
     // An assembly without parts has nothing to voxelise.
@@ -113,7 +115,11 @@ TEST_F(ModelAsPointCloudTest, AWedgeBecomesAPointFileThatOpensWithAsManyPoints) 
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].title, "Save Point Cloud");
     EXPECT_EQ(asked[1].wildcard, "CSV Files (*.csv)|*.csv|All files (*.*)|*.*");
-    EXPECT_TRUE(asked[1].name.EndsWith("_Points.csv"));
+    // The dialog takes a start folder and a file name: the export folder (before the first export the
+    // part's own folder) and the part's name.
+    EXPECT_EQ(asked[1].name, "Wedge1_Points.csv");
+    const wxString partFolder = frame->GetCurrentScene()->objects[0]->sourceFile.GetPath(wxPATH_GET_VOLUME);
+    EXPECT_EQ(asked[1].folder, exportFolder.empty() ? partFolder : exportFolder);
     EXPECT_TRUE(boxes.Messages().empty());
     const std::string file = dir.File("wedge.csv");
     const size_t lines = LineCount(file);
@@ -125,6 +131,11 @@ TEST_F(ModelAsPointCloudTest, AWedgeBecomesAPointFileThatOpensWithAsManyPoints) 
     EXPECT_EQ(created[0], wxString::Format("Created point cloud file '%s' with %s points.", file,
                                            FormatCount(static_cast<long long>(lines - 1))));
     EXPECT_EQ(ZeblinApp::GetExportFolder(), wxString::FromUTF8(dir.Path()));
+    answer.clear();
+    ModelAsPointCloud("5");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].folder, wxString::FromUTF8(dir.Path()));
+    EXPECT_EQ(asked[2].name, "Wedge1_Points.csv");
 
     // File > Open of it shows that many points.
     auto previousFiles = ZeblinFrame::SetOpenFilePrompt(

@@ -2,6 +2,7 @@
 // comes up with the full layout and that closing it writes the settings file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -61,7 +62,12 @@ bool Eventually(F condition, int tries) {
     return false;
 }
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
+// Starts the program with the variables of env added to (or replacing) the test's own, and its error
+// output in errorFile when one is named. An assertion of the toolkit ends the program with its text on
+// that output, in place of the box a user would get: the tests fail on it.
+pid_t Spawn(const std::string& program, std::vector<std::string> env,
+            const std::string& errorFile = std::string()) {
+    env.push_back("ZEBLIN_FATAL_ASSERTS=1");
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string v = *e;
@@ -76,9 +82,14 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& env) {
     envp.push_back(nullptr);
     std::string arg0 = program;
     char* argv[] = {arg0.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 // The window's rectangle on the screen as xdotool reads it; empty when it cannot.
@@ -264,17 +275,23 @@ bool Xdo(const std::string& arguments) {
     } while (0)
 
 // The built program started as a user starts it, with its settings, data and home folders in the
-// test's folder (config/, data/); it is killed at the end of the test if it still runs.
+// test's folder (config/, data/) and the further variables given; it is killed at the end of the test if
+// it still runs. An assertion of the toolkit that it met fails the test.
 class RunningProgram {
   public:
-    explicit RunningProgram(const TempDir& home)
-        : pid(Spawn(ProgramDir() + "/zeblin",
-                    {"XDG_CONFIG_HOME=" + home.Path() + "/config", "XDG_DATA_HOME=" + home.Path() + "/data",
-                     "HOME=" + home.Path()})) {}
+    explicit RunningProgram(const TempDir& home, const std::vector<std::string>& variables = {})
+        : errorFile(home.File("program-errors.txt")),
+          pid(Spawn(ProgramDir() + "/zeblin", Environment(home, variables), errorFile)) {}
     ~RunningProgram() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        const std::string errors = ReadFileBytes(errorFile);
+        if (errors.find("wx assertion failed") != std::string::npos)
+            ADD_FAILURE() << "the program met an assertion:\n" << errors;
+        else if (::testing::Test::HasFailure() && !errors.empty())
+            std::fprintf(stderr, "the program's error output:\n%s", errors.c_str());
     }
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -309,9 +326,17 @@ class RunningProgram {
         return Eventually([&] { return VisibleWindow(name).empty(); }, 100);
     }
 
+    const std::string errorFile;
     const pid_t pid;
 
   private:
+    static std::vector<std::string> Environment(const TempDir& home,
+                                                const std::vector<std::string>& variables) {
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.Path() + "/config",
+                                     "XDG_DATA_HOME=" + home.Path() + "/data", "HOME=" + home.Path()};
+        env.insert(env.end(), variables.begin(), variables.end());
+        return env;
+    }
     std::string VisibleWindow(const std::string& name) const {
         return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
                          std::to_string(pid) + " --name '" + name + "' 2>/dev/null");
@@ -681,9 +706,15 @@ TEST(ProgramTest, AUserScalesAndMovesAnInsertedBoxInEditGeometryAndUndoesIt) {
     const wxImage inserted = Screenshot(home.File("inserted.png"));
     ASSERT_TRUE(inserted.IsOk());
 
-    // The ratio field has the focus when the dialog opens; Tab goes on to Scale, then past the
-    // rotation's axis, button, angle and box to X, and on to Translate.
+    // The new box comes in unselected: the view's key n selects it for Edit Geometry. The ratio field
+    // has the focus when the dialog opens; Tab goes on to Scale, then past the rotation's axis, button,
+    // angle and box to X, and on to Translate.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(Xdo("mousemove " + std::to_string(view.x + view.width / 2) + " " +
+                    std::to_string(view.y + view.height / 2) + " click 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+g"));
     const std::string edit = "^Edit Geometry - Box1$";
     ASSERT_TRUE(running.KeysTo(edit, "ctrl+a"));
@@ -813,4 +844,252 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
     // One large triangle of the view: thousands of pixels, a fraction of the sheet.
     EXPECT_GT(face, 2000);
     EXPECT_GT(shell, 3 * face);
+}
+
+namespace {
+
+// Inserts a part from Object > Insert Object by the submenu key, confirming its dialog with Return.
+bool InsertPart(const RunningProgram& running, const std::string& key, const std::string& dialog) {
+    return running.KeysTo("^Zeblin$", "alt+o") && running.KeysTo("^Zeblin$", "i " + key) &&
+           running.KeysTo(dialog, "Return") && running.WindowGone(dialog);
+}
+
+// A new assembly page with a box (Box1) and a sphere (Sphere1), both at the origin.
+void NewAssemblyWithABoxAndASphere(const RunningProgram& running) {
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+n"));
+    ASSERT_TRUE(running.KeysTo("^Select Profile$", "alt+o"));
+    ASSERT_TRUE(running.WindowGone("^Select Profile$"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the page and its menu bar
+    ASSERT_TRUE(InsertPart(running, "b", "^Create Box$"));
+    ASSERT_TRUE(InsertPart(running, "s", "^Create Sphere$"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Keys to the frame's 3-D view: a click into it first (without a drag it leaves the camera).
+bool KeysToTheView(const std::string& frame, const std::string& keys) {
+    const wxRect view = LargestInnerWindow(frame);
+    if (view.width < 200) return false;
+    const std::string middle =
+        std::to_string(view.x + view.width / 2) + " " + std::to_string(view.y + view.height / 2);
+    if (!Xdo("mousemove " + middle + " click 1")) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return Xdo("key --clearmodifiers --delay 200 " + keys);
+}
+
+// File > Save Assembly As up to the dialog.
+bool OpenSaveAssemblyAs(const RunningProgram& running) {
+    return running.KeysTo("^Zeblin$", "alt+f y") && !running.WindowNamed("^Save Assembly As$").empty();
+}
+
+// The path typed into the save dialog's name field, then Return.
+bool SaveAs(const RunningProgram& running, const std::string& path) {
+    const std::string dialog = "^Save Assembly As$";
+    return running.KeysTo(dialog, "alt+n ctrl+a") &&
+           Xdo("windowfocus --sync " + running.WindowNamed(dialog)) &&
+           Xdo("type --delay 30 '" + path + "'") && running.KeysTo(dialog, "Return");
+}
+
+}  // namespace
+
+// Delete in the view of an assembly deletes the selected part, once: of a box and a sphere the sphere is
+// selected by the view's key n, then Delete. The Object menu's Delete, whose shortcut is the same key,
+// does not run as well: it would find nothing selected any more and say so in a warning box. What is
+// left, saved as OBJ, is the box.
+TEST(ProgramTest, DeleteInTheViewDeletesTheSelectedPartOnceAndNoMenuDeleteFollows) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[RecentFolders]\n0=" + home.Path() + "\n"));
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_NO_FATAL_FAILURE(NewAssemblyWithABoxAndASphere(running));
+
+    ASSERT_TRUE(KeysToTheView(frame, "n Delete"));
+    const bool warned = Eventually([&] { return !running.WindowNamed("^Warning$", 1).empty(); }, 30);
+    EXPECT_FALSE(warned) << "the menu's Delete ran as well";
+    if (warned) running.KeysTo("^Warning$", "Return");
+
+    const std::string saved = home.File("left.obj");
+    ASSERT_TRUE(OpenSaveAssemblyAs(running));
+    ASSERT_TRUE(SaveAs(running, saved));
+    ASSERT_TRUE(Eventually([&] { return !ObjBounds(saved).empty(); }, 100)) << "nothing saved";
+    EXPECT_EQ(FilesIn(home.Path(), "*.obj"), std::vector<std::string>{"left.obj"}) << "one part is left";
+    const std::vector<double> bounds = ObjBounds(saved);
+    const std::vector<double> box{-50, 50, -50, 50, -50, 50};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(bounds[i], box[i], 1e-6) << i;
+}
+
+namespace {
+
+// Lists the check boxes of the program's window with the given title through the accessibility
+// tree: one line "box", name, x, y, width, height, showing, checked (tab separated, screen
+// coordinates), after a line "window", name, x, y, width, height.
+const char* const kAccessibleBoxes = R"(import sys
+import pyatspi
+
+pid, title = int(sys.argv[1]), sys.argv[2]
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return [str(e.x), str(e.y), str(e.width), str(e.height)]
+
+
+def walk(node, depth):
+    if node is None or depth > 60:
+        return
+    if node.getRoleName() == "check box":
+        state = node.getState()
+        flags = [str(int(state.contains(s))) for s in (pyatspi.STATE_SHOWING, pyatspi.STATE_CHECKED)]
+        print("\t".join(["box", node.name] + extents(node) + flags))
+    for child in node:
+        walk(child, depth + 1)
+
+
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.get_process_id() != pid:
+        continue
+    for window in app:
+        if window is not None and window.name == title:
+            print("\t".join(["window", window.name] + extents(window)))
+            walk(window, 0)
+)";
+
+struct AccessibleBox {
+    std::string name;
+    wxRect rect;
+    bool showing = false, checked = false;
+};
+
+// A D-Bus session bus of the test's own: the program's toolkit offers its accessibility tree on the
+// accessibility bus that the session bus starts when first asked, with its socket in the test's folder.
+// Both end when the session bus is stopped with the test.
+class SessionBus {
+  public:
+    explicit SessionBus(const TempDir& home) {
+        const std::string command =
+            "env HOME='" + home.Path() + "' XDG_RUNTIME_DIR='" + home.Path() +
+            "' dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null";
+        if (FILE* out = popen(command.c_str(), "r")) {
+            char line[512];
+            if (fgets(line, sizeof line, out)) address = line;
+            if (fgets(line, sizeof line, out)) pid = std::atoi(line);
+            pclose(out);
+        }
+        while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) address.pop_back();
+    }
+    ~SessionBus() {
+        if (pid > 0) kill(pid, SIGTERM);
+    }
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    std::string address;
+    pid_t pid = -1;
+};
+
+// The window's rectangle and its check boxes as the accessibility tree reports them.
+std::vector<AccessibleBox> AccessibleBoxes(const std::string& script, const SessionBus& bus, pid_t program,
+                                           const std::string& title, wxRect* window) {
+    std::vector<AccessibleBox> boxes;
+    const std::string command = "timeout -s KILL 30 env DBUS_SESSION_BUS_ADDRESS='" + bus.address +
+                                "' /usr/bin/python3 '" + script + "' " + std::to_string(program) + " '" +
+                                title + "' 2>/dev/null";
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char line[1024];
+        while (fgets(line, sizeof line, out)) {
+            const wxArrayString fields = wxSplit(wxString::FromUTF8(line).Trim(), '\t', '\0');
+            if (fields.size() >= 6 && fields[0] == "window")
+                *window = wxRect(wxAtoi(fields[2]), wxAtoi(fields[3]), wxAtoi(fields[4]), wxAtoi(fields[5]));
+            if (fields.size() != 8 || fields[0] != "box") continue;
+            boxes.push_back(
+                {fields[1].utf8_string(),
+                 wxRect(wxAtoi(fields[2]), wxAtoi(fields[3]), wxAtoi(fields[4]), wxAtoi(fields[5])),
+                 fields[6] == "1", fields[7] == "1"});
+        }
+        pclose(out);
+    }
+    return boxes;
+}
+
+}  // namespace
+
+// As a user saves part of an assembly: New Assembly, a box and a sphere from the Object menu, the
+// sphere selected by the view's key n, then Save Assembly As with "Save as Text" and "Selected Objects
+// Only" ticked by mouse below GTK's file chooser. The program's accessibility tree tells where the boxes
+// are: labelled, whole, in one row inside the dialog, and ticked after the clicks. One text STL of the
+// sphere alone is written.
+TEST(ProgramTest, AUserTicksTwoBoxesOfSaveAssemblyAsByMouseAndGetsOneTextStlOfTheSelectedPart) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    if (!HaveTool("dbus-daemon") || std::system("/usr/bin/python3 -c 'import pyatspi' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dbus-daemon or python3-pyatspi missing";
+    TempDir home;
+    const std::string out = home.Path() + "/out";
+    ASSERT_TRUE(wxFileName::Mkdir(out, 0777, wxPATH_MKDIR_FULL));
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(home, "[RecentFolders]\n0=" + out + "\n"));
+    const std::string script = home.Write("boxes.py", kAccessibleBoxes);
+    const SessionBus bus(home);
+    ASSERT_FALSE(bus.address.empty()) << "no session bus";
+
+    const RunningProgram running(home, {"DBUS_SESSION_BUS_ADDRESS=" + bus.address});
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_NO_FATAL_FAILURE(NewAssemblyWithABoxAndASphere(running));
+    ASSERT_TRUE(KeysToTheView(frame, "n"));
+    ASSERT_TRUE(OpenSaveAssemblyAs(running));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const char* const labels[] = {"Save as Text", "Selected Objects Only", "Save as Faces"};
+    wxRect dialog;
+    std::vector<AccessibleBox> boxes;
+    Eventually(
+        [&] {
+            boxes = AccessibleBoxes(script, bus, running.pid, "Save Assembly As", &dialog);
+            return boxes.size() >= 3;
+        },
+        50);
+    ASSERT_EQ(boxes.size(), 3u) << "the dialog's check boxes";
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(labels[i]);
+        const AccessibleBox& box = boxes[i];
+        EXPECT_EQ(box.name, labels[i]);
+        EXPECT_TRUE(box.showing);
+        EXPECT_FALSE(box.checked);
+        // A square and its whole label: far more than the square alone.
+        EXPECT_GE(box.rect.width, 60);
+        EXPECT_GE(box.rect.height, 14);
+        EXPECT_TRUE(dialog.Contains(box.rect)) << "outside the dialog";
+        if (i > 0) {
+            EXPECT_GT(box.rect.x, boxes[i - 1].rect.GetRight()) << "not to the right of the one before";
+            EXPECT_EQ(box.rect.y, boxes[0].rect.y) << "not in one row";
+        }
+    }
+    Screenshot(home.File("dialog.png"));
+    if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT")) wxCopyFile(home.File("dialog.png"), keep);
+
+    for (int i : {0, 1}) {
+        const wxPoint middle(boxes[i].rect.x + boxes[i].rect.width / 2,
+                             boxes[i].rect.y + boxes[i].rect.height / 2);
+        ASSERT_TRUE(
+            Xdo("mousemove " + std::to_string(middle.x) + " " + std::to_string(middle.y) + " click 1"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    boxes = AccessibleBoxes(script, bus, running.pid, "Save Assembly As", &dialog);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[0].checked && boxes[1].checked && !boxes[2].checked) << "the clicks did not tick";
+
+    const std::string path = out + "/sphere.stl";
+    ASSERT_TRUE(SaveAs(running, path));
+    ASSERT_TRUE(Eventually([&] { return ReadFileBytes(path).find("endsolid") != std::string::npos; }, 100))
+        << "no text STL";
+    EXPECT_EQ(FilesIn(out, "*"), std::vector<std::string>{"sphere.stl"}) << "one file, of one part";
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.rfind("solid", 0), 0u);
+    size_t facets = 0;
+    for (size_t at = text.find("facet normal"); at != std::string::npos;
+         at = text.find("facet normal", at + 1))
+        ++facets;
+    EXPECT_GT(facets, 12u) << "the box's twelve triangles, not the sphere";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -18,11 +19,16 @@
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
 #include <vtkXMLParser.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 
 #include "FrameTestSupport.h"
+#include "RealWindowInput.h"
 #include "base/SavePathPrompt.h"
 #include "export/MeshWriters.h"
 #include "export/OpenFileControls.h"
@@ -315,10 +321,16 @@ TEST_F(SaveAssemblyTest, TheExtensionPicksTheWriterAndTheBoxesItsFlags) {
         }
         EXPECT_TRUE(boxes.Messages().empty());
         c.check();
-        ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Lines()[0].text,
-                  wxString::Format("Created assembly file '%s'.", wxString::FromUTF8(path)));
-        EXPECT_TRUE(log.Lines()[0].colour.empty());
+        // One line for each file made, which exists.
+        std::vector<wxString> lines, expected;
+        for (const RecordedLogLine& line : log.Lines()) {
+            lines.push_back(line.text);
+            EXPECT_TRUE(line.colour.empty());
+        }
+        for (const std::string& file : c.written)
+            expected.push_back(
+                wxString::Format("Created assembly file '%s'.", wxString::FromUTF8(out + "/" + file)));
+        EXPECT_EQ(lines, expected);
         EXPECT_EQ(ZeblinApp::GetMostRecentFolder(), wxString::FromUTF8(out));
         EXPECT_EQ(wxGetApp().currentFolder, wxString::FromUTF8(out));
     }
@@ -422,4 +434,182 @@ TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) 
     frame->Close(true);
     wxTheApp->SetTopWindow(nullptr);
     RunPending();
+}
+
+namespace {
+
+// The file dialog that the command shows: GTK's own dialog is no top-level window of the toolkit's
+// list, but it passes through the hook of modal dialogs, which lets it show.
+class FileDialogSpy : public wxModalDialogHook {
+  public:
+    FileDialogSpy() { Register(); }
+    ~FileDialogSpy() override { Unregister(); }
+    wxFileDialog* shown = nullptr;
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) shown = file;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog == shown) shown = nullptr;
+    }
+};
+
+std::string RectText(const wxRect& r) {
+    return wxString::Format("%dx%d at %d,%d", r.width, r.height, r.x, r.y).utf8_string();
+}
+
+// How many pixels of the rectangle of the screenshot differ clearly from its first pixel (the
+// background): the ink of a box's square and label.
+int InkIn(const wxImage& screen, const wxRect& rect) {
+    int ink = 0;
+    const wxRect inside = rect.Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    for (int y = inside.y; y < inside.GetBottom(); ++y)
+        for (int x = inside.x; x < inside.GetRight(); ++x)
+            ink += std::abs(screen.GetRed(x, y) - screen.GetRed(inside.x, inside.y)) +
+                       std::abs(screen.GetGreen(x, y) - screen.GetGreen(inside.x, inside.y)) +
+                       std::abs(screen.GetBlue(x, y) - screen.GetBlue(inside.x, inside.y)) >
+                   150;
+    return ink;
+}
+
+}  // namespace
+
+// File > Save Assembly As with GTK's own file chooser, not the prompt: the three boxes stand below it in
+// one row, each shown whole with its label, at least its best size, inside the dialog and clear of the
+// others, and each answers the mouse and its mnemonic; Cancel then writes nothing. Two more showings
+// save: "Save as Text" and "Selected Objects Only" ticked by mouse give a text STL of the selected
+// part, "Save as Faces" ticked by its mnemonic a STEP file of named faces.
+TEST_F(SaveAssemblyTest, TheBoxesOfTheRealFileChooserAreShownLabelledAndReachableInTheRealWindow) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    Scene3D* scene = AddAssembly();
+    scene->objects[0]->isSelected = true;  // Box1; Pipe1 is not
+    const std::string out = dir.File("out");
+    fs::create_directories(out);
+    scene->sceneFolder = wxFileName(wxString::FromUTF8(out + "/parts.step"));
+
+    // Runs `inside` once the dialog is up with its boxes laid out, then lets the command go on. A
+    // dialog that `inside` left open is cancelled, so that a failure cannot hang the test.
+    int shown = 0;
+    FileDialogSpy spy;
+    auto withDialog = [&](const std::function<void(wxFileDialog*, OpenFileControls*)>& inside) {
+        wxTheApp->CallAfter([&] {
+            wxFileDialog* dialog = nullptr;
+            OpenFileControls* controls = nullptr;
+            const bool up = PumpUntil(
+                [&] {
+                    dialog = spy.shown;
+                    controls = dialog ? dynamic_cast<OpenFileControls*>(dialog->GetExtraControl()) : nullptr;
+                    return controls && controls->IsShownOnScreen();
+                },
+                20000);
+            EXPECT_TRUE(up) << "no dialog with the boxes";
+            if (up) {
+                ++shown;
+                PumpFor(500);  // the chooser settles its layout
+                inside(dialog, controls);
+            }
+            if (spy.shown && !PumpUntil([&] { return !spy.shown || !spy.shown->IsShown(); }, 5000)) {
+                ADD_FAILURE() << "the dialog stayed open";
+                spy.shown->EndModal(wxID_CANCEL);
+            }
+        });
+        Command(frame, _("Save Assembl&y As..."));
+        RunPending();
+    };
+    const auto boxesOf = [](OpenFileControls* c) {
+        return std::vector<wxCheckBox*>{c->textCheckBox, c->selectedOnlyCheckBox, c->facesCheckBox};
+    };
+    // A click in the middle of a box, as a user clicks it.
+    const auto click = [](wxCheckBox* box) {
+        const bool before = box->GetValue();
+        EXPECT_TRUE(XdotoolHere("mousemove " + MiddleOf(box) + " click 1"));
+        EXPECT_TRUE(PumpUntil([&] { return box->GetValue() != before; }, 3000)) << box->GetLabel();
+    };
+    // The box's mnemonic, with the dialog holding the keyboard.
+    const auto mnemonic = [](wxFileDialog* dialog, wxCheckBox* box, const char* keys) {
+        const bool before = box->GetValue();
+        FocusTopLevel(dialog->GetMessage());
+        EXPECT_TRUE(XdotoolHere(std::string("key --clearmodifiers ") + keys));
+        EXPECT_TRUE(PumpUntil([&] { return box->GetValue() != before; }, 3000)) << keys;
+    };
+    // The path typed into the chooser's name field, and Return.
+    const auto save = [&](wxFileDialog* dialog, const std::string& path) {
+        FocusTopLevel(dialog->GetMessage());
+        EXPECT_TRUE(XdotoolHere("key --clearmodifiers alt+n ctrl+a"));
+        EXPECT_TRUE(XdotoolHere("type --delay 20 '" + path + "'"));
+        EXPECT_TRUE(XdotoolHere("key --clearmodifiers Return"));
+    };
+
+    MessageRecorder boxes;
+    LogRecorder log;
+    withDialog([&](wxFileDialog* dialog, OpenFileControls* controls) {
+        EXPECT_EQ(dialog->GetMessage(), "Save Assembly As");
+        const wxRect whole = ScreenRectOfWindow(WindowTitled(dialog->GetMessage()));
+        const wxRect panel = controls->GetScreenRect();
+        EXPECT_TRUE(whole.Contains(panel))
+            << "the panel " << RectText(panel) << " leaves the dialog " << RectText(whole);
+        const wxImage screen = ScreenImage(dir.File("chooser.png"));
+        if (const char* keep = std::getenv("ZEBLIN_KEEP_SCREENSHOT"))
+            wxCopyFile(dir.File("chooser.png"), keep);
+        const char* const labels[] = {"Save as Text", "Selected Objects Only", "Save as Faces"};
+        std::vector<wxRect> placed;
+        for (wxCheckBox* box : boxesOf(controls)) {
+            SCOPED_TRACE(box->GetLabel().utf8_string());
+            const size_t i = placed.size();
+            EXPECT_EQ(box->GetLabelText(), labels[i]);
+            EXPECT_FALSE(box->GetValue()) << "every box starts clear";
+            EXPECT_TRUE(box->IsShownOnScreen());
+            const wxSize size = box->GetSize(), best = box->GetBestSize();
+            EXPECT_GE(size.x, best.x);
+            EXPECT_GE(size.y, best.y);
+            const wxRect rect = box->GetScreenRect();
+            EXPECT_TRUE(panel.Contains(rect)) << "cut off by its panel: " << RectText(rect);
+            for (const wxRect& other : placed) EXPECT_FALSE(rect.Intersects(other)) << "overlaps";
+            if (!placed.empty()) {
+                EXPECT_GT(rect.x, placed.back().GetRight()) << "not left to right";
+            }
+            // The label is drawn beside the square: ink all along the box, not in its first 20 pixels only.
+            ASSERT_TRUE(screen.IsOk());
+            EXPECT_GT(InkIn(screen, wxRect(rect.x + 22, rect.y, rect.width - 22, rect.height)), 30);
+            placed.push_back(rect);
+        }
+        for (wxCheckBox* box : boxesOf(controls)) click(box);
+        mnemonic(dialog, controls->textCheckBox, "alt+t");
+        mnemonic(dialog, controls->selectedOnlyCheckBox, "alt+o");
+        mnemonic(dialog, controls->facesCheckBox, "alt+f");
+        for (wxCheckBox* box : boxesOf(controls)) EXPECT_FALSE(box->GetValue()) << box->GetLabel();
+        EXPECT_TRUE(XdotoolHere("key --clearmodifiers Escape"));  // Cancel
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(FilesIn(out).empty());
+    EXPECT_TRUE(log.Lines().empty());
+
+    withDialog([&](wxFileDialog* dialog, OpenFileControls* controls) {
+        for (wxCheckBox* box : boxesOf(controls)) EXPECT_FALSE(box->GetValue()) << "nothing is remembered";
+        click(controls->textCheckBox);
+        click(controls->selectedOnlyCheckBox);
+        save(dialog, out + "/model.stl");
+    });
+    ASSERT_EQ(FilesIn(out), std::vector<std::string>{"model.stl"});
+    EXPECT_EQ(Head(out + "/model.stl", 5), "solid");
+    vtkNew<vtkSTLReader> reader;
+    reader->SetFileName((out + "/model.stl").c_str());
+    reader->Update();
+    double bounds[6];
+    reader->GetOutput()->GetBounds(bounds);
+    EXPECT_NEAR(bounds[1], 1, 1e-6) << "the box alone";
+    EXPECT_NEAR(bounds[5], 3, 1e-6);
+
+    withDialog([&](wxFileDialog* dialog, OpenFileControls* controls) {
+        mnemonic(dialog, controls->facesCheckBox, "alt+f");
+        save(dialog, out + "/model.step");
+    });
+    std::vector<std::string> faces;
+    for (int i = 0; i < 6; ++i) faces.push_back("Box1_face_" + std::to_string(i));
+    for (int i = 0; i < 3; ++i) faces.push_back("Pipe1_face_" + std::to_string(i));
+    EXPECT_EQ(Names(ReadNamedStep(out + "/model.step")), faces);
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(boxes.Messages().empty());
 }

@@ -121,6 +121,35 @@ TEST_F(SolidCommandsTest, DeleteGoesFromTheLastSelectedIndexAndEachDeletionUndoe
     EXPECT_TRUE(scene->undoList.empty());
 }
 
+// The key Delete in the view: the part at the view's selected index goes, once, and the key is used up
+// before the Object menu's shortcut of the same key; without a selected part the view leaves the key
+// to the menu, as it does every key it has no use for.
+TEST_F(SolidCommandsTest, DeleteInTheViewTakesTheKeyOnlyForASelectedPart) {
+    Scene3D* scene = Assembly({"", "", ""});
+    wxVTKRenderWindowInteractor* host = ReadyView(scene);
+    ASSERT_TRUE(host);
+    const auto parts = scene->objects;
+    auto type = [&](int code) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = code;
+        key.SetEventObject(host);
+        return host->GetEventHandler()->ProcessEvent(key);
+    };
+    EXPECT_FALSE(type(WXK_DELETE)) << "nothing selected";
+    EXPECT_EQ(scene->objects.size(), 3u);
+    EXPECT_FALSE(type('q')) << "no key of the view";
+
+    scene->SelectPart(1, true, false, false);
+    EXPECT_TRUE(type(WXK_DELETE));
+    ASSERT_EQ(scene->objects.size(), 2u);
+    EXPECT_EQ(scene->objects[0], parts[0]);
+    EXPECT_EQ(scene->objects[1], parts[2]);
+    ASSERT_EQ(scene->undoList.size(), 1u);
+    EXPECT_TRUE(type('n')) << "keys the view acts on are used up";
+    EXPECT_TRUE(type('c')) << "so is the first of two";
+    EXPECT_FALSE(type('q')) << "a second key the view has no use for is not";
+}
+
 TEST_F(SolidCommandsTest, SetObjectColorColoursAndDeselectsTheSelectedParts) {
     Scene3D* scene = Assembly({"", "", ""});
     scene->SetPartSelected(0, 1, false);

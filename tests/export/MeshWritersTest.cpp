@@ -169,6 +169,9 @@ TEST(FileNaming, PartsAndSeries) {
                                                object("Axle", "/d/car.step"), object("Seat", "/d/seat.csv")}),
               (std::vector<wxString>{"/out/car_car_Wheel.vtp", "/out/car_car_Axle.vtp",
                                      "/out/car_car_Axle_2.vtp", "/out/car_seat.vtp"}));
+    // Parts without a source file name: one separator before the part name.
+    EXPECT_EQ(SeriesFilePaths("/out/all_parts.vtk", {object("Box1", "/d/"), object("Pipe1", "/d/")}),
+              (std::vector<wxString>{"/out/all_parts_Box1.vtk", "/out/all_parts_Pipe1.vtk"}));
 }
 
 TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {

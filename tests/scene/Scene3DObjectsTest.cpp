@@ -8,6 +8,8 @@
 #include <vtkRenderWindow.h>
 
 #include "SceneObjectsTestSupport.h"
+#include "scene/CadObject.h"
+#include "support/CadFixtures.h"
 
 using namespace zeblin::test;
 using namespace zeblin::test::objects;
@@ -56,6 +58,45 @@ TEST_F(SceneObjectsTest, AddedCloudLogsCountSizeAndBounds) {
               "Bounds: X -1 to 0.5, Y 0 to 4, Z 1 to 7.");
     EXPECT_EQ(log.Lines()[0].colour, "");
     EXPECT_EQ(cloud->index, 0);
+}
+
+// Each kind of object says what it is: a CAD part of a box (its display mesh), a mesh of two
+// triangles, a series step of line cells, a cloud.
+TEST_F(SceneObjectsTest, TheAddedLineNamesTheKindOfObject) {
+    ScopedLcAll lc("en_US.UTF-8");
+    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    auto part = std::make_shared<SceneData>(scene);
+    MakeCadObject(*part, Box(0, 0, 0, 1, 1, 1));
+    part->sourceFile = wxFileName("/data/box.step");
+    auto triangles = vtkSmartPointer<vtkPolyData>::New();
+    triangles->DeepCopy(MakeLine(4));
+    vtkNew<vtkCellArray> polys;
+    const vtkIdType a[3] = {0, 1, 2}, b[3] = {1, 2, 3};
+    polys->InsertNextCell(3, a);
+    polys->InsertNextCell(3, b);
+    triangles->SetVerts(nullptr);
+    triangles->SetPolys(polys);
+    auto lines = vtkSmartPointer<vtkPolyData>::New();
+    lines->DeepCopy(MakeLine(3));
+    vtkNew<vtkCellArray> segments;
+    const vtkIdType ab[2] = {0, 1};
+    segments->InsertNextCell(2, ab);
+    lines->SetLines(segments);
+    const struct {
+        std::shared_ptr<SceneData> object;
+        const char* start;
+    } cases[] = {
+        {part, "#1 CAD Part created with "},
+        {MakeObject(scene, "mesh.stl", triangles), "#2 Mesh created with 4 points.  Size:"},
+        {MakeObject(scene, "wire.vtk", lines), "#3 Mesh created with 3 points.  Size:"},
+        {MakeObject(scene, "cloud.csv", MakeLine(5)), "#4 Point Cloud created with 5 points.  Size:"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        LogRecorder log;
+        ASSERT_TRUE(scene->AddSceneData(c.object, false));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Lines()[0].text.StartsWith(c.start)) << log.Lines()[0].text;
+    }
 }
 
 TEST_F(SceneObjectsTest, TimeSeriesTreeHasThePageAndOneItemPerStep) {
