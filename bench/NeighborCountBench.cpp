@@ -1,10 +1,14 @@
-// Neighbour counts of random points (the Point Density command): our count over VTK's static point
-// locator, queried in parallel, against SciPy's cKDTree.query_ball_point(..., return_length=True) on
-// the same points in the same run (Debian's python3-scipy; without it "scipy not available"). Both
-// times include building the search structure. The SciPy run also checks that every count agrees.
+// Neighbour counts of random points (the Point Density command): our count over the grid that the
+// outlier removal counts on (NeighborGrid) against SciPy's cKDTree.query_ball_point(...,
+// return_length=True) on the same points in the same run, with one and with all workers (Debian's
+// python3-scipy; without it "scipy not available"), and against the way the command counted before:
+// VTK's static point locator queried in parallel, each point's neighbour list built only to be
+// counted. Every time includes building the search structure. The SciPy and locator runs also count
+// the points whose counts differ from ours.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,10 +17,14 @@
 #include <vector>
 
 #include <vtkDoubleArray.h>
+#include <vtkIdList.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkNew.h>
 #include <vtkSMPTools.h>
+#include <vtkSMPThreadLocalObject.h>
 #include <vtkSmartPointer.h>
+#include <vtkStaticPointLocator.h>
 
 #include "scene/NeighborCount.h"
 
@@ -59,10 +67,38 @@ const Cloud& CloudOf(long count) {
 }
 
 std::vector<int> OurCounts(const Cloud& cloud) {
-    std::vector<int> counts(static_cast<size_t>(cloud.data->GetNumberOfPoints()));
-    NeighborCounter counter(cloud.data, cloud.radius);
-    counter.Count(0, counter.PointCount(), counts.data());
+    std::vector<int> counts(static_cast<size_t>(cloud.data->GetNumberOfPoints()), 0);
+    const NeighborGrid grid(cloud.data->GetPoints(), cloud.radius);
+    grid.Count(0, grid.GridPointCount(), INT_MAX, counts.data());
     return counts;
+}
+
+// The count as the command made it before: a static point locator, each point's neighbours listed
+// by FindPointsWithinRadius in parallel and the list's length taken.
+struct LocatorCounts {
+    vtkPolyData* points;
+    vtkStaticPointLocator* locator;
+    double radius;
+    int* counts;
+    vtkSMPThreadLocalObject<vtkIdList> found;
+
+    void Initialize() {}
+    void operator()(vtkIdType begin, vtkIdType end) {
+        vtkIdList* list = found.Local();
+        double x[3];
+        for (vtkIdType k = begin; k < end; ++k) {
+            points->GetPoint(k, x);
+            locator->FindPointsWithinRadius(radius, x, list);
+            counts[k] = static_cast<int>(list->GetNumberOfIds());
+        }
+    }
+    void Reduce() {}
+};
+
+long Mismatches(const std::vector<int>& theirs, const std::vector<int>& ours) {
+    long mismatches = 0;
+    for (size_t i = 0; i < ours.size(); ++i) mismatches += ours[i] != theirs[i];
+    return mismatches;
 }
 
 void Zeblin(benchmark::State& state) {
@@ -79,7 +115,21 @@ void Zeblin(benchmark::State& state) {
     state.counters["mean_neighbours"] = mean;
 }
 
-// workers: SciPy's own parallel queries (1 is its default).
+void VtkStaticLocator(benchmark::State& state) {
+    const Cloud& cloud = CloudOf(state.range(0));
+    std::vector<int> counts(static_cast<size_t>(cloud.data->GetNumberOfPoints()));
+    for (auto _ : state) {
+        vtkNew<vtkStaticPointLocator> locator;
+        locator->SetDataSet(cloud.data);
+        locator->BuildLocator();
+        LocatorCounts count{cloud.data, locator, cloud.radius, counts.data(), {}};
+        vtkSMPTools::For(0, cloud.data->GetNumberOfPoints(), count);
+        benchmark::DoNotOptimize(counts.data());
+    }
+    state.counters["mismatches"] = static_cast<double>(Mismatches(counts, OurCounts(cloud)));
+}
+
+// workers: SciPy's own parallel queries (1 is its default, -1 all cores).
 void SciPy(benchmark::State& state) {
     const Cloud& cloud = CloudOf(state.range(0));
     const long workers = state.range(1);
@@ -108,16 +158,19 @@ void SciPy(benchmark::State& state) {
     std::ifstream in(countsFile, std::ios::binary);
     in.read(reinterpret_cast<char*>(theirs.data()),
             static_cast<std::streamsize>(theirs.size() * sizeof(int)));
-    const std::vector<int> ours = OurCounts(cloud);
-    long mismatches = in ? 0 : -1;
-    for (size_t i = 0; in && i < ours.size(); ++i) mismatches += ours[i] != theirs[i];
-    state.counters["mismatches"] = static_cast<double>(mismatches);
+    state.counters["mismatches"] = in ? static_cast<double>(Mismatches(theirs, OurCounts(cloud))) : -1;
     std::remove(countsFile.c_str());
 }
 
 }  // namespace
 
 BENCHMARK(Zeblin)->Arg(1000000)->Arg(5000000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(VtkStaticLocator)
+    ->Arg(1000000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 BENCHMARK(SciPy)
     ->Args({1000000, 1})
     ->Args({1000000, -1})

@@ -3,12 +3,15 @@
 // Outliers: 10 million points, 99 % on a wavy sheet with noise and 1 % uniform in its box, radius
 // 0.001, at least 4 neighbours. Scene3D::RemoveOutliers on a time-series page against VTK's
 // vtkRadiusOutlierRemoval (the kept sets must be identical), SciPy's cKDTree build plus
-// query_ball_point(return_length=True) (the same kept set) and an Open3D-style statistical removal
-// with cKDTree.query (4 neighbours, 2 sigma; another rule, timed only).
+// query_ball_point(return_length=True) on all cores (the same kept set), Open3D's
+// remove_radius_outlier on the same points (the same rule: at least 4 others within the radius; its
+// kept set compared too) and an Open3D-style statistical removal with cKDTree.query on all cores (4
+// neighbours, 2 sigma; another rule, timed only).
 // Surface: Scene3D::PointsToSurface2D on 1 million random points, the binary STL write included,
 // against scipy.spatial.Delaunay (Qhull) on the same points; and at 100,000 points the triangles of
 // TriangulateXY against vtkDelaunay2D given the points in their input order.
-// The SciPy runs need Debian's python3-scipy; without it they report "scipy not available".
+// The SciPy runs need Debian's python3-scipy, the Open3D run python3-open3d; without them they report
+// "scipy not available" or "open3d not available".
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,8 +183,8 @@ void BM_RemoveOutliers(benchmark::State& state) {
     }
     const Cloud cloud = SheetCloud(state.range(0));
     const vtkIdType count = cloud.data->GetNumberOfPoints();
-    double ours = 0, vtk = 0, scipyRadius = -1, scipyStatistical = -1;
-    double vtkMismatches = 0, scipyMismatches = -1, kept = 0;
+    double ours = 0, vtk = 0, scipyRadius = -1, scipyStatistical = -1, open3d = -1;
+    double vtkMismatches = 0, scipyMismatches = -1, open3dMismatches = -1, kept = 0;
     for (auto _ : state) {
         // VTK's filter, whose kept set is the reference.
         std::vector<uint8_t> reference(static_cast<size_t>(count), 0);
@@ -207,28 +210,45 @@ void BM_RemoveOutliers(benchmark::State& state) {
         for (vtkIdType p = 0; p < count; ++p) vtkMismatches += mine[p] != reference[p];
         if (static_cast<double>(ids.size()) != kept) vtkMismatches = -1;
 
-        // SciPy: the same rule, counts through the tree; then the statistical rule.
+        // SciPy on all cores: the same rule, counts through the tree; then the statistical rule.
         char radius[64];
         std::snprintf(radius, sizeof radius, "%.17g", Radius);
         const std::string maskFile = cloud.file + ".kept";
+        const std::string ruleArguments =
+            cloud.file + " " + radius + " " + std::to_string(MinNeighbors) + " " + maskFile;
+        const auto mismatchesWith = [&](const std::vector<uint8_t>& theirs) {
+            double differ = theirs.empty() ? -1 : 0;
+            for (size_t p = 0; p < theirs.size(); ++p) differ += theirs[p] != mine[p];
+            return differ;
+        };
         scipyRadius = PythonSeconds(
             "import sys,time,numpy; from scipy.spatial import cKDTree; "
             "p=numpy.fromfile(sys.argv[1]).reshape(-1,3); t=time.perf_counter(); tree=cKDTree(p); "
-            "n=tree.query_ball_point(p, float(sys.argv[2]), return_length=True); "
+            "n=tree.query_ball_point(p, float(sys.argv[2]), return_length=True, workers=-1); "
             "keep=(n-1)>=int(sys.argv[3]); "
             "print(time.perf_counter()-t); keep.astype(numpy.uint8).tofile(sys.argv[4])",
-            cloud.file + " " + radius + " " + std::to_string(MinNeighbors) + " " + maskFile);
+            ruleArguments);
         if (scipyRadius >= 0) {
-            const std::vector<uint8_t> theirs = ReadMask(maskFile, static_cast<size_t>(count));
-            scipyMismatches = theirs.empty() ? -1 : 0;
-            for (size_t p = 0; p < theirs.size(); ++p) scipyMismatches += theirs[p] != mine[p];
+            scipyMismatches = mismatchesWith(ReadMask(maskFile, static_cast<size_t>(count)));
             scipyStatistical = PythonSeconds(
                 "import sys,time,numpy; from scipy.spatial import cKDTree; "
                 "p=numpy.fromfile(sys.argv[1]).reshape(-1,3); t=time.perf_counter(); tree=cKDTree(p); "
-                "d,i=tree.query(p, k=5); m=d[:,1:].mean(axis=1); keep=m<=m.mean()+2*m.std(); "
+                "d,i=tree.query(p, k=5, workers=-1); m=d[:,1:].mean(axis=1); keep=m<=m.mean()+2*m.std(); "
                 "print(time.perf_counter()-t)",
                 cloud.file);
         }
+        // Open3D's radius outlier removal, whose nb_points counts the others within the radius, as
+        // ours does; its cloud is made before the clock starts.
+        open3d = PythonSeconds(
+            "import sys,time,numpy,open3d; "
+            "open3d.utility.set_verbosity_level(open3d.utility.VerbosityLevel.Error); "
+            "p=numpy.fromfile(sys.argv[1]).reshape(-1,3); "
+            "c=open3d.geometry.PointCloud(open3d.utility.Vector3dVector(p)); t=time.perf_counter(); "
+            "kept,ids=c.remove_radius_outlier(nb_points=int(sys.argv[3]), radius=float(sys.argv[2])); "
+            "print(time.perf_counter()-t); keep=numpy.zeros(len(p), numpy.uint8); "
+            "keep[numpy.asarray(ids)]=1; keep.tofile(sys.argv[4])",
+            ruleArguments);
+        if (open3d >= 0) open3dMismatches = mismatchesWith(ReadMask(maskFile, static_cast<size_t>(count)));
         state.SetIterationTime(ours);
     }
     state.counters["zeblin_s"] = ours;
@@ -236,10 +256,14 @@ void BM_RemoveOutliers(benchmark::State& state) {
     state.counters["kept"] = kept;
     state.counters["vtk_mismatches"] = vtkMismatches;
     state.counters["ratio_vtk"] = ours / vtk;
-    if (scipyRadius < 0) {
-        state.SetLabel("scipy not available");
-        return;
+    if (open3d >= 0) {
+        state.counters["open3d_radius_s"] = open3d;
+        state.counters["open3d_mismatches"] = open3dMismatches;
+        state.counters["ratio_open3d_radius"] = ours / open3d;
     }
+    if (scipyRadius < 0 || open3d < 0)
+        state.SetLabel(scipyRadius < 0 ? "scipy not available" : "open3d not available");
+    if (scipyRadius < 0) return;
     state.counters["scipy_radius_s"] = scipyRadius;
     state.counters["scipy_mismatches"] = scipyMismatches;
     state.counters["scipy_statistical_s"] = scipyStatistical;

@@ -13,8 +13,7 @@ class vtkPolyData;
 // distance of radius or less (compared as squared distances in double precision; a coincident point
 // counts, the point itself does not). Points with a coordinate that is not finite have no neighbours
 // and are nobody's neighbour. The radius is kept within 0 and the largest float, minNeighbors at 1
-// or more. The points are binned once on a grid of cells at least radius wide and each point stops
-// counting once it has enough neighbours, the cells being shared out over VTK's SMP threads.
+// or more. Counted on a NeighborGrid (scene/NeighborCount.h), each point stopping once it has enough.
 std::vector<vtkIdType> FindPointsWithNeighbors(vtkPoints* points, double radius, int minNeighbors);
 
 // A new poly data of the input's points at the ids, in the order given, with every point array of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -202,22 +203,27 @@ bool Scene3D::CountNeighbors(double radius) {
     for (size_t s = 0; s < steps.size(); ++s) {
         vtkPointSet* data = steps[s] ? steps[s]->dataSet.GetPointer() : nullptr;
         if (!data) continue;
-        NeighborCounter counter(data, radius);
+        const NeighborGrid grid(data->GetPoints(), radius);
         auto array = vtkSmartPointer<vtkIntArray>::New();
         array->SetName("Neighbors");
-        array->SetNumberOfValues(counter.PointCount());
+        array->SetNumberOfValues(grid.PointCount());
         int* values = array->GetPointer(0);
-        for (vtkIdType begin = 0; begin < counter.PointCount(); begin += ChunkSize) {
-            const vtkIdType end = std::min(counter.PointCount(), begin + ChunkSize);
-            counter.Count(begin, end, values);
-            // The first step's tenth point with more than 1000 neighbours, in point order, asks once.
-            for (vtkIdType k = begin; s == 0 && !asked && k < end; ++k) {
-                if (values[k] <= 1000 || ++crowded < 10) continue;
+        // A point with a coordinate that is not finite has no neighbours.
+        std::fill_n(values, grid.PointCount(), 0);
+        done += static_cast<double>(grid.PointCount() - grid.GridPointCount());
+        // The grid counts cell by cell; a chunk of its order at a time, for the progress and Cancel.
+        for (vtkIdType begin = 0; begin < grid.GridPointCount(); begin += ChunkSize) {
+            const vtkIdType end = std::min(grid.GridPointCount(), begin + ChunkSize);
+            grid.Count(begin, end, INT_MAX, values);
+            // The first step's tenth point counted with more than 1000 neighbours asks once.
+            for (vtkIdType place = begin; s == 0 && !asked && place < end; ++place) {
+                const int found = values[grid.PointAt(place)];
+                if (found <= 1000 || ++crowded < 10) continue;
                 asked = true;
                 const wxString message = wxString::Format(
                     wxT("%s\n\n%s"),
                     wxString::Format(_("With Search Radius=%g there are cases of %d neighbor particles."),
-                                     radius, values[k]),
+                                     radius, found),
                     _("Select OK to continue or Cancel to abort."));
                 if (!AskToContinue(parent, message)) return false;
             }
