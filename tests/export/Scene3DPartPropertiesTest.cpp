@@ -15,6 +15,7 @@
 #include "export/EditPartPropertiesDialog.h"
 #include "support/PartDialogAnswer.h"
 #include "export/PropertyValues.h"
+#include "platform/KnownFolders.h"
 #include "scene/PartProperties.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -97,8 +98,9 @@ TEST_F(Scene3DPartPropertiesTest, TheFirstEditAsksForATemplateUntilOneIsRead) {
     EXPECT_FALSE(scene->exportTemplate);
     EXPECT_EQ(DialogOf(0), nullptr);
     ASSERT_EQ(asked.size(), 1u);
+    // The data folder holds no template yet, so the dialog starts beside the program's samples.
     EXPECT_EQ(asked[0], "Open Export Template|Export Templates (*.export)|*.export|All files (*.*)|*.*|" +
-                            wxString::FromUTF8(xdg.DataHome() + "/Zeblin"));
+                            wxString::FromUTF8(platform::ProgramFolder()) + "/Resources");
 
     templatePath = wxString::FromUTF8(dir.Write("bad.export", "<ExportTemplate format=\"x\"/>"));
     {
