@@ -125,6 +125,18 @@ class CutDialogsTest : public CutSceneTest {
         series->currentObject = step;
         return page;
     }
+    // A new cut dialog opens in a corner of the pages, clear of the menu bar, the toolbar and the
+    // tabs above them.
+    void ExpectNearTheTopLeftOfThePages(wxDialog* dialog) const {
+        wxWindow* area = frame->notebook->GetCurrentPage() ? frame->notebook->GetCurrentPage()
+                                                           : static_cast<wxWindow*>(frame->notebook);
+        const wxPoint pages = area->GetScreenPosition(), at = dialog->GetPosition();
+        EXPECT_GE(at.x, pages.x);
+        EXPECT_GE(at.y, pages.y);
+        EXPECT_LE(at.x, pages.x + 20);
+        EXPECT_LE(at.y, pages.y + 20);
+        EXPECT_GT(at.y, frame->toolBar->GetScreenPosition().y + frame->toolBar->GetSize().y - 1);
+    }
     static void Press(wxDialog* dialog, int id) {
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(dialog->FindWindow(id));
@@ -156,7 +168,7 @@ TEST_F(CutDialogsTest, PlaneCutDialogIsMadeOnceAtTheTopLeftAndDrivesThePlane) {
     EXPECT_EQ(dialog->GetId(), 10000);
     EXPECT_EQ(dialog->GetName(), "dialog");
     EXPECT_FALSE(dialog->HasFlag(wxCLOSE_BOX) || dialog->HasFlag(wxSYSTEM_MENU));
-    EXPECT_EQ(dialog->GetPosition(), wxPoint(10, 10));
+    ExpectNearTheTopLeftOfThePages(dialog);
     EXPECT_EQ(dialog->GetTitle(), "Plane Cut - bracket");
     EXPECT_EQ(dialog->axisLabel->GetLabel(), "Y:");
     EXPECT_DOUBLE_EQ(dialog->positionSpin->GetMin(), 0);
@@ -201,7 +213,7 @@ TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
     CutVolumeDialog* dialog = frame->GetVolumeCutDialog(false);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsShown());
-    EXPECT_EQ(dialog->GetPosition(), wxPoint(10, 10));
+    ExpectNearTheTopLeftOfThePages(dialog);
     EXPECT_EQ(dialog->GetTitle(), "Volume Cut - bracket");
     EXPECT_EQ(dialog->sizeText->GetLabel(), "Size: 10 x 20 x 5.");
     const struct {

@@ -685,7 +685,7 @@ TEST_F(FrameCommandsTest, SyncAndCameraCommandsSetTheCheckMarks) {
     EXPECT_EQ(Checked(bar, 10074, 10079), std::vector<int>{10077});
 }
 
-TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesAndRedrawRendersTheCurrentScene) {
+TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesOrAnAssemblyAndRedrawRendersTheCurrentScene) {
     ScenePanel* page = AddScenePage(0, nullptr);
     Scene3D* scene = page->scene;
     scene->currentObject = scene->objects[0];
@@ -713,7 +713,8 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesAndRedrawRendersTheCurre
         bool widened, fitted;
     } cases[] = {{Scene3D::TimeSeries, false, false},
                  {Scene3D::TimeSeries, true, true},
-                 {Scene3D::Assembly, true, false}};
+                 {Scene3D::Assembly, false, true},  // its loader's parts are in view too
+                 {Scene3D::Assembly, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " " << c.widened);
         scene->sceneKind = c.kind;

@@ -462,7 +462,7 @@ TEST_F(SceneDisplayTest, BackgroundImageGetsAParallelCameraOnItsOwnLayer) {
     const std::pair<std::string, const char*> cases[] = {
         {std::string(), nullptr},
         {dir.File("missing.png"), "Loading of '%s' failed: File not found."},
-        {dir.Write("bad.png", "not a png"), "Loading of '%s' failed: CanReadFile failed."}};
+        {dir.Write("bad.png", "not a png"), "Loading of '%s' failed: not a PNG file."}};
     for (const auto& [path, message] : cases) {
         MessageRecorder boxes;
         scene->SetBackgroundImage(wxString::FromUTF8(path));
