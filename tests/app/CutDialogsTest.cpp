@@ -20,6 +20,7 @@
 #include <wx/utils.h>
 
 #include "FrameTestSupport.h"
+#include "RealWindowInput.h"
 #include "scene/ViewTestSupport.h"
 #include "scene/ScenePanel.h"
 #include "scene/CutSceneFixture.h"
@@ -49,44 +50,10 @@ vtkSmartPointer<vtkPolyData> MakeDiagonal() {
     return poly;
 }
 
-bool HaveXdotool() {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
-
-// Runs xdotool with the arguments while this process keeps handling the events it sends; its first
-// output line, or nothing when it failed.
-bool Xdotool(const std::string& arguments, std::string* output = nullptr) {
-    TempDir dir;
-    const std::string out = dir.File("out"), done = dir.File("done");
-    const std::string command =
-        "(timeout -s KILL 10 xdotool " + arguments + " > " + out + " 2>/dev/null; echo $? > " + done + ") &";
-    if (std::system(command.c_str()) != 0) return false;
-    std::string status;
-    PumpUntil(
-        [&] {
-            status = ReadFileBytes(done);
-            return !status.empty();
-        },
-        12000);
-    PumpFor(200);  // the last keys reach the windows
-    if (output) {
-        *output = ReadFileBytes(out);
-        output->erase(std::min(output->find('\n'), output->size()));
-    }
-    return status.rfind("0", 0) == 0;
-}
-
 // Gives the dialog the X focus (there is no window manager to do it) and the window the keys.
 void FocusForKeys(wxDialog* dialog, wxWindow* window) {
-    dialog->Raise();
-    PumpFor(100);
-    std::string id;
-    ASSERT_TRUE(Xdotool("search --all --onlyvisible --pid " + std::to_string(wxGetProcessId()) +
-                            " --name '^" + dialog->GetTitle().utf8_string() + "$'",
-                        &id));
-    ASSERT_FALSE(id.empty());
-    ASSERT_TRUE(Xdotool("windowfocus --sync " + id));
-    PumpFor(300);  // the toolkit gives the focus to a child of its choice first
+    FocusTopLevel(dialog);
+    if (::testing::Test::HasFatalFailure()) return;
     window->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }, 2000));
 }
@@ -339,13 +306,13 @@ TEST_F(CutDialogsTest, TypingThePlanePositionInTheRealWindow) {
                  {"1 2 Return", 12},         {"a Tab", 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
-        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
+        ASSERT_TRUE(XdotoolHere("key --clearmodifiers ctrl+a BackSpace"));
+        ASSERT_TRUE(XdotoolHere(std::string("key --clearmodifiers ") + c.keys));
         EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], c.plane, 1e-9);
         EXPECT_TRUE(dialog->IsShown());  // Enter in the spin is not OK
     }
     // Text that is no number, then the focus taken away by the mouse or the program, not by Tab.
-    ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace a b c"));
+    ASSERT_TRUE(XdotoolHere("key --clearmodifiers ctrl+a BackSpace a b c"));
     dialog->FindWindow(wxID_OK)->SetFocus();
     PumpFor(300);
     EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 12, 1e-9);
@@ -353,7 +320,7 @@ TEST_F(CutDialogsTest, TypingThePlanePositionInTheRealWindow) {
     FocusForKeys(dialog, dialog->positionSpin);
     if (HasFatalFailure()) return;
     // Escape drops the cut as Cancel does.
-    ASSERT_TRUE(Xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(XdotoolHere("key --clearmodifiers Escape"));
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
     EXPECT_TRUE(scene->undoList.empty());
@@ -375,7 +342,7 @@ TEST_F(CutDialogsTest, FlatObjectGivesTheSpinNoRangeAndNoStep) {
     PumpFor(200);
     FocusForKeys(dialog, dialog->positionSpin);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Xdotool("key --clearmodifiers Up Up Page_Up Down"));
+    ASSERT_TRUE(XdotoolHere("key --clearmodifiers Up Up Page_Up Down"));
     EXPECT_DOUBLE_EQ(dialog->positionSpin->GetValue(), 3);
     EXPECT_NEAR(LastPlane(scene->mainMapper)->GetOrigin()[1], 3, 1e-9);
 }
@@ -445,8 +412,8 @@ TEST_F(CutDialogsTest, TypingABoundInTheRealWindowPlacesTheBox) {
     } cases[] = {{"7 Return", 7}, {"a b c Return", 7}, {"Return", 7}, {"1 5 Return", 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        ASSERT_TRUE(Xdotool("key --clearmodifiers ctrl+a BackSpace"));
-        ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.keys));
+        ASSERT_TRUE(XdotoolHere("key --clearmodifiers ctrl+a BackSpace"));
+        ASSERT_TRUE(XdotoolHere(std::string("key --clearmodifiers ") + c.keys));
         EXPECT_DOUBLE_EQ(dialog->bounds[1], c.xMax);
         EXPECT_NEAR(box->GetBounds()[0] + box->GetBounds()[1], c.xMax, 1e-9);  // centred on 0..x max
         EXPECT_TRUE(dialog->IsShown());
@@ -488,7 +455,7 @@ TEST_P(CutDialogsKeyTest, EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
     ASSERT_NE(target, nullptr);
     FocusForKeys(dialog, target);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Xdotool(std::string("key --clearmodifiers ") + c.key));
+    ASSERT_TRUE(XdotoolHere(std::string("key --clearmodifiers ") + c.key));
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(scene->undoList.size(), c.records);
     EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);

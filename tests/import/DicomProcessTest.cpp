@@ -21,6 +21,7 @@
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkPointData.h>
+#include <wx/arrstr.h>
 
 #include "import/DicomChannel.h"
 #include "import/DicomProcess.h"
@@ -115,7 +116,9 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         {"gdcm-abort-samples-per-pixel", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
         {"segfault-jpeg-lossless", "The DICOM reader crashed on the file (signal 11)"},
+        // GDCM grows on this file until it aborts: on a slow machine the CPU-time limit comes first.
         {"gdcm-abort-after-seconds-jpeg-baseline",
+         "The DICOM reader crashed on the file (signal 6)|"
          "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
         {"lying-number-of-frames-100000",
          "The file declares 100000 frames, far more than the 4 its data can hold"},
@@ -131,33 +134,41 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         SCOPED_TRACE(c.file);
         const std::string path = std::string(c.file) == "too-large" ? tooLarge : CorpusFile(c.file);
         const std::string error = ReadError(path);
-        const std::string start = "Unable to read '" + path + "': " + c.reason;
-        EXPECT_EQ(error.substr(0, start.size()), start) << error;
+        // The reason, or either of two reasons separated by "|".
+        bool startsWithAReason = false;
+        for (const wxString& reason : wxSplit(wxString::FromUTF8(c.reason), '|')) {
+            const std::string start = "Unable to read '" + path + "': " + reason.utf8_string();
+            startsWithAReason = startsWithAReason || error.rfind(start, 0) == 0;
+        }
+        EXPECT_TRUE(startsWithAReason) << error;
         EXPECT_EQ(error.back(), '.') << error;
         EXPECT_EQ(ReadError(good), "");
     }
 }
 
 // The program's CPU time, wall-clock time and address space are each a limit of its own, reported as
-// such; a read past none of them gives the image.
+// such; a read past none of them gives the image. The time limits are reached by a program that never
+// answers, the address space by the real program on a file whose image does not fit.
 TEST(DicomProcess, EachLimitOfTheReaderProgramEndsTheReadWithItsOwnReason) {
     TempDir dir;
     // 0.9 GB: less than the most one image may take on any machine.
     const std::string huge = WriteLyingSlice(dir, "huge.dcm", 21213);
-    const std::string slow = CorpusFile("gdcm-slow-jpeg-lossless");
+    const std::string spins = dir.Write("spins.dcm", "DICM"), sleeps = dir.Write("sleeps.sleep", "DICM");
     struct Case {
         const char* what;
         double cpuSeconds, seconds;
         uint64_t addressSpace;
-        std::string path;
+        std::string path, programFolder;
         std::string reason;
     };
     const Case cases[] = {
-        {"CPU time", 2, 120, 0, slow,
+        {"CPU time", 2, 120, 0, spins, ZEBLIN_UNANSWERING_DICOM_DIR,
          "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
-        {"wall clock", 1000, 1.5, 0, slow,
+        {"wall clock", 1000, 1.5, 0, sleeps, ZEBLIN_UNANSWERING_DICOM_DIR,
          "The DICOM reader did not finish reading the file within 2 seconds"},
-        {"address space", 100, 120, uint64_t(700) << 20, huge,
+        {"wall clock of a spinning program", 1000, 1.5, 0, spins, ZEBLIN_UNANSWERING_DICOM_DIR,
+         "The DICOM reader did not finish reading the file within 2 seconds"},
+        {"address space", 100, 120, uint64_t(700) << 20, huge, platform::ProgramFolder(),
          "The file needs more memory than the DICOM reader may take (0.7 GB)"},
     };
     for (const Case& c : cases) {
@@ -167,7 +178,9 @@ TEST(DicomProcess, EachLimitOfTheReaderProgramEndsTheReadWithItsOwnReason) {
         {
             ReadLimits limits(c.cpuSeconds, c.seconds, c.addressSpace);
             const auto started = std::chrono::steady_clock::now();
-            EXPECT_EQ(ReadError(c.path), "Unable to read '" + c.path + "': " + c.reason + ".");
+            const DicomProcessRead read = ReadDicomImageInChild(c.path, c.programFolder);
+            EXPECT_FALSE(read.image.ok);
+            EXPECT_EQ(DicomFailureReason(read), c.reason);
             EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 60);
         }
         EXPECT_EQ(ReadError(PeerFile("pydicom-multiframe.dcm")), "");
