@@ -2,8 +2,9 @@
 # Writes the PDF documents of the Help menu from the groff sources beside this script: first the
 # pictures of the user guide (docs/screenshots.sh drives the built program), then the PDFs.
 # Usage: docs/make-docs.sh [--no-pictures] [path/to/zeblin]
-# Needs groff, ghostscript (ps2pdf) and python3-pil; for the pictures also xvfb, xdotool and
-# imagemagick. The PDFs are kept in the repository (resources/Docs), so the build does not need these.
+# Needs groff, ghostscript (ps2pdf) and python3-pil; for the pictures also xvfb, xdotool,
+# imagemagick and chromium. The PDFs are kept in the repository (resources/Docs), so the build does
+# not need these.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 docs="$here/../resources/Docs"

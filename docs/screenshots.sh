@@ -3,7 +3,8 @@
 # (Xvfb), drives it with xdotool through the menus and dialogs a user would use, and saves each
 # picture with ImageMagick's import as docs/images/<name>.png.
 # Usage: docs/screenshots.sh [path/to/zeblin] [display]   (defaults: build/bin/zeblin and :97)
-# Needs: xvfb, xdotool, imagemagick, python3. Run by docs/make-docs.sh; not part of the test command.
+# Needs: xvfb, xdotool, imagemagick, python3 and chromium (the report page is shown as a browser draws
+# it). Run by docs/make-docs.sh; not part of the test command.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 program="$(realpath "${1:-$here/../build/bin/zeblin}")"
@@ -11,6 +12,8 @@ display="${2:-:97}"
 images="$here/images"
 mkdir -p "$images"
 [ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+browser="$(command -v chromium || true)"
+[ -n "$browser" ] || { echo "no chromium (apt-get install chromium)" >&2; exit 1; }
 
 work="$(mktemp -d /tmp/zeblin-docs.XXXXXX)"
 xvfb_pid=""
@@ -28,6 +31,15 @@ trap "exit 1" INT TERM
 mkdir -p "$work/config/Zeblin" "$work/data/Zeblin" "$work/home" "$work/series"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" HOME="$work/home"
 export DISPLAY="$display" GDK_BACKEND=x11 NO_AT_BRIDGE=1
+# The desktop's viewer, as the program starts it for the report: here it only notes the file, which is
+# drawn below by a headless browser of its own.
+mkdir -p "$work/bin"
+cat > "$work/bin/xdg-open" <<EOF
+#!/bin/sh
+echo "\$1" >> "$work/opened"
+EOF
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 printf '[General]\nShowFileBrowser=0 240\n' > "$work/config/Zeblin/Zeblin.config"
 cat > "$work/data/Zeblin/Flow.profile" <<'EOF'
 <?xml version='1.0' encoding='utf-8'?>
@@ -193,20 +205,58 @@ chart() {  # menu row, picture name, then the places (x,y in the dialog) of the 
 chart 0 chart-distribution 139,94 313,332
 chart 1 chart-line 73,66 297,89 272,260
 chart 3 chart-scatter 73,66 297,89 272,260
-chart 4 chart-timeline
+# The particle history of three points picked in the view (p p, then a click on each): the
+# velocity at each of them over the steps.
+into_view
+keys p p
+for at in 640,300 700,360 770,430; do
+    xdotool mousemove --window "$main" "${at%,*}" "${at#*,}" click 1
+    sleep 1
+done
+keys Escape
+chart 2 chart-history 162,163 322,334
+# Average, maximum and minimum of the velocity over the steps.
+chart 4 chart-timeline 23,163 200,163 270,163 345,163 272,334
 
-# The report settings (File > Create Report).
+# An animation: Play, a look while it plays, then Stop.
+xdotool mousemove --window "$main" 541 52 click 1
+shot "$main" animation 2
+xdotool mousemove --window "$main" 541 52 click 1
+sleep 2
+
+# The report (File > Create Report): its settings, then the page it writes as a browser shows it.
 menu File 8
 report="$(dialog)"
 shot "$report" report-settings
-keys Escape
-sleep 1
+# A description, both fields, then OK; the program writes the page and hands it to the viewer.
+xdotool mousemove --window "$report" 300 55 click 1
+xdotool type --delay 15 "Four steps of the turning cloud"
+for at in 107,91 107,114 313,297; do
+    xdotool mousemove --window "$report" "${at%,*}" "${at#*,}" click 1
+    sleep 0.5
+done
+for _ in $(seq 120); do [ -s "$work/opened" ] && break; sleep 0.5; done
+page="$(head -1 "$work/opened" 2>/dev/null || true)"
+[ -f "$page" ] || { echo "no report was opened" >&2; import -window root "$images/failed.png"; exit 1; }
+sandbox=()
+[ "$(id -u)" = 0 ] && sandbox=(--no-sandbox)  # chromium refuses to run as root without it
+rm -f "$images/report.png"
+timeout 120 "$browser" --headless --disable-gpu --no-first-run --disable-background-networking \
+    --disable-component-update --disable-sync --user-data-dir="$work/browser" "${sandbox[@]}" \
+    --hide-scrollbars --window-size=1000,1250 --screenshot="$images/report.png" "file://$page" \
+    >"$work/browser.log" 2>&1
+if [ ! -s "$images/report.png" ]; then
+    echo "the browser drew no report; its log:" >&2
+    cat "$work/browser.log" >&2
+    exit 1
+fi
+echo "  report.png"
 
 # The settings dialog, its General page (Edit > Settings).
 menu Edit 2
 settings="$(dialog)"
 shot "$settings" settings 2
-# Its Cancel button (Escape stays with the page's controls).
+# Its Cancel button.
 xdotool mousemove --window "$settings" 397 845 click 1
 sleep 2
 
@@ -252,4 +302,27 @@ sleep 2
 export_id="$(dialog)"
 shot "$export_id" export 2
 keys Escape
+sleep 1
+
+# The Help menu, which opens this guide, the key list and the release notes.
+xdotool mousemove --window "$main" "${title[Help]}" 12 click 1
+sleep 1.5
+# The menu bar and the open menu only.
+import -window root -crop 660x160+0+0 "$images/help-menu.png"
+echo "  help-menu.png"
+keys Escape
+sleep 1
+
+# A damaged file: a VTK file whose header names more points than it holds.
+printf '# vtk DataFile Version 3.0\ncut short\nASCII\nDATASET POLYDATA\nPOINTS 100000 float\n0 0 0 1 0 0\n' \
+    > "$work/series/damaged.vtk"
+xdotool windowfocus --sync "$main"
+keys ctrl+o
+window "Open File" >/dev/null
+choose "$work/series/damaged.vtk"
+window "File Processing Options" >/dev/null
+keys Return
+sleep 4
+import -window root -crop 1200x800+0+0 "$images/damaged.png"
+echo "  damaged.png"
 echo "done"

@@ -1,6 +1,7 @@
 #include "settings/SetupDialogPanel.h"
 
 #include <wx/button.h>
+#include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -10,7 +11,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(SetupDialogPanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(SetupDialogPanel, wxPanel) EVT_BUTTON(10001, SetupDialogPanel::OnApply)
-    EVT_UPDATE_UI(10001, SetupDialogPanel::OnUpdateApply) wxEND_EVENT_TABLE();
+    EVT_UPDATE_UI(10001, SetupDialogPanel::OnUpdateApply) EVT_CHAR_HOOK(SetupDialogPanel::OnCharHook)
+        wxEND_EVENT_TABLE();
 
 bool SetupDialogPanel::CreatePage(wxWindow* notebook) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
@@ -65,6 +67,15 @@ void SetupDialogPanel::OnModified(wxSpinEvent&) {
 
 void SetupDialogPanel::OnUpdateApply(wxUpdateUIEvent& event) {
     event.Enable(modified);
+}
+
+void SetupDialogPanel::OnCharHook(wxKeyEvent& event) {
+    // The extra style is there for the page's command events, but on GTK it stops the key hook too,
+    // and the dialog learns of Escape only through that hook: without this, Escape in a page's control
+    // would not cancel the dialog.
+    if (wxWindow* parent = GetParent())
+        if (parent->GetEventHandler()->ProcessEvent(event)) return;
+    event.Skip();
 }
 
 wxColour ToSampleColour(const ProfileColor& c) {

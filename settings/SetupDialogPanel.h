@@ -9,6 +9,7 @@
 #include "scene/Profile.h"
 
 class wxButton;
+class wxKeyEvent;
 class wxUpdateUIEvent;
 
 // One page of the settings dialog. A page keeps its edits in its controls and writes them into the
@@ -41,6 +42,8 @@ class SetupDialogPanel : public wxPanel {
     void OnModified(wxSpinEvent& event);
     // Apply is enabled exactly while the page is modified.
     void OnUpdateApply(wxUpdateUIEvent& event);
+    // Hands the keys on to the dialog, which the page's extra style would keep from it.
+    void OnCharHook(wxKeyEvent& event);
 
     void MarkModified() { modified = true; }
     wxButton* GetApplyButton() const { return applyButton; }

@@ -200,6 +200,8 @@ TEST_F(DialogsRealWindowTest, TheDialogsOfATimeSeriesShowEveryControlWhole) {
         {"scalar bar range", [&] { frame->EditScalarBarSettings(scene); }},
         {"save point data", [&] { Command(ID_SAVE_SELECTED_POINT_DATA); }},
         {"settings", [&] { Command(ID_SETTINGS); }},
+        // Escape in a page's control cancels, as the button does.
+        {"settings, Escape", [&] { Command(ID_SETTINGS); }, EscapeKey},
         {"colour scheme",
          [&] {
              std::vector<wxColour> colours;

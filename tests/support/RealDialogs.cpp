@@ -173,6 +173,8 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog) {
     return faults;
 }
 
+const wxString EscapeKey = "<Escape>";
+
 namespace {
 
 wxString WithoutMnemonics(const wxString& label) {
@@ -309,8 +311,19 @@ class DialogWatcher : public wxTimer {
             Settle(dialog, 3000);
         }
 
-        wxButton* cancel = FindButton(dialog, cancelLabel_);
-        if (!cancel) {
+        wxButton* cancel = cancelLabel_ == EscapeKey ? nullptr : FindButton(dialog, cancelLabel_);
+        if (cancelLabel_ == EscapeKey) {
+            // The key goes where the X server sends it, to the focused control of the dialog.
+            const wxRect r = dialog->GetScreenRect();
+            wxUIActionSimulator keyboard;
+            keyboard.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            Pump(100);
+            keyboard.Char(WXK_ESCAPE);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (dialog->IsShown() && std::chrono::steady_clock::now() < end) Pump(20);
+            run_.cancelled = !dialog->IsShown() && dialog->GetReturnCode() == wxID_CANCEL;
+            if (!run_.cancelled) run_.faults.push_back("the Escape key did not cancel it");
+        } else if (!cancel) {
             run_.faults.push_back("no shown button '" + cancelLabel_.utf8_string() + "'");
         } else if (!cancel->IsEnabled()) {
             run_.faults.push_back("its button '" + cancelLabel_.utf8_string() + "' is disabled");

@@ -24,7 +24,7 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog);
 
 struct RealDialogRun {
     bool seen = false;       // a new dialog was shown
-    bool cancelled = false;  // a click on its Cancel button closed it
+    bool cancelled = false;  // a click on its Cancel button (or the key) closed it
     wxString title;
     std::vector<std::string> faults;  // layout faults, of every page of its books, and closing faults
 };
@@ -35,7 +35,10 @@ struct RealDialogRun {
 // dialog that keeps showing is closed all the same, so that a fault never hangs the test. With
 // ZEBLIN_DIALOG_SHOTS naming a folder, a screenshot of the screen goes there, named after the title.
 // inspect, when given, adds the faults of checks of the dialog's own (run once it is drawn).
+// A cancelLabel of EscapeKey closes the dialog by a real press of the Escape key (the pointer over
+// the dialog) instead of a click.
 using DialogInspection = std::function<void(wxDialog* dialog, std::vector<std::string>& faults)>;
+extern const wxString EscapeKey;
 RealDialogRun ShowDialogForReal(const std::function<void()>& open, const wxString& cancelLabel = "Cancel",
                                 const DialogInspection& inspect = nullptr, int timeoutMs = 15000);
 
