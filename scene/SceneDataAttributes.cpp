@@ -8,6 +8,7 @@
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
+#include <vtkSMPTools.h>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/thread.h>
@@ -93,16 +94,18 @@ bool SplitInPlace(vtkAOSDataArrayTemplate<T>* source, const std::vector<vtkDataA
 
     std::vector<T> tail(static_cast<size_t>(n * rest));
     std::copy(data + sourceBlocks * b, data + sourceBlocks * b + n * rest, tail.begin());
-    std::vector<T> turned(static_cast<size_t>(n * b));
-    for (vtkIdType t = 0; t < whole; ++t) {
-        T* tuplesAt = block(t * n);
-        std::copy(tuplesAt, tuplesAt + n * b, turned.begin());
-        for (vtkIdType c = 0; c < count; ++c) {
-            T* out = tuplesAt + c * b;
-            const T* in = turned.data() + c;
-            for (vtkIdType i = 0; i < b; ++i) out[i] = in[i * n];
+    // The tuple blocks are turned on all cores: turning is arithmetic on every value, and costs more
+    // than the memory it passes over.
+    vtkSMPTools::For(0, whole, [&](vtkIdType first, vtkIdType last) {
+        std::vector<T> turned(static_cast<size_t>(n * b));
+        std::vector<T*> out(static_cast<size_t>(count));
+        for (vtkIdType t = first; t < last; ++t) {
+            T* tuplesAt = block(t * n);
+            std::copy(tuplesAt, tuplesAt + n * b, turned.begin());
+            for (vtkIdType c = 0; c < count; ++c) out[static_cast<size_t>(c)] = tuplesAt + c * b;
+            CopyComponents(turned.data(), static_cast<int>(n), b, out.data(), static_cast<int>(count));
         }
-    }
+    });
 
     // Block of tuple block t and component c sits at t * n + c; it goes to c * (perPart + 1) + 1 + t.
     // Blocks of components past count are dropped, and their places are free from the start.
@@ -114,32 +117,55 @@ bool SplitInPlace(vtkAOSDataArrayTemplate<T>* source, const std::vector<vtkDataA
         const vtkIdType c = place / (perPart + 1), t = place % (perPart + 1) - 1;
         return c < count && t >= 0 && t < whole ? t * n + c : -1;
     };
-    std::vector<bool> moved(static_cast<size_t>(sourceBlocks), false);
-    const size_t blockBytes = static_cast<size_t>(b) * sizeof(T);
+    // The chains and cycles are found from the places alone, then moved on all cores: no two of them
+    // share a place.
+    struct Path {
+        vtkIdType start, moves;
+        bool cycle;
+    };
+    std::vector<Path> paths;
+    std::vector<char> seen(static_cast<size_t>(sourceBlocks), 0);
     for (vtkIdType free = 0; free < places; ++free) {
         if (free < sourceBlocks && free % n < count) continue;
         // A chain ends at a free place: each block moves into the place the one before left.
-        vtkIdType to = free;
-        for (vtkIdType from = origin(to); from >= 0 && !moved[static_cast<size_t>(from)]; from = origin(to)) {
-            std::memcpy(block(to), block(from), blockBytes);
-            moved[static_cast<size_t>(from)] = true;
-            to = from;
+        vtkIdType moves = 0;
+        for (vtkIdType from = origin(free); from >= 0 && !seen[static_cast<size_t>(from)];
+             from = origin(from)) {
+            seen[static_cast<size_t>(from)] = 1;
+            ++moves;
         }
+        if (moves > 0) paths.push_back({free, moves, false});
     }
-    std::vector<T> held(static_cast<size_t>(b));
     for (vtkIdType start = 0; start < sourceBlocks; ++start) {
-        if (moved[static_cast<size_t>(start)] || target(start) < 0) continue;
-        moved[static_cast<size_t>(start)] = true;
+        if (seen[static_cast<size_t>(start)] || target(start) < 0) continue;
+        seen[static_cast<size_t>(start)] = 1;
         if (target(start) == start) continue;
-        std::memcpy(held.data(), block(start), blockBytes);
-        vtkIdType to = start;
-        for (vtkIdType from = origin(to); from != start; from = origin(to)) {
-            std::memcpy(block(to), block(from), blockBytes);
-            moved[static_cast<size_t>(from)] = true;
-            to = from;
+        vtkIdType moves = 1;
+        for (vtkIdType from = origin(start); from != start; from = origin(from)) {
+            seen[static_cast<size_t>(from)] = 1;
+            ++moves;
         }
-        std::memcpy(block(to), held.data(), blockBytes);
+        paths.push_back({start, moves, true});
     }
+    const size_t blockBytes = static_cast<size_t>(b) * sizeof(T);
+    vtkSMPTools::For(0, static_cast<vtkIdType>(paths.size()), 1, [&](vtkIdType first, vtkIdType last) {
+        std::vector<T> held;
+        for (vtkIdType p = first; p < last; ++p) {
+            const Path& path = paths[static_cast<size_t>(p)];
+            // A cycle's first block waits aside until the last place of the cycle is free.
+            if (path.cycle) {
+                held.resize(static_cast<size_t>(b));
+                std::memcpy(held.data(), block(path.start), blockBytes);
+            }
+            vtkIdType to = path.start;
+            for (vtkIdType k = path.cycle ? 1 : 0; k < path.moves; ++k) {
+                const vtkIdType from = origin(to);
+                std::memcpy(block(to), block(from), blockBytes);
+                to = from;
+            }
+            if (path.cycle) std::memcpy(block(to), held.data(), blockBytes);
+        }
+    });
     std::vector<size_t> offsets;
     for (vtkIdType c = 0; c < count; ++c) {
         T* out = block(c * (perPart + 1) + 1 + whole);

@@ -117,8 +117,10 @@ TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
         int components, count;
         bool shared;
     } cases[] = {
-        {3000000, 3, 3, false},  // 36 MB, a whole number of neither blocks nor pages
-        {1234567, 9, 9, false},  // only six of nine components are kept
+        {3000000, 3, 3, false},     // 36 MB, a whole number of neither blocks nor pages
+        {1234567, 9, 9, false},     // only six of nine components are kept
+        {3000000, 3, 2, false},     // the third component's blocks are left behind
+        {8192 * 600, 2, 2, false},  // a whole number of blocks, no tuples after the last
         {3000000, 3, 3, true},
     };
     for (const Case& c : cases) {
