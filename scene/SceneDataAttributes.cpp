@@ -2,7 +2,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
 
 #include <vtkAOSDataArrayTemplate.h>
 #include <vtkDataArray.h>
@@ -28,9 +33,39 @@ constexpr size_t kInPlaceBytes = size_t(32) << 20;
 // Values of one component that move together when a source is split in its own memory.
 constexpr vtkIdType kBlockValues = 8192;
 
+// Float vectors of three components, the most common kind, four tuples at a time: the copy is
+// arithmetic on every value, and a scalar loop takes longer than the memory it passes over.
+void CopyFloatTriples(const float* in, vtkIdType tuples, float* x, float* y, float* z) {
+    vtkIdType i = 0;
+#ifdef __SSE__
+    for (; i + 4 <= tuples; i += 4) {
+        // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
+        const __m128 a = _mm_loadu_ps(in + 3 * i), b = _mm_loadu_ps(in + 3 * i + 4),
+                     c = _mm_loadu_ps(in + 3 * i + 8);
+        const __m128 b2b3c0c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128 a1a2b0b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m128 b3b3c2c3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 2, 3, 3));
+        _mm_storeu_ps(x + i, _mm_shuffle_ps(a, b2b3c0c1, _MM_SHUFFLE(3, 0, 3, 0)));
+        _mm_storeu_ps(y + i, _mm_shuffle_ps(a1a2b0b1, b3b3c2c3, _MM_SHUFFLE(2, 1, 2, 0)));
+        _mm_storeu_ps(z + i, _mm_shuffle_ps(a1a2b0b1, c, _MM_SHUFFLE(3, 0, 3, 1)));
+    }
+#endif
+    for (; i < tuples; ++i) {
+        x[i] = in[3 * i];
+        y[i] = in[3 * i + 1];
+        z[i] = in[3 * i + 2];
+    }
+}
+
 // Components 0 to count - 1 of every tuple of in (stride values a tuple) into out[k].
 template <class In, class Out>
 void CopyComponents(const In* in, int stride, vtkIdType tuples, Out* const* out, int count) {
+    if constexpr (std::is_same_v<In, float> && std::is_same_v<Out, float>) {
+        if (count == 3 && stride == 3) {
+            CopyFloatTriples(in, tuples, out[0], out[1], out[2]);
+            return;
+        }
+    }
     if (count == 3 && stride == 3) {
         Out *x = out[0], *y = out[1], *z = out[2];
         for (vtkIdType i = 0; i < tuples; ++i) {
