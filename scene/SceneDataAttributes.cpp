@@ -2,12 +2,18 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
+
+#ifdef __SSE__
+#include <xmmintrin.h>
+#endif
 
 #include <vtkAOSDataArrayTemplate.h>
 #include <vtkDataArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkFieldData.h>
+#include <vtkSMPTools.h>
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/thread.h>
@@ -27,9 +33,39 @@ constexpr size_t kInPlaceBytes = size_t(32) << 20;
 // Values of one component that move together when a source is split in its own memory.
 constexpr vtkIdType kBlockValues = 8192;
 
+// Float vectors of three components, the most common kind, four tuples at a time: the copy is
+// arithmetic on every value, and a scalar loop takes longer than the memory it passes over.
+void CopyFloatTriples(const float* in, vtkIdType tuples, float* x, float* y, float* z) {
+    vtkIdType i = 0;
+#ifdef __SSE__
+    for (; i + 4 <= tuples; i += 4) {
+        // a = x0 y0 z0 x1, b = y1 z1 x2 y2, c = z2 x3 y3 z3
+        const __m128 a = _mm_loadu_ps(in + 3 * i), b = _mm_loadu_ps(in + 3 * i + 4),
+                     c = _mm_loadu_ps(in + 3 * i + 8);
+        const __m128 b2b3c0c1 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 0, 3, 2));
+        const __m128 a1a2b0b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 2, 1));
+        const __m128 b3b3c2c3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 2, 3, 3));
+        _mm_storeu_ps(x + i, _mm_shuffle_ps(a, b2b3c0c1, _MM_SHUFFLE(3, 0, 3, 0)));
+        _mm_storeu_ps(y + i, _mm_shuffle_ps(a1a2b0b1, b3b3c2c3, _MM_SHUFFLE(2, 1, 2, 0)));
+        _mm_storeu_ps(z + i, _mm_shuffle_ps(a1a2b0b1, c, _MM_SHUFFLE(3, 0, 3, 1)));
+    }
+#endif
+    for (; i < tuples; ++i) {
+        x[i] = in[3 * i];
+        y[i] = in[3 * i + 1];
+        z[i] = in[3 * i + 2];
+    }
+}
+
 // Components 0 to count - 1 of every tuple of in (stride values a tuple) into out[k].
 template <class In, class Out>
 void CopyComponents(const In* in, int stride, vtkIdType tuples, Out* const* out, int count) {
+    if constexpr (std::is_same_v<In, float> && std::is_same_v<Out, float>) {
+        if (count == 3 && stride == 3) {
+            CopyFloatTriples(in, tuples, out[0], out[1], out[2]);
+            return;
+        }
+    }
     if (count == 3 && stride == 3) {
         Out *x = out[0], *y = out[1], *z = out[2];
         for (vtkIdType i = 0; i < tuples; ++i) {
@@ -93,16 +129,18 @@ bool SplitInPlace(vtkAOSDataArrayTemplate<T>* source, const std::vector<vtkDataA
 
     std::vector<T> tail(static_cast<size_t>(n * rest));
     std::copy(data + sourceBlocks * b, data + sourceBlocks * b + n * rest, tail.begin());
-    std::vector<T> turned(static_cast<size_t>(n * b));
-    for (vtkIdType t = 0; t < whole; ++t) {
-        T* tuplesAt = block(t * n);
-        std::copy(tuplesAt, tuplesAt + n * b, turned.begin());
-        for (vtkIdType c = 0; c < count; ++c) {
-            T* out = tuplesAt + c * b;
-            const T* in = turned.data() + c;
-            for (vtkIdType i = 0; i < b; ++i) out[i] = in[i * n];
+    // The tuple blocks are turned on all cores: turning is arithmetic on every value, and costs more
+    // than the memory it passes over.
+    vtkSMPTools::For(0, whole, [&](vtkIdType first, vtkIdType last) {
+        std::vector<T> turned(static_cast<size_t>(n * b));
+        std::vector<T*> out(static_cast<size_t>(count));
+        for (vtkIdType t = first; t < last; ++t) {
+            T* tuplesAt = block(t * n);
+            std::copy(tuplesAt, tuplesAt + n * b, turned.begin());
+            for (vtkIdType c = 0; c < count; ++c) out[static_cast<size_t>(c)] = tuplesAt + c * b;
+            CopyComponents(turned.data(), static_cast<int>(n), b, out.data(), static_cast<int>(count));
         }
-    }
+    });
 
     // Block of tuple block t and component c sits at t * n + c; it goes to c * (perPart + 1) + 1 + t.
     // Blocks of components past count are dropped, and their places are free from the start.
@@ -114,32 +152,55 @@ bool SplitInPlace(vtkAOSDataArrayTemplate<T>* source, const std::vector<vtkDataA
         const vtkIdType c = place / (perPart + 1), t = place % (perPart + 1) - 1;
         return c < count && t >= 0 && t < whole ? t * n + c : -1;
     };
-    std::vector<bool> moved(static_cast<size_t>(sourceBlocks), false);
-    const size_t blockBytes = static_cast<size_t>(b) * sizeof(T);
+    // The chains and cycles are found from the places alone, then moved on all cores: no two of them
+    // share a place.
+    struct Path {
+        vtkIdType start, moves;
+        bool cycle;
+    };
+    std::vector<Path> paths;
+    std::vector<char> seen(static_cast<size_t>(sourceBlocks), 0);
     for (vtkIdType free = 0; free < places; ++free) {
         if (free < sourceBlocks && free % n < count) continue;
         // A chain ends at a free place: each block moves into the place the one before left.
-        vtkIdType to = free;
-        for (vtkIdType from = origin(to); from >= 0 && !moved[static_cast<size_t>(from)]; from = origin(to)) {
-            std::memcpy(block(to), block(from), blockBytes);
-            moved[static_cast<size_t>(from)] = true;
-            to = from;
+        vtkIdType moves = 0;
+        for (vtkIdType from = origin(free); from >= 0 && !seen[static_cast<size_t>(from)];
+             from = origin(from)) {
+            seen[static_cast<size_t>(from)] = 1;
+            ++moves;
         }
+        if (moves > 0) paths.push_back({free, moves, false});
     }
-    std::vector<T> held(static_cast<size_t>(b));
     for (vtkIdType start = 0; start < sourceBlocks; ++start) {
-        if (moved[static_cast<size_t>(start)] || target(start) < 0) continue;
-        moved[static_cast<size_t>(start)] = true;
+        if (seen[static_cast<size_t>(start)] || target(start) < 0) continue;
+        seen[static_cast<size_t>(start)] = 1;
         if (target(start) == start) continue;
-        std::memcpy(held.data(), block(start), blockBytes);
-        vtkIdType to = start;
-        for (vtkIdType from = origin(to); from != start; from = origin(to)) {
-            std::memcpy(block(to), block(from), blockBytes);
-            moved[static_cast<size_t>(from)] = true;
-            to = from;
+        vtkIdType moves = 1;
+        for (vtkIdType from = origin(start); from != start; from = origin(from)) {
+            seen[static_cast<size_t>(from)] = 1;
+            ++moves;
         }
-        std::memcpy(block(to), held.data(), blockBytes);
+        paths.push_back({start, moves, true});
     }
+    const size_t blockBytes = static_cast<size_t>(b) * sizeof(T);
+    vtkSMPTools::For(0, static_cast<vtkIdType>(paths.size()), 1, [&](vtkIdType first, vtkIdType last) {
+        std::vector<T> held;
+        for (vtkIdType p = first; p < last; ++p) {
+            const Path& path = paths[static_cast<size_t>(p)];
+            // A cycle's first block waits aside until the last place of the cycle is free.
+            if (path.cycle) {
+                held.resize(static_cast<size_t>(b));
+                std::memcpy(held.data(), block(path.start), blockBytes);
+            }
+            vtkIdType to = path.start;
+            for (vtkIdType k = path.cycle ? 1 : 0; k < path.moves; ++k) {
+                const vtkIdType from = origin(to);
+                std::memcpy(block(to), block(from), blockBytes);
+                to = from;
+            }
+            if (path.cycle) std::memcpy(block(to), held.data(), blockBytes);
+        }
+    });
     std::vector<size_t> offsets;
     for (vtkIdType c = 0; c < count; ++c) {
         T* out = block(c * (perPart + 1) + 1 + whole);

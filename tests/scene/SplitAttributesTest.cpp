@@ -66,8 +66,8 @@ TEST(SplitAttributes, ComponentsKeepTheSourceElementType) {
     auto filled = [](vtkSmartPointer<vtkDataArray> array) {
         array->SetName("v");
         array->SetNumberOfComponents(3);
-        array->SetNumberOfTuples(4);
-        for (vtkIdType i = 0; i < 4; ++i)
+        array->SetNumberOfTuples(7);
+        for (vtkIdType i = 0; i < 7; ++i)
             for (int c = 0; c < 3; ++c) array->SetComponent(i, c, 10 * i + c);
         return array;
     };
@@ -96,10 +96,13 @@ TEST(SplitAttributes, ComponentsKeepTheSourceElementType) {
         for (int j = 0; j < 3; ++j) {
             vtkDataArray* array = data->GetArray(j);
             EXPECT_EQ(array->GetDataType(), c.type);
-            EXPECT_EQ(array->GetNumberOfTuples(), 4);
+            ASSERT_EQ(array->GetNumberOfTuples(), 7);
             // Bit arrays hold 0 or 1 only.
-            const double expected = c.source->GetDataType() == VTK_BIT ? 1 : 30 + j;
-            EXPECT_DOUBLE_EQ(array->GetComponent(3, 0), expected);
+            for (vtkIdType i = 0; i < 7; ++i) {
+                const double value = 10 * i + j;
+                const double expected = c.source->GetDataType() == VTK_BIT ? value != 0 : value;
+                EXPECT_DOUBLE_EQ(array->GetComponent(i, 0), expected) << i << " " << j;
+            }
         }
         EXPECT_EQ(lines.empty(), c.source->GetDataType() != VTK_BIT);
     }
@@ -117,9 +120,11 @@ TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
         int components, count;
         bool shared;
     } cases[] = {
-        {3000000, 3, 3, false},  // 36 MB, a whole number of neither blocks nor pages
-        {1234567, 9, 9, false},  // only six of nine components are kept
-        {3000000, 3, 3, true},
+        {3000000, 3, 3, false},     // 36 MB, a whole number of neither blocks nor pages
+        {1234567, 9, 9, false},     // only six of nine components are kept
+        {3000000, 3, 2, false},     // the third component's blocks are left behind
+        {8192 * 600, 2, 2, false},  // a whole number of blocks, no tuples after the last
+        {3000001, 3, 3, true},      // copied, the last tuple after the last four
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tuples << " tuples, " << c.components << " components");
