@@ -29,12 +29,18 @@ uint64_t CompressionRatio(const std::string& compressor) {
     return 0;
 }
 
-int XmlTypeSize(const std::string& type) {
+// The bytes of a value of each type VTK's XML readers know, matched exactly as they match it (-1 for
+// bits, 0 for text).
+const std::map<std::string, int>& XmlTypeSizes() {
     static const std::map<std::string, int> sizes = {
-        {"Int8", 1},   {"UInt8", 1},   {"Char", 1},  {"Int16", 2},  {"UInt16", 2},  {"Int32", 4},
-        {"UInt32", 4}, {"Float32", 4}, {"Int64", 8}, {"UInt64", 8}, {"Float64", 8}, {"Bit", -1}};
-    const auto found = sizes.find(type);
-    return found == sizes.end() ? 0 : found->second;
+        {"Int8", 1},    {"UInt8", 1}, {"Int16", 2},  {"UInt16", 2},  {"Int32", 4}, {"UInt32", 4},
+        {"Float32", 4}, {"Int64", 8}, {"UInt64", 8}, {"Float64", 8}, {"Bit", -1},  {"String", 0}};
+    return sizes;
+}
+
+int XmlTypeSize(const std::string& type) {
+    const auto found = XmlTypeSizes().find(type);
+    return found == XmlTypeSizes().end() ? 0 : found->second;
 }
 
 int Base64Value(char c) {
@@ -423,6 +429,12 @@ class XmlWalk {
         } else if (name == "PointData" || name == "CellData" || name == "PPointData" || name == "PCellData") {
             sectionNames_.clear();
         } else if (name == "DataArray" || name == "Array" || name == "PDataArray") {
+            // VTK makes no array for a type it does not know and then, for the arrays of the data
+            // set's own field data, uses the array it did not make.
+            if (!XmlTypeSizes().count(tag.Get("type"))) {
+                reason_ = kUnknownDataType;
+                return false;
+            }
             const std::string section = stack.empty() ? std::string() : stack.back();
             if (!NamedOnce(tag, section)) return false;
             if (name != "PDataArray") return DataArray(tag, section);
@@ -480,7 +492,7 @@ class XmlWalk {
         if (tag.Has("NumberOfComponents") && !ParseCount(Trim(tag.Get("NumberOfComponents")), components))
             return Truncated();
         const uint64_t tuples = ExpectedTuples(tag, section);
-        if (typeSize == 0) return true;  // strings and unknown types: VTK's to read
+        if (typeSize == 0) return true;  // strings: VTK's to read
         uint64_t values = 0, bytes = 0;
         if (!Multiply(tuples, components, values)) return Truncated();
         bytes = typeSize < 0 ? (values + 7) / 8 : values * static_cast<uint64_t>(typeSize);

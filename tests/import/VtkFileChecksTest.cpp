@@ -973,6 +973,45 @@ TEST(VtkFileChecks, ArraysNamedTwiceInASectionAreRefusedBeforeVtkReadsThem) {
     ExpectRefused(Read(path, false), path);
 }
 
+// What an XML file says and VTK trusts before it reads the data: the data set's own field data is
+// read by a type VTK must know (it uses the array it could not make). Such files are refused before
+// VTK reads them.
+TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads) {
+    TempDir dir;
+    const std::string poly = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Ascii));
+    const std::string polyRaw = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Raw));
+    const std::string unknownType = "an array of the file has an unknown data type";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"field data of an unknown type",
+         Replace(poly, "type=\"Int32\" Name=\"run\"", "type=\"Int39\" Name=\"run\""), unknownType},
+        {"field data without a type",
+         Replace(poly, "type=\"Int32\" Name=\"run\"", "tyep=\"Int32\" Name=\"run\""), unknownType},
+        {"field data of a type in other letters",
+         Replace(polyRaw, "type=\"Int32\" Name=\"run\"", "type=\"int32\" Name=\"run\""), unknownType},
+        {"point data of an unknown type",
+         Replace(poly, "type=\"Float32\" Name=\"temperature\"", "type=\"Char\" Name=\"temperature\""),
+         unknownType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("vtkTrusts.vtu", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        const ReadResult result = Read(path, false);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(
+            result.errors[0].utf8_string(),
+            wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), c.reason).utf8_string());
+    }
+}
+
 // Files written by VTK's own writers (tests/import/data/peers/vtk, written by make-vtk.sh there): a
 // legacy file of every kind of data set the readers take in the older and the newer cell layout,
 // ASCII and binary, and XML poly data and unstructured grids in every encoding and compressor. The
