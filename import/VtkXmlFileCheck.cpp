@@ -358,9 +358,14 @@ class XmlWalk {
                 if (!tag.closing && tag.name == "AppendedData") {
                     appended = scan.start();
                     appendedBase64_ = tag.Get("encoding") == "base64";
-                    const size_t underscore = text_.find('_', scan.position());
-                    if (underscore == std::string_view::npos) return Truncated();
-                    appendedStart_ = underscore + 1;
+                    // VTK's parser takes the data to start after the first ">" of the tag, the blanks
+                    // after it and one more character, the "_" its writers put there, whatever it is.
+                    size_t start = text_.find('>', appended);
+                    if (start == std::string_view::npos) return Truncated();
+                    ++start;
+                    while (start < text_.size() && IsWhiteSpace(text_[start])) ++start;
+                    if (start >= text_.size()) return Truncated();
+                    appendedStart_ = start + 1;
                     hasAppended_ = true;
                     break;
                 }

@@ -1023,7 +1023,8 @@ vtkSmartPointer<vtkUnstructuredGrid> Polyhedron() {
 }  // namespace
 
 // What an XML file says and VTK trusts before it reads the data: the data set's own field data is
-// read by a type VTK must know (it uses the array it could not make), the last offset of a cell
+// read by a type VTK must know (it uses the array it could not make), the appended data's headers are
+// read from where VTK's parser takes the data to start, the last offset of a cell
 // section, or the largest polyhedron face offset, sizes the list VTK allocates, and the face and point
 // counts of the polyhedra lead VTK's walk through their faces. Such files are refused before VTK reads
 // them, in every encoding and with every compressor; good cell lists read.
@@ -1045,6 +1046,11 @@ TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads
          Replace(poly, "type=\"Int32\" Name=\"run\"", "tyep=\"Int32\" Name=\"run\""), unknownType},
         {"field data of a type in other letters",
          Replace(polyRaw, "type=\"Int32\" Name=\"run\"", "type=\"int32\" Name=\"run\""), unknownType},
+        // VTK takes the data to start one character after the blanks that follow the tag.
+        {"appended data after a character that is not a blank",
+         Replace(ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed)), ">\n   _",
+                 ">\x02   _"),
+         kShorter},
         {"point data of an unknown type",
          Replace(poly, "type=\"Float32\" Name=\"temperature\"", "type=\"Char\" Name=\"temperature\""),
          unknownType},
