@@ -3,12 +3,21 @@
 #include "import/VtkXmlFileCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
 #include <string_view>
 #include <vector>
+
+#include <vtkDataCompressor.h>
+#include <vtkLZ4DataCompressor.h>
+#include <vtkLZMADataCompressor.h>
+#include <vtkSmartPointer.h>
+#include <vtkZLibDataCompressor.h>
 
 #include "import/VtkFileCheckSupport.h"
 #include "import/VtkFileChecks.h"
@@ -29,12 +38,18 @@ uint64_t CompressionRatio(const std::string& compressor) {
     return 0;
 }
 
-int XmlTypeSize(const std::string& type) {
+// The bytes of a value of each type VTK's XML readers know, matched exactly as they match it (-1 for
+// bits, 0 for text).
+const std::map<std::string, int>& XmlTypeSizes() {
     static const std::map<std::string, int> sizes = {
-        {"Int8", 1},   {"UInt8", 1},   {"Char", 1},  {"Int16", 2},  {"UInt16", 2},  {"Int32", 4},
-        {"UInt32", 4}, {"Float32", 4}, {"Int64", 8}, {"UInt64", 8}, {"Float64", 8}, {"Bit", -1}};
-    const auto found = sizes.find(type);
-    return found == sizes.end() ? 0 : found->second;
+        {"Int8", 1},    {"UInt8", 1}, {"Int16", 2},  {"UInt16", 2},  {"Int32", 4}, {"UInt32", 4},
+        {"Float32", 4}, {"Int64", 8}, {"UInt64", 8}, {"Float64", 8}, {"Bit", -1},  {"String", 0}};
+    return sizes;
+}
+
+int XmlTypeSize(const std::string& type) {
+    const auto found = XmlTypeSizes().find(type);
+    return found == XmlTypeSizes().end() ? 0 : found->second;
 }
 
 int Base64Value(char c) {
@@ -67,6 +82,29 @@ bool DecodeBase64(std::string_view text, size_t bytes, std::vector<unsigned char
         }
     }
     return out.size() >= bytes;
+}
+
+// Decodes bytes of a base64 stream from the decoded offset on, found as VTK's base64 stream finds it:
+// four characters for every three bytes before it.
+bool DecodeBase64At(std::string_view text, uint64_t offset, size_t bytes, std::vector<unsigned char>& out) {
+    const uint64_t start = offset / 3 * 4;
+    const size_t skip = static_cast<size_t>(offset % 3);
+    if (start >= text.size()) return false;
+    if (!DecodeBase64(text.substr(static_cast<size_t>(start)), bytes + skip, out)) return false;
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(skip));
+    return true;
+}
+
+vtkSmartPointer<vtkDataCompressor> NewCompressor(const std::string& compressor) {
+    if (compressor == "vtkZLibDataCompressor") return vtkSmartPointer<vtkZLibDataCompressor>::New();
+    if (compressor == "vtkLZ4DataCompressor") return vtkSmartPointer<vtkLZ4DataCompressor>::New();
+    if (compressor == "vtkLZMADataCompressor") return vtkSmartPointer<vtkLZMADataCompressor>::New();
+    return nullptr;
+}
+
+bool IsCellSection(const std::string& section) {
+    return section == "Cells" || section == "Verts" || section == "Lines" || section == "Strips" ||
+           section == "Polys";
 }
 
 // A code point as UTF-8, as the XML parser hands over a character reference.
@@ -320,9 +358,14 @@ class XmlWalk {
                 if (!tag.closing && tag.name == "AppendedData") {
                     appended = scan.start();
                     appendedBase64_ = tag.Get("encoding") == "base64";
-                    const size_t underscore = text_.find('_', scan.position());
-                    if (underscore == std::string_view::npos) return Truncated();
-                    appendedStart_ = underscore + 1;
+                    // VTK's parser takes the data to start after the first ">" of the tag, the blanks
+                    // after it and one more character, the "_" its writers put there, whatever it is.
+                    size_t start = text_.find('>', appended);
+                    if (start == std::string_view::npos) return Truncated();
+                    ++start;
+                    while (start < text_.size() && IsWhiteSpace(text_[start])) ++start;
+                    if (start >= text_.size()) return Truncated();
+                    appendedStart_ = start + 1;
                     hasAppended_ = true;
                     break;
                 }
@@ -335,6 +378,7 @@ class XmlWalk {
         std::vector<std::string> stack;
         while (tags.Next(tag)) {
             if (tag.closing) {
+                if (!stack.empty() && IsCellSection(stack.back()) && !CellSectionFits()) return false;
                 if (!stack.empty()) stack.pop_back();
                 --open;
                 continue;
@@ -418,11 +462,19 @@ class XmlWalk {
             if (tag.Has("Source")) return Referenced(tag.Get("Source"));
         } else if (name == "Coordinates") {
             coordinate_ = 0;
+        } else if (IsCellSection(name)) {
+            cellSection_ = CellSection();
         } else if (name == "DataSet" && tag.Has("file")) {
             return Referenced(tag.Get("file"));
         } else if (name == "PointData" || name == "CellData" || name == "PPointData" || name == "PCellData") {
             sectionNames_.clear();
         } else if (name == "DataArray" || name == "Array" || name == "PDataArray") {
+            // VTK makes no array for a type it does not know and then, for the arrays of the data
+            // set's own field data, uses the array it did not make.
+            if (!XmlTypeSizes().count(tag.Get("type"))) {
+                reason_ = kUnknownDataType;
+                return false;
+            }
             const std::string section = stack.empty() ? std::string() : stack.back();
             if (!NamedOnce(tag, section)) return false;
             if (name != "PDataArray") return DataArray(tag, section);
@@ -480,27 +532,243 @@ class XmlWalk {
         if (tag.Has("NumberOfComponents") && !ParseCount(Trim(tag.Get("NumberOfComponents")), components))
             return Truncated();
         const uint64_t tuples = ExpectedTuples(tag, section);
-        if (typeSize == 0) return true;  // strings and unknown types: VTK's to read
+        if (typeSize == 0) return true;  // strings: VTK's to read
         uint64_t values = 0, bytes = 0;
         if (!Multiply(tuples, components, values)) return Truncated();
         bytes = typeSize < 0 ? (values + 7) / 8 : values * static_cast<uint64_t>(typeSize);
         if (bytes > kMaxCount) return Truncated();
 
+        block_ = Block();
         const std::string format = tag.Get("format");
         if (format == "ascii") {
             const std::string_view data = Trim(tag.Text());
-            return values == 0 || 2 * values - 1 <= data.size() ? true : Truncated();
-        }
-        if (format == "binary") return Base64Block(Trim(tag.Text()), bytes);
-        if (format == "appended") {
+            if (values != 0 && 2 * values - 1 > data.size()) return Truncated();
+            block_.kind = Block::kAscii;
+            block_.data = data;
+            block_.capacity = (data.size() + 1) / 2;
+        } else if (format == "binary") {
+            if (!Base64Block(Trim(tag.Text()), bytes)) return false;
+        } else if (format == "appended") {
             uint64_t offset = 0;
             if (!hasAppended_ || !ParseCount(Trim(tag.Get("offset")), offset)) return Truncated();
             if (offset > text_.size() - appendedStart_) return Truncated();
             const std::string_view data = text_.substr(appendedStart_ + static_cast<size_t>(offset));
-            return appendedBase64_ ? Base64Block(data, bytes) : RawBlock(data, bytes);
+            if (!(appendedBase64_ ? Base64Block(data, bytes) : RawBlock(data, bytes))) return false;
+        }
+        if (IsCellSection(section) && components == 1) {
+            block_.type = tag.Get("type");
+            block_.typeSize = typeSize;
+            if (block_.kind != Block::kAscii)
+                block_.capacity = typeSize > 0 ? block_.capacity / static_cast<uint64_t>(typeSize)
+                                               : std::min(block_.capacity, kMaxCount) * 8;
+            return CellArray(tag.Get("Name"), tuples);
         }
         return true;
     }
+
+    // Where the values of the data array checked last lie, so that single values can be read.
+    struct Block {
+        enum Kind { kNone, kAscii, kRaw, kBase64 } kind = kNone;
+        std::string_view data;  // the text of ASCII values, else the block from its header on
+        bool compressed = false;
+        uint64_t dataStart = 0;  // raw: bytes before the data; base64: characters before it
+        uint64_t blockSize = 0, lastSize = 0;
+        std::vector<uint64_t> starts;  // where each compressed block starts in the compressed data
+        uint64_t capacity = 0;         // bytes of data (values once the type is known)
+        std::string type;
+        int typeSize = 0;
+    };
+
+    // VTK reads a cell section's offsets first and makes its connectivity as long as the last offset
+    // says (its polyhedron faces as long as the largest face offset) before it reads a value of it: a
+    // count the connectivity cannot hold would have it allocate what the file never had. It then walks
+    // the faces of one polyhedron after the other by the counts the faces give, without looking at
+    // where they end. The first array of each name counts, as VTK finds it by name.
+    struct CellSection {
+        bool hasConnectivity = false, hasFaces = false;
+        uint64_t connectivity = 0;  // the values the connectivity's data can hold
+        double offsetsEnd = 0;
+        bool hasOffsets = false, hasFaceOffsets = false;
+        Block faces, faceOffsets;
+    };
+
+    bool CellArray(const std::string& name, uint64_t tuples) {
+        CellSection& cells = cellSection_;
+        // VTK allocates the connectivity and the faces before it reads them, whatever their format
+        // (none it reads holds nothing), but reads the offsets first.
+        if (name == "connectivity" && !cells.hasConnectivity) {
+            cells.hasConnectivity = true;
+            cells.connectivity = block_.capacity;
+        } else if (name == "faces" && !cells.hasFaces) {
+            cells.hasFaces = true;
+            cells.faces = block_;
+        } else if (name == "offsets" && !cells.hasOffsets && tuples > 0 && block_.kind != Block::kNone) {
+            // VTK refuses offsets that decrease: the last is the largest.
+            ValueReader offsets(*this, block_);
+            cells.hasOffsets = offsets.Value(tuples - 1, cells.offsetsEnd);
+        } else if (name == "faceoffsets" && !cells.hasFaceOffsets && block_.kind != Block::kNone) {
+            cells.hasFaceOffsets = true;
+            cells.faceOffsets = block_;
+        }
+        return true;
+    }
+
+    bool CellSectionFits() {
+        const CellSection& cells = cellSection_;
+        const bool fits = !(cells.hasConnectivity && cells.hasOffsets &&
+                            cells.offsetsEnd > static_cast<double>(cells.connectivity)) &&
+                          FacesFit();
+        if (!fits) reason_ = kCellListsDamaged;
+        return fits;
+    }
+
+    // The faces of the polyhedra: the largest face offset within the faces' data, and the face and
+    // point counts of every polyhedron within the largest face offset. Where a value cannot be read,
+    // VTK fails on its own before it walks them.
+    bool FacesFit() {
+        const CellSection& cells = cellSection_;
+        if (!cells.hasFaces || !cells.hasFaceOffsets || cells_ == 0) return true;
+        ValueReader offsets(*this, cells.faceOffsets);
+        double end = -1;
+        uint64_t polyhedra = 0;
+        for (uint64_t i = 0; i < cells_; ++i) {
+            double offset = 0;
+            if (!offsets.Value(i, offset)) return true;
+            if (offset == -1) continue;
+            ++polyhedra;
+            end = std::max(end, offset);
+        }
+        if (end > static_cast<double>(cells.faces.capacity)) return false;
+        ValueReader faces(*this, cells.faces);
+        double at = 0;
+        for (uint64_t p = 0; p < polyhedra; ++p) {
+            double count = 0;
+            if (at >= end) return false;
+            if (!faces.Value(static_cast<uint64_t>(at++), count)) return true;
+            if (count < 0 || count > end - at) return false;
+            for (double f = 0; f < count; ++f) {
+                double points = 0;
+                if (at >= end) return false;
+                if (!faces.Value(static_cast<uint64_t>(at++), points)) return true;
+                if (points < 0 || points > end - at) return false;
+                at += points;
+            }
+        }
+        return true;
+    }
+
+    // A value of the block's type from its bytes in the file's byte order.
+    double Number(const Block& block, const unsigned char* bytes) const {
+        const int size = block.typeSize;
+        uint64_t bits = 0;
+        for (int i = 0; i < size; ++i) bits = (bits << 8) | bytes[bigEndian_ ? i : size - 1 - i];
+        if (block.type == "Float32") {
+            const auto narrow = static_cast<uint32_t>(bits);
+            float value;
+            std::memcpy(&value, &narrow, sizeof value);
+            return value;
+        }
+        if (block.type == "Float64") {
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        if (block.type[0] == 'I' && size < 8 && (bits >> (8 * size - 1)) != 0)
+            bits |= ~uint64_t{0} << (8 * size);
+        return block.type[0] == 'I' ? static_cast<double>(static_cast<int64_t>(bits))
+                                    : static_cast<double>(bits);
+    }
+
+    // Reads single values of a block as VTK reads them: ASCII words one after the other (a word VTK
+    // would read in part is taken whole), binary values at their place, compressed ones from their
+    // block.
+    class ValueReader {
+      public:
+        ValueReader(const XmlWalk& walk, const Block& block)
+            : walk_(walk), block_(block), rest_(block.data) {}
+
+        // False when the value cannot be read.
+        bool Value(uint64_t index, double& value) {
+            if (block_.kind == Block::kAscii) return Word(index, value);
+            if (block_.kind == Block::kNone || block_.typeSize < 0) return false;
+            const auto size = static_cast<uint64_t>(block_.typeSize);
+            if (!Bytes(index * size, static_cast<size_t>(size))) return false;
+            value = walk_.Number(block_, bytes_.data());
+            return true;
+        }
+
+      private:
+        bool Word(uint64_t index, double& value) {
+            if (index < next_) {
+                rest_ = block_.data;
+                next_ = 0;
+            }
+            for (;;) {
+                while (!rest_.empty() && IsWhiteSpace(rest_.front())) rest_.remove_prefix(1);
+                size_t end = 0;
+                while (end < rest_.size() && !IsWhiteSpace(rest_[end])) ++end;
+                if (end == 0) return false;
+                const std::string_view word = rest_.substr(0, end);
+                rest_.remove_prefix(end);
+                if (next_++ < index) continue;
+                const std::string token(word.substr(0, 64));
+                char* stop = nullptr;
+                value = std::floor(std::strtod(token.c_str(), &stop));
+                return stop != token.c_str();
+            }
+        }
+
+        // The bytes of the block's data from offset on into bytes_; false where the file does not
+        // hold them.
+        bool Bytes(uint64_t offset, size_t count) {
+            const Block& b = block_;
+            if (!b.compressed) {
+                const uint64_t at = static_cast<uint64_t>(walk_.wordSize_) + offset;
+                if (b.kind == Block::kBase64) return DecodeBase64At(b.data, at, count, bytes_);
+                if (at > b.data.size() || count > b.data.size() - at) return false;
+                const auto* start = reinterpret_cast<const unsigned char*>(b.data.data()) + at;
+                bytes_.assign(start, start + count);
+                return true;
+            }
+            const uint64_t index = offset / b.blockSize, within = offset % b.blockSize;
+            if (index + 1 >= b.starts.size()) return false;
+            const uint64_t plain = index + 2 == b.starts.size() && b.lastSize != 0 ? b.lastSize : b.blockSize;
+            if (within + count > plain) return false;
+            if (index != plainIndex_ || plain_.empty()) {
+                plain_.clear();
+                const uint64_t compressedSize = b.starts[index + 1] - b.starts[index];
+                std::vector<unsigned char> packed;
+                if (b.kind == Block::kBase64) {
+                    if (!DecodeBase64At(b.data.substr(static_cast<size_t>(b.dataStart)), b.starts[index],
+                                        static_cast<size_t>(compressedSize), packed))
+                        return false;
+                } else {
+                    const auto* start =
+                        reinterpret_cast<const unsigned char*>(b.data.data()) + b.dataStart + b.starts[index];
+                    packed.assign(start, start + compressedSize);
+                }
+                vtkSmartPointer<vtkDataCompressor> compressor = NewCompressor(walk_.compressor_);
+                if (!compressor) return false;
+                std::vector<unsigned char> unpacked(static_cast<size_t>(plain));
+                if (compressor->Uncompress(packed.data(), packed.size(), unpacked.data(), unpacked.size()) !=
+                    plain)
+                    return false;
+                plain_ = std::move(unpacked);
+                plainIndex_ = index;
+            }
+            bytes_.assign(plain_.begin() + static_cast<std::ptrdiff_t>(within),
+                          plain_.begin() + static_cast<std::ptrdiff_t>(within + count));
+            return true;
+        }
+
+        const XmlWalk& walk_;
+        const Block& block_;
+        std::string_view rest_;  // ASCII: the words after word next_ - 1
+        uint64_t next_ = 0;
+        std::vector<unsigned char> bytes_;
+        std::vector<unsigned char> plain_;  // the compressed block read last, uncompressed
+        uint64_t plainIndex_ = 0;
+    };
 
     uint64_t Word(const unsigned char* bytes) const {
         uint64_t value = 0;
@@ -526,6 +794,10 @@ class XmlWalk {
     bool CompressedBlock(const unsigned char* sizes, uint64_t blocks, uint64_t blockSize, uint64_t lastSize,
                          uint64_t available, uint64_t bytes) {
         uint64_t compressed = 0, uncompressed = 0;
+        block_.compressed = true;
+        block_.blockSize = blockSize;
+        block_.lastSize = lastSize;
+        block_.starts.assign(1, 0);
         for (uint64_t i = 0; i < blocks; ++i) {
             const uint64_t size = Word(sizes + i * static_cast<uint64_t>(wordSize_));
             const uint64_t plain = i + 1 == blocks && lastSize != 0 ? lastSize : blockSize;
@@ -533,7 +805,10 @@ class XmlWalk {
             compressed += size;
             uncompressed += plain;
             if (compressed > available) return Truncated();
+            block_.starts.push_back(compressed);
         }
+        if (blockSize == 0) block_.kind = Block::kNone;
+        block_.capacity = uncompressed;
         return uncompressed >= bytes ? true : Truncated();
     }
 
@@ -541,13 +816,19 @@ class XmlWalk {
         const uint64_t word = static_cast<uint64_t>(wordSize_);
         if (data.size() < word) return Truncated();
         const auto* start = reinterpret_cast<const unsigned char*>(data.data());
-        if (ratio_ == 0) return data.size() - word >= bytes ? true : Truncated();
+        block_.kind = Block::kRaw;
+        block_.data = data;
+        if (ratio_ == 0) {
+            block_.capacity = std::min(Word(start), static_cast<uint64_t>(data.size()) - word);
+            return data.size() - word >= bytes ? true : Truncated();
+        }
         if (data.size() < 3 * word) return Truncated();
         std::vector<unsigned char> head(start, start + 3 * word);
         uint64_t blocks = 0, blockSize = 0, lastSize = 0;
         if (!CompressedSizes(head, blocks, blockSize, lastSize)) return Truncated();
         const uint64_t headerBytes = (3 + blocks) * word;
         if (headerBytes > data.size()) return Truncated();
+        block_.dataStart = headerBytes;
         return CompressedBlock(start + 3 * word, blocks, blockSize, lastSize, data.size() - headerBytes,
                                bytes);
     }
@@ -556,9 +837,13 @@ class XmlWalk {
     bool Base64Block(std::string_view data, uint64_t bytes) {
         const uint64_t word = static_cast<uint64_t>(wordSize_);
         std::vector<unsigned char> head;
+        block_.kind = Block::kBase64;
+        block_.data = data;
         if (ratio_ == 0) {
             if (!DecodeBase64(data, static_cast<size_t>(word), head)) return Truncated();
-            return data.size() / 4 * 3 >= word + bytes ? true : Truncated();
+            const uint64_t available = data.size() / 4 * 3;
+            block_.capacity = std::min(Word(head.data()), available >= word ? available - word : 0);
+            return available >= word + bytes ? true : Truncated();
         }
         if (!DecodeBase64(data, static_cast<size_t>(3 * word), head)) return Truncated();
         uint64_t blocks = 0, blockSize = 0, lastSize = 0;
@@ -567,6 +852,7 @@ class XmlWalk {
         const uint64_t headerChars = (headerBytes + 2) / 3 * 4;
         if (headerChars > data.size()) return Truncated();
         if (!DecodeBase64(data, static_cast<size_t>(headerBytes), head)) return Truncated();
+        block_.dataStart = headerChars;
         return CompressedBlock(head.data() + 3 * word, blocks, blockSize, lastSize,
                                (data.size() - headerChars) / 4 * 3, bytes);
     }
@@ -591,6 +877,8 @@ class XmlWalk {
     uint64_t structuredPoints_ = 0;
     uint64_t wholePoints_ = 0, piecePoints_ = 0;
     std::set<std::string> sectionNames_;  // of the arrays of the current attribute section
+    CellSection cellSection_;
+    Block block_;
     std::string type_;
 };
 

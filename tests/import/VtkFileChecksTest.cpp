@@ -21,6 +21,7 @@
 #include <vtkFloatArray.h>
 #include <vtkGenericDataObjectReader.h>
 #include <vtkGenericDataObjectWriter.h>
+#include <vtkIdTypeArray.h>
 #include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkMultiBlockDataSet.h>
@@ -971,6 +972,171 @@ TEST(VtkFileChecks, ArraysNamedTwiceInASectionAreRefusedBeforeVtkReadsThem) {
     EXPECT_FALSE(CheckVtkXmlFile(path, reason));
     EXPECT_EQ(reason, "it holds a document type declaration, which VTK files do not have");
     ExpectRefused(Read(path, false), path);
+}
+
+namespace {
+
+// A triangle and a quad whose list ends at the given offset: 7 for the ids they have, more for a list
+// that ends past them.
+vtkSmartPointer<vtkCellArray> TriangleAndQuad(vtkIdType end) {
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    for (vtkIdType v : {vtkIdType{0}, vtkIdType{3}, end}) offsets->InsertNextValue(v);
+    for (vtkIdType v : {0, 1, 2, 0, 2, 3, 1}) connectivity->InsertNextValue(v);
+    auto cells = vtkSmartPointer<vtkCellArray>::New();
+    cells->SetData(offsets, connectivity);
+    return cells;
+}
+
+vtkSmartPointer<vtkPoints> FourPoints() {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (int i = 0; i < 4; ++i) points->InsertNextPoint(i & 1, i >> 1, i == 3 ? 1 : 0);
+    return points;
+}
+
+std::string WriteCells(const TempDir& dir, const std::string& name, vtkDataObject* data, XmlMode mode,
+                       int compressor = 0) {
+    const std::string path = dir.File(name);
+    vtkSmartPointer<vtkXMLWriter> writer;
+    if (vtkPolyData::SafeDownCast(data))
+        writer = vtkSmartPointer<vtkXMLPolyDataWriter>::New();
+    else
+        writer = vtkSmartPointer<vtkXMLUnstructuredGridWriter>::New();
+    writer->SetInputDataObject(data);
+    writer->SetFileName(path.c_str());
+    SetMode(writer, mode);
+    if (compressor == 1) writer->SetCompressorTypeToLZ4();
+    if (compressor == 2) writer->SetCompressorTypeToLZMA();
+    EXPECT_EQ(writer->Write(), 1);
+    return path;
+}
+
+// A tetrahedron as a polyhedron of four faces.
+vtkSmartPointer<vtkUnstructuredGrid> Polyhedron() {
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    grid->SetPoints(FourPoints());
+    const vtkIdType ids[] = {0, 1, 2, 3};
+    const vtkIdType faces[] = {3, 0, 1, 2, 3, 0, 1, 3, 3, 1, 2, 3, 3, 0, 2, 3};
+    grid->InsertNextCell(VTK_POLYHEDRON, 4, ids, 4, faces);
+    return grid;
+}
+
+}  // namespace
+
+// What an XML file says and VTK trusts before it reads the data: the data set's own field data is
+// read by a type VTK must know (it uses the array it could not make), the appended data's headers are
+// read from where VTK's parser takes the data to start, the last offset of a cell
+// section, or the largest polyhedron face offset, sizes the list VTK allocates, and the face and point
+// counts of the polyhedra lead VTK's walk through their faces. Such files are refused before VTK reads
+// them, in every encoding and with every compressor; good cell lists read.
+TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads) {
+    TempDir dir;
+    const std::string poly = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Ascii));
+    const std::string polyRaw = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Raw));
+    const std::string unknownType = "an array of the file has an unknown data type";
+    const std::string damaged = "its cell lists are damaged";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"field data of an unknown type",
+         Replace(poly, "type=\"Int32\" Name=\"run\"", "type=\"Int39\" Name=\"run\""), unknownType},
+        {"field data without a type",
+         Replace(poly, "type=\"Int32\" Name=\"run\"", "tyep=\"Int32\" Name=\"run\""), unknownType},
+        {"field data of a type in other letters",
+         Replace(polyRaw, "type=\"Int32\" Name=\"run\"", "type=\"int32\" Name=\"run\""), unknownType},
+        // VTK takes the data to start one character after the blanks that follow the tag.
+        {"appended data after a character that is not a blank",
+         Replace(ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed)), ">\n   _",
+                 ">\x02   _"),
+         kShorter},
+        {"point data of an unknown type",
+         Replace(poly, "type=\"Float32\" Name=\"temperature\"", "type=\"Char\" Name=\"temperature\""),
+         unknownType},
+    };
+    const struct Encoding {
+        const char* what;
+        XmlMode mode;
+        int compressor;
+    } encodings[] = {{"ASCII", XmlMode::Ascii, 0},
+                     {"base64", XmlMode::Base64, 0},
+                     {"base64 compressed", XmlMode::Base64Compressed, 0},
+                     {"raw", XmlMode::Raw, 0},
+                     {"raw compressed", XmlMode::RawCompressed, 0},
+                     {"raw compressed by LZ4", XmlMode::RawCompressed, 1},
+                     {"raw compressed by LZMA", XmlMode::RawCompressed, 2},
+                     {"appended base64", XmlMode::AppendedBase64, 0}};
+    std::string lyingAscii;
+    for (const Encoding& e : encodings) {
+        vtkNew<vtkPolyData> lying;
+        lying->SetPoints(FourPoints());
+        lying->SetPolys(TriangleAndQuad(400000000));
+        const std::string text = ReadFileBytes(WriteCells(dir, "lying.vtp", lying, e.mode, e.compressor));
+        if (e.mode == XmlMode::Ascii) lyingAscii = text;
+        cases.push_back({std::string("polygons ending past their ids, ") + e.what, text, damaged});
+    }
+    // VTK allocates the connectivity before it finds it cannot read it.
+    cases.push_back({"polygons ending past a connectivity of no format",
+                     Replace(lyingAscii, "Name=\"connectivity\" format=\"ascii\"", "Name=\"connectivity\""),
+                     damaged});
+    vtkNew<vtkUnstructuredGrid> grid;
+    grid->SetPoints(FourPoints());
+    int types[] = {VTK_TRIANGLE, VTK_QUAD};
+    grid->SetCells(types, TriangleAndQuad(400000000));
+    for (XmlMode mode : {XmlMode::Ascii, XmlMode::RawCompressed})
+        cases.push_back({"grid cells ending past their ids",
+                         ReadFileBytes(WriteCells(dir, "lying.vtu", grid, mode)), damaged});
+    // The face offsets of the ASCII file: 16, the end of the one polyhedron's faces.
+    const std::string polyhedron =
+        ReadFileBytes(WriteCells(dir, "polyhedron.vtu", Polyhedron(), XmlMode::Ascii));
+    const size_t faceOffsets = polyhedron.find('>', polyhedron.find("Name=\"faceoffsets\"")) + 1;
+    std::string pastFaces = polyhedron;
+    pastFaces.replace(faceOffsets, polyhedron.find('<', faceOffsets) - faceOffsets, "\n300000000\n");
+    cases.push_back({"a polyhedron whose face offset passes its faces", pastFaces, damaged});
+    // Its faces: the face count, then each face's point count and points. VTK walks them by the
+    // counts, whatever the offsets say.
+    const size_t faces = polyhedron.find('>', polyhedron.find("Name=\"faces\"")) + 1;
+    const size_t firstCount = polyhedron.find_first_not_of(" \n", faces);
+    for (const char* count : {"40", "-4"}) {
+        std::string lyingCount = polyhedron;
+        lyingCount.replace(firstCount, 1, count);
+        cases.push_back({std::string("a polyhedron of ") + count + " faces", lyingCount, damaged});
+    }
+    std::string lyingPoints = polyhedron;
+    lyingPoints.replace(polyhedron.find_first_not_of(" \n", firstCount + 1), 1, "30");
+    cases.push_back({"a polyhedron face of 30 points", lyingPoints, damaged});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("vtkTrusts.vtu", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        const ReadResult result = Read(path, false);
+        ExpectRefused(result, path);
+        ASSERT_EQ(result.errors.size(), 1u);
+        EXPECT_EQ(
+            result.errors[0].utf8_string(),
+            wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), c.reason).utf8_string());
+    }
+
+    // The same lists ending at their last id, and the polyhedron, read in every encoding.
+    for (const Encoding& e : encodings) {
+        SCOPED_TRACE(e.what);
+        vtkNew<vtkPolyData> good;
+        good->SetPoints(FourPoints());
+        good->SetPolys(TriangleAndQuad(7));
+        for (const std::string& path : {WriteCells(dir, "good.vtp", good, e.mode, e.compressor),
+                                        WriteCells(dir, "good.vtu", Polyhedron(), e.mode, e.compressor)}) {
+            std::string reason;
+            EXPECT_TRUE(CheckVtkXmlFile(path, reason)) << reason;
+            const ReadResult result = Read(path, false);
+            EXPECT_TRUE(result.ok);
+            // The polyhedron is shown by its four faces.
+            EXPECT_EQ(result.cells, path == dir.File("good.vtp") ? 2 : 4);
+        }
+    }
 }
 
 // Files written by VTK's own writers (tests/import/data/peers/vtk, written by make-vtk.sh there): a
