@@ -275,18 +275,22 @@ TEST(ImageMemory, ImagesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
             "the image and its lithophane need 6.3 GB of memory, more than the 2.0 GB one image may take "
             "on this machine");
     }
-    // 1 KB: every fixture of 23 x 17 RGB pixels (1173 bytes) is too large.
+    // 1 KB: every fixture of 23 x 17 RGB pixels (1173 bytes) is too large; the TIFF decoder's buffer of
+    // one strip of five rows (345 bytes) counts besides.
     ScopedImageMemoryLimit limit(1024);
-    for (const char* file : {"colour.png", "colour-v5-24bit.bmp", "colour-rgb-strips.tif", "colour.jpg"}) {
+    const std::pair<const char*, const char*> files[] = {{"colour.png", "1.1 KB"},
+                                                         {"colour-v5-24bit.bmp", "1.1 KB"},
+                                                         {"colour-rgb-strips.tif", "1.5 KB"},
+                                                         {"colour.jpg", "1.1 KB"}};
+    for (const auto& [file, needed] : files) {
         SCOPED_TRACE(file);
         const std::string path = Fixture(std::string("images/") + file);
         std::vector<wxString> errors;
         EXPECT_FALSE(Read(path, &errors));
-        EXPECT_EQ(errors,
-                  std::vector<wxString>{wxString::Format(
-                      "Unable to read '%s': the image needs 1.1 KB of memory, more than the 1.0 KB one "
-                      "image may take on this machine.",
-                      path)})
+        EXPECT_EQ(errors, std::vector<wxString>{wxString::Format(
+                              "Unable to read '%s': the image needs %s of memory, more than the 1.0 KB one "
+                              "image may take on this machine.",
+                              path, needed)})
             << (errors.empty() ? wxString() : errors[0]);
     }
     // The grey picture (391 bytes) reads as an image, not as a lithophane (6647 bytes more).
