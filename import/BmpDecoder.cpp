@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -297,9 +298,12 @@ bool Decoder::DecodeRows() {
 
 bool Decoder::DecodeRunLengths() {
     const Header& h = header_;
-    // Every pixel starts as the first colour: pixels the code skips keep it.
-    for (int64_t r = 0; r < h.height; ++r)
-        for (int64_t x = 0; x < h.width; ++x) PutIndex(x, r, 0);
+    // Every pixel starts as the first colour: pixels the code skips keep it. A few bytes of code may
+    // lawfully cover an image of millions of pixels, so the first row is filled and copied to the others.
+    for (int64_t x = 0; x < h.width; ++x) PutIndex(x, 0, 0);
+    const size_t rowSize = size_t(h.width) * size_t(components_);
+    const unsigned char* first = Pixel(0, 0);
+    for (int64_t r = 1; r < h.height; ++r) std::memcpy(Pixel(0, r), first, rowSize);
     if (std::fseek(file_, long(h.pixelOffset), SEEK_SET) != 0) return Fail("the file is cut short");
     ByteStream data(file_, h.fileSize - h.pixelOffset);
     const bool four = h.compression == kRle4;

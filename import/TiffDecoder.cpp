@@ -120,6 +120,14 @@ class PageReader {
     int Components() const { return components_; }
     int SampleBytes() const { return sampleBytes_; }
     Mode GetMode() const { return mode_; }
+    // What decoding the page takes besides the image: libtiff's RGBA conversion a raster of 32-bit
+    // pixels of the page, the other modes a buffer of one strip or tile, which holds every sample of
+    // its pixels, those the image leaves out too (a page may declare thousands of extra samples).
+    uint64_t ScratchBytes(const PageLayout& l) const {
+        if (mode_ == Mode::Rgba) return uint64_t(l.width) * l.height * 4;
+        const tmsize_t block = l.tiled ? TIFFTileSize(tiff_) : TIFFStripSize(tiff_);
+        return block > 0 ? uint64_t(block) : 0;
+    }
 
   private:
     bool Fail(const char* why) {
@@ -443,8 +451,7 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
     PageLayout first;
     if (!reader.ReadLayout(first) || !reader.ChooseOutput(first)) return Result::Failed;
     const Placement place = PlacementFor(first.orientation, first.width, first.height);
-    // libtiff's RGBA conversion needs a raster of 32-bit pixels of one page besides the image.
-    const uint64_t scratch = reader.GetMode() == Mode::Rgba ? uint64_t(first.width) * first.height * 4 : 0;
+    const uint64_t scratch = reader.ScratchBytes(first);
     error = budget.Refusal(place.outWidth, place.outHeight, pages, uint64_t(reader.Components()),
                            uint64_t(reader.SampleBytes()), scratch);
     if (!error.empty()) return Result::Failed;
@@ -474,6 +481,12 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
                 next.ScalarType() != reader.ScalarType() || next.GetMode() != reader.GetMode()) {
                 error = "the pages differ in size or pixel layout";
                 return Result::Failed;
+            }
+            // Pages of one layout may still cut their strips otherwise.
+            if (next.ScratchBytes(layout) > scratch) {
+                error = budget.Refusal(place.outWidth, place.outHeight, pages, uint64_t(reader.Components()),
+                                       uint64_t(reader.SampleBytes()), next.ScratchBytes(layout));
+                if (!error.empty()) return Result::Failed;
             }
             if (!next.Decode(layout, base + page * sliceBytes)) return Result::Failed;
             continue;

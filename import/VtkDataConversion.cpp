@@ -369,7 +369,12 @@ bool ReadPlyHeader(std::istream& in, std::string& format, std::vector<PlyElement
             first = false;
             continue;
         }
-        if (words.empty()) continue;
+        // VTK's reader misreads a header line without words: after one it reads the data of a binary
+        // file by another layout than the header's, and the values of a text file through a null word.
+        if (words.empty()) {
+            reason = "its header has an empty line";
+            return false;
+        }
         const std::string& keyword = words[0];
         if (keyword == "end_header") return true;
         if (keyword == "format") {

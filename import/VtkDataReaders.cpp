@@ -1,5 +1,6 @@
 #include "import/VtkDataReaders.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -7,9 +8,13 @@
 #include <vtkDataArray.h>
 #include <vtkFieldData.h>
 #include <vtkGenericDataObjectReader.h>
+#include <vtkInformation.h>
 #include <vtkNew.h>
+#include <vtkObjectFactory.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
+#include <vtkStructuredGridReader.h>
 #include <vtkXMLGenericDataObjectReader.h>
 #include <vtkXMLPolyDataReader.h>
 #include <wx/intl.h>
@@ -63,8 +68,66 @@ void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile
 
 namespace {
 
+// VTK's structured grid reader looks for the grid's extent by reading every word of the file to its
+// end, and takes each word that starts with "field" (a scalar array named "field_t", a word of binary
+// values) for field data, which it deletes without looking whether it was read: a null pointer for
+// anything but a whole field block. This one stops at the extent and fails on field data it cannot
+// read before it; the grid itself is read as VTK reads it.
+class StructuredGridLegacyReader : public vtkStructuredGridReader {
+  public:
+    static StructuredGridLegacyReader* New();
+    vtkTypeMacro(StructuredGridLegacyReader, vtkStructuredGridReader);
+
+    int ReadMetaDataSimple(const std::string& fname, vtkInformation* metadata) override {
+        char line[256];
+        int extent[6] = {0, -1, 0, -1, 0, -1};
+        bool found = false, damaged = false;
+        if (this->OpenVTKFile(fname.c_str()) && this->ReadHeader(fname.c_str()) && this->ReadString(line) &&
+            !std::strncmp(this->LowerCase(line), "dataset", 7) && this->ReadString(line) &&
+            !std::strncmp(this->LowerCase(line), "structured_grid", 15)) {
+            while (!found && !damaged && this->ReadString(line)) {
+                this->LowerCase(line);
+                if (!std::strncmp(line, "field", 5)) {
+                    vtkFieldData* data = this->ReadFieldData();
+                    damaged = !data;
+                    if (data) data->Delete();
+                } else if (!std::strncmp(line, "extent", 6)) {
+                    found = true;
+                    for (int& value : extent) found = found && this->Read(&value);
+                    damaged = !found;
+                } else if (!std::strncmp(line, "dimensions", 10)) {
+                    int dimensions[3];
+                    found =
+                        this->Read(dimensions) && this->Read(dimensions + 1) && this->Read(dimensions + 2);
+                    damaged = !found;
+                    for (int axis = 0; found && axis < 3; ++axis) extent[2 * axis + 1] = dimensions[axis] - 1;
+                }
+            }
+        }
+        this->CloseVTKFile();
+        if (damaged) {
+            vtkErrorMacro(<< "Error reading the grid's extent or the field data before it");
+            return 0;
+        }
+        if (found) metadata->Set(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent, 6);
+        return 1;
+    }
+
+  protected:
+    StructuredGridLegacyReader() = default;
+    ~StructuredGridLegacyReader() override = default;
+};
+vtkStandardNewMacro(StructuredGridLegacyReader);
+
 // The VTK reader the file goes to, with the settings of its kind, once the check has passed it.
-vtkSmartPointer<vtkAlgorithm> NewVtkReader(const std::string& path, bool legacy, const std::string& xmlType) {
+vtkSmartPointer<vtkAlgorithm> NewVtkReader(const std::string& path, bool legacy, const std::string& type) {
+    if (legacy && type == "structured_grid") {
+        auto reader = vtkSmartPointer<StructuredGridLegacyReader>::New();
+        reader->SetFileName(path.c_str());
+        reader->ReadAllScalarsOn();
+        reader->ReadAllFieldsOn();
+        return reader;
+    }
     if (legacy) {
         auto reader = vtkSmartPointer<vtkGenericDataObjectReader>::New();
         reader->SetFileName(path.c_str());
@@ -75,7 +138,7 @@ vtkSmartPointer<vtkAlgorithm> NewVtkReader(const std::string& path, bool legacy,
     // Poly data goes to the poly-data reader itself: the generic reader keeps the reader it makes
     // inside, and with it a second reference to every array of the output, so that the arrays split
     // into fields could not give their memory back as they are split.
-    if (xmlType == "PolyData") {
+    if (type == "PolyData") {
         auto reader = vtkSmartPointer<vtkXMLPolyDataReader>::New();
         reader->SetFileName(path.c_str());
         return reader;
@@ -101,14 +164,14 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         // VTK allocates what a header declares before it reads the data, and faults on files cut
         // short: such files are refused before VTK sees them.
         const std::string path = VtkPath(fileName);
-        std::string refusal, xmlType;
-        if (!(legacy ? CheckVtkLegacyFile(path, refusal) : CheckVtkXmlFile(path, refusal, &xmlType))) {
+        std::string refusal, type;
+        if (!(legacy ? CheckVtkLegacyFile(path, refusal, &type) : CheckVtkXmlFile(path, refusal, &type))) {
             reporter.Error(
                 wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
             return false;
         }
 
-        vtkSmartPointer<vtkAlgorithm> reader = NewVtkReader(path, legacy, xmlType);
+        vtkSmartPointer<vtkAlgorithm> reader = NewVtkReader(path, legacy, type);
         vtkSmartPointer<vtkPolyData> polyData;
         {
             VtkReaderProgress progress(reporter, !context.inThread, fileName, reader);

@@ -425,6 +425,7 @@ class LegacyWalk {
             if (!in_.Keyword(type)) return Truncated();
             type = KnownKeyword(type, {"structured_points", "structured_grid", "rectilinear_grid", "polydata",
                                        "unstructured_grid"});
+            dataSetType_ = type;
             structured_ =
                 type == "structured_points" || type == "structured_grid" || type == "rectilinear_grid";
             // Tables, graphs, trees and molecules have no surface to show, and VTK's readers of some
@@ -447,6 +448,9 @@ class LegacyWalk {
             return Truncated();
         return true;
     }
+
+    // The DATASET line's kind, once the walk has read it.
+    const std::string& DataSetType() const { return dataSetType_; }
 
   private:
     bool Truncated() {
@@ -745,7 +749,6 @@ class LegacyWalk {
             keyword = KnownKeyword(keyword, kAttributeKeywords);
             uint64_t components = 0;
             std::string name, type;
-            std::string_view token;
             if (keyword == "scalars") {
                 in_.Keyword(keyword);
                 walk = ReadToken(name);
@@ -832,6 +835,7 @@ class LegacyWalk {
 
     LegacyScanner in_;
     std::string& reason_;
+    std::string dataSetType_;
     uint64_t fileSize_;
     int majorVersion_ = 0;
     bool binary_ = false;
@@ -849,9 +853,12 @@ class LegacyWalk {
 
 }  // namespace
 
-bool CheckVtkLegacyFile(const std::string& path, std::string& reason) {
+bool CheckVtkLegacyFile(const std::string& path, std::string& reason, std::string* dataSetType) {
+    if (dataSetType) dataSetType->clear();
     FileWindow file(path);
     if (!file.IsReadable()) return true;
     LegacyWalk walk(file, reason);
-    return walk.Run();
+    const bool passed = walk.Run();
+    if (dataSetType) *dataSetType = walk.DataSetType();
+    return passed;
 }

@@ -58,7 +58,9 @@ bool CellArrayValid(vtkCellArray* cells, int64_t points) {
     return CellArrayStorageValid(cells->GetOffsetsArray32(), cells->GetConnectivityArray32(), points);
 }
 
-// The number of points of the cell kinds that have a fixed one; 0 for kinds of any size.
+// The number of points of the cell kinds that have a fixed one; 0 for kinds of any size. VTK's filters
+// take as many ids as the kind has from a cell of any length, reading past it into the next cell or
+// past the connectivity.
 int FixedPointCount(int type) {
     switch (type) {
         case VTK_VERTEX:
@@ -96,6 +98,24 @@ int FixedPointCount(int type) {
             return 15;
         case VTK_QUADRATIC_HEXAHEDRON:
             return 20;
+        case VTK_CUBIC_LINE:
+            return 4;
+        case VTK_QUADRATIC_LINEAR_QUAD:
+            return 6;
+        case VTK_BIQUADRATIC_TRIANGLE:
+            return 7;
+        case VTK_BIQUADRATIC_QUAD:
+            return 9;
+        case VTK_QUADRATIC_LINEAR_WEDGE:
+            return 12;
+        case VTK_BIQUADRATIC_QUADRATIC_WEDGE:
+            return 18;
+        case VTK_TRIQUADRATIC_PYRAMID:
+            return 19;
+        case VTK_BIQUADRATIC_QUADRATIC_HEXAHEDRON:
+            return 24;
+        case VTK_TRIQUADRATIC_HEXAHEDRON:
+            return 27;
         default:
             return 0;
     }

@@ -1,5 +1,6 @@
 #include "ReaderFuzzTargets.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -471,6 +472,40 @@ FuzzOutcome FuzzImage(const uint8_t* data, size_t size) {
 constexpr char kPngInput[] = "input.png", kJpegInput[] = "input.jpg", kBmpInput[] = "input.bmp",
                kTiffInput[] = "input.tif";
 
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+// A PNG file whose chunks carry their checksums: libpng refuses a critical chunk whose checksum does
+// not match before it looks at what the chunk says, so that almost every mutation of a header (a
+// forged width or height, a colour type) would end there, short of the decoder's own checks. Each
+// whole chunk after the signature gets the checksum of its type and data; a chunk cut by the end of
+// the input is left as it is.
+FuzzOutcome FuzzPng(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+        if (length > bytes.size() - at - 12) break;
+        const uint32_t crc = Crc32(bytes.data() + at + 4, size_t(length) + 4);
+        uint8_t* out = bytes.data() + at + 8 + length;
+        for (int b = 0; b < 4; ++b) out[b] = uint8_t(crc >> (24 - 8 * b));
+        at += size_t(length) + 12;
+    }
+    return FuzzImage<kPngInput>(bytes.data(), bytes.size());
+}
+
 FuzzOutcome FuzzDem(const uint8_t* data, size_t size) {
     return RunReader(
         "input.dem",
@@ -578,7 +613,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
                                                     {"iges", FuzzIges},
                                                     {"step", FuzzStep},
                                                     {"d3plot", FuzzD3plot},
-                                                    {"png", FuzzImage<kPngInput>},
+                                                    {"png", FuzzPng},
                                                     {"jpeg", FuzzImage<kJpegInput>},
                                                     {"bmp", FuzzImage<kBmpInput>},
                                                     {"tiff", FuzzImage<kTiffInput>},

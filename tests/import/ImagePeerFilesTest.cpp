@@ -236,6 +236,33 @@ TEST(ImagesFromImageMagick, BmpFilesWeCannotReadSayWhy) {
     }
 }
 
+// Pixels a run-length code never reaches keep the first colour of the palette, on every row.
+TEST(ImagesFromImageMagick, PixelsARunLengthCodeSkipsKeepTheFirstColour) {
+    TempDir dir;
+    std::string bmp = "BM";
+    auto le = [&bmp](uint32_t value, int width) {
+        for (int i = 0; i < width; ++i) bmp += char((value >> (8 * i)) & 0xff);
+    };
+    const uint32_t offset = 14 + 40 + 8;
+    const std::string code = {2, 1, 0, 1};  // two pixels of colour 1, then the end of the bitmap
+    le(offset + uint32_t(code.size()), 4), le(0, 4), le(offset, 4);
+    le(40, 4), le(3, 4), le(3, 4), le(1, 2), le(8, 2), le(1, 4), le(uint32_t(code.size()), 4);
+    le(2835, 4), le(2835, 4), le(2, 4), le(0, 4);
+    bmp += std::string{10, 20, 30, 0, 40, 50, 60, 0} + code;
+    vtkSmartPointer<vtkImageData> image = Read(dir.Write("early-end.bmp", bmp));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->GetNumberOfScalarComponents(), 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            const bool coloured = y == 0 && x < 2;  // the bottom row comes first
+            const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer(x, y, 0));
+            EXPECT_EQ(pixel[0], coloured ? 60 : 30);
+            EXPECT_EQ(pixel[1], coloured ? 50 : 20);
+            EXPECT_EQ(pixel[2], coloured ? 40 : 10);
+        }
+}
+
 // Every decoder asks the one budget before it allocates the pixels; a lithophane counts its points and
 // cells besides.
 TEST(ImageMemory, ImagesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
@@ -248,18 +275,22 @@ TEST(ImageMemory, ImagesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
             "the image and its lithophane need 6.3 GB of memory, more than the 2.0 GB one image may take "
             "on this machine");
     }
-    // 1 KB: every fixture of 23 x 17 RGB pixels (1173 bytes) is too large.
+    // 1 KB: every fixture of 23 x 17 RGB pixels (1173 bytes) is too large; the TIFF decoder's buffer of
+    // one strip of five rows (345 bytes) counts besides.
     ScopedImageMemoryLimit limit(1024);
-    for (const char* file : {"colour.png", "colour-v5-24bit.bmp", "colour-rgb-strips.tif", "colour.jpg"}) {
+    const std::pair<const char*, const char*> files[] = {{"colour.png", "1.1 KB"},
+                                                         {"colour-v5-24bit.bmp", "1.1 KB"},
+                                                         {"colour-rgb-strips.tif", "1.5 KB"},
+                                                         {"colour.jpg", "1.1 KB"}};
+    for (const auto& [file, needed] : files) {
         SCOPED_TRACE(file);
         const std::string path = Fixture(std::string("images/") + file);
         std::vector<wxString> errors;
         EXPECT_FALSE(Read(path, &errors));
-        EXPECT_EQ(errors,
-                  std::vector<wxString>{wxString::Format(
-                      "Unable to read '%s': the image needs 1.1 KB of memory, more than the 1.0 KB one "
-                      "image may take on this machine.",
-                      path)})
+        EXPECT_EQ(errors, std::vector<wxString>{wxString::Format(
+                              "Unable to read '%s': the image needs %s of memory, more than the 1.0 KB one "
+                              "image may take on this machine.",
+                              path, needed)})
             << (errors.empty() ? wxString() : errors[0]);
     }
     // The grey picture (391 bytes) reads as an image, not as a lithophane (6647 bytes more).

@@ -314,6 +314,12 @@ TEST(MeshReaders, DamagedPlyFilesAreRefusedBeforeVtkReadsThem) {
          AsciiPly(kPlyVertices + kPlyFaces + "property list uchar int vertex_indices\n",
                   kPlyVertexData + "3 0 1 2 3 0 1 9\n"),
          "Unable to read '%s': its header names a property twice."},
+        {"an empty header line", ReadPlyFile, "emptyline.ply",
+         AsciiPly(kPlyVertices + "\n" + kPlyFaces, kPlyVertexData + "3 0 1 2\n"),
+         "Unable to read '%s': its header has an empty line."},
+        {"a header line of blanks only", ReadPlyFile, "blankline.ply",
+         AsciiPly(kPlyVertices + " \t\r\n" + kPlyFaces, kPlyVertexData + "3 0 1 2\n"),
+         "Unable to read '%s': its header has an empty line."},
         {"a binary file cut in its face", ReadPlyFile, "bincut.ply",
          BinaryPly({0, 1, 2}).substr(0, BinaryPly({0, 1, 2}).size() - 2), kShortData},
     };

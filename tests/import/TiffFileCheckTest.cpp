@@ -10,6 +10,7 @@
 #include <vtkImageData.h>
 
 #include "import/ImageFileReader.h"
+#include "import/ImageMemory.h"
 #include "import/TiffFileCheck.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -180,6 +181,30 @@ TEST(CheckTiffFile, OrdinaryLayoutsStillRead) {
             << what;
         EXPECT_TRUE(reporter.Errors().empty()) << what;
     }
+}
+
+// A grey page of 199 extra samples keeps two of them in the image, 2.3 KB, but its strips of four rows
+// are read whole, 31 KB each: the budget counts that buffer too.
+TEST(TiffDecoding, TheStripBufferOfExtraSamplesCountsTowardsTheImageLimit) {
+    TempDir dir;
+    Page many;
+    many.samples = 200;
+    const std::string path = WriteTiff(dir, "many.tif", {many});
+    {
+        ScopedImageMemoryLimit limit(16 << 10);
+        FakeReaderReporter reporter;
+        EXPECT_FALSE(ReadImageFile(wxString::FromUTF8(path), reporter));
+        ASSERT_EQ(reporter.Errors().size(), 1u);
+        EXPECT_TRUE(reporter.Errors()[0].StartsWith(wxString::Format(
+            "Unable to read '%s': the image needs 33.6 KB of memory, more than the 16.0 KB", path)))
+            << reporter.Errors()[0];
+    }
+    ScopedImageMemoryLimit limit(64 << 10);
+    FakeReaderReporter reporter;
+    vtkSmartPointer<vtkImageData> image = ReadImageFile(wxString::FromUTF8(path), reporter);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetNumberOfScalarComponents(), 2);
+    EXPECT_TRUE(reporter.Errors().empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <vtkPolyData.h>
 #include <vtkSphereSource.h>
 #include <vtkStringArray.h>
+#include <vtkStructuredGrid.h>
+#include <vtkStructuredGridWriter.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridWriter.h>
 #include <vtkXMLPolyDataWriter.h>
@@ -133,6 +135,37 @@ TEST(VtkDataReaders, EveryScalarsSectionOfALegacyFileBecomesAField) {
     ReaderHarness h;
     ASSERT_TRUE(ReadVtkFile(h.context, wxString::FromUTF8(path), "", false, h.objects));
     EXPECT_EQ(FieldNames(*h.objects[0]), (std::vector<std::string>{"Density", "Temperature", "X", "Y", "Z"}));
+}
+
+// VTK's own structured grid reader takes any word that starts with "field" for field data while it
+// looks for the extent, and crashes on one that starts none.
+TEST(VtkDataReaders, StructuredGridsWithWordsThatStartWithFieldAreRead) {
+    TempDir dir;
+    vtkNew<vtkPoints> points;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) points->InsertNextPoint(i, j, 0);
+    vtkNew<vtkStructuredGrid> grid;
+    grid->SetDimensions(2, 2, 1);
+    grid->SetPoints(points);
+    grid->GetPointData()->AddArray(Array(vtkSmartPointer<vtkFloatArray>::New(), "field_t", 1, 4));
+    vtkNew<vtkIntArray> run;
+    run->SetName("run");
+    run->InsertNextValue(7);
+    grid->GetFieldData()->AddArray(run);
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const std::string path = dir.File(binary ? "field-binary.vtk" : "field.vtk");
+        vtkNew<vtkStructuredGridWriter> writer;
+        writer->SetInputData(grid);
+        writer->SetFileName(path.c_str());
+        if (binary) writer->SetFileTypeToBinary();
+        ASSERT_EQ(writer->Write(), 1);
+        ReaderHarness h;
+        ASSERT_TRUE(ReadVtkFile(h.context, wxString::FromUTF8(path), "", false, h.objects));
+        EXPECT_EQ(h.objects[0]->pointCount, 4);
+        EXPECT_EQ(FieldNames(*h.objects[0]), (std::vector<std::string>{"Field_t", "X", "Y", "Z"}));
+        EXPECT_TRUE(h.reporter.Errors().empty());
+    }
 }
 
 TEST(VtkDataReaders, XmlPolyDataInEveryEncodingAndTheSurfaceFlag) {
