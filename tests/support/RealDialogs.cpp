@@ -312,6 +312,11 @@ class DialogWatcher : public wxTimer {
         }
 
         wxButton* cancel = cancelLabel_ == EscapeKey ? nullptr : FindButton(dialog, cancelLabel_);
+        // The dialog is given 5 s to close after the key or the click.
+        auto waitUntilHidden = [&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (dialog->IsShown() && std::chrono::steady_clock::now() < end) Pump(20);
+        };
         if (cancelLabel_ == EscapeKey) {
             // The key goes where the X server sends it, to the focused control of the dialog.
             const wxRect r = dialog->GetScreenRect();
@@ -319,8 +324,7 @@ class DialogWatcher : public wxTimer {
             keyboard.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
             Pump(100);
             keyboard.Char(WXK_ESCAPE);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (dialog->IsShown() && std::chrono::steady_clock::now() < end) Pump(20);
+            waitUntilHidden();
             run_.cancelled = !dialog->IsShown() && dialog->GetReturnCode() == wxID_CANCEL;
             if (!run_.cancelled) run_.faults.push_back("the Escape key did not cancel it");
         } else if (!cancel) {
@@ -334,8 +338,7 @@ class DialogWatcher : public wxTimer {
             mouse.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
             Pump(100);
             mouse.MouseClick(wxMOUSE_BTN_LEFT);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (dialog->IsShown() && std::chrono::steady_clock::now() < end) Pump(20);
+            waitUntilHidden();
             run_.cancelled = !dialog->IsShown();
             if (!run_.cancelled)
                 run_.faults.push_back("a click on '" + cancelLabel_.utf8_string() + "' left it open");
