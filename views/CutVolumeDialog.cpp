@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "base/AppBase.h"
+#include "base/KindOf.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "views/SpinText.h"
@@ -148,7 +149,7 @@ void CutVolumeDialog::PlaceBox(const double* box) {
 }
 
 void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
-    auto* spin = wxDynamicCast(event.GetEventObject(), wxSpinCtrlDouble);
+    auto* spin = KindOf<wxSpinCtrlDouble>(event.GetEventObject());
     const int index = event.GetId() - ID_XMIN;
     if (!spin || !spin->Validate() || index < 0 || index > 5) return;
     bounds[index] = spin->GetValue();
