@@ -35,6 +35,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The sanitizer builds end the reader program themselves on a crash, with their report and status 1
+// instead of the signal. Under AddressSanitizer, GDCM, which is not built with it, also ends otherwise
+// on two damaged files: it aborts at once on the file that otherwise grows for seconds, and reads the
+// slow file in about the time the limits below allow (neither changes with that runtime's heap
+// filling, poisoning, quarantine or allocation-failure options).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true, kSanitizer = true;
+#elif defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSanitizer = false, kSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true, kSanitizer = true;
+#elif __has_feature(thread_sanitizer)
+constexpr bool kAddressSanitizer = false, kSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false, kSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false, kSanitizer = false;
+#endif
+
 std::string CorpusFile(const std::string& name) {
     return (fs::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
         .string();
@@ -107,16 +128,20 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
     ReadLimits limits(2, 60, platform::ChildAddressSpaceLimit());
     struct Case {
         const char* file;
-        std::string reason;  // the start of the reason in "Unable to read '%s': %s."
+        std::string reason;                // the start of the reason in "Unable to read '%s': %s."
+        std::string sanitizerReason = {};  // where the sanitizer builds' differs
+        bool addressSanitizerOnly = false;
     };
     const Case cases[] = {
         {"gdcm-abort-file-meta-information", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-jpeg-ls-length", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-samples-per-pixel", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
-        {"segfault-jpeg-lossless", "The DICOM reader crashed on the file (signal 11)"},
+        {"segfault-jpeg-lossless", "The DICOM reader crashed on the file (signal 11)",
+         "The DICOM reader gave back no readable image"},
         {"gdcm-abort-after-seconds-jpeg-baseline",
-         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
+         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file",
+         "The DICOM reader crashed on the file (signal 6)", true},
         {"lying-number-of-frames-100000",
          "The file declares 100000 frames, far more than the 4 its data can hold"},
         {"lying-number-of-frames-2000000000",
@@ -131,7 +156,10 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         SCOPED_TRACE(c.file);
         const std::string path = std::string(c.file) == "too-large" ? tooLarge : CorpusFile(c.file);
         const std::string error = ReadError(path);
-        const std::string start = "Unable to read '" + path + "': " + c.reason;
+        const bool differs =
+            !c.sanitizerReason.empty() && (c.addressSanitizerOnly ? kAddressSanitizer : kSanitizer);
+        const std::string start =
+            "Unable to read '" + path + "': " + (differs ? c.sanitizerReason : c.reason);
         EXPECT_EQ(error.substr(0, start.size()), start) << error;
         EXPECT_EQ(error.back(), '.') << error;
         EXPECT_EQ(ReadError(good), "");
@@ -141,6 +169,9 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
 // The program's CPU time, wall-clock time and address space are each a limit of its own, reported as
 // such; a read past none of them gives the image.
 TEST(DicomProcess, EachLimitOfTheReaderProgramEndsTheReadWithItsOwnReason) {
+    // The address-space case is left out in every sanitizer build, the time cases need a file GDCM
+    // is slow on, and under AddressSanitizer it is not (see kAddressSanitizer).
+    if (kAddressSanitizer) GTEST_SKIP() << "GDCM reads the slow file about as fast as the limits";
     TempDir dir;
     // 0.9 GB: less than the most one image may take on any machine.
     const std::string huge = WriteLyingSlice(dir, "huge.dcm", 21213);
