@@ -8,7 +8,6 @@
 #include "app/TextPage.h"
 #include "app/ZeblinApp.h"
 #include "base/Helpers.h"
-#include "base/KindOf.h"
 
 wxPoint FindDialogPosition(const wxRect& ownerScreenRect, const wxSize& dialogSize) {
     return wxPoint(ownerScreenRect.GetX() + ownerScreenRect.GetWidth() - 20 - dialogSize.GetWidth(),
@@ -21,7 +20,7 @@ ZeblinFindReplaceDialog::ZeblinFindReplaceDialog(wxWindow* owner, wxFindReplaceD
     // The toolkit's dialog gives its labels a fixed width, too narrow for "Replace with:" in some
     // fonts: each label gets the width its text needs.
     for (wxWindow* child : GetChildren())
-        if (auto* label = KindOf<wxStaticText>(child)) SetWidthAtLeastBest(label, label->GetSize().x);
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) SetWidthAtLeastBest(label, label->GetSize().x);
     if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 

@@ -11,7 +11,6 @@
 #include <wx/stattext.h>
 
 #include "base/AppBase.h"
-#include "base/KindOf.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "views/SpinText.h"
@@ -149,7 +148,7 @@ void CutVolumeDialog::PlaceBox(const double* box) {
 }
 
 void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
-    auto* spin = KindOf<wxSpinCtrlDouble>(event.GetEventObject());
+    auto* spin = dynamic_cast<wxSpinCtrlDouble*>(event.GetEventObject());
     const int index = event.GetId() - ID_XMIN;
     if (!spin || !spin->Validate() || index < 0 || index > 5) return;
     bounds[index] = spin->GetValue();

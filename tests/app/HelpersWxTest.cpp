@@ -14,7 +14,6 @@
 #include <wx/progdlg.h>
 
 #include "base/Helpers.h"
-#include "base/KindOf.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -91,7 +90,7 @@ TEST(VtkProgressCallback, ShowsAtMost99AndCancelAbortsTheAlgorithm) {
     EXPECT_EQ(dialog.GetMessage(), "99% processed.");
     EXPECT_EQ(algorithm->GetAbortExecute(), 0);
 
-    auto* cancel = KindOf<wxButton>(dialog.FindWindow(wxID_CANCEL));
+    auto* cancel = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
     click.SetEventObject(cancel);

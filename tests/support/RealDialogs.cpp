@@ -26,8 +26,6 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include "base/KindOf.h"
-
 namespace zeblin::test {
 
 namespace {
@@ -36,8 +34,9 @@ namespace {
 // texts. Those need room for a few lines, not for all their content.
 bool Scrolls(wxWindow* w) {
     if (dynamic_cast<wxScrollHelperBase*>(w)) return true;
-    if (KindOf<wxListBox>(w) || KindOf<wxListCtrl>(w) || KindOf<wxTreeCtrl>(w)) return true;
-    if (auto* text = KindOf<wxTextCtrl>(w)) return text->IsMultiLine();
+    if (dynamic_cast<wxListBox*>(w) || dynamic_cast<wxListCtrl*>(w) || dynamic_cast<wxTreeCtrl*>(w))
+        return true;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(w)) return text->IsMultiLine();
     for (const char* name : {"wxStyledTextCtrl", "wxDataViewCtrl", "wxHtmlWindow"})
         if (const wxClassInfo* info = wxClassInfo::FindClass(name))
             if (w->IsKindOf(info)) return true;
@@ -47,7 +46,8 @@ bool Scrolls(wxWindow* w) {
 // Windows whose children are the controls: panels, books, splitters (static boxes are walked too, but
 // are also checked as the framed box they draw).
 bool IsContainer(wxWindow* w) {
-    return KindOf<wxPanel>(w) || KindOf<wxBookCtrlBase>(w) || KindOf<wxSplitterWindow>(w);
+    return dynamic_cast<wxPanel*>(w) || dynamic_cast<wxBookCtrlBase*>(w) ||
+           dynamic_cast<wxSplitterWindow*>(w);
 }
 
 std::string Describe(wxWindow* w) {
@@ -95,7 +95,7 @@ struct Item {
 void Collect(wxWindow* parent, wxWindow* scroller, std::vector<Item>& items) {
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown()) continue;
-        if (auto* box = KindOf<wxStaticBox>(child)) {
+        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
             items.push_back({box, ScreenRect(box), true, scroller});
             Collect(box, scroller, items);
             continue;
@@ -150,7 +150,7 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog) {
         if (!Inside(item.rect, client)) faults.push_back(name + " " + Text(item.rect) + " leaves the dialog");
         // The panels that hold it show only what lies in their client area.
         for (wxWindow* up = w->GetParent(); up && up != dialog; up = up->GetParent()) {
-            if (!IsContainer(up) || KindOf<wxBookCtrlBase>(up)) continue;
+            if (!IsContainer(up) || dynamic_cast<wxBookCtrlBase*>(up)) continue;
             if (!Inside(item.rect, ClientScreenRect(up))) {
                 faults.push_back(name + " " + Text(item.rect) + " is cut by its " + Describe(up));
                 break;
@@ -182,7 +182,7 @@ wxString WithoutMnemonics(const wxString& label) {
 wxButton* FindButton(wxWindow* parent, const wxString& label) {
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel()) continue;
-        if (auto* button = KindOf<wxButton>(child))
+        if (auto* button = dynamic_cast<wxButton*>(child))
             if (button->IsShown() && WithoutMnemonics(button->GetLabel()) == label) return button;
         if (wxButton* inner = FindButton(child, label)) return inner;
     }
@@ -193,7 +193,7 @@ std::vector<wxBookCtrlBase*> Books(wxWindow* parent) {
     std::vector<wxBookCtrlBase*> books;
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel()) continue;
-        if (auto* book = KindOf<wxBookCtrlBase>(child)) books.push_back(book);
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(child)) books.push_back(book);
         for (wxBookCtrlBase* inner : Books(child)) books.push_back(inner);
     }
     return books;
@@ -254,7 +254,7 @@ void Screenshot(const wxString& title, const std::string& suffix) {
 
 wxDialog* NewShownDialog(const std::set<wxWindow*>& before) {
     for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = KindOf<wxDialog>(w);
+        auto* dialog = dynamic_cast<wxDialog*>(w);
         if (dialog && dialog->IsShown() && !before.count(dialog) && !dialog->IsBeingDeleted()) return dialog;
     }
     return nullptr;
