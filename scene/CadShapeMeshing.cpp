@@ -1,5 +1,8 @@
 #include "scene/CadShapeMeshing.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -62,6 +65,10 @@ void MeshCadShapes(const std::vector<TopoDS_Shape>& shapes) {
     // and join ThreadSanitizer cannot see (the library is not built with it), so the loop's own
     // iterator looked raced; the pool wakes and waits through pthread conditions, which it sees.
     const int count = static_cast<int>(shapes.size());
-    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), count);
+    // The pool counts the machine's processors; as many threads as the process may run on, as TBB
+    // took, so that a process kept to some cores does not crowd them.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : count;
+    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), std::max(1, std::min(count, cores)));
     launcher.Perform(0, count, [&](int, int i) { MeshOne(shapes[static_cast<size_t>(i)], false); });
 }
