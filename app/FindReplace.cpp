@@ -20,7 +20,7 @@ ZeblinFindReplaceDialog::ZeblinFindReplaceDialog(wxWindow* owner, wxFindReplaceD
     // The toolkit's dialog gives its labels a fixed width, too narrow for "Replace with:" in some
     // fonts: each label gets the width its text needs.
     for (wxWindow* child : GetChildren())
-        if (auto* label = wxDynamicCast(child, wxStaticText)) SetWidthAtLeastBest(label, label->GetSize().x);
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) SetWidthAtLeastBest(label, label->GetSize().x);
     if (GetSizer()) GetSizer()->SetSizeHints(this);
 }
 

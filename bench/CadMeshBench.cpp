@@ -1,12 +1,20 @@
 // Showing a CAD part: a plate with 200 cylinders through it (one Boolean), meshed with the kernel's
 // parallel mesher, then its triangulation turned into VTK poly data. The conversion should cost less
 // than the meshing.
+// And 400 separate parts (a plate with a hole each) meshed side by side as the CAD reader program does
+// (MeshCadShapes, on the kernel's own thread pool) against the same meshing of each part over
+// OSD_Parallel::For, which runs on TBB here.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
+#include <OSD_Parallel.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Ax2.hxx>
 #include <vtkNew.h>
@@ -14,6 +22,7 @@
 
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadShape.h"
+#include "scene/CadShapeMeshing.h"
 #include "scene/CadShapeSource.h"
 
 namespace {
@@ -83,6 +92,54 @@ void BM_SourceAndFilter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SourceAndFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const std::vector<TopoDS_Shape>& SeparateParts() {
+    static const std::vector<TopoDS_Shape> parts = [] {
+        std::vector<TopoDS_Shape> shapes;
+        for (int i = 0; i < 400; ++i) {
+            const double x = 12.0 * (i % 20), y = 12.0 * (i / 20);
+            const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(x, y, 0), 10.0, 10.0, 5.0).Shape();
+            const TopoDS_Shape hole =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x + 5, y + 5, -1), gp_Dir(0, 0, 1)), 3.0, 7.0).Shape();
+            shapes.push_back(BRepAlgoAPI_Cut(plate, hole).Shape());
+        }
+        return shapes;
+    }();
+    return parts;
+}
+
+void CleanParts(const std::vector<TopoDS_Shape>& parts) {
+    for (const TopoDS_Shape& part : parts) BRepTools::Clean(part);
+}
+
+void BM_MeshPartsOnTheKernelsPool(benchmark::State& state) {
+    const std::vector<TopoDS_Shape>& parts = SeparateParts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CleanParts(parts);
+        state.ResumeTiming();
+        MeshCadShapes(parts);
+    }
+}
+BENCHMARK(BM_MeshPartsOnTheKernelsPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MeshPartsOverTbb(benchmark::State& state) {
+    const std::vector<TopoDS_Shape>& parts = SeparateParts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CleanParts(parts);
+        state.ResumeTiming();
+        // What MeshCadShapes did for each part before it took the kernel's pool.
+        OSD_Parallel::For(0, static_cast<int>(parts.size()), [&](int i) {
+            const TopoDS_Shape& part = parts[static_cast<size_t>(i)];
+            const double deflection = CadDefaultLinearDeflection(part);
+            if (!BRepTools::Triangulation(part, deflection, Standard_True))
+                BRepMesh_IncrementalMesh mesher(part, deflection, Standard_False,
+                                                kCadDefaultAngularDeflection, Standard_False);
+        });
+    }
+}
+BENCHMARK(BM_MeshPartsOverTbb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "scene/CadShapeMeshing.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -7,7 +10,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
 #include <Bnd_Box.hxx>
-#include <OSD_Parallel.hxx>
+#include <OSD_ThreadPool.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
@@ -58,7 +61,14 @@ void MeshCadShapes(const std::vector<TopoDS_Shape>& shapes) {
         return;
     }
     // Many small parts keep every core busy this way; a mesher of its own parallel over a part's few
-    // faces would not.
-    OSD_Parallel::For(0, static_cast<int>(shapes.size()),
-                      [&](int i) { MeshOne(shapes[static_cast<size_t>(i)], false); });
+    // faces would not. The kernel's own pool, not OSD_Parallel::For: that runs on TBB, whose hand-out
+    // and join ThreadSanitizer cannot see (the library is not built with it), so the loop's own
+    // iterator looked raced; the pool wakes and waits through pthread conditions, which it sees.
+    const int count = static_cast<int>(shapes.size());
+    // The pool counts the machine's processors; as many threads as the process may run on, as TBB
+    // took, so that a process kept to some cores does not crowd them.
+    cpu_set_t allowed;
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : count;
+    OSD_ThreadPool::Launcher launcher(*OSD_ThreadPool::DefaultPool(), std::max(1, std::min(count, cores)));
+    launcher.Perform(0, count, [&](int, int i) { MeshOne(shapes[static_cast<size_t>(i)], false); });
 }

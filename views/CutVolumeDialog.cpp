@@ -148,7 +148,7 @@ void CutVolumeDialog::PlaceBox(const double* box) {
 }
 
 void CutVolumeDialog::OnBoundChanged(wxSpinDoubleEvent& event) {
-    auto* spin = wxDynamicCast(event.GetEventObject(), wxSpinCtrlDouble);
+    auto* spin = dynamic_cast<wxSpinCtrlDouble*>(event.GetEventObject());
     const int index = event.GetId() - ID_XMIN;
     if (!spin || !spin->Validate() || index < 0 || index > 5) return;
     bounds[index] = spin->GetValue();

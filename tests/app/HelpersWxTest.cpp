@@ -90,7 +90,7 @@ TEST(VtkProgressCallback, ShowsAtMost99AndCancelAbortsTheAlgorithm) {
     EXPECT_EQ(dialog.GetMessage(), "99% processed.");
     EXPECT_EQ(algorithm->GetAbortExecute(), 0);
 
-    auto* cancel = wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton);
+    auto* cancel = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
     click.SetEventObject(cancel);

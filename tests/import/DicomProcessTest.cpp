@@ -36,6 +36,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The sanitizer builds end the reader program themselves on a crash, with their report and status 1
+// instead of the signal.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizer = true;
+#else
+constexpr bool kSanitizer = false;
+#endif
+#else
+constexpr bool kSanitizer = false;
+#endif
+
 std::string CorpusFile(const std::string& name) {
     return (fs::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
         .string();
@@ -115,8 +129,10 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         {"gdcm-abort-jpeg-ls-length", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-samples-per-pixel", "The DICOM reader crashed on the file (signal 6)"},
         {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
-        {"segfault-jpeg-lossless", "The DICOM reader crashed on the file (signal 11)"},
-        // GDCM grows on this file until it aborts: on a slow machine the CPU-time limit comes first.
+        {"segfault-jpeg-lossless", kSanitizer ? "The DICOM reader gave back no readable image"
+                                              : "The DICOM reader crashed on the file (signal 11)"},
+        // GDCM grows on this file until it aborts: on a slow machine the CPU-time limit comes first
+        // (and under AddressSanitizer it aborts at once).
         {"gdcm-abort-after-seconds-jpeg-baseline",
          "The DICOM reader crashed on the file (signal 6)|"
          "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},

@@ -34,9 +34,9 @@ namespace {
 // texts. Those need room for a few lines, not for all their content.
 bool Scrolls(wxWindow* w) {
     if (dynamic_cast<wxScrollHelperBase*>(w)) return true;
-    if (wxDynamicCast(w, wxListBox) || wxDynamicCast(w, wxListCtrl) || wxDynamicCast(w, wxTreeCtrl))
+    if (dynamic_cast<wxListBox*>(w) || dynamic_cast<wxListCtrl*>(w) || dynamic_cast<wxTreeCtrl*>(w))
         return true;
-    if (auto* text = wxDynamicCast(w, wxTextCtrl)) return text->IsMultiLine();
+    if (auto* text = dynamic_cast<wxTextCtrl*>(w)) return text->IsMultiLine();
     for (const char* name : {"wxStyledTextCtrl", "wxDataViewCtrl", "wxHtmlWindow"})
         if (const wxClassInfo* info = wxClassInfo::FindClass(name))
             if (w->IsKindOf(info)) return true;
@@ -46,8 +46,8 @@ bool Scrolls(wxWindow* w) {
 // Windows whose children are the controls: panels, books, splitters (static boxes are walked too, but
 // are also checked as the framed box they draw).
 bool IsContainer(wxWindow* w) {
-    return wxDynamicCast(w, wxPanel) || wxDynamicCast(w, wxBookCtrlBase) ||
-           wxDynamicCast(w, wxSplitterWindow);
+    return dynamic_cast<wxPanel*>(w) || dynamic_cast<wxBookCtrlBase*>(w) ||
+           dynamic_cast<wxSplitterWindow*>(w);
 }
 
 std::string Describe(wxWindow* w) {
@@ -95,7 +95,7 @@ struct Item {
 void Collect(wxWindow* parent, wxWindow* scroller, std::vector<Item>& items) {
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown()) continue;
-        if (auto* box = wxDynamicCast(child, wxStaticBox)) {
+        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
             items.push_back({box, ScreenRect(box), true, scroller});
             Collect(box, scroller, items);
             continue;
@@ -150,7 +150,7 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog) {
         if (!Inside(item.rect, client)) faults.push_back(name + " " + Text(item.rect) + " leaves the dialog");
         // The panels that hold it show only what lies in their client area.
         for (wxWindow* up = w->GetParent(); up && up != dialog; up = up->GetParent()) {
-            if (!IsContainer(up) || wxDynamicCast(up, wxBookCtrlBase)) continue;
+            if (!IsContainer(up) || dynamic_cast<wxBookCtrlBase*>(up)) continue;
             if (!Inside(item.rect, ClientScreenRect(up))) {
                 faults.push_back(name + " " + Text(item.rect) + " is cut by its " + Describe(up));
                 break;
@@ -184,7 +184,7 @@ wxString WithoutMnemonics(const wxString& label) {
 wxButton* FindButton(wxWindow* parent, const wxString& label) {
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel()) continue;
-        if (auto* button = wxDynamicCast(child, wxButton))
+        if (auto* button = dynamic_cast<wxButton*>(child))
             if (button->IsShown() && WithoutMnemonics(button->GetLabel()) == label) return button;
         if (wxButton* inner = FindButton(child, label)) return inner;
     }
@@ -195,7 +195,7 @@ std::vector<wxBookCtrlBase*> Books(wxWindow* parent) {
     std::vector<wxBookCtrlBase*> books;
     for (wxWindow* child : parent->GetChildren()) {
         if (child->IsTopLevel()) continue;
-        if (auto* book = wxDynamicCast(child, wxBookCtrlBase)) books.push_back(book);
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(child)) books.push_back(book);
         for (wxBookCtrlBase* inner : Books(child)) books.push_back(inner);
     }
     return books;
@@ -256,7 +256,7 @@ void Screenshot(const wxString& title, const std::string& suffix) {
 
 wxDialog* NewShownDialog(const std::set<wxWindow*>& before) {
     for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = wxDynamicCast(w, wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(w);
         if (dialog && dialog->IsShown() && !before.count(dialog) && !dialog->IsBeingDeleted()) return dialog;
     }
     return nullptr;
