@@ -28,6 +28,7 @@ namespace {
 
 const char* const kArrayNamedTwice = "it names the same array twice in one section";
 const char* const kDocumentType = "it holds a document type declaration, which VTK files do not have";
+const char* const kUnknownCompressor = "its compressor is not one VTK knows";
 
 // The largest ratio of uncompressed to compressed size of each compressor VTK writes (deflate cannot
 // do better than 1032:1, LZ4 than 255:1); a block that claims more is damaged.
@@ -392,7 +393,12 @@ class XmlWalk {
                 bigEndian_ = tag.Get("byte_order") == "BigEndian";
                 compressor_ = tag.Get("compressor");
                 ratio_ = CompressionRatio(compressor_);
-                if (!compressor_.empty() && ratio_ == 0) return true;  // VTK refuses unknown compressors
+                // VTK refuses an unknown compressor only after it has read the file's field data
+                // information, through arrays it may not have made.
+                if (!compressor_.empty() && ratio_ == 0) {
+                    reason_ = kUnknownCompressor;
+                    return false;
+                }
             }
             if (!Element(tag, stack)) return false;
             if (!tag.empty) {

@@ -1054,6 +1054,12 @@ TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads
         {"point data of an unknown type",
          Replace(poly, "type=\"Float32\" Name=\"temperature\"", "type=\"Char\" Name=\"temperature\""),
          unknownType},
+        // VTK reads the field data information before it refuses the compressor.
+        {"field data of an unknown type under an unknown compressor",
+         Replace(Replace(ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed)),
+                         "vtkZLibDataCompressor", "vtkZLibDatNumberOfaCompressor"),
+                 "type=\"Int32\" Name=\"run\"", "type=\"Int31\" Name=\"run\""),
+         "its compressor is not one VTK knows"},
     };
     const struct Encoding {
         const char* what;
