@@ -544,22 +544,25 @@ class XmlWalk {
         bytes = typeSize < 0 ? (values + 7) / 8 : values * static_cast<uint64_t>(typeSize);
         if (bytes > kMaxCount) return Truncated();
 
+        // VTK goes by the offset, not by the format: an array with an offset is read from the appended
+        // data whatever its format says, one without is binary only when it says so and else ASCII.
         block_ = Block();
-        const std::string format = tag.Get("format");
-        if (format == "ascii") {
+        const std::string offsetAttribute = tag.Get("offset");
+        const std::string_view offsetText = Trim(offsetAttribute);
+        if (!offsetText.empty()) {
+            uint64_t offset = 0;
+            if (!hasAppended_ || !ParseCount(offsetText, offset)) return Truncated();
+            if (offset > text_.size() - appendedStart_) return Truncated();
+            const std::string_view data = text_.substr(appendedStart_ + static_cast<size_t>(offset));
+            if (!(appendedBase64_ ? Base64Block(data, bytes) : RawBlock(data, bytes))) return false;
+        } else if (tag.Get("format") == "binary") {
+            if (!Base64Block(Trim(tag.Text()), bytes)) return false;
+        } else {
             const std::string_view data = Trim(tag.Text());
             if (values != 0 && 2 * values - 1 > data.size()) return Truncated();
             block_.kind = Block::kAscii;
             block_.data = data;
             block_.capacity = (data.size() + 1) / 2;
-        } else if (format == "binary") {
-            if (!Base64Block(Trim(tag.Text()), bytes)) return false;
-        } else if (format == "appended") {
-            uint64_t offset = 0;
-            if (!hasAppended_ || !ParseCount(Trim(tag.Get("offset")), offset)) return Truncated();
-            if (offset > text_.size() - appendedStart_) return Truncated();
-            const std::string_view data = text_.substr(appendedStart_ + static_cast<size_t>(offset));
-            if (!(appendedBase64_ ? Base64Block(data, bytes) : RawBlock(data, bytes))) return false;
         }
         if (IsCellSection(section) && components == 1) {
             block_.type = tag.Get("type");

@@ -1093,6 +1093,13 @@ TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads
     for (XmlMode mode : {XmlMode::Ascii, XmlMode::RawCompressed})
         cases.push_back({"grid cells ending past their ids",
                          ReadFileBytes(WriteCells(dir, "lying.vtu", grid, mode)), damaged});
+    // VTK reads an array with an offset from the appended data, whatever its format says.
+    const std::string lyingRaw = ReadFileBytes(WriteCells(dir, "lying.vtu", grid, XmlMode::Raw));
+    for (const char* format : {"format=\"apponded\" ", "formaPt=\"appended\" ", ""})
+        cases.push_back({std::string("appended offsets of the format '") + format + "'",
+                         Replace(lyingRaw, "Name=\"offsets\" format=\"appended\" ",
+                                 std::string("Name=\"offsets\" ") + format),
+                         damaged});
     // The face offsets of the ASCII file: 16, the end of the one polyhedron's faces.
     const std::string polyhedron =
         ReadFileBytes(WriteCells(dir, "polyhedron.vtu", Polyhedron(), XmlMode::Ascii));
