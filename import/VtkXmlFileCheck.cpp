@@ -29,6 +29,7 @@ namespace {
 const char* const kArrayNamedTwice = "it names the same array twice in one section";
 const char* const kDocumentType = "it holds a document type declaration, which VTK files do not have";
 const char* const kUnknownCompressor = "its compressor is not one VTK knows";
+const char* const kPointsNotThreeCoordinates = "its points do not have three coordinates each";
 
 // The largest ratio of uncompressed to compressed size of each compressor VTK writes (deflate cannot
 // do better than 1032:1, LZ4 than 255:1); a block that claims more is damaged.
@@ -468,6 +469,8 @@ class XmlWalk {
             if (tag.Has("Source")) return Referenced(tag.Get("Source"));
         } else if (name == "Coordinates") {
             coordinate_ = 0;
+        } else if (name == "Points") {
+            pointsArrays_ = 0;
         } else if (IsCellSection(name)) {
             cellSection_ = CellSection();
         } else if (name == "DataSet" && tag.Has("file")) {
@@ -537,6 +540,13 @@ class XmlWalk {
         uint64_t components = 1;
         if (tag.Has("NumberOfComponents") && !ParseCount(Trim(tag.Get("NumberOfComponents")), components))
             return Truncated();
+        // VTK takes the first array of the points as their coordinates. The structured grid reader
+        // goes on after it could not, and copies a piece that lies outside the whole extent from the
+        // array it did not make.
+        if (section == "Points" && pointsArrays_++ == 0 && components != 3) {
+            reason_ = kPointsNotThreeCoordinates;
+            return false;
+        }
         const uint64_t tuples = ExpectedTuples(tag, section);
         if (typeSize == 0) return true;  // strings: VTK's to read
         uint64_t values = 0, bytes = 0;
@@ -881,6 +891,7 @@ class XmlWalk {
     std::map<std::string, uint64_t> sectionCounts_;
     uint64_t extent_[3] = {0, 0, 0};
     int coordinate_ = 0;
+    int pointsArrays_ = 0;  // of the current points section
     bool structured_ = false;
     bool hasArrays_ = false;
     uint64_t structuredPoints_ = 0;

@@ -1054,6 +1054,16 @@ TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads
         {"point data of an unknown type",
          Replace(poly, "type=\"Float32\" Name=\"temperature\"", "type=\"Char\" Name=\"temperature\""),
          unknownType},
+        // The structured grid reader copies the piece from the points it did not make.
+        {"points of one coordinate in a piece outside the whole extent",
+         Replace(Replace(ReadFileBytes(WriteXml(dir, Kind::StructuredGrid, XmlMode::Ascii)),
+                         "WholeExtent=\"0 2 0 1 0 1\"", "WholeExtent=\"1 2 0 1 0 1\""),
+                 "Name=\"Points\" NumberOfComponents=\"3\"", "Name=\"Points\" NumberOfComponents=\"1\""),
+         "its points do not have three coordinates each"},
+        {"points of two coordinates",
+         Replace(polyRaw, "Name=\"Points\" NumberOfComponents=\"3\"",
+                 "Name=\"Points\" NumberOfComponents=\"2\""),
+         "its points do not have three coordinates each"},
         // VTK reads the field data information before it refuses the compressor.
         {"field data of an unknown type under an unknown compressor",
          Replace(Replace(ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed)),
