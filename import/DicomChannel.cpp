@@ -244,11 +244,24 @@ vtkSmartPointer<vtkImageData> ImageFromMemoryFile(uint64_t type, uint64_t compon
     return image;
 }
 
-// The pixels of `image` in a new memory file, sealed once written; -1 on failure.
-int PixelFile(vtkImageData* image, uint64_t bytes) {
+constexpr uint64_t kLargestSpare = uint64_t(64) << 20;
+
+// A new memory file of `bytes` bytes with its pages (made now, not at the first write); -1 on failure.
+int NewMemoryFile(uint64_t bytes) {
     const int fd = memfd_create("zeblin-dicom-image", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
-    bool ok = ftruncate(fd, off_t(kPixelOffset + bytes)) == 0;
+    if (ftruncate(fd, off_t(bytes)) != 0 || (bytes > 0 && fallocate(fd, 0, 0, off_t(bytes)) != 0)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The pixels of `image` in a memory file of `files`, sealed once written; -1 on failure.
+int PixelFile(vtkImageData* image, uint64_t bytes, PixelFiles& files) {
+    const int fd = files.Take(kPixelOffset + bytes);
+    if (fd < 0) return -1;
+    bool ok = true;
     const char* pixels = static_cast<const char*>(image->GetScalarPointer());
     uint64_t done = 0;
     while (ok && done < bytes) {
@@ -270,6 +283,55 @@ int PixelFile(vtkImageData* image, uint64_t bytes) {
 
 }  // namespace
 
+PixelFiles::PixelFiles() : maker_([this] { MakeSpares(); }) {}
+
+PixelFiles::~PixelFiles() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wanted_.notify_all();
+    maker_.join();
+    if (spare_ >= 0) close(spare_);
+}
+
+int PixelFiles::Take(uint64_t bytes) {
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_ >= 0 && spareBytes_ == bytes) {
+            fd = spare_;
+        } else if (spare_ >= 0) {
+            close(spare_);
+        }
+        spare_ = -1;
+        wantedBytes_ = bytes <= kLargestSpare ? bytes : 0;
+    }
+    wanted_.notify_all();
+    return fd >= 0 ? fd : NewMemoryFile(bytes);
+}
+
+void PixelFiles::MakeSpares() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wanted_.wait(lock, [this] { return stop_ || (wantedBytes_ != 0 && spare_ < 0); });
+        if (stop_) return;
+        const uint64_t bytes = wantedBytes_;
+        lock.unlock();
+        const int fd = NewMemoryFile(bytes);
+        lock.lock();
+        if (fd < 0) {
+            // The system has no memory to spare now: the next reply makes its own file.
+            wantedBytes_ = 0;
+        } else if (stop_ || spare_ >= 0 || wantedBytes_ != bytes) {
+            close(fd);
+        } else {
+            spare_ = fd;
+            spareBytes_ = bytes;
+        }
+    }
+}
+
 bool SendDicomRequest(int channel, const std::string& path, double cpuSeconds) {
     Bytes out;
     out.Mark(kRequestMark, sizeof kRequestMark);
@@ -289,7 +351,7 @@ bool ReceiveDicomRequest(int channel, std::string& path, double& cpuSeconds) {
            in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd() && std::isfinite(cpuSeconds);
 }
 
-bool SendDicomReply(int channel, const DicomImage& result) {
+bool SendDicomReply(int channel, const DicomImage& result, PixelFiles& files) {
     vtkImageData* image = result.ok ? result.image.GetPointer() : nullptr;
     vtkDataArray* scalars = image ? image->GetPointData()->GetScalars() : nullptr;
     const bool withImage = scalars && image->GetNumberOfPoints() > 0;
@@ -319,7 +381,7 @@ bool SendDicomReply(int channel, const DicomImage& result) {
         const uint64_t bytes = uint64_t(image->GetNumberOfPoints()) *
                                uint64_t(scalars->GetNumberOfComponents()) *
                                uint64_t(scalars->GetDataTypeSize());
-        fd = PixelFile(image, bytes);
+        fd = PixelFile(image, bytes, files);
         if (fd < 0) return false;
         int extent[6];
         image->GetExtent(extent);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "import/DicomImageRead.h"
 
@@ -50,7 +51,13 @@ struct DicomProcessRead {
 // it is ended, since a damaged file may have left its libraries' memory damaged too. The VTK messages
 // of the read are shown where this process shows its own. Safe to call on several threads at once:
 // each read has a program of its own.
-DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::string& programFolder);
+// The files of `nextPaths` that no program reads yet are asked for at once: the first of this read's
+// program, which reads it after this one, the others of programs of their own, two at a time in all.
+// The read of such a file, unchanged since, takes the reply of the program asked, so that the files
+// of a series are read two at once and while the caller hands each image on. Each program reads one
+// file after the other, each within its own limits, so a failure still tells its file.
+DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::string& programFolder,
+                                       const std::vector<std::string>& nextPaths = {});
 
 // Where ReadDicomFile reads: in the DICOM reader program (the default), or, set here, in this process
 // with ReadDicomImageUnchecked, as the reader read before it had the program: the benchmark measures

@@ -41,7 +41,9 @@ bool ReadDicomFile(ReaderContext& context, bool, const wxString& fileName, const
         read.end = DicomProcessEnd::Replied;
         read.image = ReadDicomImageUnchecked(FileSystemPath(fileName));
     } else {
-        read = ReadDicomImageInChild(FileSystemPath(fileName), platform::ProgramFolder());
+        std::vector<std::string> next;
+        for (const wxString& file : context.nextFiles) next.push_back(FileSystemPath(file));
+        read = ReadDicomImageInChild(FileSystemPath(fileName), platform::ProgramFolder(), next);
     }
     const std::string failure = DicomFailureReason(read);
     if (!read.image.ok) {

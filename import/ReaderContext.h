@@ -12,6 +12,9 @@ class Profile;
 class FileOptionsData;
 class SceneHost;
 
+// How many files after the one being read a reader is told of.
+constexpr size_t kReadAheadFiles = 2;
+
 using SceneDataList = std::vector<std::shared_ptr<SceneData>>;
 
 // How a reader talks to the user: error boxes, log lines, its progress dialog and the toolkit's yield.
@@ -77,6 +80,10 @@ struct ReaderContext {
     std::atomic<bool>& abortFlag;
     std::shared_ptr<Profile> profile;
     ReaderReporter& reporter;
+    // The files the load reads next with the same reader, in order (kReadAheadFiles at most): a reader
+    // that reads in other processes may ask for them ahead, so that their reading overlaps this one's
+    // and the hand-over of this file.
+    std::vector<wxString> nextFiles;
 };
 
 // The uniform form of a reader in the dispatch table of Scene3D::LoadFile: the table's entry passes

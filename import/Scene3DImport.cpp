@@ -59,6 +59,14 @@ void RaiseLoaderPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice - 1);
 }
 
+// The files a reader may start on while this one is handed over: as many as its programs read at once.
+std::vector<wxString> FilesAfter(const wxArrayString& files, int index) {
+    std::vector<wxString> next;
+    for (size_t i = size_t(index) + 1; i < files.size() && i <= size_t(index) + kReadAheadFiles; ++i)
+        next.push_back(files[i]);
+    return next;
+}
+
 wxString FileCountText(int loaded, int total) {
     return wxString::Format(_("File %d / %d"), loaded, total);
 }
@@ -193,7 +201,7 @@ bool SameNameIgnoringDigits(const wxFileName& a, const wxFileName& b) {
 
 bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOptionsData& options,
                        std::atomic<bool>& abortFlag, std::shared_ptr<Profile> requestProfile,
-                       SceneDataList& objects) {
+                       SceneDataList& objects, const std::vector<wxString>& nextFiles) {
     objects.clear();
     int kind;
     std::shared_ptr<Profile> sceneProfile;
@@ -227,6 +235,10 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
         if (requestProfile) requestProfile = same ? readerProfile : requestProfile->Snapshot();
     }
     ReaderContext context(this, inThread, abortFlag, readerProfile, reporter);
+    for (const wxString& next : nextFiles) {
+        if (ChooseReader(next, kind, options).reader != choice.reader) break;
+        context.nextFiles.push_back(next);
+    }
     // The reader runs without the lock: the GUI thread keeps rendering and handing over meanwhile.
     const bool ok = RunReader(context, choice, fileName, options, objects,
                               choice.feWithResults ? &mesh : nullptr, requestProfile);
@@ -258,8 +270,8 @@ bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const Fi
 
     std::atomic<bool> abort{false};
     SceneDataList objects;
-    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects)) return false;
     const int count = int(files->size());
+    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects, FilesAfter(*files, 0))) return false;
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(1, count), frame);
     for (const std::shared_ptr<SceneData>& object : objects)
         if (!AddSceneData(object, false)) return false;
@@ -315,7 +327,9 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
     bool stopped = false;
     for (int index = startIndex; index < count && !stopped && !cancel.load(); ++index) {
         SceneDataList objects;
-        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, objects)) break;
+        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, objects,
+                             FilesAfter(*files, index)))
+            break;
         const bool selectNewPart = kind == Scene3D::Assembly && count == 1 && objects.size() == 1;
         stopped = !HandOverFile(liveness, generation, cancelFlag, std::move(objects), selectNewPart,
                                 options.useExtendedReader, total);

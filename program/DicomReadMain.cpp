@@ -52,11 +52,12 @@ int main() {
     constexpr int kChannel = 3;
     std::string path;
     double cpuSeconds = 0;
+    PixelFiles pixelFiles;
     while (ReceiveDicomRequest(kChannel, path, cpuSeconds)) {
         platform::LimitCpuTimeFromNow(cpuSeconds);
         DicomImage image = ReadDicomImage(path);
         image.vtkMessages = collector->Take();
-        if (!SendDicomReply(kChannel, image)) return 3;
+        if (!SendDicomReply(kChannel, image, pixelFiles)) return 3;
     }
     // The reader closed the channel: this process has no more to do.
     return 0;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,6 +229,73 @@ TEST(DicomProcess, ReadsOnSeveralThreadsAtOnceEachGetTheirOwnImage) {
     for (size_t t = 0; t < firstValues.size(); ++t) EXPECT_EQ(firstValues[t], 100.0 * (t % 3)) << t;
 }
 
+// A series read with its next files asked for ahead gives each file's own image or failure: a
+// program that crashes on a file asked for ahead is reported for that file, a file changed after it was
+// asked for is read as it is now, and files asked for but never read keep no later read from its image.
+TEST(DicomProcess, FilesAskedForAheadGiveTheirOwnImageOrFailure) {
+    const std::string folder = platform::ProgramFolder();
+    const std::string slices[] = {PeerFile("pydicom-ct-series/slice-1.dcm"),
+                                  PeerFile("pydicom-ct-series/slice-2.dcm"),
+                                  PeerFile("pydicom-ct-series/slice-3.dcm")};
+    auto value = [](const DicomProcessRead& read) {
+        return read.image.ok ? read.image.image->GetScalarComponentAsDouble(0, 5, 0, 0) : -1.0;
+    };
+    TempDir dir;
+    const std::string crashing = dir.Write("crashing.dcm", Bytes(CorpusFile("gdcm-abort-explicit-vr")));
+    const std::string changing = dir.Write("changing.dcm", Bytes(slices[2]));
+    const std::string crash = "The DICOM reader crashed on the file (signal 6)";
+
+    // Each file with the two after it, as the loader reads a series.
+    const std::vector<std::string> series = {slices[0], slices[1], crashing, slices[2], slices[0]};
+    const double expected[] = {0, 100, -1, 200, 0};
+    for (size_t i = 0; i < series.size(); ++i) {
+        SCOPED_TRACE(series[i]);
+        std::vector<std::string> next(series.begin() + long(std::min(i + 1, series.size())),
+                                      series.begin() + long(std::min(i + 3, series.size())));
+        const DicomProcessRead read = ReadDicomImageInChild(series[i], folder, next);
+        EXPECT_EQ(value(read), expected[i]);
+        if (series[i] == crashing) {
+            EXPECT_EQ(DicomFailureReason(read), crash);
+        }
+    }
+
+    // Asked for as slice 3, read once it holds slice 2: the image of slice 2.
+    EXPECT_EQ(value(ReadDicomImageInChild(slices[0], folder, {changing})), 0);
+    std::filesystem::copy_file(slices[1], changing, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(changing,
+                                     std::filesystem::last_write_time(changing) + std::chrono::seconds(5));
+    EXPECT_EQ(value(ReadDicomImageInChild(changing, folder)), 100);
+
+    // Asked for and left, as by a cancelled load; then read by another load.
+    EXPECT_EQ(value(ReadDicomImageInChild(slices[0], folder, {slices[1], slices[2]})), 0);
+    EXPECT_EQ(value(ReadDicomImageInChild(slices[2], folder)), 200);
+    EXPECT_EQ(value(ReadDicomImageInChild(slices[1], folder, {crashing})), 100);
+    EXPECT_EQ(ReadError(slices[0]), "");
+    EXPECT_EQ(DicomFailureReason(ReadDicomImageInChild(crashing, folder)), crash);
+}
+
+// The memory files for the pixels are of the size asked for, whether one was made ahead or not.
+TEST(DicomChannel, PixelFilesHaveTheSizeAskedFor) {
+    PixelFiles files;
+    const uint64_t sizes[] = {8192, 8192, 8192, 4096 + 30, 8192, uint64_t(65) << 20, uint64_t(65) << 20,
+                              8192};
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        const uint64_t bytes = sizes[i];
+        SCOPED_TRACE(bytes);
+        // The maker may have a file of the size ready by now, or not.
+        if (i % 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = files.Take(bytes);
+        ASSERT_GE(fd, 0);
+        struct stat status {};
+        ASSERT_EQ(fstat(fd, &status), 0);
+        EXPECT_EQ(uint64_t(status.st_size), bytes);
+        const char last = 'z';
+        EXPECT_EQ(pwrite(fd, &last, 1, off_t(bytes - 1)), 1);
+        EXPECT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), 0);
+        close(fd);
+    }
+}
+
 // A reply is handed over only when its grid, its scalar layout and its sealed memory file agree; the
 // pixels it maps are those the program sent.
 TEST(DicomChannel, AReplyWhoseGridOrMemoryFileDoesNotAgreeIsRefused) {
@@ -246,7 +314,8 @@ TEST(DicomChannel, AReplyWhoseGridOrMemoryFileDoesNotAgreeIsRefused) {
     // The reply as the program sends it: its bytes and its memory file.
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
-    ASSERT_TRUE(SendDicomReply(pair[1], sent));
+    PixelFiles files;
+    ASSERT_TRUE(SendDicomReply(pair[1], sent, files));
     std::string message(4096, '\0');
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
     iovec part{message.data(), message.size()};
