@@ -32,11 +32,13 @@ const char* const kUnknownCompressor = "its compressor is not one VTK knows";
 const char* const kPointsNotThreeCoordinates = "its points do not have three coordinates each";
 
 // The largest ratio of uncompressed to compressed size of each compressor VTK writes (deflate cannot
-// do better than 1032:1, LZ4 than 255:1); a block that claims more is damaged.
+// do better than 1032:1, LZ4 than 255:1, xz about 6900:1 on a gigabyte of zeros); a block that claims
+// more is damaged. The check itself uncompresses a block it reads a value from: the bound keeps that
+// within a few thousand times the file's size.
 uint64_t CompressionRatio(const std::string& compressor) {
     if (compressor == "vtkZLibDataCompressor") return 1032;
     if (compressor == "vtkLZ4DataCompressor") return 256;
-    if (compressor == "vtkLZMADataCompressor") return 1u << 16;
+    if (compressor == "vtkLZMADataCompressor") return 8192;
     return 0;
 }
 

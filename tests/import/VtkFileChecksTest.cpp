@@ -458,6 +458,20 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
         std::memcpy(&text[start + 8], &huge, 4);
         return text;
     };
+    // VTK's LZMA poly data (tests/import/data/peers/vtk): its first block, of 56 bytes, claiming
+    // `ratio` times as many once uncompressed, more than xz gives.
+    auto lzmaClaims = [](uint32_t ratio) {
+        std::string text =
+            ReadFileBytes(std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/vtk/polydata-appended-lzma.vtp");
+        const size_t start = text.find('_', text.find("<AppendedData")) + 1;
+        uint32_t compressed = 0;
+        std::memcpy(&compressed, &text[start + 12], 4);
+        EXPECT_EQ(compressed, 56u);
+        const uint32_t claimed = compressed * ratio;
+        std::memcpy(&text[start + 4], &claimed, 4);
+        std::memcpy(&text[start + 8], &claimed, 4);
+        return text;
+    };
     const Case xml[] = {
         {"points", Replace(polyRaw, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
         {"points in ASCII", Replace(polyAscii, "NumberOfPoints=\"12\"", "NumberOfPoints=\"2147483648\"")},
@@ -475,6 +489,7 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
         {"extent product overflows",
          Replace(image, "Extent=\"0 2 0 1 0 1\"", "Extent=\"0 2000000000 0 2000000000 0 2000000000\"")},
         {"block size", raiseBlockSize(polyZip)},
+        {"an LZMA block of 10000 times its compressed size", lzmaClaims(10000)},
     };
     for (const Case& c : xml) {
         SCOPED_TRACE(c.what);
@@ -488,6 +503,23 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
         EXPECT_EQ(result.errors[0],
                   wxString::Format("Unable to read '%s': %s.", wxString::FromUTF8(path), kShorter));
     }
+
+    // What LZMA packs tightest, 16 MB of zeros in one block, passes.
+    vtkNew<vtkPolyData> zeros;
+    zeros->SetPoints(vtkNew<vtkPoints>());
+    zeros->GetPoints()->SetNumberOfPoints(1 << 20);
+    zeros->GetPoints()->GetData()->Fill(0);
+    vtkNew<vtkXMLPolyDataWriter> writer;
+    writer->SetInputData(zeros);
+    writer->SetFileName(dir.File("zeros.vtp").c_str());
+    writer->SetCompressorTypeToLZMA();
+    writer->SetBlockSize(16 << 20);
+    writer->SetDataModeToAppended();
+    writer->EncodeAppendedDataOff();
+    ASSERT_EQ(writer->Write(), 1);
+    EXPECT_LT(std::filesystem::file_size(dir.File("zeros.vtp")), 8000u);
+    std::string reason;
+    EXPECT_TRUE(CheckVtkXmlFile(dir.File("zeros.vtp"), reason)) << reason;
 }
 
 // ASCII values are counted a block of bytes at a time: whatever the separators and wherever a value
