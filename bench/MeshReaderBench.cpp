@@ -306,8 +306,9 @@ BENCHMARK(BM_StlGuardsOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 BENCHMARK(BM_VtpVtkReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_VtpOurCodeAfterReader)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// Twenty rounds: on a virtual machine the speed of one process may differ from the next by a third.
 BENCHMARK(BM_VtpFreshProcessesOursAgainstVtk)
-    ->Arg(5)
+    ->Arg(20)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
