@@ -317,13 +317,16 @@ class DialogWatcher : public wxTimer {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
             while (dialog->IsShown() && std::chrono::steady_clock::now() < end) Pump(20);
         };
+        wxUIActionSimulator input;
+        // The X server moves the pointer to the middle of the window.
+        auto pointAt = [&](const wxRect& r) {
+            input.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            Pump(100);
+        };
         if (cancelLabel_ == EscapeKey) {
             // The key goes where the X server sends it, to the focused control of the dialog.
-            const wxRect r = dialog->GetScreenRect();
-            wxUIActionSimulator keyboard;
-            keyboard.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-            Pump(100);
-            keyboard.Char(WXK_ESCAPE);
+            pointAt(dialog->GetScreenRect());
+            input.Char(WXK_ESCAPE);
             waitUntilHidden();
             run_.cancelled = !dialog->IsShown() && dialog->GetReturnCode() == wxID_CANCEL;
             if (!run_.cancelled) run_.faults.push_back("the Escape key did not cancel it");
@@ -333,11 +336,8 @@ class DialogWatcher : public wxTimer {
             run_.faults.push_back("its button '" + cancelLabel_.utf8_string() + "' is disabled");
         } else {
             // A real click: the X server moves the pointer and presses the button.
-            const wxRect r = cancel->GetScreenRect();
-            wxUIActionSimulator mouse;
-            mouse.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-            Pump(100);
-            mouse.MouseClick(wxMOUSE_BTN_LEFT);
+            pointAt(cancel->GetScreenRect());
+            input.MouseClick(wxMOUSE_BTN_LEFT);
             waitUntilHidden();
             run_.cancelled = !dialog->IsShown();
             if (!run_.cancelled)
