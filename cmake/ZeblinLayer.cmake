@@ -6,6 +6,21 @@ function(zeblin_target_defaults target)
   # Every target gets VTK's module auto-initialisation: without it render windows come back null,
   # and with the same definitions everywhere one precompiled header serves all targets.
   vtk_module_autoinit(TARGETS ${target} MODULES ${ZEBLIN_VTK_MODULES})
+  zeblin_relative_autoinit(${target})
+endfunction()
+
+# VTK names its auto-initialisation header by its absolute path in a definition on every compile
+# command, which the compiler cache cannot rewrite: a clone in another folder would miss the cache
+# for every object. The header's bare name, found through an include folder (a path the cache does
+# rewrite), gives the same commands in every checkout.
+function(zeblin_relative_autoinit target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(definitions)
+    string(REPLACE "${CMAKE_BINARY_DIR}/CMakeFiles/vtkModuleAutoInit_" "vtkModuleAutoInit_" definitions
+      "${definitions}")
+    set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${definitions}")
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/CMakeFiles)
 endfunction()
 
 # One precompiled header for every layer and test target (REUSE_FROM needs identical flags).

@@ -35,6 +35,7 @@
 #include "scene/ScenePanel.h"
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
@@ -229,7 +230,7 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     ZEBLIN_REQUIRE_DISPLAY();
     FrameFixture f;
     // The DICOM files pydicom wrote for the reader's tests (this folder has no data folder of its own).
-    const std::string data = ZEBLIN_TEST_DATA_DIR;
+    const std::string data = TestDataDir();
     const std::string peers = data.substr(0, data.rfind("/app/")) + "/import/data/peers/dicom/";
     std::vector<std::string> slices;
     for (int s = 1; s <= 3; ++s)

@@ -16,6 +16,7 @@
 
 #include "FrameTestSupport.h"
 #include "scene/ViewKeys.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
@@ -24,7 +25,7 @@ namespace {
 // A file of the source tree: the data folder of these tests is tests/app/data (which need not exist).
 std::string SourceFile(const std::string& relative) {
     const std::filesystem::path top =
-        std::filesystem::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path().parent_path();
+        std::filesystem::path(TestDataDir()).parent_path().parent_path().parent_path();
     return (top / relative).string();
 }
 

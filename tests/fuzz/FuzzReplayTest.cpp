@@ -21,6 +21,7 @@
 #include <vtkUnstructuredGrid.h>
 
 #include "ReaderFuzzTargets.h"
+#include "support/TestDataDir.h"
 
 namespace fs = std::filesystem;
 using zeblin::fuzz::DataSetProblem;
@@ -32,7 +33,7 @@ namespace {
 
 // tests/fuzz, taken from the data folder the build names for this test folder.
 fs::path FuzzFolder() {
-    std::string data = ZEBLIN_TEST_DATA_DIR;
+    std::string data = TestDataDir();
     return fs::path(data.substr(0, data.rfind('/')));
 }
 

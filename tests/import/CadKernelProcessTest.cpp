@@ -32,6 +32,7 @@
 #include "support/CadFixtures.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 namespace fs = std::filesystem;
@@ -69,7 +70,7 @@ std::string WriteProgram(const TempDir& dir, const std::string& script) {
 std::vector<std::string> KernelCrashInputs(const std::string& target) {
     std::vector<std::string> files;
     const fs::path folder =
-        fs::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" / target;
+        fs::path(TestDataDir()).parent_path().parent_path() / "fuzz" / "corpus" / target;
     for (const auto& entry : fs::directory_iterator(folder))
         // crash-b7e004... is an older finding of the reader's own, which the kernel reads.
         if (entry.path().filename().string().rfind("crash-", 0) == 0 &&

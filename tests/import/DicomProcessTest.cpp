@@ -31,6 +31,7 @@
 #include "platform/Processes.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 namespace fs = std::filesystem;
@@ -52,12 +53,12 @@ constexpr bool kSanitizer = false;
 #endif
 
 std::string CorpusFile(const std::string& name) {
-    return (fs::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
+    return (fs::path(TestDataDir()).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
         .string();
 }
 
 std::string PeerFile(const std::string& name) {
-    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dicom/" + name;
+    return std::string(TestDataDir()) + "/peers/dicom/" + name;
 }
 
 std::string Bytes(const std::string& path) {
@@ -179,11 +180,11 @@ TEST(DicomProcess, EachLimitOfTheReaderProgramEndsTheReadWithItsOwnReason) {
         std::string reason;
     };
     const Case cases[] = {
-        {"CPU time", 2, 120, 0, spins, ZEBLIN_UNANSWERING_DICOM_DIR,
+        {"CPU time", 2, 120, 0, spins, UnansweringDicomReaderDir(),
          "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
-        {"wall clock", 1000, 1.5, 0, sleeps, ZEBLIN_UNANSWERING_DICOM_DIR,
+        {"wall clock", 1000, 1.5, 0, sleeps, UnansweringDicomReaderDir(),
          "The DICOM reader did not finish reading the file within 2 seconds"},
-        {"wall clock of a spinning program", 1000, 1.5, 0, spins, ZEBLIN_UNANSWERING_DICOM_DIR,
+        {"wall clock of a spinning program", 1000, 1.5, 0, spins, UnansweringDicomReaderDir(),
          "The DICOM reader did not finish reading the file within 2 seconds"},
         {"address space", 100, 120, uint64_t(700) << 20, huge, platform::ProgramFolder(),
          "The file needs more memory than the DICOM reader may take (0.7 GB)"},

@@ -24,6 +24,7 @@
 #include "import/Readers.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
@@ -165,7 +166,7 @@ bool SameScalars(vtkImageData* a, vtkImageData* b) {
 }
 
 std::string PeerFile(const std::string& name) {
-    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dicom/" + name;
+    return std::string(TestDataDir()) + "/peers/dicom/" + name;
 }
 
 // The one object ReadDicomFile makes of the file, or a failure naming the reported error.

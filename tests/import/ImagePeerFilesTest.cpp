@@ -25,13 +25,14 @@
 #include "scene/SceneData.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/" + name;
+    return std::string(TestDataDir()) + "/peers/" + name;
 }
 
 vtkSmartPointer<vtkImageData> Read(const std::string& path, std::vector<wxString>* errors = nullptr) {

@@ -14,6 +14,7 @@
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 #include "support/FakeReaderReporter.h"
+#include "support/TestDataDir.h"
 
 namespace zeblin::test {
 
@@ -30,7 +31,7 @@ struct ReaderHarness {
 
 // A fixture that another program wrote (tests/import/data/peers/, with the scripts that wrote them).
 inline std::string PeerFixture(const std::string& relative) {
-    return std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/" + relative;
+    return std::string(TestDataDir()) + "/peers/" + relative;
 }
 
 // The names of an object's field table, in its order.

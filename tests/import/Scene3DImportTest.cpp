@@ -31,6 +31,7 @@
 #include "scene/SceneData.h"
 #include "scene/ViewTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TestDataDir.h"
 
 using zeblin::test::FilterBoxHost;
 using zeblin::test::LogRecorder;
@@ -488,7 +489,7 @@ TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValue
 // without a warning about it.
 TEST_F(Scene3DImportTest, GdalTerrainColouredByElevation) {
     FileOptionsData options;
-    const std::string path = std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/dem/heights.dem";
+    const std::string path = std::string(TestDataDir()) + "/peers/dem/heights.dem";
     ASSERT_TRUE(scene->OpenFiles(Files({path}), Scene3D::TimeSeries, options));
     ASSERT_EQ(scene->objects.size(), 1u);
     const SceneData& terrain = *scene->objects[0];

@@ -51,6 +51,7 @@
 #include "import/VtkXmlFileCheck.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
@@ -462,7 +463,7 @@ TEST(VtkFileChecks, LyingCountsAreRefusedBeforeVtkAllocates) {
     // `ratio` times as many once uncompressed, more than xz gives.
     auto lzmaClaims = [](uint32_t ratio) {
         std::string text =
-            ReadFileBytes(std::string(ZEBLIN_TEST_DATA_DIR) + "/peers/vtk/polydata-appended-lzma.vtp");
+            ReadFileBytes(std::string(TestDataDir()) + "/peers/vtk/polydata-appended-lzma.vtp");
         const size_t start = text.find('_', text.find("<AppendedData")) + 1;
         uint32_t compressed = 0;
         std::memcpy(&compressed, &text[start + 12], 4);
@@ -1199,7 +1200,7 @@ TEST(VtkFileChecks, XmlFieldTypesAndCellOffsetsVtkTrustsAreCheckedBeforeVtkReads
 // ASCII and binary, and XML poly data and unstructured grids in every encoding and compressor. The
 // checks pass each, and the readers give the points VTK's own reader gives and a field per component.
 TEST(VtkFileChecks, FilesWrittenByVtkItselfPassAndRead) {
-    const std::filesystem::path folder = std::filesystem::path(ZEBLIN_TEST_DATA_DIR) / "peers" / "vtk";
+    const std::filesystem::path folder = std::filesystem::path(TestDataDir()) / "peers" / "vtk";
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() != ".txt") files.push_back(entry.path());

@@ -21,6 +21,7 @@
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/TestSupport.h"
 #include "../scene/ViewTestSupport.h"
+#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
@@ -51,7 +52,7 @@ TEST(MoviePeer, TheSampleScriptMakesAnMp4OfTheRecordedFrames) {
     if (!HaveProgram("ffmpeg") || !HaveProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
     // The sample in the source tree, three folders above this folder's data.
     const std::string script =
-        (std::filesystem::path(ZEBLIN_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "resources" /
+        (std::filesystem::path(TestDataDir()).parent_path().parent_path().parent_path() / "resources" /
          "CreateMovie.sh")
             .string();
     TempDir dir;

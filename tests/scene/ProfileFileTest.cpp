@@ -12,6 +12,7 @@
 
 #include "scene/Profile.h"
 #include "support/TestSupport.h"
+#include "support/TestDataDir.h"
 
 using zeblin::test::MessageRecorder;
 using zeblin::test::ReadFileBytes;
@@ -71,7 +72,7 @@ TEST(ProfileFileTest, BuiltInProfileMatchesTheExpectedFileAndRoundTrips) {
     builtIn.AddColorTable("_userScratch", vtkSmartPointer<vtkLookupTable>::New());
     const std::string written = SaveBytes(builtIn, dir, "Copy.profile");
     EXPECT_EQ(builtIn.name, "Default") << "saving a copy renames nothing";
-    EXPECT_EQ(written, ReadFileBytes(std::string(ZEBLIN_TEST_DATA_DIR) + "/Default.profile"));
+    EXPECT_EQ(written, ReadFileBytes(std::string(TestDataDir()) + "/Default.profile"));
     EXPECT_EQ(written.find("_default"), std::string::npos);
     EXPECT_EQ(written.find("_userScratch"), std::string::npos);
     EXPECT_EQ(written.find("_none_"), std::string::npos);
