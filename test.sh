@@ -21,6 +21,9 @@ fi
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD"
+# Every compile includes the precompiled header (about 250 MB): without the inode cache the compiler
+# cache hashes it again for each object, which takes longer than a cached compile should.
+export CCACHE_INODECACHE=true
 BUILD=${ZEBLIN_BUILD_DIR:-build}
 JOBS=${ZEBLIN_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
