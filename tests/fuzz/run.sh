@@ -23,6 +23,7 @@ niceness=${ZEBLIN_FUZZ_NICE:-10}
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$repo"
+export CCACHE_INODECACHE=true
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DZEBLIN_FUZZ=ON >/dev/null
 # gold warns about every sanitizer symbol it cannot export; only the rest is shown.
