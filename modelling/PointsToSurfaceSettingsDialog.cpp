@@ -13,6 +13,12 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(PointsToSurfaceSettingsDialog, PromptDialog);
 
+wxString PointsToSurfaceWildcard() {
+    return _("Mesh Files (*.stl,*.obj,*.vtk,*.vtp)|*.stl;*.obj;*.vtk;*.vtp|Stereolithography Files "
+             "(*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
+             "(*.obj)|*.obj|All files (*.*)|*.*");
+}
+
 PointsToSurfaceSettingsDialog::PointsToSurfaceSettingsDialog() = default;
 
 PointsToSurfaceSettingsDialog::PointsToSurfaceSettingsDialog(wxWindow* parent, wxWindowID id,
@@ -52,9 +58,7 @@ void PointsToSurfaceSettingsDialog::CreateControls() {
     label(_("&File Name:"));
     filePicker = new wxFilePickerCtrl(
         this, wxID_ANY, wxEmptyString, wxString::Format(_("Save %s As"), _("Mesh")),
-        _("Mesh Files (*.stl,*.obj,*.vtk,*.vtp)|*.stl;*.obj;*.vtk;*.vtp|Stereolithography Files "
-          "(*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
-          "(*.obj)|*.obj|All files (*.*)|*.*"),
+        PointsToSurfaceWildcard(),
         wxDefaultPosition, wxSize(400, -1),
         wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL, wxDefaultValidator,
         "filepicker");

@@ -32,6 +32,7 @@
 #include "base/SavePathPrompt.h"
 #include "export/MeshWriters.h"
 #include "export/OpenFileControls.h"
+#include "export/WriterFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/CadObject.h"
 #include "scene/Profile.h"
@@ -322,11 +323,20 @@ TEST_F(SaveAssemblyTest, TheExtensionPicksTheWriterAndTheBoxesItsFlags) {
         EXPECT_TRUE(boxes.Messages().empty());
         c.check();
         // One line for each file made, which exists.
-        std::vector<wxString> lines, expected;
+        std::vector<wxString> lines, expected, notes;
         for (const RecordedLogLine& line : log.Lines()) {
+            if (line.colour == "YELLOW") {
+                notes.push_back(line.text);
+                continue;
+            }
             lines.push_back(line.text);
             EXPECT_TRUE(line.colour.empty());
         }
+        // PLY is written binary here whatever the box says, and the log says so.
+        const bool plyText = c.text && wxString(c.file).Lower().EndsWith(".ply");
+        EXPECT_EQ(notes, plyText ? std::vector<wxString>{"\"Save as Text\" does not apply to PLY here: it is "
+                                                         "written binary."}
+                                 : std::vector<wxString>());
         for (const std::string& file : c.written)
             expected.push_back(
                 wxString::Format("Created assembly file '%s'.", wxString::FromUTF8(out + "/" + file)));
@@ -351,11 +361,10 @@ TEST_F(SaveAssemblyTest, TheDialogOffersWhatIsWrittenAndProposesTheLastChoiceAga
         const wxArrayString fields = wxSplit(answer.wildcard, '|', '\0');
         ASSERT_EQ(fields.size(), 4u);
         wxArrayString patterns = wxSplit(fields[1], ';', '\0');
-        patterns.Sort();
-        wxArrayString expected =
-            wxSplit("*.iges;*.igs;*.obj;*.ply;*.step;*.stl;*.stp;*.vtk;*.vtp;*.x3d;*.x3db", ';', '\0');
-        expected.Sort();
-        EXPECT_EQ(patterns, expected);
+        wxArrayString expected;
+        for (const wxString& extension : WriterExtensions(kSaveAssembly)) expected.Add("*." + extension);
+        EXPECT_EQ(patterns, expected) << "the writers' table's rows, in its order";
+        EXPECT_EQ(fields[0], "Assembly Files (" + wxJoin(expected, ',', '\0') + ")");
         EXPECT_EQ(fields[3], "*.*");
         ASSERT_EQ(log.Lines().size(), 1u);
     }
