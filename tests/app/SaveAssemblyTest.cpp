@@ -392,6 +392,64 @@ TEST_F(SaveAssemblyTest, TheDialogOffersWhatIsWrittenAndProposesTheLastChoiceAga
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// Files of the parts already in the folder are what a per-part write replaces, not the chosen name,
+// which it never writes: every one that exists is asked about before anything is written, and No
+// keeps them all. A write of one file asks about that file.
+TEST_F(SaveAssemblyTest, EveryFileTheWriteWouldReplaceIsAskedAboutFirst) {
+    AddAssembly();
+    const std::string out = dir.File("out");
+    struct Case {
+        const char* chosen;
+        std::vector<const char*> there;  // files in the folder before, each holding "keep"
+        std::vector<const char*> asked;  // the files the question names
+        bool yes;
+    } cases[] = {
+        {"model.stl", {"Box1.stl", "Pipe1.stl", "model.stl"}, {"Box1.stl", "Pipe1.stl"}, false},
+        {"model.stl", {"Pipe1.stl"}, {"Pipe1.stl"}, true},
+        {"model.ply", {"Box1.ply"}, {"Box1.ply"}, false},
+        {"model.obj", {"model.obj"}, {}, true},  // not written, not asked about
+        {"model.vtk", {"model_parts_Box1.vtk"}, {"model_parts_Box1.vtk"}, false},
+        {"model.step", {"model.step"}, {"model.step"}, false},
+        {"model.step", {"model.step"}, {"model.step"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " over " + c.there.front() + (c.yes ? " yes" : " no"));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const char* name : c.there) dir.Write(std::string("out/") + name, "keep");
+        std::vector<wxString> questions;
+        const auto previous = AppBase::SetYesNoAnswerer([&](const wxString& message) {
+            questions.push_back(message);
+            return c.yes;
+        });
+        MessageRecorder boxes;
+        {
+            AssemblyAnswer answer(Choose(out + "/" + c.chosen));
+            Command(frame, _("Save Assembl&y As..."));
+        }
+        AppBase::SetYesNoAnswerer(previous);
+        if (c.asked.empty()) {
+            EXPECT_TRUE(questions.empty());
+        } else {
+            ASSERT_EQ(questions.size(), 1u);
+            for (const char* name : c.asked)
+                EXPECT_NE(questions[0].Find(wxString::FromUTF8(out + "/" + name)), wxNOT_FOUND) << name;
+            EXPECT_EQ(questions[0].Find(wxString::FromUTF8(out + "/" + c.chosen)) != wxNOT_FOUND,
+                      std::find_if(c.asked.begin(), c.asked.end(), [&](const char* n) {
+                          return std::string(n) == c.chosen;
+                      }) != c.asked.end())
+                << "the chosen name is asked about only when it is written";
+        }
+        for (const char* name : c.there) {
+            const bool replaced = ReadFileBytes(out + "/" + name) != "keep";
+            const bool asked = std::find_if(c.asked.begin(), c.asked.end(),
+                                            [&](const char* n) { return std::string(n) == name; }) !=
+                               c.asked.end();
+            EXPECT_EQ(replaced, asked && c.yes) << name;
+        }
+    }
+}
+
 TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) {
     ZEBLIN_REQUIRE_DISPLAY();
     AppSettingsFixture app;
