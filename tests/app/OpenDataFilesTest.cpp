@@ -6,6 +6,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -17,6 +19,7 @@
 #include "import/OpenFileOptionsDialog.h"
 #include "import/OpenImageFileOptionsDialog.h"
 #include "platform/KnownFolders.h"
+#include "import/ReaderFormats.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -368,11 +371,13 @@ TEST(OpenDataFiles, OpenFileCommandClampsAndStoresTheFilterIndex) {
     ZeblinFrame::SetOpenFilePrompt(std::move(previous));
 }
 
+// The drop target takes what the readers' table reads, as start-up fills its list, and opens it once
+// the drop has ended, as the Open dialog would: a picture gets the image dialog and an image page, a
+// ".txt" point file the file dialog and a time series; DICOM and DEM files are taken too.
 TEST(OpenDataFiles, DropsArePostedAndOpened) {
     ZEBLIN_REQUIRE_DISPLAY();
     OpenFixture f;
-    wxGetApp().supportedExtensions.clear();
-    for (const char* e : {"csv", "stl", "d3plot"}) wxGetApp().supportedExtensions.Add(e);
+    wxGetApp().supportedExtensions = ReaderExtensions();
     ZeblinDropControl drop(f.frame);
     const wxString cloud = f.Cloud("dropped.csv");
 
@@ -394,6 +399,43 @@ TEST(OpenDataFiles, DropsArePostedAndOpened) {
     ASSERT_EQ(f.Pages(), 1u);
     EXPECT_EQ(f.frame->notebook->GetPageText(0), "#1 dropped");
     EXPECT_NE(f.frame->GetDropTarget(), nullptr);
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(4, 3);
+    picture.SetRGB(wxRect(0, 0, 4, 3), 200, 40, 10);
+    const std::string png = f.dir.File("photo.png");
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
+    const struct {
+        wxString file;
+        const char* dialog;
+        int kind;
+    } opened[] = {{wxString::FromUTF8(png), "Image Processing Options", Scene3D::ImageStack},
+                  {wxString::FromUTF8(f.dir.Write("scan.txt", "0 0 0 1 0 0\n1 0 1 1 0 0\n2 0 0 1 0 0\n")),
+                   "File Processing Options", Scene3D::TimeSeries}};  // X, Y, Z, VX, VY, VZ
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.file.utf8_string());
+        f.shown.clear();
+        const size_t pages = f.Pages();
+        MessageRecorder boxes;
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, wxArrayString(1, &o.file)));
+        RunPending();
+        EXPECT_TRUE(boxes.Messages().empty());
+        ASSERT_EQ(f.shown.size(), 1u);
+        EXPECT_EQ(f.shown[0]->GetTitle(), o.dialog);
+        ASSERT_EQ(f.Pages(), pages + 1);
+        ScenePanel* page = f.frame->GetCurrentPage();
+        ASSERT_TRUE(page && page->scene);
+        EXPECT_EQ(page->scene->sceneKind, o.kind);
+        EXPECT_EQ(page->scene->objects.size(), 1u);
+    }
+    for (const char* name : {"head.dcm", "hill.DEM", "d3plot"}) {
+        f.shown.clear();
+        f.answer = [](wxDialog*) { return int(wxID_CANCEL); };  // taken, then cancelled in the dialog
+        const wxString file = wxString::FromUTF8(f.dir.File(name));
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, wxArrayString(1, &file))) << name;
+        RunPending();
+        EXPECT_EQ(f.shown.size(), 1u) << name;
+    }
     wxGetApp().supportedExtensions.clear();
 }
 
