@@ -27,8 +27,18 @@ OpenFileControls::OpenFileControls(wxWindow* parent)
     selectedOnlyCheckBox = addBox(_("Selected &Objects Only"));
     facesCheckBox = addBox(_("Save as &Faces"));
     column->Add(sizer, 0, 0, 0);
-    note = new wxStaticText(this, wxID_ANY, NoteText(parts_.all), wxDefaultPosition, wxDefaultSize, 0,
-                            "staticText");
+    // The note wraps at the width of the boxes: the file chooser shares its row with the filter list
+    // and gives the panel no more than it asks for, so an unwrapped note would be cut off. Its height
+    // is that of the longer of its two texts, so that ticking "Selected Objects Only" cuts off nothing.
+    note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    wrapWidth_ = sizer->CalcMin().x - 10;
+    wxSize room;
+    for (size_t count : {parts_.selected, parts_.all}) {
+        note->SetLabel(NoteText(count));
+        note->Wrap(wrapWidth_);
+        room.IncTo(note->GetBestSize());
+    }
+    note->SetMinSize(room);
     column->Add(note, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
     selectedOnlyCheckBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         UpdateNote();
@@ -50,15 +60,14 @@ wxString OpenFileControls::NoteText(size_t parts) {
         parts > 1 ? wxString::Format(_("%s: each of the %d parts goes to a file of its own, named after the part."),
                                      perPart, int(parts))
                   : wxString::Format(_("%s: one part, written to the chosen file."), perPart);
-    return files + "\n" +
+    return files + " " +
            wxString::Format(_("\"Save as Text\" applies to %s; %s is always written binary."), text, binary);
 }
 
 void OpenFileControls::UpdateNote() {
     const wxString text = NoteText(selectedOnlyCheckBox->GetValue() ? parts_.selected : parts_.all);
-    if (note->GetLabel() == text) return;
     note->SetLabel(text);
-    // The note changes its first line only: its height stays.
+    note->Wrap(wrapWidth_);
     Layout();
 }
 

@@ -38,6 +38,7 @@ class OpenFileControls : public wxPanel {
     void UpdateNote();
 
     SaveAssemblyParts parts_;
+    int wrapWidth_ = 0;  // the note's lines are at most as wide as the row of boxes
 };
 
 // The Save Assembly As file dialog: it tells its extra controls how many parts there are.

@@ -26,6 +26,7 @@
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "FrameTestSupport.h"
 #include "RealWindowInput.h"
@@ -523,6 +524,13 @@ class FileDialogSpy : public wxModalDialogHook {
     }
 };
 
+// The note's text as one line: it is wrapped at the width of the boxes.
+wxString NoteLabel(wxStaticText* note) {
+    wxString text = note->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
+
 std::string RectText(const wxRect& r) {
     return wxString::Format("%dx%d at %d,%d", r.width, r.height, r.x, r.y).utf8_string();
 }
@@ -642,7 +650,26 @@ TEST_F(SaveAssemblyTest, TheBoxesOfTheRealFileChooserAreShownLabelledAndReachabl
             EXPECT_GT(InkIn(screen, wxRect(rect.x + 22, rect.y, rect.width - 22, rect.height)), 30);
             placed.push_back(rect);
         }
-        for (wxCheckBox* box : boxesOf(controls)) click(box);
+        // The note under the boxes: both lines shown whole, inside the panel, below the boxes, and
+        // counting the parts the write would take, all of them until "Selected Objects Only" is ticked.
+        wxStaticText* note = controls->note;
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->IsShownOnScreen());
+        EXPECT_EQ(NoteLabel(note), OpenFileControls::NoteText(2));
+        const wxRect noteRect = note->GetScreenRect();
+        EXPECT_TRUE(panel.Contains(noteRect)) << "cut off by its panel: " << RectText(noteRect);
+        EXPECT_GE(noteRect.width, note->GetBestSize().x);
+        EXPECT_GE(noteRect.height, note->GetBestSize().y);
+        EXPECT_GT(noteRect.y, placed.back().GetBottom()) << "not under the boxes";
+        EXPECT_GT(InkIn(screen, wxRect(noteRect.x, noteRect.y, noteRect.width, noteRect.height / 2)), 100);
+        EXPECT_GT(InkIn(screen, wxRect(noteRect.x, noteRect.y + noteRect.height / 2, noteRect.width,
+                                       noteRect.height / 2)),
+                  100);
+        for (wxCheckBox* box : boxesOf(controls)) {
+            click(box);
+            if (box == controls->selectedOnlyCheckBox)
+                EXPECT_EQ(NoteLabel(note), OpenFileControls::NoteText(1)) << "Box1 alone is selected";
+        }
         mnemonic(dialog, controls->textCheckBox, "alt+t");
         mnemonic(dialog, controls->selectedOnlyCheckBox, "alt+o");
         mnemonic(dialog, controls->facesCheckBox, "alt+f");

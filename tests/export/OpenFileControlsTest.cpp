@@ -11,6 +11,17 @@
 #include "export/OpenFileControls.h"
 #include "support/TestSupport.h"
 
+namespace {
+
+// The note's text as one line: it is wrapped at the width of the boxes.
+wxString NoteLabel(wxStaticText* note) {
+    wxString text = note->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
+
+}  // namespace
+
 TEST(OpenFileControlsTest, CreatorMakesThreeUncheckedTwoStateBoxesInOneRow) {
     ZEBLIN_REQUIRE_DISPLAY();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "dialog stand-in");
@@ -77,7 +88,7 @@ TEST(OpenFileControlsTest, CreatorMakesThreeUncheckedTwoStateBoxesInOneRow) {
 TEST(OpenFileControlsTest, TheNoteCountsThePartsThatGoToFilesOfTheirOwn) {
     ZEBLIN_REQUIRE_DISPLAY();
     EXPECT_EQ(OpenFileControls::NoteText(3),
-              "OBJ, PLY, STL: each of the 3 parts goes to a file of its own, named after the part.\n"
+              "OBJ, PLY, STL: each of the 3 parts goes to a file of its own, named after the part. "
               "\"Save as Text\" applies to STL, VTK, VTP; PLY is always written binary.");
     EXPECT_TRUE(OpenFileControls::NoteText(1).StartsWith("OBJ, PLY, STL: one part, written to the chosen file."));
 
@@ -89,17 +100,17 @@ TEST(OpenFileControlsTest, TheNoteCountsThePartsThatGoToFilesOfTheirOwn) {
         SaveAssemblyFileDialog dialog(frame, "Save Assembly As", "/tmp", "parts.step", "*.*", parts);
         auto* controls = dynamic_cast<OpenFileControls*>(CreateOpenFileControls(&dialog));
         ASSERT_TRUE(controls && controls->note);
-        EXPECT_EQ(controls->note->GetLabel(), OpenFileControls::NoteText(3));
+        EXPECT_EQ(NoteLabel(controls->note), OpenFileControls::NoteText(3));
         controls->selectedOnlyCheckBox->SetValue(true);
         wxCommandEvent ticked(wxEVT_CHECKBOX, controls->selectedOnlyCheckBox->GetId());
         ticked.SetEventObject(controls->selectedOnlyCheckBox);
         ticked.SetInt(1);
         controls->selectedOnlyCheckBox->GetEventHandler()->ProcessEvent(ticked);
-        EXPECT_EQ(controls->note->GetLabel(), OpenFileControls::NoteText(1));
+        EXPECT_EQ(NoteLabel(controls->note), OpenFileControls::NoteText(1));
         controls->Destroy();
     }
     // Made for another window, the panel knows no count.
     wxWindow* plain = CreateOpenFileControls(frame);
-    EXPECT_EQ(dynamic_cast<OpenFileControls*>(plain)->note->GetLabel(), OpenFileControls::NoteText(0));
+    EXPECT_EQ(NoteLabel(dynamic_cast<OpenFileControls*>(plain)->note), OpenFileControls::NoteText(0));
     frame->Destroy();
 }
