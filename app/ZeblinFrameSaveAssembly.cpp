@@ -31,7 +31,8 @@ bool ConfirmReplacing(wxWindow* parent, const std::vector<wxString>& existing) {
     } else {
         wxString list;
         for (const wxString& file : existing) list += file + "\n";
-        message = wxString::Format(_("These %d files already exist:\n%s\nReplace them?"), int(existing.size()), list);
+        message = wxString::Format(_("These %d files already exist:\n%s\nReplace them?"),
+                                   int(existing.size()), list);
     }
     return ZeblinApp::AskYesNo(parent, message, wxString::Format(_("Save %s As"), _("Assembly")));
 }
@@ -87,9 +88,10 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
     // already is asked about here, before anything is written.
     if (!ConfirmReplacing(this, ExistingFiles(*format, request))) return;
     if (choice.text && WriterIgnoresTextBox(*format, kSaveAssembly))
-        PostLogMessage(wxString::Format(_("\"Save as Text\" does not apply to %s here: it is written binary."),
-                                        format->label),
-                       "YELLOW");
+        PostLogMessage(
+            wxString::Format(_("\"Save as Text\" does not apply to %s here: it is written binary."),
+                             format->label),
+            "YELLOW");
 
     wxBusyCursor busy;
     if (!format->write(request)) return;  // the writer has shown why

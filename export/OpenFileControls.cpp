@@ -57,9 +57,10 @@ wxString OpenFileControls::NoteText(size_t parts) {
     });
     const wxString binary = WriterLabels(kSaveAssembly, WriterIgnoresTextBox);
     const wxString files =
-        parts > 1 ? wxString::Format(_("%s: each of the %d parts goes to a file of its own, named after the part."),
-                                     perPart, int(parts))
-                  : wxString::Format(_("%s: one part, written to the chosen file."), perPart);
+        parts > 1
+            ? wxString::Format(_("%s: each of the %d parts goes to a file of its own, named after the part."),
+                               perPart, int(parts))
+            : wxString::Format(_("%s: one part, written to the chosen file."), perPart);
     return files + " " +
            wxString::Format(_("\"Save as Text\" applies to %s; %s is always written binary."), text, binary);
 }
@@ -71,9 +72,9 @@ void OpenFileControls::UpdateNote() {
     Layout();
 }
 
-SaveAssemblyFileDialog::SaveAssemblyFileDialog(wxWindow* parent, const wxString& title, const wxString& folder,
-                                               const wxString& name, const wxString& wildcard,
-                                               SaveAssemblyParts parts)
+SaveAssemblyFileDialog::SaveAssemblyFileDialog(wxWindow* parent, const wxString& title,
+                                               const wxString& folder, const wxString& name,
+                                               const wxString& wildcard, SaveAssemblyParts parts)
     : wxFileDialog(parent, title, folder, name, wildcard, wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
                    "filedlg"),
       parts(parts) {}
@@ -103,7 +104,8 @@ SaveAssemblyPrompt& InstalledPrompt() {
 }  // namespace
 
 SaveAssemblyChoice AskSaveAssemblyPath(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                                       const wxString& folder, const wxString& name, SaveAssemblyParts parts) {
+                                       const wxString& folder, const wxString& name,
+                                       SaveAssemblyParts parts) {
     if (InstalledPrompt()) {
         CheckProposedFileName(name);
         return InstalledPrompt()(parent, title, wildcard, folder, name);

@@ -44,8 +44,8 @@ class OpenFileControls : public wxPanel {
 // The Save Assembly As file dialog: it tells its extra controls how many parts there are.
 class SaveAssemblyFileDialog : public wxFileDialog {
   public:
-    SaveAssemblyFileDialog(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
-                           const wxString& wildcard, SaveAssemblyParts parts);
+    SaveAssemblyFileDialog(wxWindow* parent, const wxString& title, const wxString& folder,
+                           const wxString& name, const wxString& wildcard, SaveAssemblyParts parts);
     const SaveAssemblyParts parts;
 };
 

@@ -23,10 +23,11 @@ wxEND_EVENT_TABLE();
 // clang-format on
 
 wxString SavePointDataWildcard() {
-    return _("Point Cloud Files|*.csv;*.dat;*.obj;*.ply;*.stl;*.txt;*.vtk;*.vtp|CSV Files (*.csv)|*.csv|"
-             "Plain Data Files (*.dat,*.txt)|*.dat;*.txt|Wavefront Files (*.obj)|*.obj|"
-             "Polygon Files (*.ply)|*.ply|Stereolithography Files (*.stl)|*.stl|"
-             "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All files (*.*)|*.*");
+    return _(
+        "Point Cloud Files|*.csv;*.dat;*.obj;*.ply;*.stl;*.txt;*.vtk;*.vtp|CSV Files (*.csv)|*.csv|"
+        "Plain Data Files (*.dat,*.txt)|*.dat;*.txt|Wavefront Files (*.obj)|*.obj|"
+        "Polygon Files (*.ply)|*.ply|Stereolithography Files (*.stl)|*.stl|"
+        "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All files (*.*)|*.*");
 }
 
 void SavePointDataDialog::Build(wxWindow* parent, const wxString& title) {
@@ -67,12 +68,11 @@ void SavePointDataDialog::CreateControls() {
     };
 
     label(_("&File Name:"));
-    filePicker = new wxFilePickerCtrl(
-        this, wxID_ANY, wxString(), wxString::Format(_("Save %s As"), _("Points")),
-        SavePointDataWildcard(),
-        wxDefaultPosition, wxSize(400, -1),
-        wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL, wxDefaultValidator,
-        "filepicker");
+    filePicker =
+        new wxFilePickerCtrl(this, wxID_ANY, wxString(), wxString::Format(_("Save %s As"), _("Points")),
+                             SavePointDataWildcard(), wxDefaultPosition, wxSize(400, -1),
+                             wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL,
+                             wxDefaultValidator, "filepicker");
     filePicker->SetInitialDirectory(AppBase::GetMostRecentFolder());
     grid->Add(filePicker, 0, wxALL, 5);
 

@@ -95,7 +95,8 @@ std::vector<WriterFormat> MakeFormats() {
         Row("vtp", "VTP", {"vtp"}, "WriteVtpFile", Vtp, SeriesFiles, kAll).TextBox(kAll),
         Row("x3d", "X3D", {"x3d"}, "WriteX3dFile", X3d, OneFile, kSaveAssembly).Text(true),
         Row("x3db", "X3D", {"x3db"}, "WriteX3dFile", X3d, OneFile, kSaveAssembly).Text(false),
-        Row("pointtext", "CSV", {"csv", "dat", "txt"}, "WritePointTextFile", PointText, OneFile, kSavePointData)
+        Row("pointtext", "CSV", {"csv", "dat", "txt"}, "WritePointTextFile", PointText, OneFile,
+            kSavePointData)
             .Fallback(),
     };
     std::vector<WriterFormat> formats;

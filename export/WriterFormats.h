@@ -18,9 +18,9 @@ using SceneObjectList = std::vector<std::shared_ptr<SceneData>>;
 
 // The commands that write through the table (a bit set).
 enum SaveCommand : unsigned {
-    kSaveAssembly = 1,          // File > Save Assembly As
-    kSavePointData = 2,         // File > Export > Selected Point Data
-    kSavePointsToSurface = 4,   // Tools > Points to Surface
+    kSaveAssembly = 1,         // File > Save Assembly As
+    kSavePointData = 2,        // File > Export > Selected Point Data
+    kSavePointsToSurface = 4,  // Tools > Points to Surface
 };
 
 // The options of the point text file (the Save Point Data dialog's).
@@ -34,29 +34,29 @@ struct PointTextOptions {
 
 // What one write is asked to do.
 struct WriteRequest {
-    wxString path;                          // the chosen path
-    SceneObjectList objects;                // what is written, in list order
-    bool perPart = false;                   // each object to a file named after its part (OBJ, PLY, STL)
-    bool text = false;                      // the ASCII form of the format, else its binary form
-    bool faces = false;                     // STEP: every face a shape of its own
-    vtkRenderWindow* window = nullptr;      // X3D: the scene it exports
+    wxString path;                      // the chosen path
+    SceneObjectList objects;            // what is written, in list order
+    bool perPart = false;               // each object to a file named after its part (OBJ, PLY, STL)
+    bool text = false;                  // the ASCII form of the format, else its binary form
+    bool faces = false;                 // STEP: every face a shape of its own
+    vtkRenderWindow* window = nullptr;  // X3D: the scene it exports
     const PointTextOptions* pointText = nullptr;  // the point text file's options
     std::vector<wxString>* written = nullptr;     // the mesh writers add the files they made
 };
 
 struct WriterFormat {
-    const char* key = "";                   // the row's name, for tests and diagnostics
-    const char* label = "";                 // the format's name in the dialogs' notes ("STL")
-    std::vector<const char*> extensions;    // lower case
-    const char* writerName = "";            // the writer's function name
+    const char* key = "";                 // the row's name, for tests and diagnostics
+    const char* label = "";               // the format's name in the dialogs' notes ("STL")
+    std::vector<const char*> extensions;  // lower case
+    const char* writerName = "";          // the writer's function name
     bool (*write)(const WriteRequest& request) = nullptr;
     // The files the write would make or replace, in the order it writes them.
     std::vector<wxString> (*files)(const WriteRequest& request) = nullptr;
-    unsigned commands = 0;                  // the SaveCommand bits of the commands that offer it
-    bool perPartFiles = false;              // several objects go to a file each, named after the part
-    unsigned textBoxIn = 0;                 // the commands whose "Save as Text" box sets the text flag
-    bool fixedText = false;                 // the text flag where the box does not set it
-    bool fallback = false;                  // takes every extension no other row of its commands takes
+    unsigned commands = 0;      // the SaveCommand bits of the commands that offer it
+    bool perPartFiles = false;  // several objects go to a file each, named after the part
+    unsigned textBoxIn = 0;     // the commands whose "Save as Text" box sets the text flag
+    bool fixedText = false;     // the text flag where the box does not set it
+    bool fallback = false;      // takes every extension no other row of its commands takes
 };
 
 // Every row.

@@ -17,7 +17,6 @@
 #include "import/Readers.h"
 #include "scene/SceneData.h"
 
-
 const wxMBConv& FileNameConversion() {
     static const wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
     return conversion;

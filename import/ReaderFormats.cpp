@@ -214,7 +214,8 @@ bool ReaderFormat::Names(const wxString& extension, const wxString& name) const 
 
 bool ReaderFormat::Holds(int kind, const FileOptionsData& options) const {
     return (sceneKind < 0 || kind == sceneKind) && (notSceneKind < 0 || kind != notSceneKind) &&
-           Matches(extendedReader, options.useExtendedReader) && Matches(lithophane, options.createLithophane);
+           Matches(extendedReader, options.useExtendedReader) &&
+           Matches(lithophane, options.createLithophane);
 }
 
 const std::vector<ReaderFormat>& ReaderFormats() {
@@ -222,7 +223,8 @@ const std::vector<ReaderFormat>& ReaderFormats() {
     return formats;
 }
 
-const ReaderFormat* FindReaderFormat(const wxString& fileName, int sceneKind, const FileOptionsData& options) {
+const ReaderFormat* FindReaderFormat(const wxString& fileName, int sceneKind,
+                                     const FileOptionsData& options) {
     const wxFileName file(fileName);
     const wxString extension = file.GetExt().Lower(), name = file.GetName().Lower();
     for (const ReaderFormat& format : ReaderFormats())

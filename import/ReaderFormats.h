@@ -24,23 +24,23 @@ enum class ReaderRefusal {
 struct ReaderFormat {
     enum class When { Any, Set, Clear };
 
-    const char* key = "";                    // the row's name, for tests and diagnostics
-    std::vector<const char*> extensions;     // lower case; empty for a row that goes by the name
-    const char* namePrefix = nullptr;        // the lower-cased name without extension begins with it
-    int sceneKind = -1;                      // the scene kind it needs: -1 any, else only that kind
-    int notSceneKind = -1;                   // the scene kind it does not take: -1 none
-    When extendedReader = When::Any;         // options.useExtendedReader
-    When lithophane = When::Any;             // options.createLithophane
-    const char* readerName = "";             // the reader's function name; empty for a refusal
-    ReaderFunction reader = nullptr;         // null for a refusal
+    const char* key = "";                 // the row's name, for tests and diagnostics
+    std::vector<const char*> extensions;  // lower case; empty for a row that goes by the name
+    const char* namePrefix = nullptr;     // the lower-cased name without extension begins with it
+    int sceneKind = -1;                   // the scene kind it needs: -1 any, else only that kind
+    int notSceneKind = -1;                // the scene kind it does not take: -1 none
+    When extendedReader = When::Any;      // options.useExtendedReader
+    When lithophane = When::Any;          // options.createLithophane
+    const char* readerName = "";          // the reader's function name; empty for a refusal
+    ReaderFunction reader = nullptr;      // null for a refusal
     ReaderRefusal refusal = ReaderRefusal::None;
-    bool usesRequestProfile = false;         // typed by the profile handed to the load, else the scene's
-    bool feWithResults = false;              // a finite-element mesh whose ".out" companion supplies the steps
-    bool image = false;                      // a 2-D image: an image request with its own options dialog
-    bool inAllDataEntry = false;             // offered by the first entry of the Open dialog's filter
-    const char* kindText = nullptr;          // stamped on the objects; null: the file's lower-cased extension
-    const char* filterLabel = nullptr;       // the label of the Open dialog's entry that offers it
-    std::vector<const char*> fuzzTargets;    // the fuzz targets that run its reader
+    bool usesRequestProfile = false;       // typed by the profile handed to the load, else the scene's
+    bool feWithResults = false;            // a finite-element mesh whose ".out" companion supplies the steps
+    bool image = false;                    // a 2-D image: an image request with its own options dialog
+    bool inAllDataEntry = false;           // offered by the first entry of the Open dialog's filter
+    const char* kindText = nullptr;        // stamped on the objects; null: the file's lower-cased extension
+    const char* filterLabel = nullptr;     // the label of the Open dialog's entry that offers it
+    std::vector<const char*> fuzzTargets;  // the fuzz targets that run its reader
 
     // Whether the row names the file (by extension or name), whatever the conditions.
     bool Names(const wxString& extension, const wxString& name) const;

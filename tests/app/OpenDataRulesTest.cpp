@@ -160,12 +160,12 @@ TEST(OpenDataRules, DropsAreTakenOnlyWhenEveryFileHasAReader) {
         {{"/d/a.csv", "/d/b.STL"}, true},
         {{"/d/a.csv", "/d/notes.docx"}, false},
         {{"/d/photo.png", "/d/scan.TIFF", "/d/head.dcm", "/d/hill.dem", "/d/readme.txt"}, true},
-        {{"/d/d3plot"}, true},        // LS-DYNA by its name, which has no extension
-        {{"/d/D3PLOT01"}, true},      // a member of the family
-        {{"/d/run.d3plot"}, false},   // no reader takes it: it would only be refused
-        {{"/d/scene.wrl"}, true},     // refused when it opens, with its message
-        {{"/d.csv/readme"}, false},   // the folder's dot is not the file's
-        {{}, true},                   // nothing dropped: taken, nothing opens
+        {{"/d/d3plot"}, true},       // LS-DYNA by its name, which has no extension
+        {{"/d/D3PLOT01"}, true},     // a member of the family
+        {{"/d/run.d3plot"}, false},  // no reader takes it: it would only be refused
+        {{"/d/scene.wrl"}, true},    // refused when it opens, with its message
+        {{"/d.csv/readme"}, false},  // the folder's dot is not the file's
+        {{}, true},                  // nothing dropped: taken, nothing opens
     };
     for (const auto& c : cases) {
         const wxArrayString files = List(c.files);

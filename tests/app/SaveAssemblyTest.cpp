@@ -435,17 +435,17 @@ TEST_F(SaveAssemblyTest, EveryFileTheWriteWouldReplaceIsAskedAboutFirst) {
             ASSERT_EQ(questions.size(), 1u);
             for (const char* name : c.asked)
                 EXPECT_NE(questions[0].Find(wxString::FromUTF8(out + "/" + name)), wxNOT_FOUND) << name;
-            EXPECT_EQ(questions[0].Find(wxString::FromUTF8(out + "/" + c.chosen)) != wxNOT_FOUND,
-                      std::find_if(c.asked.begin(), c.asked.end(), [&](const char* n) {
-                          return std::string(n) == c.chosen;
-                      }) != c.asked.end())
+            EXPECT_EQ(
+                questions[0].Find(wxString::FromUTF8(out + "/" + c.chosen)) != wxNOT_FOUND,
+                std::find_if(c.asked.begin(), c.asked.end(),
+                             [&](const char* n) { return std::string(n) == c.chosen; }) != c.asked.end())
                 << "the chosen name is asked about only when it is written";
         }
         for (const char* name : c.there) {
             const bool replaced = ReadFileBytes(out + "/" + name) != "keep";
-            const bool asked = std::find_if(c.asked.begin(), c.asked.end(),
-                                            [&](const char* n) { return std::string(n) == name; }) !=
-                               c.asked.end();
+            const bool asked = std::find_if(c.asked.begin(), c.asked.end(), [&](const char* n) {
+                                   return std::string(n) == name;
+                               }) != c.asked.end();
             EXPECT_EQ(replaced, asked && c.yes) << name;
         }
     }

@@ -90,7 +90,8 @@ TEST(OpenFileControlsTest, TheNoteCountsThePartsThatGoToFilesOfTheirOwn) {
     EXPECT_EQ(OpenFileControls::NoteText(3),
               "OBJ, PLY, STL: each of the 3 parts goes to a file of its own, named after the part. "
               "\"Save as Text\" applies to STL, VTK, VTP; PLY is always written binary.");
-    EXPECT_TRUE(OpenFileControls::NoteText(1).StartsWith("OBJ, PLY, STL: one part, written to the chosen file."));
+    EXPECT_TRUE(
+        OpenFileControls::NoteText(1).StartsWith("OBJ, PLY, STL: one part, written to the chosen file."));
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
     {

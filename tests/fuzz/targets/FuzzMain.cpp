@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zeblin::fuzz::RunMeshKernelInThisProcess();
     target = name ? zeblin::fuzz::FindFuzzTarget(name) : nullptr;
     if (!target) {
-        std::fprintf(stderr, "unknown fuzz target '%s' (ZEBLIN_FUZZ_TARGET=list names them)\n", name ? name : "");
+        std::fprintf(stderr, "unknown fuzz target '%s' (ZEBLIN_FUZZ_TARGET=list names them)\n",
+                     name ? name : "");
         std::abort();
     }
     return 0;
