@@ -667,8 +667,9 @@ TEST_F(SaveAssemblyTest, TheBoxesOfTheRealFileChooserAreShownLabelledAndReachabl
                   100);
         for (wxCheckBox* box : boxesOf(controls)) {
             click(box);
-            if (box == controls->selectedOnlyCheckBox)
+            if (box == controls->selectedOnlyCheckBox) {
                 EXPECT_EQ(NoteLabel(note), OpenFileControls::NoteText(1)) << "Box1 alone is selected";
+            }
         }
         mnemonic(dialog, controls->textCheckBox, "alt+t");
         mnemonic(dialog, controls->selectedOnlyCheckBox, "alt+o");

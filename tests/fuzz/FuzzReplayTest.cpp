@@ -111,8 +111,9 @@ TEST(FuzzReplay, EveryInputFolderBelongsToATarget) {
 TEST(FuzzReplay, TheTargetsAreThoseTheReadersTableNames) {
     std::vector<std::string> expected;
     for (const ReaderFormat& format : ReaderFormats()) {
-        if (format.reader)
+        if (format.reader) {
             EXPECT_FALSE(format.fuzzTargets.empty()) << format.key << " is fuzzed by no target";
+        }
     }
     for (const char* name : ReaderFuzzTargetNames()) expected.push_back(name);
     for (const char* name : zeblin::fuzz::OtherFuzzTargetNames()) expected.push_back(name);
