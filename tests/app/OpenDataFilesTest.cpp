@@ -484,13 +484,13 @@ TEST(OpenDataFiles, FilesDraggedFromAnotherProgramOpenWhenDroppedInTheRealWindow
             << "the drag source did not come up";
         PumpFor(300);
         const wxRect from = ScreenRectOfWindow(source);
-        const std::string start = std::to_string(from.x + from.width / 2) + " " +
-                                  std::to_string(from.y + from.height / 2);
+        const std::string start =
+            std::to_string(from.x + from.width / 2) + " " + std::to_string(from.y + from.height / 2);
         const std::string moved = std::to_string(from.x + from.width / 2 + 12) + " " +
                                   std::to_string(from.y + from.height / 2 + 12);
         const wxRect onto = f.frame->notebook->GetScreenRect();
-        const std::string over = std::to_string(onto.x + onto.width / 2) + " " +
-                                 std::to_string(onto.y + onto.height / 2);
+        const std::string over =
+            std::to_string(onto.x + onto.width / 2) + " " + std::to_string(onto.y + onto.height / 2);
         const std::string near = std::to_string(onto.x + onto.width / 2 + 10) + " " +
                                  std::to_string(onto.y + onto.height / 2 + 10);
         // Pressed, moved a little (the drag starts), carried over the window and let go there.
@@ -507,7 +507,8 @@ TEST(OpenDataFiles, FilesDraggedFromAnotherProgramOpenWhenDroppedInTheRealWindow
             << "the drag did not end";
         if (d.taken) {
             EXPECT_EQ(ended, "copy\n");
-            EXPECT_TRUE(PumpUntil([&] { return f.Pages() == pages + 1; }, 10000)) << "the drop opened nothing";
+            EXPECT_TRUE(PumpUntil([&] { return f.Pages() == pages + 1; }, 10000))
+                << "the drop opened nothing";
             ASSERT_EQ(f.shown.size(), 1u);
             EXPECT_EQ(f.shown[0]->GetTitle(), "Image Processing Options");
             ScenePanel* page = f.frame->GetCurrentPage();

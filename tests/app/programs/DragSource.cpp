@@ -16,12 +16,18 @@ namespace {
 
 const char* ResultName(wxDragResult result) {
     switch (result) {
-        case wxDragCopy: return "copy";
-        case wxDragMove: return "move";
-        case wxDragLink: return "link";
-        case wxDragNone: return "none";
-        case wxDragCancel: return "cancel";
-        default: return "error";
+        case wxDragCopy:
+            return "copy";
+        case wxDragMove:
+            return "move";
+        case wxDragLink:
+            return "link";
+        case wxDragNone:
+            return "none";
+        case wxDragCancel:
+            return "cancel";
+        default:
+            return "error";
     }
 }
 
@@ -57,7 +63,8 @@ class SourceApp : public wxApp {
         }
         wxArrayString files;
         for (int i = 3; i < argc; ++i) files.Add(argv[i]);
-        auto* frame = new SourceFrame(wxPoint(std::atoi(argv[1].utf8_str()), std::atoi(argv[2].utf8_str())), files);
+        auto* frame =
+            new SourceFrame(wxPoint(std::atoi(argv[1].utf8_str()), std::atoi(argv[2].utf8_str())), files);
         frame->Show();
         return true;
     }
