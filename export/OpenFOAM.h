@@ -43,9 +43,12 @@ class OpenFOAM {
     // control character, a quote, "/", ";" or a brace) is written as "_".
     static wxString CaseName(const wxString& partName);
     // The parts can go into a case: every name is usable after CaseName (not empty, "." or "..") and
-    // no two case names are equal ignoring case. Logs one YELLOW line for every part whose case name
-    // differs from its name. False after an error box naming the first part that fails.
+    // no two case names are equal ignoring case. False after an error box naming the first part that
+    // fails.
     static bool CheckPartNames(const PartList& parts, wxWindow* parent);
+    // One YELLOW line for every part whose case name differs from its name: for the case that is being
+    // written, so not before its folder is chosen.
+    static void LogRenamedParts(const PartList& parts);
     // Every part's refinement levels read (ReadSurfaceLevels, ReadVolumeLevels); false after an error
     // box naming the first part and property that do not.
     static bool CheckRefinementLevels(const PartList& parts, wxWindow* parent);

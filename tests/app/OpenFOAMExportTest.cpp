@@ -133,22 +133,24 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
     const struct {
         const char* name;
         const char* answer;
-        const char* partName;  // null: as opened; else the names of both parts
+        const char* partName;  // null: as opened; else the first part's name
+        bool collide;          // the second part's name then becomes the first's case name
         bool throwing;
         int asked;
         const char* error;
     } cases[] = {
-        {"folder dialog cancelled", "", nullptr, false, 1, nullptr},
-        {"names that become one in the case", "case", "Part 1", false, 0,
+        // A part that would be renamed in the case is not named either.
+        {"folder dialog cancelled", "", "Part 1", false, false, 1, nullptr},
+        {"names that become one in the case", "case", "Part 1", true, false, 0,
          "The part names 'Part 1' and 'part_1' are both written as 'part_1' in an OpenFOAM case"},
-        {"an exception while writing", "case", nullptr, true, 1, "Export failed: log broke."},
+        {"an exception while writing", "case", nullptr, false, true, 1, "Export failed: log broke."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppBase::SetExportFolder(before);
         const wxString original = scene->objects[0]->partName, second = scene->objects[1]->partName;
-        if (c.partName) {
-            scene->objects[0]->partName = c.partName;
+        if (c.partName) scene->objects[0]->partName = c.partName;
+        if (c.collide) {
             scene->objects[1]->partName = wxString(c.partName).Lower();
             scene->objects[1]->partName.Replace(" ", "_");
         }
@@ -165,6 +167,9 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
         scene->objects[1]->partName = second;
         EXPECT_EQ(answer.asked, c.asked);
         EXPECT_EQ(AppBase::GetExportFolder(), before);
+        if (!c.throwing) {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
         for (const wxString& line : lines) EXPECT_FALSE(line.StartsWith("Created")) << line;
         ASSERT_EQ(messages.Messages().size(), c.error ? 1u : 0u);
         if (c.error) {

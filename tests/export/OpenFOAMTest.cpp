@@ -793,14 +793,15 @@ TEST_F(OpenFOAMTest, NamesOpenFOAMCannotReadAreWrittenWithUnderscoresAndOnlyColl
         MessageRecorder messages;
         LogRecorder log;
         EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr);
+        EXPECT_TRUE(log.Lines().empty()) << "renamed parts are named once the case is written";
         if (c.refused) {
             ASSERT_EQ(messages.Messages().size(), 1u);
             EXPECT_TRUE(messages.Messages()[0].text.StartsWith(wxString::FromUTF8(c.refused)))
                 << messages.Messages()[0].text;
-            EXPECT_TRUE(log.Lines().empty()) << "a refused export renames nothing";
             continue;
         }
         EXPECT_TRUE(messages.Messages().empty());
+        OpenFOAM::LogRenamedParts(fixture.parts);
         // One yellow line for every part whose name changes.
         std::vector<wxString> expected;
         for (size_t i = 0; i < c.names.size(); ++i) {
