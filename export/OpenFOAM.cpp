@@ -214,7 +214,7 @@ bool OpenFOAM::WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const do
     OpenProgress(parent);
     return WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
            WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
-           WriteSurfaceFeaturesDicts(systemFolder) && WriteSchemesAndSolution(systemFolder) &&
+           WriteSurfaceFeaturesDicts(systemFolder) && WriteSolverSettings(constantFolder, systemFolder) &&
            WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
 }
 

@@ -119,7 +119,10 @@ TEST_F(OpenFOAMExportTest, WritesTheCaseIntoTheChosenFolderAndRemembersIt) {
     EXPECT_NE(field.find("    " + first.utf8_string() + " {\n        type noSlip;\n    }\n"),
               std::string::npos)
         << field;
-    EXPECT_EQ(field.find("    " + second.utf8_string() + " {"), std::string::npos) << field;
+    // A part without a condition for the field still has its patch's entry, as the solver needs.
+    EXPECT_NE(field.find("    " + second.utf8_string() + " {\n        type zeroGradient;\n    }\n"),
+              std::string::npos)
+        << field;
     EXPECT_EQ(AppBase::GetExportFolder().utf8_string(), caseFolder);
     std::vector<wxString> lines;
     for (const auto& line : log.Lines()) lines.push_back(line.text);
