@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <wx/dirdlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
 #include "FrameTestSupport.h"
+#include "RealWindowInput.h"
 #include "base/FolderPathPrompt.h"
 #include "base/LogMessages.h"
 #include "export/EditPartPropertiesDialog.h"
@@ -215,6 +217,53 @@ TEST_F(OpenFOAMExportTest, UnreadableLevelsStopBeforeTheFolderAndRenamedPartsAre
     EXPECT_TRUE(Exists(caseFolder + "/constant/triSurface/Wing_1.stl"));
     EXPECT_NE(ReadFileBytes(caseFolder + "/system/snappyHexMeshDict").find("            level (1 2);\n"),
               std::string::npos);
+}
+
+// GTK's folder dialog, shown for real: a folder typed into its location field under a folder that does
+// not exist is refused with a message before anything is written (the chooser hands it back without
+// making it; the toolkit's change into it failed with a box of its own, and the case went into a new
+// tree of folders); an existing one typed takes the case and becomes the working folder.
+TEST_F(OpenFOAMExportTest, AFolderTypedThatDoesNotExistIsRefusedInTheRealWindow) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    const wxString title = "Save Analysis Export Data";
+    auto typeFolder = [&](const std::string& path) {
+        wxTheApp->CallAfter([&, path] {
+            EXPECT_TRUE(PumpUntil([&] { return !WindowTitled(title).empty(); }, 20000)) << "no folder dialog";
+            PumpFor(500);  // the chooser settles
+            FocusTopLevel(title);
+            EXPECT_TRUE(XdotoolHere("key --clearmodifiers ctrl+l"));
+            // Slowly: the location field completes the names typed, and a fast typist overtakes it.
+            EXPECT_TRUE(XdotoolHere("type --delay 100 '" + path + "'"));
+            PumpFor(300);
+            EXPECT_TRUE(XdotoolHere("key --clearmodifiers Return"));
+            if (!PumpUntil([&] { return WindowTitled(title).empty(); }, 5000)) {
+                ADD_FAILURE() << "the folder dialog stayed open";
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* chooser = dynamic_cast<wxDirDialog*>(window)) chooser->EndModal(wxID_CANCEL);
+            }
+        });
+        Export();
+        RunPending();
+    };
+    const wxString workingBefore = wxGetCwd();
+    const std::string missing = dir.File("missing/case");
+    {
+        MessageRecorder messages;
+        LogRecorder log;
+        typeFolder(missing + "/");
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text,
+                  wxString::Format("The folder '%s' does not exist.", wxString::FromUTF8(missing)));
+        EXPECT_FALSE(Exists(missing));
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(wxGetCwd(), workingBefore);
+    }
+    MessageRecorder messages;
+    typeFolder(caseFolder);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(Exists(caseFolder + "/system/controlDict"));
+    EXPECT_EQ(wxGetCwd().utf8_string(), caseFolder);
+    wxSetWorkingDirectory(workingBefore);
 }
 
 }  // namespace
