@@ -210,9 +210,10 @@ TEST_F(SampleTemplatesTest, TheOpenFOAMSamplesPropertiesGiveTheCaseTheyDescribe)
         SCOPED_TRACE(c.name);
         // Each case on fresh part dialogs, without the values the one before saved.
         scene->ResetPartProperties();
-        ASSERT_TRUE(wxFileName::Rmdir(wxString::FromUTF8(platform::DataFolder() + "/SampleOpenFOAM"),
-                                      wxPATH_RMDIR_RECURSIVE) ||
-                    &c == &cases[0]);
+        const wxString saved = wxString::FromUTF8(platform::DataFolder() + "/SampleOpenFOAM");
+        if (wxDirExists(saved)) {
+            ASSERT_TRUE(wxFileName::Rmdir(saved, wxPATH_RMDIR_RECURSIVE));
+        }
         TempDir caseDir;
         previousFolder = SetFolderPathPrompt(
             [&](wxWindow*, const wxString&, const wxString&) { return wxString::FromUTF8(caseDir.Path()); });

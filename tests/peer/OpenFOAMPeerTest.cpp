@@ -98,6 +98,17 @@ void ExpectParsed(const std::string& caseDir, const std::vector<std::string>& fi
     }
 }
 
+// A case without regions holds these dictionaries, and foamDictionary reads each.
+void ExpectSingleRegionCase(const std::string& caseDir) {
+    const std::vector<std::string> files = Dictionaries(caseDir);
+    EXPECT_EQ(files, (std::vector<std::string>{"0/U", "0/p", "constant/transportProperties",
+                                               "constant/turbulenceProperties", "system/blockMeshDict",
+                                               "system/controlDict", "system/fvSchemes", "system/fvSolution",
+                                               "system/snappyHexMeshDict", "system/surfaceFeatureExtractDict",
+                                               "system/surfaceFeaturesDict"}));
+    ExpectParsed(caseDir, files);
+}
+
 // The total cell volume checkMesh reports; -1 when it says none.
 double TotalVolume(const std::string& checkMeshOutput) {
     std::smatch match;
@@ -172,13 +183,7 @@ class OpenFOAMPeer : public ::testing::Test {
 TEST_F(OpenFOAMPeer, MeshesTheSingleRegionCaseAsWritten) {
     WriteCase(false);
     const std::string root = caseDir.Path();
-    const std::vector<std::string> files = Dictionaries(root);
-    EXPECT_EQ(files, (std::vector<std::string>{"0/U", "0/p", "constant/transportProperties",
-                                               "constant/turbulenceProperties", "system/blockMeshDict",
-                                               "system/controlDict", "system/fvSchemes", "system/fvSolution",
-                                               "system/snappyHexMeshDict", "system/surfaceFeatureExtractDict",
-                                               "system/surfaceFeaturesDict"}));
-    ExpectParsed(root, files);
+    ExpectSingleRegionCase(root);
 
     for (const char* name : {"water", "outer_wall"}) {
         const FoamRun run = Foam(root, std::string("surfaceCheck constant/triSurface/") + name + ".stl");
@@ -361,13 +366,7 @@ TEST_F(OpenFOAMExportPeer, FreeCadsChannelWithTheSampleTemplateMeshesAndSolvesAs
 
     // The case as written, every dictionary read by OpenFOAM before any tool runs.
     const std::string root = caseDir.Path();
-    const std::vector<std::string> files = Dictionaries(root);
-    EXPECT_EQ(files, (std::vector<std::string>{"0/U", "0/p", "constant/transportProperties",
-                                               "constant/turbulenceProperties", "system/blockMeshDict",
-                                               "system/controlDict", "system/fvSchemes", "system/fvSolution",
-                                               "system/snappyHexMeshDict", "system/surfaceFeatureExtractDict",
-                                               "system/surfaceFeaturesDict"}));
-    ExpectParsed(root, files);
+    ExpectSingleRegionCase(root);
 
     FoamRun run = Foam(root, "blockMesh && surfaceFeatureExtract && snappyHexMesh -overwrite && checkMesh");
     ASSERT_EQ(run.status, 0) << run.Tail();
