@@ -61,10 +61,12 @@ struct Range {
     bool quoted;  // a field in double quotes: [b, e) is the text between them, doubled quotes kept
 };
 
-// The quote that closes the quoted text opened at q, skipping doubled quotes; null when the line [q, e)
-// ends (or holds a NUL) first, and the opening quote is then an ordinary character.
-const char* ClosingQuote(const char* q, const char* e) {
-    for (const char* p = q + 1; p < e && *p != '\0'; ++p) {
+// The quote that closes the quoted text opened at q, skipping doubled quotes; null when [q, e) ends
+// (or holds a NUL) first, and the opening quote is then an ordinary character. stop, when given, is
+// set to where a failed search ended: e or the NUL.
+const char* ClosingQuote(const char* q, const char* e, const char** stop = nullptr) {
+    const char* p = q + 1;
+    for (; p < e && *p != '\0'; ++p) {
         if (*p != '"') continue;
         if (p + 1 < e && p[1] == '"') {
             ++p;
@@ -72,6 +74,7 @@ const char* ClosingQuote(const char* q, const char* e) {
         }
         return p;
     }
+    if (stop) *stop = p < e ? p : e;
     return nullptr;
 }
 
@@ -132,25 +135,6 @@ bool OpensField(const char* b, const char* q, char delimiter) {
     return r == b || r[-1] == delimiter || (r < q && IsBlank(delimiter));
 }
 
-// The quote that closes the quoted text opened at q, looking past line ends up to e; null when e or a
-// NUL comes first, with *stop set to where the search ended.
-const char* ClosingQuoteAcrossLines(const char* q, const char* e, const char** stop) {
-    for (const char* p = q + 1; p < e; ++p) {
-        if (*p == '\0') {
-            *stop = p;
-            return nullptr;
-        }
-        if (*p != '"') continue;
-        if (p + 1 < e && p[1] == '"') {
-            ++p;
-            continue;
-        }
-        return p;
-    }
-    *stop = e;
-    return nullptr;
-}
-
 // The next record from p (p < e) in a block of whole lines [p, e): one line, unless a field in double
 // quotes holds line feeds (RFC 4180): such a field joins the lines up to its closing quote when only
 // blanks stand between that quote and the next delimiter or line end, as SplitRanges takes a quoted
@@ -171,7 +155,7 @@ const char* NextRecord(const char* p, const char* e, char delimiter, const char*
         const char* from = q + 1;
         if (OpensField(p, q, delimiter)) {
             const char* stop = nullptr;
-            if (const char* close = ClosingQuoteAcrossLines(q, e, &stop)) {
+            if (const char* close = ClosingQuote(q, e, &stop)) {
                 const char* after = close + 1;
                 while (after < e && *after != delimiter && IsBlank(*after)) ++after;
                 if (after >= e || *after == delimiter || *after == '\n' || *after == '\0') {
