@@ -446,7 +446,8 @@ TEST(DelimitedText, TextColumnsAreLeftOut) {
         EXPECT_EQ(out.errorLines, c.errorLines);
         for (const auto& column : out.result.columns) {
             if (column.coordinate >= 0) continue;
-            EXPECT_EQ(static_cast<size_t>(column.array->GetNumberOfValues()), out.points.size()) << column.name;
+            EXPECT_EQ(static_cast<size_t>(column.array->GetNumberOfValues()), out.points.size())
+                << column.name;
         }
     }
     // The object's fields are the columns that stay.
