@@ -14,6 +14,10 @@
 #include <string>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkIdTypeArray.h>
@@ -135,6 +139,23 @@ bool OpensField(const char* b, const char* q, char delimiter) {
     return r == b || r[-1] == delimiter || (r < q && IsBlank(delimiter));
 }
 
+// Whether [b, e) holds an odd number of double quotes, sixteen bytes at a time where the processor
+// allows: this runs over every line with a quote, on the one thread that finds the records.
+bool OddQuoteCount(const char* b, const char* e) {
+    const char* p = b;
+    bool odd = false;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    unsigned marks = 0;
+    for (; e - p >= 16; p += 16)
+        marks ^= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), quote)));
+    odd = __builtin_parity(marks);
+#endif
+    for (; p < e; ++p) odd ^= *p == '"';
+    return odd;
+}
+
 // The next record from p (p < e) in a block of whole lines [p, e): one line, unless a field in double
 // quotes holds line feeds (RFC 4180): such a field joins the lines up to its closing quote when only
 // blanks stand between that quote and the next delimiter or line end, as SplitRanges takes a quoted
@@ -151,6 +172,10 @@ const char* NextRecord(const char* p, const char* e, char delimiter, const char*
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
     const char* lineEnd = nl ? nl : e;
     const char* q = static_cast<const char*>(std::memchr(p, '"', lineEnd - p));
+    // Closed quoted fields hold an even number of quotes, so a line with an even number holds no
+    // open one, unless another field has an odd number of quotes inside its text: such a rare line is
+    // not joined, and lines quoted throughout cost one count.
+    if (q && !OddQuoteCount(q, lineEnd)) q = nullptr;
     while (q) {
         const char* from = q + 1;
         if (OpensField(p, q, delimiter)) {
@@ -266,8 +291,8 @@ bool IsReal(Kind kind) {
 }
 
 // Stores one value; true when it counts as an error. A missing real is NaN, as the text "NaN" reads.
-bool StoreValue(const ParseColumn& col, const Range& f, size_t index, float* xyz, void* out,
-                vtkStringArray* strings) {
+[[gnu::always_inline]] inline bool StoreValue(const ParseColumn& col, const Range& f, size_t index,
+                                              float* xyz, void* out, vtkStringArray* strings) {
     if (col.skip || col.kind == Kind::Id) return false;
     if (IsReal(col.kind) && IsMissing(f)) {
         if (col.kind == Kind::Double)
