@@ -14,6 +14,10 @@
 #include <string>
 #include <thread>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <vtkCellArray.h>
 #include <vtkDoubleArray.h>
 #include <vtkIdTypeArray.h>
@@ -32,6 +36,7 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
+#include "base/LogMessages.h"
 #include "import/PointReadProgress.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
@@ -51,6 +56,8 @@ constexpr int kMaxHeaderFields = 1024;
 constexpr int64_t kErrorLimit = 100;
 constexpr int64_t kEstimateSlack = 100000;
 constexpr size_t kLinesPerThreadMin = 16384;
+// The data rows that tell whether a column holds text.
+constexpr int kJudgedRows = 100;
 
 struct Range {
     const char* b;
@@ -58,10 +65,12 @@ struct Range {
     bool quoted;  // a field in double quotes: [b, e) is the text between them, doubled quotes kept
 };
 
-// The quote that closes the quoted text opened at q, skipping doubled quotes; null when the line [q, e)
-// ends (or holds a NUL) first, and the opening quote is then an ordinary character.
-const char* ClosingQuote(const char* q, const char* e) {
-    for (const char* p = q + 1; p < e && *p != '\0'; ++p) {
+// The quote that closes the quoted text opened at q, skipping doubled quotes; null when [q, e) ends
+// (or holds a NUL) first, and the opening quote is then an ordinary character. stop, when given, is
+// set to where a failed search ended: e or the NUL.
+const char* ClosingQuote(const char* q, const char* e, const char** stop = nullptr) {
+    const char* p = q + 1;
+    for (; p < e && *p != '\0'; ++p) {
         if (*p != '"') continue;
         if (p + 1 < e && p[1] == '"') {
             ++p;
@@ -69,6 +78,7 @@ const char* ClosingQuote(const char* q, const char* e) {
         }
         return p;
     }
+    if (stop) *stop = p < e ? p : e;
     return nullptr;
 }
 
@@ -92,13 +102,20 @@ const char* ClosingQuote(const char* q, const char* e) {
     return p;
 }
 
-// The splitting rule of SplitFields over a line [b, e) that excludes its line feed.
-int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int max) {
+// The splitting rule of SplitFields over a line [b, e) that excludes its line feed. trailingEmpty: a
+// comma or semicolon that ends the line is followed by one more, empty, field (the last cell of a row
+// left empty), where SplitFields stops.
+int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int max,
+                bool trailingEmpty = false) {
     int n = 0;
     const char* p = b;
+    bool afterDelimiter = false;
     while (n < max) {
         while (p < e && IsBlank(*p)) ++p;
-        if (p >= e || *p == '\0') break;
+        if (p >= e || *p == '\0') {
+            if (afterDelimiter && trailingEmpty && !IsBlank(delimiter)) out[n++] = {p, p, false};
+            break;
+        }
         const char* s = p;
         if (*p == '"') {
             p = QuotedField(s, e, delimiter, out[n++]);
@@ -108,23 +125,99 @@ int SplitRanges(const char* b, const char* e, char delimiter, Range* out, int ma
         }
         if (p >= e || *p == '\0') break;
         ++p;
+        afterDelimiter = true;
     }
     return n;
 }
 
-// Tab, else comma, else semicolon, else space; what stands in double quotes at the start of a field
-// (after white space or one of the delimiters) is not looked at.
-char DetectDelimiterIn(const char* b, const char* e) {
+// Whether the quote at q, in the record that starts at b, opens a field: only blanks stand between it
+// and the start of the record or a delimiter (or, with a blank delimiter, a blank ends the field
+// before it).
+bool OpensField(const char* b, const char* q, char delimiter) {
+    const char* r = q;
+    while (r > b && IsBlank(r[-1])) --r;
+    return r == b || r[-1] == delimiter || (r < q && IsBlank(delimiter));
+}
+
+// Whether [b, e) holds an odd number of double quotes, sixteen bytes at a time where the processor
+// allows: this runs over every line with a quote, on the one thread that finds the records.
+bool OddQuoteCount(const char* b, const char* e) {
+    const char* p = b;
+    bool odd = false;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    unsigned marks = 0;
+    for (; e - p >= 16; p += 16)
+        marks ^= static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), quote)));
+    odd = __builtin_parity(marks);
+#endif
+    for (; p < e; ++p) odd ^= *p == '"';
+    return odd;
+}
+
+// The next record from p (p < e) in a block of whole lines [p, e): one line, unless a field in double
+// quotes holds line feeds (RFC 4180): such a field joins the lines up to its closing quote when only
+// blanks stand between that quote and the next delimiter or line end, as SplitRanges takes a quoted
+// field. Returns where the following record starts; [p, *contentEnd) is the record without its final
+// line feed and a carriage return before it; *lineFeeds counts the line feeds inside it. *open tells
+// that a quote of the record was still open at e, so that more of the file may close it.
+// A search for a closing quote that fails passes only quote runs of even length, which every later
+// quote that opens a field in that stretch closes at once: a block is searched about once however
+// many stray quotes it holds.
+const char* NextRecord(const char* p, const char* e, char delimiter, const char** contentEnd,
+                       int64_t* lineFeeds, bool* open) {
+    *lineFeeds = 0;
+    *open = false;
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', e - p));
+    const char* lineEnd = nl ? nl : e;
+    const char* q = static_cast<const char*>(std::memchr(p, '"', lineEnd - p));
+    // Closed quoted fields hold an even number of quotes, so a line with an even number holds no
+    // open one, unless another field has an odd number of quotes inside its text: such a rare line is
+    // not joined, and lines quoted throughout cost one count.
+    if (q && !OddQuoteCount(q, lineEnd)) q = nullptr;
+    while (q) {
+        const char* from = q + 1;
+        if (OpensField(p, q, delimiter)) {
+            const char* stop = nullptr;
+            if (const char* close = ClosingQuote(q, e, &stop)) {
+                const char* after = close + 1;
+                while (after < e && *after != delimiter && IsBlank(*after)) ++after;
+                if (after >= e || *after == delimiter || *after == '\n' || *after == '\0') {
+                    if (close > lineEnd) {
+                        for (const char* f = lineEnd; f && f < close;
+                             f = static_cast<const char*>(std::memchr(f + 1, '\n', close - f - 1)))
+                            ++*lineFeeds;
+                        nl = static_cast<const char*>(std::memchr(close, '\n', e - close));
+                        lineEnd = nl ? nl : e;
+                    }
+                    from = close + 1;
+                }
+            } else if (stop == e && lineEnd < e) {
+                *open = true;
+            }
+        }
+        q = from < lineEnd ? static_cast<const char*>(std::memchr(from, '"', lineEnd - from)) : nullptr;
+    }
+    const char* end = lineEnd;
+    if (nl && end > p && end[-1] == '\r') --end;
+    *contentEnd = end;
+    return nl ? nl + 1 : e;
+}
+
+constexpr unsigned kTab = 1, kComma = 2, kSemicolon = 4;
+
+// Which of tab, comma and semicolon the line holds; what stands in double quotes at the start of a
+// field (after white space or one of the delimiters) is not looked at.
+unsigned DelimitersIn(const char* b, const char* e) {
     const char* end = static_cast<const char*>(std::memchr(b, '\0', e - b));
     if (!end) end = e;
     size_t n = end - b;
-    if (!std::memchr(b, '"', n)) {
-        if (std::memchr(b, '\t', n)) return '\t';
-        if (std::memchr(b, ',', n)) return ',';
-        if (std::memchr(b, ';', n)) return ';';
-        return ' ';
-    }
-    bool tab = false, comma = false, semicolon = false, fieldStart = true;
+    if (!std::memchr(b, '"', n))
+        return (std::memchr(b, '\t', n) ? kTab : 0) | (std::memchr(b, ',', n) ? kComma : 0) |
+               (std::memchr(b, ';', n) ? kSemicolon : 0);
+    unsigned found = 0;
+    bool fieldStart = true;
     for (const char* p = b; p < end; ++p) {
         if (fieldStart && *p == '"') {
             if (const char* close = ClosingQuote(p, end)) {
@@ -133,12 +226,19 @@ char DetectDelimiterIn(const char* b, const char* e) {
                 continue;
             }
         }
-        tab |= *p == '\t';
-        comma |= *p == ',';
-        semicolon |= *p == ';';
+        found |= *p == '\t' ? kTab : *p == ',' ? kComma : *p == ';' ? kSemicolon : 0;
         fieldStart = *p == ',' || *p == ';' || IsBlank(*p);
     }
-    return tab ? '\t' : comma ? ',' : semicolon ? ';' : ' ';
+    return found;
+}
+
+// Tab, else comma, else semicolon of the set; else space.
+char FirstDelimiterOf(unsigned set) {
+    return set & kTab ? '\t' : set & kComma ? ',' : set & kSemicolon ? ';' : ' ';
+}
+
+char DetectDelimiterIn(const char* b, const char* e) {
+    return FirstDelimiterOf(DelimitersIn(b, e));
 }
 
 wxString FromFileBytes(const std::string& bytes) {
@@ -147,16 +247,25 @@ wxString FromFileBytes(const std::string& bytes) {
     return s;
 }
 
+// A value as a message quotes it: at most 40 bytes, cut before a UTF-8 sequence.
+wxString Excerpt(const std::string& text) {
+    if (text.size() <= 40) return FromFileBytes(text);
+    size_t cut = 40;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return FromFileBytes(text.substr(0, cut)) + "...";
+}
+
 // A column as the parser sees it.
 struct ParseColumn {
     Kind kind;
-    int result;  // index in DelimitedTextResult::columns
+    int result;         // index in DelimitedTextResult::columns
+    bool skip = false;  // a column of text that is left out
 };
 
 struct KeptLine {
     const char* b;
     const char* e;
-    uint64_t number;
+    uint64_t number;  // the line number of the record's first line
 };
 
 // Where the values of one block go: the final arrays, each kept line at its own index (base + its
@@ -167,6 +276,42 @@ struct Destination {
     float* floatPoints = nullptr;
     double* doublePoints = nullptr;
 };
+
+// Only white space: a cell left empty, which in a real column is a missing value (as pandas writes
+// one).
+bool IsMissing(const Range& f) {
+    for (const char* p = f.b; p < f.e; ++p)
+        if (!IsBlank(*p)) return false;
+    return true;
+}
+
+bool IsReal(Kind kind) {
+    return kind == Kind::X || kind == Kind::Y || kind == Kind::Z || kind == Kind::Float ||
+           kind == Kind::Double;
+}
+
+// Stores one value; true when it counts as an error. A missing real is NaN, as the text "NaN" reads.
+[[gnu::always_inline]] inline bool StoreValue(const ParseColumn& col, const Range& f, size_t index,
+                                              float* xyz, void* out, vtkStringArray* strings) {
+    if (col.skip || col.kind == Kind::Id) return false;
+    if (IsReal(col.kind) && IsMissing(f)) {
+        if (col.kind == Kind::Double)
+            static_cast<double*>(out)[index] = std::numeric_limits<double>::quiet_NaN();
+        else if (col.kind == Kind::Float)
+            static_cast<float*>(out)[index] = std::numeric_limits<float>::quiet_NaN();
+        else
+            xyz[static_cast<size_t>(col.kind)] = std::numeric_limits<float>::quiet_NaN();
+        return false;
+    }
+    switch (col.kind) {
+        case Kind::X:
+        case Kind::Y:
+        case Kind::Z:
+            return StoreTextValue(Kind::Float, f.b, f.e, xyz, nullptr, static_cast<size_t>(col.kind));
+        default:
+            return StoreTextValue(col.kind, f.b, f.e, out, strings, index, f.quoted);
+    }
+}
 
 class Parser {
   public:
@@ -181,7 +326,7 @@ class Parser {
         for (size_t i = 0; i < count; ++i) {
             if ((i & 4095) == 4095 && abort.load(std::memory_order_relaxed)) break;
             const KeptLine& line = lines[i];
-            int n = SplitRanges(line.b, line.e, delimiter_, fields.data(), fileFields_);
+            int n = SplitRanges(line.b, line.e, delimiter_, fields.data(), fileFields_, true);
             if (n < fileFields_) {
                 status[i] = 2;
                 continue;
@@ -189,7 +334,8 @@ class Parser {
             const size_t index = first + i;
             bool error = false;
             float xyz[3] = {0.0f, 0.0f, 0.0f};
-            for (int c = 0; c < fileFields_; ++c) error |= ParseValue(c, fields[c], index, xyz, to);
+            for (int c = 0; c < fileFields_; ++c)
+                error |= StoreValue(columns_[c], fields[c], index, xyz, to.values[c], to.strings[c]);
             if (to.floatPoints) {
                 std::memcpy(to.floatPoints + index * 3, xyz, sizeof xyz);
             } else {
@@ -200,36 +346,48 @@ class Parser {
         }
     }
 
-  private:
-    // Stores one value; true when it counts as an error.
-    bool ParseValue(int c, const Range& f, size_t index, float* xyz, const Destination& to) const {
-        const ParseColumn& col = columns_[c];
-        switch (col.kind) {
-            case Kind::X:
-            case Kind::Y:
-            case Kind::Z:
-                return StoreTextValue(Kind::Float, f.b, f.e, xyz, nullptr, static_cast<size_t>(col.kind));
-            case Kind::Id:
-                return false;
-            default:
-                return StoreTextValue(col.kind, f.b, f.e, to.values[c], to.strings[c], index, f.quoted);
+    // What made the line an error line: the number of its fields when it has too few (column -1), else
+    // the first column whose value counts as an error and that value's text.
+    void FirstProblem(const KeptLine& line, int& fieldCount, int& column, std::string& text) const {
+        std::vector<Range> fields(fileFields_);
+        fieldCount = SplitRanges(line.b, line.e, delimiter_, fields.data(), fileFields_, true);
+        column = -1;
+        if (fieldCount < fileFields_) return;
+        for (int c = 0; c < fileFields_; ++c) {
+            // Room for one value of any kind but text, which never counts.
+            alignas(8) unsigned char scratch[8];
+            float xyz[3];
+            if (columns_[c].kind == Kind::String) continue;
+            if (StoreValue(columns_[c], fields[c], 0, xyz, scratch, nullptr)) {
+                column = c;
+                text = FieldText(fields[c].b, fields[c].e, fields[c].quoted);
+                return;
+            }
         }
     }
 
+  private:
     const std::vector<ParseColumn>& columns_;
     int fileFields_;
     char delimiter_;
 };
 
+// The records of a block [b, e), f(record begin, content end, line feeds inside) for each until it
+// returns false; the last record, when it starts at or after deferFrom, stays out when a quote of it
+// is still open at the block's end. Returns where the walk stopped.
 template <class F>
-void ForEachPiece(const char* b, const char* e, F&& f) {
+const char* ForEachRecord(const char* b, const char* e, char delimiter, const char* deferFrom, F&& f) {
     const char* p = b;
     while (p < e) {
         const char* contentEnd;
-        const char* next = NextPiece(p, e, &contentEnd);
-        f(p, contentEnd);
+        int64_t lineFeeds = 0;
+        bool open = false;
+        const char* next = NextRecord(p, e, delimiter, &contentEnd, &lineFeeds, &open);
+        if (open && next == e && p >= deferFrom) return p;
+        if (!f(p, contentEnd, lineFeeds)) return next;
         p = next;
     }
+    return p;
 }
 
 bool IsNumberField(const std::string& field) {
@@ -314,7 +472,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
 
     auto& columns = result.columns;
     uint64_t lineNumber = 0;
-    uint64_t firstDataLine = 1;
+    char delimiter = 0;  // of the data lines, once chosen
 
     auto addColumn = [&](const wxString& name) {
         DelimitedTextColumn col;
@@ -330,11 +488,27 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             reporter.Error(_("First line does not contain field definitions."));
             return false;
         }
-        const char* firstEnd = nullptr;
-        const char* afterFirst = NextPiece(blockBegin, blockEnd, &firstEnd);
+        const char* lineEnd = nullptr;
+        NextPiece(blockBegin, blockEnd, &lineEnd);
+        const char ownDelimiter = DetectDelimiterIn(blockBegin, lineEnd);
         const char* firstBegin = blockBegin;
+        const char* firstEnd = nullptr;
+        int64_t firstLineFeeds = 0;
+        bool open = false;
+        const char* afterFirst =
+            NextRecord(firstBegin, blockEnd, ownDelimiter, &firstEnd, &firstLineFeeds, &open);
+        // A name may hold a character that is not the file's delimiter without quotes ("Velocity, m/s"
+        // in a ";" file, as pandas writes it): the header takes the delimiter that it shares with the
+        // first data line, and the data lines take it too.
+        char shared = 0;
+        if (afterFirst < blockEnd) {
+            const char* dataEnd = nullptr;
+            NextPiece(afterFirst, blockEnd, &dataEnd);
+            if (const unsigned both = DelimitersIn(firstBegin, firstEnd) & DelimitersIn(afterFirst, dataEnd))
+                shared = FirstDelimiterOf(both);
+        }
         std::vector<Range> ranges(kMaxHeaderFields);
-        int count = SplitRanges(firstBegin, firstEnd, DetectDelimiterIn(firstBegin, firstEnd), ranges.data(),
+        int count = SplitRanges(firstBegin, firstEnd, shared ? shared : ownDelimiter, ranges.data(),
                                 kMaxHeaderFields);
         std::vector<std::string> names;
         bool header = false;
@@ -343,9 +517,22 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             if (!IsNumberField(names.back())) header = true;
         }
         if (header) {
+            std::vector<wxString> texts;
+            for (const auto& bytes : names) texts.push_back(FromFileBytes(bytes));
+            auto taken = [&](const wxString& name) {
+                return std::any_of(texts.begin(), texts.end(),
+                                   [&](const wxString& t) { return t.IsSameAs(name, false); });
+            };
+            // A column without a name (the index column that pandas writes by default) is named after
+            // its place in the row, without a blank so that a filter expression can name it too.
+            for (size_t i = 0; i < texts.size(); ++i) {
+                if (!texts[i].empty()) continue;
+                wxString name = wxString::Format("Column%zu", i + 1);
+                for (int k = 2; taken(name); ++k) name = wxString::Format("Column%zu_%d", i + 1, k);
+                texts[i] = name;
+            }
             bool duplicate = false;
-            for (const auto& bytes : names) {
-                wxString name = FromFileBytes(bytes);
+            for (const auto& name : texts) {
                 if (FindColumn(columns, name) >= 0)
                     duplicate = true;
                 else
@@ -367,8 +554,8 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
                 return false;
             }
             blockBegin = afterFirst;
-            lineNumber = 1;
-            firstDataLine = 2;
+            lineNumber = 1 + static_cast<uint64_t>(firstLineFeeds);
+            delimiter = shared;
         }
     }
     if (columns.empty()) {
@@ -399,15 +586,57 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
 
     std::vector<ParseColumn> parseColumns;
     for (size_t i = 0; i < columns.size(); ++i) {
-        auto& col = columns[i];
+        const auto& col = columns[i];
         Kind kind = col.generatedId       ? Kind::Id
                     : col.coordinate >= 0 ? static_cast<Kind>(col.coordinate)
                                           : KindOfType(col.type);
         parseColumns.push_back({kind, static_cast<int>(i)});
-        if (col.coordinate < 0) {
-            col.array = NewArray(kind);
-            col.array->SetName(col.name.utf8_str().data());
-        }
+    }
+
+    // The data delimiter comes from the first data line.
+    auto chooseDelimiter = [&] {
+        if (delimiter || !haveBlock || blockBegin >= blockEnd) return;
+        const char* lineEnd = nullptr;
+        NextPiece(blockBegin, blockEnd, &lineEnd);
+        delimiter = DetectDelimiterIn(blockBegin, lineEnd);
+    };
+    chooseDelimiter();
+
+    // A column of text (labels, materials) would read as a field of zeros and make every row an error
+    // line: a number column whose first data rows mostly hold no number is left out.
+    if (delimiter) {
+        std::vector<int> filled(fileFields), words(fileFields);
+        std::vector<Range> fields(fileFields);
+        int rows = 0;
+        int64_t record = 0;
+        ForEachRecord(blockBegin, blockEnd, delimiter, blockEnd, [&](const char* b, const char* e, int64_t) {
+            if (record++ % n != 0) return true;
+            const int found = SplitRanges(b, e, delimiter, fields.data(), fileFields, true);
+            for (int c = 0; c < found; ++c) {
+                const Kind kind = parseColumns[c].kind;
+                if (kind == Kind::String || kind == Kind::X || kind == Kind::Y || kind == Kind::Z ||
+                    IsMissing(fields[c]))
+                    continue;
+                ++filled[c];
+                double value = 0;
+                if (!ParseReal(fields[c].b, fields[c].e, value)) ++words[c];
+            }
+            return ++rows < kJudgedRows;
+        });
+        for (int c = 0; c < fileFields; ++c)
+            if (filled[c] > 0 && 2 * words[c] > filled[c]) {
+                parseColumns[c].skip = true;
+                PostLogMessage(
+                    wxString::Format(_("Column '%s' holds text and was left out."), columns[c].name),
+                    "YELLOW");
+            }
+    }
+
+    for (size_t i = 0; i < columns.size(); ++i) {
+        auto& col = columns[i];
+        if (col.coordinate >= 0 || parseColumns[i].skip) continue;
+        col.array = NewArray(parseColumns[i].kind);
+        col.array->SetName(col.name.utf8_str().data());
     }
     const bool doublePoints = columns[FindColumn(columns, "X")].type != "float";
     result.points = vtkSmartPointer<vtkPoints>::New();
@@ -433,9 +662,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
 
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
     const size_t maxThreads = std::min<unsigned>(hw, 4);
-    Parser* parser = nullptr;
-    std::unique_ptr<Parser> parserOwner;
-    char delimiter = 0;
+    std::unique_ptr<Parser> parser;
     std::vector<KeptLine> kept;
     std::vector<unsigned char> status;
     auto movePoint = [&](int64_t from, int64_t to) {
@@ -448,24 +675,45 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
         }
         result.points->GetData()->SetTuple(to, from, result.points->GetData());
     };
+    // What made a line an error line, for the message of too many errors.
+    auto describe = [&](const KeptLine& line) {
+        int fieldCount = 0, column = -1;
+        std::string text;
+        parser->FirstProblem(line, fieldCount, column, text);
+        const auto number = static_cast<unsigned long long>(line.number);
+        if (column >= 0) {
+            const DelimitedTextColumn& col = columns[parseColumns[column].result];
+            return wxString::Format(_("First error: line %llu, column '%s': '%s' is not a valid %s value."),
+                                    number, col.name, Excerpt(text), col.type);
+        }
+        if (fieldCount == 0) return wxString::Format(_("First error: line %llu is empty."), number);
+        return wxString::Format(_("First error: line %llu has %d fields where %d are needed."), number,
+                                fieldCount, fileFields);
+    };
     int64_t count = 0;
     int64_t errors = 0;
     int64_t lastShown = 0;
     int lastPercent = 0;
+    int64_t record = 0;     // data records so far, for the every-n-th rule
+    bool deferred = false;  // the block begins with a record held back from the one before
+    wxString firstProblem;
 
     while (haveBlock) {
         if (context.Aborted()) return false;
+        chooseDelimiter();
+        if (!parser && delimiter) parser = std::make_unique<Parser>(parseColumns, fileFields, delimiter);
         kept.clear();
-        ForEachPiece(blockBegin, blockEnd, [&](const char* b, const char* e) {
-            ++lineNumber;
-            if (n > 1 && (lineNumber - firstDataLine) % n != 0) return;
-            kept.push_back({b, e, lineNumber});
-        });
-        if (!kept.empty() && !parser) {
-            delimiter = DetectDelimiterIn(kept[0].b, kept[0].e);
-            parserOwner = std::make_unique<Parser>(parseColumns, fileFields, delimiter);
-            parser = parserOwner.get();
-        }
+        // A quoted field still open at the end of the block may close in the next one: its record is
+        // read again with that block, once.
+        const char* deferFrom = reader.AtEnd() ? blockEnd : deferred ? blockBegin + 1 : blockBegin;
+        const char* stopped = ForEachRecord(blockBegin, blockEnd, delimiter ? delimiter : ' ', deferFrom,
+                                            [&](const char* b, const char* e, int64_t lineFeeds) {
+                                                const uint64_t first = ++lineNumber;
+                                                lineNumber += static_cast<uint64_t>(lineFeeds);
+                                                if (record++ % n == 0) kept.push_back({b, e, first});
+                                                return true;
+                                            });
+        deferred = stopped < blockEnd;
         if (!kept.empty()) {
             const int64_t needed = count + static_cast<int64_t>(kept.size());
             if (needed > capacity) {
@@ -511,12 +759,15 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             int64_t dst = count;
             for (size_t i = 0; i < kept.size(); ++i) {
                 unsigned char st = status[i];
-                if (st != 0 && ++errors >= kErrorLimit) {
-                    reporter.Error(
-                        wxString::Format(_("Too many errors using profile '%s'.  %llu lines read.  "
-                                           "Check your profile selection or profile field settings."),
-                                         profile.name, static_cast<unsigned long long>(kept[i].number)));
-                    return false;
+                if (st != 0) {
+                    if (errors == 0) firstProblem = describe(kept[i]);
+                    if (++errors >= kErrorLimit) {
+                        reporter.Error(wxString::Format(
+                            _("Too many errors using profile '%s'.  %llu lines read.  %s  "
+                              "Check your profile selection or profile field settings."),
+                            profile.name, static_cast<unsigned long long>(kept[i].number), firstProblem));
+                        return false;
+                    }
                 }
                 if (st == 2) continue;
                 const int64_t src = count + static_cast<int64_t>(i);
@@ -543,6 +794,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
                 }
             }
         }
+        if (deferred) reader.Unread(stopped);
         haveBlock = reader.Next(blockBegin, blockEnd);
     }
     if (context.Aborted()) return false;
@@ -554,6 +806,9 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             col.array->SetNumberOfValues(count);
             col.array->Squeeze();
         }
+    // The columns left out as text go only now: the parse columns point into the list by index.
+    for (size_t i = parseColumns.size(); i-- > 0;)
+        if (parseColumns[i].skip) columns.erase(columns.begin() + parseColumns[i].result);
     result.points->SetNumberOfPoints(count);
     result.points->Squeeze();
     result.points->Modified();

@@ -53,7 +53,11 @@ struct DelimitedTextResult {
 
 // Reads the file into columns and points, keeping every rule of the format: header detection in csv
 // mode, the profile's field list otherwise, typed columns, error lines and the 100-error limit, every
-// n-th line, generated point ids, a byte order mark and CRLF line ends. Reports its own failures through
+// n-th line, generated point ids, a byte order mark and CRLF line ends. Beyond those, as pandas and
+// spreadsheets write files: an empty cell of a real column is NaN (a missing value, no error); a
+// number column whose first data rows hold text is left out, with a YELLOW log line; a header field
+// without a name is named "Column<n>" after its place; the header takes the delimiter it shares with
+// the first data line; a quoted field may hold line breaks. Reports its own failures through
 // context.reporter and returns false; false without a message when the abort flag is set.
 bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool csvMode,
                         const DelimitedTextProfile& profile, bool generatePointIds, int everyNth,

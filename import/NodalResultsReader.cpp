@@ -705,8 +705,7 @@ bool ResultsFile::Read() {
     reporter_.Log(wxString::Format(_("Loading %s."), fileName_));
     const PointReadProgress progress(context_, fileName_);
 
-    blocks_ = std::make_unique<TextBlockReader>(
-        fd, static_cast<size_t>(std::min<uint64_t>(TextBlockReader::kDefaultBlockBytes, fileSize_ + 1)));
+    blocks_ = std::make_unique<TextBlockReader>(fd);
     const char* b = nullptr;
     const char* e = nullptr;
     for (int line = 1; line <= 3; ++line)

@@ -239,9 +239,7 @@ int QRNReader::Read(const std::string& path) {
     nodes.reserve(static_cast<size_t>(estimate));
     elements.reserve(static_cast<size_t>(estimate));
 
-    // A small file gets a buffer of its size.
-    TextBlockReader blocks(file.Descriptor(),
-                           static_cast<size_t>(std::min<uint64_t>(kBlockBytes, fileSize_ + 1)));
+    TextBlockReader blocks(file.Descriptor(), kBlockBytes);
     blocks_ = &blocks;
     stopped_ = false;
     p_ = e_ = nullptr;

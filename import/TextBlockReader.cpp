@@ -22,7 +22,12 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 TextBlockReader::TextBlockReader(int fd, size_t blockBytes)
-    : fd_(fd), blockBytes_(blockBytes < 2 ? 2 : blockBytes) {
+    : fd_(fd), blockBytes_(blockBytes) {
+    // Zero-filling a block costs more than reading a small file.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) < blockBytes_)
+        blockBytes_ = static_cast<size_t>(st.st_size) + 1;
+    if (blockBytes_ < 2) blockBytes_ = 2;
     buffer_.resize(blockBytes_);
 }
 

@@ -33,13 +33,21 @@ class TextBlockReader {
   public:
     static constexpr size_t kDefaultBlockBytes = size_t(8) << 20;
 
-    // fd stays the caller's: it is neither closed nor repositioned here.
+    // fd stays the caller's: it is neither closed nor repositioned here. A regular file smaller than
+    // a block gets a buffer of its own size, so that a small file does not pay for a large block.
     explicit TextBlockReader(int fd, size_t blockBytes = kDefaultBlockBytes);
 
     // The next block after the tail left over from the previous one; false at the end of the file or
     // after a read error. A block always holds whole lines: a line longer than a block grows the
     // buffer until its end is in.
     bool Next(const char*& b, const char*& e);
+
+    // Hands the end of the current block, from `from` (inside it) on, back: the next block starts
+    // there, with at least a block's worth of new bytes behind it. For a record that may run past the
+    // block's last line feed.
+    void Unread(const char* from) { usable_ = static_cast<size_t>(from - buffer_.data()); }
+    // No byte of the file is left behind the current block.
+    bool AtEnd() const { return eof_ && have_ == usable_; }
 
     // Bytes of the file up to the end of the current block.
     uint64_t Position() const { return consumed_ - (have_ - usable_); }

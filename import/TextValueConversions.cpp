@@ -144,6 +144,8 @@ std::string FieldText(const char* b, const char* e, bool quoted) {
     std::string text;
     text.reserve(static_cast<size_t>(e - b));
     for (const char* p = b; p < e; ++p) {
+        // A line break inside the quotes is a line feed, as in the lines of a text-mode read.
+        if (*p == '\r' && p + 1 < e && p[1] == '\n') continue;
         text += *p;
         if (*p == '"' && p + 1 < e && p[1] == '"') ++p;
     }

@@ -76,7 +76,8 @@ FieldKind KindOfType(const wxString& type);
 vtkSmartPointer<vtkAbstractArray> NewArray(FieldKind kind);
 
 // The text of a field: one in double quotes ([b, e) the text between them) with each doubled quote
-// made one; any other trimmed of white space and stripped of one pair of matching quotes.
+// made one and each CR LF inside made a line feed; any other trimmed of white space and stripped of
+// one pair of matching quotes.
 std::string FieldText(const char* b, const char* e, bool quoted);
 
 // Converts the text [b, e) by the kind's rules and stores it at index of the array's values (out:

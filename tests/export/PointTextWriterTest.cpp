@@ -20,6 +20,9 @@
 #include "export/NumberFormat.h"
 #include "export/PointTextWriter.h"
 #include "import/DelimitedTextReader.h"
+#include "import/Readers.h"
+#include "scene/FilterExpression.h"
+#include "scene/Profile.h"
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
@@ -265,4 +268,39 @@ TEST(NumberFormat, MatchesPrintf) {
     }
     char out[kMaxNumberWidth + 22];
     EXPECT_EQ(std::string(out, WriteInteger(out, 18446744073709551615ull, 0)), "18446744073709551615");
+}
+
+// An empty cell of a file is the NaN that the text "NaN" reads: the colour range, a filter and the
+// written point data come out the same for both files.
+TEST(PointText, EmptyCellsActAsTheTextNaN) {
+    TempDir dir;
+    FakeReaderReporter fake;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), fake);
+    const char* rows = "X,Y,Z,T,P\n0,0,0,20,1\n1,0,0,%s,2\n2,0,0,25,%s\n3,0,0,%s,4\n";
+    std::vector<std::string> written;
+    for (const char* missing : {"", "NaN"}) {
+        SCOPED_TRACE(std::string("missing as '") + missing + "'");
+        const std::string text = wxString::Format(rows, missing, missing, missing).ToStdString();
+        SceneDataList objects;
+        ASSERT_TRUE(ReadDelimitedTextFile(context, true, wxString::FromUTF8(dir.Write("in.csv", text)), "", false,
+                                          1, objects));
+        SceneData& object = *objects[0];
+        double range[2] = {0, 0};
+        ASSERT_TRUE(object.GetFieldRange(object.FindField("T"), range, false, true));
+        EXPECT_EQ(range[0], 20);
+        EXPECT_EQ(range[1], 25);
+
+        std::vector<std::string> tokens;
+        TokenizeFilterExpression("T < 30", tokens);
+        const FilterParseResult parsed = ParseFilterTokens(tokens, [](const std::string&) { return true; });
+        ASSERT_EQ(parsed.error, FilterError::None);
+        FilterOperand operand;
+        operand.array = object.dataSet->GetPointData()->GetArray("T");
+        EXPECT_EQ(ApplyParsedFilter(object.dataSet, parsed.filter, {operand})->GetNumberOfPoints(), 2);
+
+        written.push_back(Write(&object, dir, ',', true, false, 0, "%g"));
+    }
+    EXPECT_EQ(written[0], written[1]);
+    EXPECT_NE(written[0].find("nan"), std::string::npos) << written[0];
 }

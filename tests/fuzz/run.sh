@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the reader fuzz targets with clang-14's libFuzzer, AddressSanitizer and UBSan in build-fuzz/
-# and runs them all at once, each for the given time, seeded from tests/fuzz/seeds/<target>/ and
-# tests/fuzz/corpus/<target>/. Every input that crashed a reader, ran over 10 s or asked for more
-# than 1 GB is copied into tests/fuzz/corpus/<target>/, which the replay test (an ordinary ctest test)
-# reads back in every build. Not part of .ci/run.
+# and runs them all at once, each fuzzing for the given time (the replay of the corpus at each start
+# not counted), seeded from tests/fuzz/seeds/<target>/ and tests/fuzz/corpus/<target>/. Every input
+# that crashed a reader, ran over 10 s or asked for more than 1 GB is copied into
+# tests/fuzz/corpus/<target>/, which the replay test (an ordinary ctest test) reads back in every
+# build. Not part of .ci/run.
 #
 # Usage: tests/fuzz/run.sh [seconds per target, default 1800] [target...]   (default: every target)
 # One executable serves every target, named by ZEBLIN_FUZZ_TARGET: the targets are those the readers'
@@ -45,10 +46,12 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$repo/.ci/
 # 10 s a file is a hang; 1 GB for one allocation is far more than any input under 64 KiB justifies.
 fuzz_flags=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1)
 
-# One process per target, started again after each finding until its time is up: libFuzzer stops at
-# the first one, and its fork mode pays the start of VTK, wx and OCCT for every short job.
+# One process per target, started again after each finding until it has fuzzed for its time: libFuzzer
+# stops at the first one, and its fork mode pays the start of VTK, wx and OCCT for every short job.
+# The time counts from the end of each process's replay of the corpus (libFuzzer's INITED line), so
+# that a large kept corpus does not eat the time for new inputs.
 fuzz_target() {
-  local t=$1 deadline=$(($(date +%s) + seconds)) remaining f
+  local t=$1 budget=$seconds f
   # The kept findings seed the campaign only when they pass under its limits: one that still fails
   # there (a library asking for more memory than the limit, which the release build survives) would
   # stop every restart at it. The replay test still reads them all.
@@ -60,12 +63,33 @@ fuzz_target() {
       echo "not a seed, fails under the limits: $f"
     fi
   done
-  while remaining=$((deadline - $(date +%s))) && [ "$remaining" -gt 0 ]; do
+  local run_log="$work/$t/run.log" pid launched fuzzing now
+  while [ "$budget" -gt 0 ]; do
     (
       cd "$work/$t"
-      ZEBLIN_FUZZ_TARGET=$t nice -n "$niceness" "$fuzzer" "${fuzz_flags[@]}" -max_total_time="$remaining" \
+      export ZEBLIN_FUZZ_TARGET=$t
+      exec nice -n "$niceness" "$fuzzer" "${fuzz_flags[@]}" \
         -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "$repo/tests/fuzz/seeds/$t" "$work/$t/kept"
-    ) || true
+    ) >"$run_log" 2>&1 &
+    pid=$!
+    launched=$(date +%s)
+    fuzzing=0
+    while kill -0 "$pid" 2>/dev/null; do
+      now=$(date +%s)
+      if [ "$fuzzing" -eq 0 ] && grep -q 'INITED' "$run_log"; then fuzzing=$now; fi
+      if [ "$fuzzing" -gt 0 ] && [ $((now - fuzzing)) -ge "$budget" ]; then
+        # libFuzzer ends on SIGINT with its final statistics.
+        kill -INT "$pid" 2>/dev/null || true
+        break
+      fi
+      sleep 1
+    done
+    wait "$pid" || true
+    cat "$run_log"
+    now=$(date +%s)
+    # A process that never finished its replay is charged its whole time, so that a replay that
+    # fails every time cannot restart for ever.
+    budget=$((budget - (fuzzing > 0 ? now - fuzzing : now - launched) - 1))
   done
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 
 #include <vtkAbstractArray.h>
 #include <vtkDataArray.h>
+#include <vtkDoubleArray.h>
+#include <vtkFloatArray.h>
 #include <vtkPoints.h>
 #include <vtkStringArray.h>
 
@@ -209,6 +213,397 @@ TEST(DelimitedText, QuotedFilesAsPandasAndSpreadsheetsWriteThem) {
             EXPECT_EQ(cells->GetTuple1(i), i + 1) << i;
             EXPECT_EQ(labels->GetValue(i), "probe \"" + std::to_string(i) + "\"; inlet, left") << i;
         }
+    }
+}
+
+namespace {
+
+// The values of a real column, NaN as "nan", for comparison in tables.
+std::string Reals(const Outcome& out, const std::string& name) {
+    const DelimitedTextColumn* c = out.Column(name);
+    auto* numbers = c ? vtkDataArray::SafeDownCast(c->array) : nullptr;
+    if (!numbers) return "<none>";
+    std::string text;
+    for (vtkIdType i = 0; i < numbers->GetNumberOfTuples(); ++i) {
+        const double v = numbers->GetTuple1(i);
+        text +=
+            (i ? " " : "") + (std::isnan(v) ? std::string("nan") : wxString::Format("%g", v).ToStdString());
+    }
+    return text;
+}
+
+std::vector<wxString> YellowLines(const zeblin::test::LogRecorder& log) {
+    std::vector<wxString> lines;
+    for (const auto& line : log.Lines())
+        if (line.colour == "YELLOW") lines.push_back(line.text);
+    return lines;
+}
+
+}  // namespace
+
+// Files that pandas writes with its defaults (tests/import/data/peers/make-pandas.sh) read as pandas
+// meant them: every row of a file with empty cells, the index column under a name, a text column left
+// out, a name with a comma in a ";" file, and a quoted note over two lines.
+TEST(DelimitedText, FilesAsPandasWritesThemByDefault) {
+    auto fixture = [](const char* name) {
+        return zeblin::test::ReadFileBytes(zeblin::test::PeerFixture(std::string("text/") + name));
+    };
+    {
+        const Outcome out = Parse("pandas-gaps.csv", fixture("pandas-gaps.csv"));
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, (Names{"X", "Y", "Z", "Temperature", "Pressure"}));
+        EXPECT_EQ(out.errorLines, 0);
+        ASSERT_EQ(out.points.size(), 1000u);
+        auto* temperature = vtkDataArray::SafeDownCast(out.Column("Temperature")->array);
+        auto* pressure = vtkDataArray::SafeDownCast(out.Column("Pressure")->array);
+        int missing = 0;
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_FLOAT_EQ(out.points[i][0], i / 10.0) << i;
+            ASSERT_FLOAT_EQ(out.points[i][1], 2 - i / 20.0) << i;
+            ASSERT_EQ(out.points[i][2], i % 7) << i;
+            const bool noTemperature = i % 50 == 7 || i % 25 == 3, noPressure = i % 50 == 11 || i % 25 == 16;
+            missing += noTemperature + noPressure;
+            if (noTemperature)
+                EXPECT_TRUE(std::isnan(temperature->GetTuple1(i))) << i;
+            else
+                EXPECT_EQ(temperature->GetTuple1(i), 20 + (i % 50) / 4.0) << i;
+            if (noPressure)
+                EXPECT_TRUE(std::isnan(pressure->GetTuple1(i))) << i;
+            else
+                EXPECT_FLOAT_EQ(pressure->GetTuple1(i), 1 + i / 1000.0) << i;
+        }
+        EXPECT_EQ(missing, 120);
+    }
+    {
+        zeblin::test::LogRecorder log;
+        const Outcome out = Parse("pandas-index.csv", fixture("pandas-index.csv"));
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, (Names{"Column1", "X", "Y", "Z", "Density"}));
+        EXPECT_EQ(YellowLines(log), std::vector<wxString>{"Column 'Material' holds text and was left out."});
+        EXPECT_EQ(out.errorLines, 0);
+        EXPECT_EQ(Reals(out, "Column1"), "0 1 2 3 4");
+        EXPECT_EQ(Reals(out, "Density"), "7850 6850 5850 4850 3850");
+        EXPECT_EQ(out.points, (P{{0, 0, 0.5}, {1, 2, 0.5}, {2, 4, 0.5}, {3, 6, 0.5}, {4, 8, 0.5}}));
+    }
+    {
+        Options notes;
+        notes.types = {{"Note", "string"}};
+        const Outcome out = Parse("pandas-semicolon.csv", fixture("pandas-semicolon.csv"), notes);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, (Names{"X", "Y", "Z", "Velocity, m/s", "Note"}));
+        EXPECT_EQ(out.errorLines, 0);
+        EXPECT_EQ(out.points, (P{{0, 0, 0}, {1, -1, 10}, {2, -2, 20}, {3, -3, 30}}));
+        EXPECT_EQ(Reals(out, "Velocity, m/s"), "0 0.25 0.5 0.75");
+        EXPECT_EQ(out.Values("Note"), "[inlet] [probe moved\nafter run 2] [outlet] [wall]");
+    }
+}
+
+// An empty cell is a missing value: NaN in a real column, the same NaN that the text "NaN" reads, and
+// no error; integer columns keep their rules. A comma or semicolon at the end of a row leaves its last
+// cell empty.
+TEST(DelimitedText, EmptyCellsAreMissingValues) {
+    Options o;
+    o.types = {{"D", "double"}, {"I", "int"}, {"U", "uint"}, {"T", "string"}};
+    const Outcome out = Parse("gaps.csv",
+                              "X,Y,Z,F,D,I,T\n"
+                              "1,2,3,,,,\n"
+                              ",5,6,7,8,9,a\n"
+                              "1, ,3,\"\",\"\" , ,\n"
+                              "1,2,3,NaN,nan,1,b\n",
+                              o);
+    ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+    EXPECT_EQ(out.errorLines, 0);
+    ASSERT_EQ(out.points.size(), 4u);
+    EXPECT_TRUE(std::isnan(out.points[1][0]));
+    EXPECT_TRUE(std::isnan(out.points[2][1]));
+    EXPECT_EQ(out.points[3], (std::array<double, 3>{1, 2, 3}));
+    EXPECT_EQ(Reals(out, "F"), "nan 7 nan nan");
+    EXPECT_EQ(Reals(out, "D"), "nan 8 nan nan");
+    EXPECT_EQ(Reals(out, "I"), "0 9 0 1");
+    EXPECT_EQ(out.Values("T"), "[] [a] [] [b]");
+    // Colouring, filters, charts, the report and the writers see exactly the NaN that "NaN" gives.
+    auto* f = vtkFloatArray::SafeDownCast(out.Column("F")->array);
+    auto* d = vtkDoubleArray::SafeDownCast(out.Column("D")->array);
+    ASSERT_TRUE(f && d);
+    EXPECT_EQ(std::memcmp(f->GetPointer(0), f->GetPointer(3), sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(d->GetPointer(0), d->GetPointer(3), sizeof(double)), 0);
+
+    struct Case {
+        const char* what;
+        std::string text;
+        Options options;
+        P points;
+        int64_t errorLines;
+    };
+    Options uints;
+    uints.types = {{"U", "uint"}};
+    Options tabs;
+    tabs.csv = false;
+    tabs.defaultFields = "X,Y,Z";
+    const Case cases[] = {
+        {"an empty uint stays an error", "X,Y,U\n1,2,\n3,4,5\n", uints, {{1, 2, 0}, {3, 4, 0}}, 1},
+        {"semicolons end with an empty cell", "X;Y;T\n1;2;\n", {}, {{1, 2, 0}}, 0},
+        {"fields beyond the columns may be empty", "X,Y\n1,2,,,\n", {}, {{1, 2, 0}}, 0},
+        {"a row of only delimiters is a row of missing values", "X,Y\n,\n", {}, {{NAN, NAN, 0}}, 0},
+        {"empty tab cells still collapse", "1\t\t3\n4\t5\t6\n", tabs, {{4, 5, 6}}, 1},
+        {"a trailing tab adds no cell", "1\t2\t\n", tabs, {}, 1},
+        {"a blank line is still an error", "X,Y\n1,2\n   \n", {}, {{1, 2, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome r = Parse("c.csv", c.text, c.options);
+        ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors[0].ToStdString());
+        ASSERT_EQ(r.points.size(), c.points.size());
+        for (size_t i = 0; i < c.points.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (std::isnan(c.points[i][k]))
+                    EXPECT_TRUE(std::isnan(r.points[i][k])) << i << "," << k;
+                else
+                    EXPECT_EQ(r.points[i][k], c.points[i][k]) << i << "," << k;
+        EXPECT_EQ(r.errorLines, c.errorLines);
+    }
+}
+
+// A number column whose first data rows mostly hold text is left out with one YELLOW line; a column
+// that the profile types as text, the coordinates, and a rare word in a number column keep their rules.
+TEST(DelimitedText, TextColumnsAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        Options options;
+        Names names;
+        std::vector<wxString> warnings;
+        int64_t errorLines;
+    };
+    Options labels;
+    labels.types = {{"Material", "string"}};
+    Options ints;
+    ints.types = {{"Grade", "int"}};
+    Options dat;
+    dat.csv = false;
+    dat.defaultFields = "X,Y,Label,T";
+    Options nth;
+    nth.nth = 2;
+    std::string late = "X,Y,T\n";
+    for (int i = 0; i < 120; ++i) late += "1,2,3\n";
+    late += "1,2,abc\n";
+    const Case cases[] = {
+        {"text beside numbers",
+         "m.csv",
+         "X,Y,Material,T\n1,2,steel,5\n3,4,\"PVC, grey\",6\n5,6,,7\n",
+         {},
+         {"X", "Y", "T"},
+         {"Column 'Material' holds text and was left out."},
+         0},
+        {"typed as text by the profile",
+         "m.csv",
+         "X,Y,Material\n1,2,steel\n",
+         labels,
+         {"X", "Y", "Material"},
+         {},
+         0},
+        {"an int column of words",
+         "g.csv",
+         "X,Y,Grade\n1,2,A\n1,2,B\n",
+         ints,
+         {"X", "Y"},
+         {"Column 'Grade' holds text and was left out."},
+         0},
+        {"mostly numbers: the word is an error",
+         "t.csv",
+         "X,Y,T\n1,2,x\n1,2,3\n1,2,4\n",
+         {},
+         {"X", "Y", "T"},
+         {},
+         1},
+        {"a word after the first rows is an error", "t.csv", late, {}, {"X", "Y", "T"}, {}, 1},
+        {"text in a coordinate is an error", "t.csv", "X,Y\n1,a\n1,b\n", {}, {"X", "Y"}, {}, 2},
+        {"a file without a header",
+         "l.txt",
+         "1 2 inlet 5\n3 4 outlet 6\n",
+         dat,
+         {"X", "Y", "T"},
+         {"Column 'Label' holds text and was left out."},
+         0},
+        {"the every-n-th rule chooses the rows",
+         "n.csv",
+         "X,Y,T\n1,2,a\n1,2,3\n1,2,b\n",
+         nth,
+         {"X", "Y"},
+         {"Column 'T' holds text and was left out."},
+         0},
+        {"numbers with units stay numbers", "u.csv", "X,Y,L\n1,2,5mm\n1,2,6mm\n", {}, {"X", "Y", "L"}, {}, 0},
+        {"an empty column stays", "e.csv", "X,Y,T\n1,2,\n", {}, {"X", "Y", "T"}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zeblin::test::LogRecorder log;
+        const Outcome out = Parse(c.file, c.text, c.options);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, c.names);
+        EXPECT_EQ(YellowLines(log), c.warnings);
+        EXPECT_EQ(out.errorLines, c.errorLines);
+        for (const auto& column : out.result.columns) {
+            if (column.coordinate >= 0) continue;
+            EXPECT_EQ(static_cast<size_t>(column.array->GetNumberOfValues()), out.points.size())
+                << column.name;
+        }
+    }
+    // The object's fields are the columns that stay.
+    TempDir dir;
+    FakeReaderReporter fake;
+    std::atomic<bool> abort{false};
+    ReaderContext ctx(nullptr, true, abort, std::make_shared<Profile>(), fake);
+    SceneDataList objects;
+    ASSERT_TRUE(ReadDelimitedTextFile(ctx, true, dir.Write("m.csv", "X,Y,Material,T\n1,2,steel,5\n"), "",
+                                      false, 1, objects));
+    std::vector<std::string> fields;
+    for (const auto& [name, info] : *objects[0]->fieldTable) fields.push_back(name);
+    EXPECT_EQ(fields, (std::vector<std::string>{"T", "X", "Y"}));
+    auto* poly = vtkPolyData::SafeDownCast(objects[0]->dataSet);
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->GetPointData()->GetNumberOfArrays(), 1);
+}
+
+// Header names: one without a name is named after its place, and the header takes the delimiter that
+// it shares with the first data line, so a name may hold a comma in a ";" or tab file.
+TEST(DelimitedText, NamelessColumnsAndTheHeaderDelimiter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Names names;
+        P points;
+    };
+    const Case cases[] = {
+        {"the index column of pandas", ",X,Y\n0,1,2\n1,3,4\n", {"Column1", "X", "Y"}, {{1, 2, 0}, {3, 4, 0}}},
+        {"a name left out between two", "X,,Y\n1,5,2\n", {"X", "Column2", "Y"}, {{1, 2, 0}}},
+        {"a made name that is taken",
+         ",Column1,X,Y\n0,9,1,2\n",
+         {"Column1_2", "Column1", "X", "Y"},
+         {{1, 2, 0}}},
+        {"quoted empty names", "\"\";\"X\";\"Y\"\n0;1;2\n", {"Column1", "X", "Y"}, {{1, 2, 0}}},
+        {"a comma at the end of the header adds no column", "X,Y,\n1,2,\n", {"X", "Y"}, {{1, 2, 0}}},
+        {"a comma in a name of a ; file",
+         "X;Y;Velocity, m/s\n1;2;0.5\n",
+         {"X", "Y", "Velocity, m/s"},
+         {{1, 2, 0}}},
+        {"a comma in a name of a tab file", "X\tY\tV, m/s\n1\t2\t3\n", {"X", "Y", "V, m/s"}, {{1, 2, 0}}},
+        {"a semicolon in a name of a comma file", "X,Y,a;b\n1,2,3\n", {"X", "Y", "a;b"}, {{1, 2, 0}}},
+        {"nothing shared: each line its own", "X,Y,Z\n1 2 3\n", {"X", "Y", "Z"}, {{1, 2, 3}}},
+        {"the data line decides between two", "X;Y;Z,T\n1;2;3\n", {"X", "Y", "Z,T"}, {{1, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome out = Parse("h.csv", c.text);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, c.names);
+        EXPECT_EQ(out.points, c.points);
+        EXPECT_EQ(out.errorLines, 0);
+    }
+}
+
+// A quoted field may run over line ends (RFC 4180): its lines are one row, counted as lines of the
+// file; a quote that is not closed, or is closed with text after it, leaves the lines apart.
+TEST(DelimitedText, QuotedFieldsOverLineEnds) {
+    Options o;
+    o.types = {{"Note", "string"}};
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string notes;
+        P points;
+        int64_t errorLines;
+    };
+    const Case cases[] = {
+        {"a line break", "X,Y,Note\n1,2,\"a\nb\"\n3,4,c\n", "[a\nb] [c]", {{1, 2, 0}, {3, 4, 0}}, 0},
+        {"CR LF line ends",
+         "X,Y,Note\r\n1,2,\"a\r\nb\"\r\n3,4,c\r\n",
+         "[a\nb] [c]",
+         {{1, 2, 0}, {3, 4, 0}},
+         0},
+        {"several lines and quotes",
+         "X,Y,Note\n1,2,\"a,\n\"\"b\"\"\n\n;c\"  \n",
+         "[a,\n\"b\"\n\n;c]",
+         {{1, 2, 0}},
+         0},
+        {"fields after the joined one", "X,Note,Y\n1,\"a\nb\",2\n", "[a\nb]", {{1, 2, 0}}, 0},
+        {"a joined name in the header", "X,Y,\"No\nte\"\n1,2,3\n", "<none>", {{1, 2, 0}}, 0},
+        {"never closed", "X,Y,Note\n1,2,\"a\n3,4,c\n", "[\"a] [c]", {{1, 2, 0}, {3, 4, 0}}, 0},
+        {"text after the closing quote",
+         "X,Y,Note\n1,2,\"a\nb\"x\n3,4,c\n",
+         "[\"a] [c]",
+         {{1, 2, 0}, {3, 4, 0}},
+         1},
+        {"a quote inside a field opens nothing",
+         "X,Y,Note\n1,2,a\"b\n3,4,c\"\n",
+         "[a\"b] [c\"]",
+         {{1, 2, 0}, {3, 4, 0}},
+         0},
+        {"a NUL before the closing quote",
+         std::string("X,Y,Note\n1,2,\"a\n\0b\"\n3,4,c\n", 26),
+         "[\"a] [c]",
+         {{1, 2, 0}, {3, 4, 0}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome out = Parse("q.csv", c.text, o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.Values("Note"), c.notes);
+        EXPECT_EQ(out.points, c.points);
+        EXPECT_EQ(out.errorLines, c.errorLines);
+    }
+
+    // A row that the reader's first 8 MiB block cuts in its quoted field is read whole from the next.
+    std::string big = "X,Y,Note\n";
+    const std::string row = "1,2," + std::string(200, 'x') + "\n";
+    const size_t cut = size_t(8) << 20;
+    size_t before = 0;
+    for (; big.size() + row.size() < cut - 8; ++before) big += row;
+    big += std::string(cut - 8 - big.size(), ' ') + "\n";  // a blank line: one error
+    big += "5,6,\"a\n" + std::string(100, 'b') + "\"\n7,8,y\n";
+    const Outcome whole = Parse("big.csv", big, o);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.errorLines, 1);
+    ASSERT_EQ(whole.points.size(), before + 2);
+    EXPECT_EQ(whole.points[before], (std::array<double, 3>{5, 6, 0}));
+    EXPECT_EQ(whole.points[before + 1], (std::array<double, 3>{7, 8, 0}));
+    auto* notes = vtkStringArray::SafeDownCast(whole.Column("Note")->array);
+    EXPECT_EQ(notes->GetValue(before), "a\n" + std::string(100, 'b'));
+}
+
+// The message of the 100th error line names what was wrong on the first one before it points at the
+// profile; line numbers count the lines of a quoted field over line ends.
+TEST(DelimitedText, TooManyErrorsNamesTheFirstError) {
+    auto hundred = [](const std::string& header, const std::string& first, const std::string& line) {
+        std::string text = header + first;
+        for (int i = 0; i < 99; ++i) text += line;
+        return text;
+    };
+    Options o;
+    o.types = {{"Note", "string"}, {"U", "uint"}};
+    const std::string suffix = "  Check your profile selection or profile field settings.";
+    const std::pair<std::string, std::string> cases[] = {
+        {hundred("X,Y,T\n", "1,oops,3\n", "1,2\n"),
+         "101 lines read.  First error: line 2, column 'Y': 'oops' is not a valid float value."},
+        {hundred("X,Y,T\n", "1,2\n", "1,x,3\n"),
+         "101 lines read.  First error: line 2 has 2 fields where 3 are needed."},
+        {hundred("X,Y\n", "\n", "1,\"q\"\n"), "101 lines read.  First error: line 2 is empty."},
+        {hundred("X,Y,Note\n1,2,\"a\nb\"\n", "1,2\n", "1,2\n"),
+         "103 lines read.  First error: line 4 has 2 fields where 3 are needed."},
+        {hundred("X,Y,U\n", "1,2,-1\n", "1,2\n"),
+         "101 lines read.  First error: line 2, column 'U': '-1' is not a valid uint value."},
+        {hundred("X,Y\n", "1,\"" + std::string(50, 'w') + "\"\n", "\n"),
+         "101 lines read.  First error: line 2, column 'Y': '" + std::string(40, 'w') +
+             "...' is not a valid float value."},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(want);
+        const Outcome out = Parse("e.csv", text, o);
+        EXPECT_FALSE(out.ok);
+        ASSERT_EQ(out.errors.size(), 1u);
+        EXPECT_EQ(out.errors[0], "Too many errors using profile 'Test'.  " + want + suffix);
     }
 }
 
@@ -464,8 +859,8 @@ TEST(DelimitedText, ErrorLimitEveryNthAndPointIds) {
     ASSERT_EQ(fail.errors.size(), 1u);
     EXPECT_EQ(
         fail.errors[0],
-        "Too many errors using profile 'Test'.  102 lines read.  Check your profile selection or profile "
-        "field settings.");
+        "Too many errors using profile 'Test'.  102 lines read.  First error: line 3 is empty.  Check your "
+        "profile selection or profile field settings.");
 
     std::string rows;
     for (int i = 1; i <= 9; ++i) rows += std::to_string(i) + "," + std::to_string(i) + "\n";
@@ -601,10 +996,10 @@ TEST(DelimitedText, LargeFilesSplitAcrossBlocksAndThreadsKeepTheLineRules) {
     EXPECT_FALSE(fail.ok);
     // Errors at lines 3, 5003, ... (60 of them before 300000), then the blank run from line 300002.
     ASSERT_EQ(fail.errors.size(), 1u);
-    EXPECT_EQ(
-        fail.errors[0],
-        "Too many errors using profile 'Test'.  300041 lines read.  Check your profile selection or profile "
-        "field settings.");
+    EXPECT_EQ(fail.errors[0],
+              "Too many errors using profile 'Test'.  300041 lines read.  First error: line 3 is empty.  "
+              "Check your "
+              "profile selection or profile field settings.");
 }
 
 TEST(ReadDelimitedTextFile, OneFlatPointCloudTypedByTheProfile) {

@@ -307,10 +307,19 @@ void WriteTextSeeds() {
     WriteText("csv", "quoted-fields.csv",
               "X;Y;Z;\"Velocity, m/s\";\"Label\"\n\"0.5\";\"-3\";100;\"0.125\";\"probe \"\"1\"\"; inlet\"\n"
               "1;\"-1.75\";101;0.25;\"a;b\" \n");
+    // As pandas writes by default: the unnamed index, empty cells, a text column, a quoted text over
+    // two lines, and a name with a comma in a ";" file.
+    WriteText("csv", "pandas-index-gaps-text.csv",
+              ",X,Y,Z,Material,T\n0,0.0,1.5,2.0,steel,20.5\n1,1.0,,2.5,\"PVC, grey\",\n"
+              "2,2.0,3.5,,\"oak\nboard\",21.0\n3,,4.5,3.5,copper,22.25\n");
+    WriteText("csv", "pandas-semicolon-names.csv",
+              "X;Y;Z;Velocity, m/s;Note\n0.0;-0.0;0.0;0.0;inlet\n1.0;-1.0;10.0;;\"probe moved\r\nafter run 2\"\n"
+              "2.0;-2.0;20.0;0.5;\n");
     WriteText("txt", "spaces.txt", "0 0 0 1 0 0\n1 0 0 0 1 0\n1 1 0 0 0 1\n0 1 0 1 1 1\n");
     WriteText("txt", "tabs-short-rows.txt", "1.5\t2.5\t3.5\n4\t5\n6\t7\t8\t9\t10\t11\t12\n-1e10\t+2\t.5\n");
     WriteText("txt", "commas-crlf.txt", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
     WriteText("txt", "quoted-tabs.txt", "\"0.5\"\t\"-3\"\t\"100\"\n\"1\"\t\"a\tb\"\t2\t3\n");
+    WriteText("txt", "commas-gaps-lines.txt", "1,2,3,,\"a\nb\"\n4,,6,7,c\n,8,9,x,\n");
 }
 
 void WriteFeSeeds() {
