@@ -3,6 +3,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include "import/ReaderFormats.h"
+
 wxString DataFileFilter() {
     return _(
         "All CAD files|*.csv;*.dat;*.txt;d3plot;*.fe;*.iges;*.igs;*.obj;*.ply;*.stl;*.step;*.stp;*.vtk;*.vtp|"
@@ -40,8 +42,7 @@ void FixD3plotSelection(wxArrayString& paths, const std::function<bool(const wxS
 }
 
 bool IsImageExtension(const wxString& extension) {
-    const wxString e = extension.Lower();
-    return e == "bmp" || e == "jpg" || e == "jpeg" || e == "png" || e == "tif" || e == "tiff";
+    return IsImageFileExtension(extension);
 }
 
 OpenTarget ChooseOpenTarget(bool imageRequest, const wxString& extension, bool assemblyMode, bool append,
@@ -69,7 +70,10 @@ wxString FileNameExtension(const wxString& path) {
 bool AcceptDroppedFiles(const wxArrayString& files, const wxArrayString& supportedExtensions) {
     for (const wxString& file : files) {
         const wxString extension = FileNameExtension(file).Lower();
-        if (extension.empty() || supportedExtensions.Index(extension, true) == wxNOT_FOUND) return false;
+        const bool byExtension =
+            !extension.empty() && supportedExtensions.Index(extension, true) != wxNOT_FOUND;
+        // LS-DYNA results go by their name ("d3plot", "d3plot01"), which has no extension.
+        if (!byExtension && !HasNamedReaderFormat(file)) return false;
     }
     return true;
 }

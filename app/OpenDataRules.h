@@ -22,7 +22,7 @@ int ClampFilterIndex(int index, const wxString& filter);
 // name without the extension (file dialogs append the filter's extension to what was typed).
 void FixD3plotSelection(wxArrayString& paths, const std::function<bool(const wxString&)>& exists);
 
-// A 2-D image by its extension ("bmp", "jpg", "jpeg", "png", "tif", "tiff"), in any letter case.
+// A 2-D image by its extension (an image row of the readers' table), in any letter case.
 bool IsImageExtension(const wxString& extension);
 
 // Where the files of a request go.
@@ -40,6 +40,7 @@ OpenTarget ChooseOpenTarget(bool imageRequest, const wxString& extension, bool a
 // The extension of a path's file name (after its last dot; empty without one).
 wxString FileNameExtension(const wxString& path);
 
-// A drop is taken when every file's extension, in lower case, is one of the supported ones; an empty
-// drop is taken too (and opens nothing).
+// A drop is taken when every file's extension, in lower case, is one of the supported ones (the
+// readers' table's, filled at start-up) or the readers' table takes the file by its name (LS-DYNA's
+// "d3plot", "d3plot01"); an empty drop is taken too (and opens nothing).
 bool AcceptDroppedFiles(const wxArrayString& files, const wxArrayString& supportedExtensions);

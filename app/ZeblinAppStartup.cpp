@@ -27,6 +27,7 @@
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "import/ReaderFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/KernelConsole.h"
 
@@ -269,10 +270,8 @@ bool ZeblinApp::OnInit() {
     if (showFileBrowser) frame->CreateFileBrowser();
     frame->Show();
 
-    supportedExtensions.clear();
-    for (const char* ext : {"csv", "dat", "d3plot", "fe", "iges", "igs", "obj", "ply", "step", "stp", "stl",
-                            "vtk", "vtp", "wrl"})
-        supportedExtensions.Add(ext);
+    // Every file the Open dialog reads can be dropped; "wrl" is taken and refused with its message.
+    supportedExtensions = ReaderExtensions();
 
     frame->AddLogLine(StartupLogLine());
     for (const wxString& notice : startupNotices) frame->AddLogLine(notice, "YELLOW");

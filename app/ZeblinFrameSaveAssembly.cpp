@@ -10,19 +10,32 @@
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "base/LogMessages.h"
-#include "export/CadWriters.h"
-#include "export/MeshWriters.h"
 #include "export/OpenFileControls.h"
-#include "export/X3dWriter.h"
+#include "export/WriterFormats.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
 namespace {
 
-// Every type the command writes, and no other.
+// Every type the command writes, and no other (the writers' table's kSaveAssembly rows).
 const char* const kAssemblyWildcard =
     "Assembly Files (*.step,*.stp,*.iges,*.igs,*.obj,*.ply,*.stl,*.vtk,*.vtp,*.x3d,*.x3db)|"
     "*.step;*.stp;*.iges;*.igs;*.obj;*.ply;*.stl;*.vtk;*.vtp;*.x3d;*.x3db|All files (*.*)|*.*";
+
+// Asks before files are replaced: true when none exists or the user answers Yes.
+bool ConfirmReplacing(wxWindow* parent, const std::vector<wxString>& existing) {
+    if (existing.empty()) return true;
+    wxString message;
+    if (existing.size() == 1) {
+        message = wxString::Format(_("'%s' already exists. Replace it?"), existing.front());
+    } else {
+        wxString list;
+        for (const wxString& file : existing) list += file + "\n";
+        message = wxString::Format(_("These %d files already exist:\n%s\nReplace them?"),
+                                   int(existing.size()), list);
+    }
+    return ZeblinApp::AskYesNo(parent, message, wxString::Format(_("Save %s As"), _("Assembly")));
+}
 
 }  // namespace
 
@@ -30,12 +43,20 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene || scene->objects.empty()) return;
 
+    SaveAssemblyParts parts;
+    {
+        std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
+        for (const auto& object : scene->objects)
+            if (object) {
+                ++parts.all;
+                parts.selected += object->isSelected ? 1 : 0;
+            }
+    }
     const SaveAssemblyChoice choice = AskSaveAssemblyPath(
         this, wxString::Format(_("Save %s As"), _("Assembly")), wxGetTranslation(kAssemblyWildcard),
-        scene->sceneFolder.GetPath(wxPATH_GET_VOLUME), scene->sceneFolder.GetFullName());
+        scene->sceneFolder.GetPath(wxPATH_GET_VOLUME), scene->sceneFolder.GetFullName(), parts);
     if (choice.path.empty()) return;
 
-    wxBusyCursor busy;
     scene->sceneFolder = wxFileName(choice.path);
     SceneObjectList objects;
     {
@@ -49,34 +70,31 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
     }
 
     const wxString& path = choice.path;
-    const bool multi = objects.size() > 1;
     const wxString extension = wxFileName(path).GetExt().Lower();
-    bool written = false;
-    // The mesh writers name the files they made (one per part of several); the others make the one.
-    std::vector<wxString> files;
-    if (extension == "igs" || extension == "iges")
-        written = WriteIgesFile(path, objects);
-    else if (extension == "obj")
-        written = WriteObjFile(path, multi, objects, &files);
-    else if (extension == "ply")
-        written = WritePlyFile(path, multi, false, objects, &files);  // always binary here
-    else if (extension == "stl")
-        written = WriteStlFile(path, multi, choice.text, objects, &files);
-    else if (extension == "x3d" || extension == "x3db")
-        written = WriteX3dFile(path, extension == "x3d", scene->GetViewRenderWindow());
-    else if (extension == "step" || extension == "stp")
-        written = WriteStepFile(choice.faces, path, objects);
-    else if (extension == "vtk")
-        written = WriteVtkFile(path, choice.text, objects, &files);
-    else if (extension == "vtp")
-        written = WriteVtpFile(path, choice.text, objects, &files);
-    else {
+    const WriterFormat* format = FindWriterFormat(extension, kSaveAssembly);
+    if (!format) {
         ZeblinApp::ShowError(nullptr,
                              wxString::Format(_("Save Assembly as type '%s' is not supported."), extension),
                              _("Error"));
         return;
     }
-    if (!written) return;  // the writer has shown why
+    // The mesh writers name the files they made (one per part of several); the others make the one.
+    std::vector<wxString> files;
+    WriteRequest request = MakeWriteRequest(*format, kSaveAssembly, path, objects, choice.text);
+    request.faces = choice.faces;
+    request.window = scene->GetViewRenderWindow();
+    request.written = &files;
+    // The dialog cannot know which files a write of several parts makes: every one that is there
+    // already is asked about here, before anything is written.
+    if (!ConfirmReplacing(this, ExistingFiles(*format, request))) return;
+    if (choice.text && WriterIgnoresTextBox(*format, kSaveAssembly))
+        PostLogMessage(
+            wxString::Format(_("\"Save as Text\" does not apply to %s here: it is written binary."),
+                             format->label),
+            "YELLOW");
+
+    wxBusyCursor busy;
+    if (!format->write(request)) return;  // the writer has shown why
 
     const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
     ZeblinApp::AddRecentFolder(folder);

@@ -6,8 +6,7 @@
 #include <wx/utils.h>
 
 #include "app/ZeblinFrame.h"
-#include "export/MeshWriters.h"
-#include "export/PointTextWriter.h"
+#include "export/WriterFormats.h"
 #include "export/SavePointDataDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -28,20 +27,17 @@ void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {
     wxBusyCursor busy;
     const wxString path = dialog.GetPath();
     const bool text = dialog.textCheck->GetValue();
-    const SceneObjectList objects{object};
     const wxString extension = wxFileName(path).GetExt().Lower();
-    if (extension == "obj")
-        WriteObjFile(path, false, objects);
-    else if (extension == "ply")
-        WritePlyFile(path, false, text, objects);
-    else if (extension == "stl")
-        WriteStlFile(path, false, text, objects);
-    else if (extension == "vtk")
-        WriteVtkFile(path, text, objects);
-    else if (extension == "vtp")
-        WriteVtpFile(path, text, objects);
-    else
-        WritePointTextFile(object.get(), path, dialog.GetSeparator(), dialog.headerCheck->GetValue(),
-                           dialog.pointIdsCheck->GetValue(), dialog.integerWidth,
-                           dialog.GetRealFormat().c_str());
+    // Every extension has a writer here: what no mesh row takes is point text.
+    const WriterFormat* format = FindWriterFormat(extension, kSavePointData);
+    if (!format) return;
+    PointTextOptions pointText;
+    pointText.separator = dialog.GetSeparator();
+    pointText.header = dialog.headerCheck->GetValue();
+    pointText.pointNumbers = dialog.pointIdsCheck->GetValue();
+    pointText.integerWidth = dialog.integerWidth;
+    pointText.realFormat = dialog.GetRealFormat();
+    WriteRequest request = MakeWriteRequest(*format, kSavePointData, path, {object}, text);
+    request.pointText = &pointText;
+    format->write(request);
 }

@@ -368,6 +368,13 @@ std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectLis
     return files;
 }
 
+std::vector<wxString> StlFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects) {
+    SceneObjectList kept;
+    for (const auto& object : objects)
+        if (object && StlSurface(*object)) kept.push_back(object);
+    return PartFilePaths(path, perPart, kept);
+}
+
 bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects,
                   std::vector<wxString>* written) {
     if (!CheckPartNames(objects)) return false;

@@ -31,6 +31,8 @@ bool CheckUniquePartNames(const SceneObjectList& objects);
 // The file each object is written to, in list order.
 std::vector<wxString> PartFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects);
 std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectList& objects);
+// The files WriteStlFile writes: those of the surface objects only.
+std::vector<wxString> StlFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects);
 
 // The writers of scene objects add the files they wrote to `written` when it is given, each once, in
 // the order written (also those written before a failure).

@@ -7,11 +7,15 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "base/FileDialogStart.h"
+#include "export/WriterFormats.h"
 
 OpenFileControls::OpenFileControls(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel") {
+    if (const auto* dialog = dynamic_cast<const SaveAssemblyFileDialog*>(parent)) parts_ = dialog->parts;
+    auto* column = new wxBoxSizer(wxVERTICAL);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     auto addBox = [this, sizer](const wxString& label) {
         auto* box = new wxCheckBox(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
@@ -22,10 +26,58 @@ OpenFileControls::OpenFileControls(wxWindow* parent)
     textCheckBox = addBox(_("Save as &Text"));
     selectedOnlyCheckBox = addBox(_("Selected &Objects Only"));
     facesCheckBox = addBox(_("Save as &Faces"));
+    column->Add(sizer, 0, 0, 0);
+    // The note wraps at the width of the boxes: the file chooser shares its row with the filter list
+    // and gives the panel no more than it asks for, so an unwrapped note would be cut off. Its height
+    // is that of the longer of its two texts, so that ticking "Selected Objects Only" cuts off nothing.
+    note = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    wrapWidth_ = sizer->CalcMin().x - 10;
+    wxSize room;
+    for (size_t count : {parts_.selected, parts_.all}) {
+        note->SetLabel(NoteText(count));
+        note->Wrap(wrapWidth_);
+        room.IncTo(note->GetBestSize());
+    }
+    note->SetMinSize(room);
+    column->Add(note, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    selectedOnlyCheckBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        UpdateNote();
+        event.Skip();
+    });
     // The file chooser gives its extra widget the size the panel has: without the fit that is the
     // default size of an empty window, which shows a sliver of the first box and no label.
-    SetSizerAndFit(sizer);
+    SetSizerAndFit(column);
 }
+
+wxString OpenFileControls::NoteText(size_t parts) {
+    const wxString perPart = WriterLabels(
+        kSaveAssembly, [](const WriterFormat& format, SaveCommand) { return format.perPartFiles; });
+    const wxString text = WriterLabels(kSaveAssembly, [](const WriterFormat& format, SaveCommand command) {
+        return (format.textBoxIn & command) != 0;
+    });
+    const wxString binary = WriterLabels(kSaveAssembly, WriterIgnoresTextBox);
+    const wxString files =
+        parts > 1
+            ? wxString::Format(_("%s: each of the %d parts goes to a file of its own, named after the part."),
+                               perPart, int(parts))
+            : wxString::Format(_("%s: one part, written to the chosen file."), perPart);
+    return files + " " +
+           wxString::Format(_("\"Save as Text\" applies to %s; %s is always written binary."), text, binary);
+}
+
+void OpenFileControls::UpdateNote() {
+    const wxString text = NoteText(selectedOnlyCheckBox->GetValue() ? parts_.selected : parts_.all);
+    note->SetLabel(text);
+    note->Wrap(wrapWidth_);
+    Layout();
+}
+
+SaveAssemblyFileDialog::SaveAssemblyFileDialog(wxWindow* parent, const wxString& title,
+                                               const wxString& folder, const wxString& name,
+                                               const wxString& wildcard, SaveAssemblyParts parts)
+    : wxFileDialog(parent, title, folder, name, wildcard, wxFD_SAVE, wxDefaultPosition, wxDefaultSize,
+                   "filedlg"),
+      parts(parts) {}
 
 OpenFileControls::~OpenFileControls() = default;
 
@@ -52,15 +104,15 @@ SaveAssemblyPrompt& InstalledPrompt() {
 }  // namespace
 
 SaveAssemblyChoice AskSaveAssemblyPath(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                                       const wxString& folder, const wxString& name) {
+                                       const wxString& folder, const wxString& name,
+                                       SaveAssemblyParts parts) {
     if (InstalledPrompt()) {
         CheckProposedFileName(name);
         return InstalledPrompt()(parent, title, wildcard, folder, name);
     }
     wxString start = folder, proposed = name;
     SplitProposedFileName(start, proposed);
-    wxFileDialog dialog(parent, title, start, proposed, wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    SaveAssemblyFileDialog dialog(parent, title, start, proposed, wildcard, parts);
     dialog.SetExtraControlCreator(CreateOpenFileControls);
     SaveAssemblyChoice choice;
     if (dialog.ShowModal() != wxID_OK) return choice;

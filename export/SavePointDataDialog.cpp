@@ -22,6 +22,14 @@ wxBEGIN_EVENT_TABLE(SavePointDataDialog, wxDialog)
 wxEND_EVENT_TABLE();
 // clang-format on
 
+wxString SavePointDataWildcard() {
+    return _(
+        "Point Cloud Files|*.csv;*.dat;*.obj;*.ply;*.stl;*.txt;*.vtk;*.vtp|CSV Files (*.csv)|*.csv|"
+        "Plain Data Files (*.dat,*.txt)|*.dat;*.txt|Wavefront Files (*.obj)|*.obj|"
+        "Polygon Files (*.ply)|*.ply|Stereolithography Files (*.stl)|*.stl|"
+        "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All files (*.*)|*.*");
+}
+
 void SavePointDataDialog::Build(wxWindow* parent, const wxString& title) {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(parent, 10000, title, wxDefaultPosition, wxDefaultSize,
@@ -60,17 +68,11 @@ void SavePointDataDialog::CreateControls() {
     };
 
     label(_("&File Name:"));
-    filePicker = new wxFilePickerCtrl(
-        this, wxID_ANY, wxString(), wxString::Format(_("Save %s As"), _("Points")),
-        _("Point Cloud Files|*.csv;*.dat;*.obj;*.ply;*.stl;*.txt;*.vtk;*.vtp|CSV Files (*.csv)|*.csv|Plain "
-          "Data "
-          "Files (*.dat,*.txt)|*.dat;*.txt|Wavefront Files (*.obj)|*.obj|Polygon Files (*.ply)|*.ply|"
-          "Stereolithography Files (*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All "
-          "files "
-          "(*.*)|*.*"),
-        wxDefaultPosition, wxSize(400, -1),
-        wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL, wxDefaultValidator,
-        "filepicker");
+    filePicker =
+        new wxFilePickerCtrl(this, wxID_ANY, wxString(), wxString::Format(_("Save %s As"), _("Points")),
+                             SavePointDataWildcard(), wxDefaultPosition, wxSize(400, -1),
+                             wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL,
+                             wxDefaultValidator, "filepicker");
     filePicker->SetInitialDirectory(AppBase::GetMostRecentFolder());
     grid->Add(filePicker, 0, wxALL, 5);
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/string.h>
+
 #include "base/ModalChoiceDialog.h"
 
 class wxCheckBox;
@@ -10,6 +12,9 @@ class wxChoice;
 class wxFilePickerCtrl;
 class wxTextCtrl;
 class wxUpdateUIEvent;
+
+// The file picker's wildcard, translated: every type of the writers' table's Save Point Data rows.
+wxString SavePointDataWildcard();
 
 // "Save Point Data": the output file of the active object and the options of its writer (text or
 // binary mesh, and the header, point numbers, separator and number widths of point text). OK is

@@ -13,81 +13,9 @@
 #include <wx/intl.h>
 #include <wx/strconv.h>
 
+#include "import/ReaderFormats.h"
 #include "import/Readers.h"
 #include "scene/SceneData.h"
-
-namespace {
-
-using O = FileOptionsData;
-using F = const wxString&;
-using L = SceneDataList&;
-using C = ReaderContext&;
-
-bool Csv(C c, F f, const O& o, L l) {
-    return ReadDelimitedTextFile(c, true, f, o.groupName, o.generatePointIds, o.everyNth, l);
-}
-bool Text(C c, F f, const O& o, L l) {
-    return ReadDelimitedTextFile(c, false, f, o.groupName, o.generatePointIds, o.everyNth, l);
-}
-bool Lithophane(C c, F f, const O& o, L l) {
-    return ReadImageAsLithophane(c, f, o.groupName, o.invertLithophane, o.lithophaneScale, l);
-}
-bool ImageStack(C c, F f, const O& o, L l) {
-    return ReadImageAsImageStack(c, f, o.groupName, l);
-}
-bool D3plot(C c, F f, const O& o, L l) {
-    return ReadLsDynaD3plot(c, f, o.groupName, o.generatePointIds, l);
-}
-bool FeShapes(C c, F f, const O& o, L l) {
-    return ReadFeFileAsShapes(c, !o.loadIndividualObjects, f, o.groupName, l);
-}
-bool FeMesh(C c, F f, const O& o, L l) {
-    return ReadFeFileAsMesh(c, !o.loadIndividualObjects, f, o.groupName, l);
-}
-bool Iges(C c, F f, const O& o, L l) {
-    return ReadIgesFile(c, !o.loadIndividualObjects, f, o.groupName, o.generatePointIds, l);
-}
-bool ObjMesh(C c, F f, const O& o, L l) {
-    return ReadObjFileAsMesh(c, f, o.groupName, l);
-}
-bool ObjShape(C c, F f, const O& o, L l) {
-    return ReadObjFileAsShape(c, f, o.groupName, o.generatePointIds, l);
-}
-bool Ply(C c, F f, const O& o, L l) {
-    return ReadPlyFile(c, f, o.groupName, l);
-}
-bool Step(C c, F f, const O& o, L l) {
-    return ReadStepFile(c, !o.loadIndividualObjects, f, o.groupName, o.generatePointIds, l);
-}
-bool StepNames(C c, F f, const O& o, L l) {
-    return ReadStepFileWithNames(c, !o.loadIndividualObjects, f, o.groupName, o.generatePointIds, l);
-}
-bool StlShape(C c, F f, const O& o, L l) {
-    return ReadStlFileAsShape(c, f, o.groupName, o.generatePointIds, l);
-}
-bool StlMesh(C c, F f, const O& o, L l) {
-    return ReadStlFileAsMesh(c, f, o.groupName, l);
-}
-bool Vtk(C c, F f, const O& o, L l) {
-    return ReadVtkFile(c, f, o.groupName, o.generatePointIds, l);
-}
-bool Vtp(C c, F f, const O& o, L l) {
-    return ReadVtpFile(c, f, o.groupName, o.generatePointIds, l);
-}
-bool Dicom(C c, F f, const O& o, L l) {
-    return ReadDicomFile(c, !o.loadIndividualObjects, f, o.groupName, o.generatePointIds, l);
-}
-bool Dem(C c, F f, const O&, L l) {
-    return ReadDemFile(c, f, l);
-}
-
-bool Is(const wxString& ext, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (ext == n) return true;
-    return false;
-}
-
-}  // namespace
 
 const wxMBConv& FileNameConversion() {
     static const wxMBConvUTF8 conversion(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
@@ -127,76 +55,20 @@ wxString CheckDataFile(const wxString& fileName) {
 }
 
 ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOptionsData& options) {
-    wxFileName file(fileName);
     ReaderChoice c;
-    c.extension = file.GetExt().Lower();
-    const wxString name = file.GetName().Lower();
-    const wxString& ext = c.extension;
-    const bool extended = options.useExtendedReader;
-    auto pick = [&](const char* readerName, ReaderFunction reader) {
-        c.readerName = readerName;
-        c.reader = reader;
-    };
-
-    if (ext == "csv") {
-        pick("ReadDelimitedTextFile", Csv);
-        c.usesRequestProfile = true;
-    } else if (Is(ext, {"dat", "txt"})) {
-        pick("ReadDelimitedTextFile", Text);
-        c.usesRequestProfile = true;
-    } else if (Is(ext, {"bmp", "jpg", "jpeg", "png", "tif", "tiff"})) {
-        if (options.createLithophane)
-            pick("ReadImageAsLithophane", Lithophane);
-        else
-            pick("ReadImageAsImageStack", ImageStack);
-    } else if (name.StartsWith("d3plot")) {
-        pick("ReadLsDynaD3plot", D3plot);
-    } else if (ext == "fe") {
-        if (sceneKind == 1) {
-            pick("ReadFeFileAsShapes", FeShapes);
-        } else {
-            pick("ReadFeFileAsMesh", FeMesh);
-            c.feWithResults = true;
-        }
-    } else if (Is(ext, {"igs", "iges"})) {
-        pick("ReadIgesFile", Iges);
-    } else if (ext == "obj") {
-        if (extended)
-            pick("ReadObjFileAsShape", ObjShape);
-        else
-            pick("ReadObjFileAsMesh", ObjMesh);
-    } else if (ext == "ply") {
-        pick("ReadPlyFile", Ply);
-    } else if (Is(ext, {"stp", "step"})) {
-        if (extended)
-            pick("ReadStepFile", Step);
-        else
-            pick("ReadStepFileWithNames", StepNames);
-    } else if (ext == "stl") {
-        if (extended)
-            pick("ReadStlFileAsShape", StlShape);
-        else
-            pick("ReadStlFileAsMesh", StlMesh);
-    } else if (ext == "vtk") {
-        pick("ReadVtkFile", Vtk);
-    } else if (ext == "vtp") {
-        pick("ReadVtpFile", Vtp);
-    } else if (Is(ext, {"vrml", "wrl"})) {
-        c.refusal = ReaderChoice::Refusal::Vrml;
-    } else if (ext == "dcm") {
-        pick("ReadDicomFile", Dicom);
-    } else if (ext == "dem") {
-        pick("ReadDemFile", Dem);
-    } else {
+    c.extension = wxFileName(fileName).GetExt().Lower();
+    c.kindText = c.extension;
+    const ReaderFormat* format = FindReaderFormat(fileName, sceneKind, options);
+    if (!format) {
         c.refusal = ReaderChoice::Refusal::Unsupported;
+        return c;
     }
-
-    if (Is(ext, {"stp", "step"}))
-        c.kindText = "step";
-    else if (Is(ext, {"igs", "iges"}))
-        c.kindText = "iges";
-    else
-        c.kindText = ext;
+    c.refusal = format->refusal;
+    c.readerName = format->readerName;
+    c.reader = format->reader;
+    c.usesRequestProfile = format->usesRequestProfile;
+    c.feWithResults = format->feWithResults;
+    if (format->kindText) c.kindText = format->kindText;
     return c;
 }
 

@@ -7,13 +7,15 @@
 
 #include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
+#include "import/ReaderFormats.h"
 
 class Profile;
 
 // The reader a file goes to, chosen by its lower-cased extension (and, for LS-DYNA results, by its
-// name), the scene kind and the options.
+// name), the scene kind and the options: the first row of the readers' table (import/ReaderFormats.h)
+// that holds.
 struct ReaderChoice {
-    enum class Refusal { None, Vrml, Unsupported };
+    using Refusal = ReaderRefusal;
 
     Refusal refusal = Refusal::None;
     const char* readerName = "";  // the reader's function name, for tests and diagnostics

@@ -13,6 +13,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(PointsToSurfaceSettingsDialog, PromptDialog);
 
+wxString PointsToSurfaceWildcard() {
+    return _(
+        "Mesh Files (*.stl,*.obj,*.vtk,*.vtp)|*.stl;*.obj;*.vtk;*.vtp|Stereolithography Files "
+        "(*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
+        "(*.obj)|*.obj|All files (*.*)|*.*");
+}
+
 PointsToSurfaceSettingsDialog::PointsToSurfaceSettingsDialog() = default;
 
 PointsToSurfaceSettingsDialog::PointsToSurfaceSettingsDialog(wxWindow* parent, wxWindowID id,
@@ -50,14 +57,11 @@ void PointsToSurfaceSettingsDialog::CreateControls() {
     };
 
     label(_("&File Name:"));
-    filePicker = new wxFilePickerCtrl(
-        this, wxID_ANY, wxEmptyString, wxString::Format(_("Save %s As"), _("Mesh")),
-        _("Mesh Files (*.stl,*.obj,*.vtk,*.vtp)|*.stl;*.obj;*.vtk;*.vtp|Stereolithography Files "
-          "(*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
-          "(*.obj)|*.obj|All files (*.*)|*.*"),
-        wxDefaultPosition, wxSize(400, -1),
-        wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL, wxDefaultValidator,
-        "filepicker");
+    filePicker =
+        new wxFilePickerCtrl(this, wxID_ANY, wxEmptyString, wxString::Format(_("Save %s As"), _("Mesh")),
+                             PointsToSurfaceWildcard(), wxDefaultPosition, wxSize(400, -1),
+                             wxFLP_SAVE | wxFLP_OVERWRITE_PROMPT | wxFLP_USE_TEXTCTRL | wxFLP_SMALL,
+                             wxDefaultValidator, "filepicker");
     filePicker->SetInitialDirectory(AppBase::GetMostRecentFolder());
     grid->Add(filePicker, 0, wxALL, 5);
     searchRadiusText = number(_("Maximum Search &Radius:"), 10004, &searchRadius,

@@ -6,6 +6,10 @@ class wxCheckBox;
 class wxFilePickerCtrl;
 class wxTextCtrl;
 
+// The file picker's wildcard, translated, as the command has always spelt it: the writers' table's
+// Points to Surface rows less PLY, which the command writes all the same when the name asks for it.
+wxString PointsToSurfaceWildcard();
+
 // The settings of Points to Surface: the mesh file, the Delaunay alpha ("Maximum Search Radius"), the
 // hole size to fill, the alignment of the points, and whether to build a volume mesh, save text and
 // keep every polygon of a volume mesh. The three numbers start at 0 and are read in the user's locale;

@@ -22,6 +22,7 @@
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "export/MeshWriters.h"
+#include "export/WriterFormats.h"
 #include "modelling/OperationProgress.h"
 #include "modelling/PlanarTriangulation.h"
 #include "scene/Scene3D.h"
@@ -31,20 +32,6 @@
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
-
-bool IsMeshExtension(const wxString& extension) {
-    return extension == "obj" || extension == "ply" || extension == "stl" || extension == "vtk" ||
-           extension == "vtp";
-}
-
-bool WriteByExtension(const wxString& extension, const wxString& path, bool text,
-                      const SceneObjectList& list) {
-    if (extension == "obj") return WriteObjFile(path, false, list);
-    if (extension == "ply") return WritePlyFile(path, false, text, list);
-    if (extension == "stl") return WriteStlFile(path, false, text, list);
-    if (extension == "vtk") return WriteVtkFile(path, text, list);
-    return WriteVtpFile(path, text, list);
-}
 
 // Shows a filter's progress in the operation's progress; Cancel there aborts the filter (VTK 9.1's
 // Delaunay filters may only stop at their end) and is remembered.
@@ -83,6 +70,7 @@ struct MeshJob {
     vtkSmartPointer<vtkPointSet> input;
     wxString path;
     wxString extension;
+    const WriterFormat* format = nullptr;
 
     bool Prepare(Scene3D& scene, const wxFileName& file, int index, double alignment) {
         {
@@ -93,7 +81,8 @@ struct MeshJob {
         if (!object) return false;
         path = file.GetFullPath();
         extension = file.GetExt().Lower();
-        if (!IsMeshExtension(extension)) {
+        format = FindWriterFormat(extension, kSavePointsToSurface);
+        if (!format) {
             AppBase::ShowError(dynamic_cast<wxWindow*>(scene.frame),
                                wxString::Format(_("Unsupported file type '%s'."), extension), _("Error"));
             return false;
@@ -141,7 +130,8 @@ struct MeshJob {
             Lock lock(AppBase::AppLock());
             object->dataSet = surface;
         }
-        return WriteByExtension(extension, path, text, SceneObjectList{object});
+        WriteRequest request = MakeWriteRequest(*format, kSavePointsToSurface, path, {object}, text);
+        return format->write(request);
     }
 
     void LogCreated(double searchRadius, double maxHoleSize) const {

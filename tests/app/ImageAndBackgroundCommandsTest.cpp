@@ -26,6 +26,7 @@
 #include <wx/notebook.h>
 
 #include "FrameTestSupport.h"
+#include "import/ReaderFormats.h"
 #include "base/AppBase.h"
 #include "base/SavePathPrompt.h"
 #include "import/OpenFileOptionsDialog.h"
@@ -311,6 +312,9 @@ TEST(BackgroundMeshCommands, AddReplaceCancelFailureAndRemove) {
     ASSERT_EQ(f.filters.size(), 1u);
     EXPECT_TRUE(f.filters[0].StartsWith("Assembly Files (*.step,*.stp,*.fe,*.iges,*.igs,*.stl,*.vtk,*.vtp)"));
     EXPECT_FALSE(f.filters[0].Contains("x3d"));
+    // Each type it offers has a row in the readers' table.
+    for (const wxString& pattern : wxSplit(wxSplit(f.filters[0], '|', '\0')[1], ';', '\0'))
+        EXPECT_TRUE(HasReaderFormat("mesh" + pattern.Mid(1))) << pattern;
     EXPECT_FALSE(scene->backgroundMeshActor);
     EXPECT_EQ(scene->currentIndex, 1);
     EXPECT_TRUE(SamePose(Pose(*scene), moved));

@@ -1,22 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "FrameTestSupport.h"
+#include "RealWindowInput.h"
 #include "base/FrameEvents.h"
 #include "app/ZeblinDropControl.h"
 #include "import/FileOptionsData.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "import/OpenImageFileOptionsDialog.h"
 #include "platform/KnownFolders.h"
+#include "import/ReaderFormats.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -368,11 +374,13 @@ TEST(OpenDataFiles, OpenFileCommandClampsAndStoresTheFilterIndex) {
     ZeblinFrame::SetOpenFilePrompt(std::move(previous));
 }
 
+// The drop target takes what the readers' table reads, as start-up fills its list, and opens it once
+// the drop has ended, as the Open dialog would: a picture gets the image dialog and an image page, a
+// ".txt" point file the file dialog and a time series; DICOM and DEM files are taken too.
 TEST(OpenDataFiles, DropsArePostedAndOpened) {
     ZEBLIN_REQUIRE_DISPLAY();
     OpenFixture f;
-    wxGetApp().supportedExtensions.clear();
-    for (const char* e : {"csv", "stl", "d3plot"}) wxGetApp().supportedExtensions.Add(e);
+    wxGetApp().supportedExtensions = ReaderExtensions();
     ZeblinDropControl drop(f.frame);
     const wxString cloud = f.Cloud("dropped.csv");
 
@@ -394,6 +402,126 @@ TEST(OpenDataFiles, DropsArePostedAndOpened) {
     ASSERT_EQ(f.Pages(), 1u);
     EXPECT_EQ(f.frame->notebook->GetPageText(0), "#1 dropped");
     EXPECT_NE(f.frame->GetDropTarget(), nullptr);
+
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(4, 3);
+    picture.SetRGB(wxRect(0, 0, 4, 3), 200, 40, 10);
+    const std::string png = f.dir.File("photo.png");
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
+    const struct {
+        wxString file;
+        const char* dialog;
+        int kind;
+    } opened[] = {{wxString::FromUTF8(png), "Image Processing Options", Scene3D::ImageStack},
+                  {wxString::FromUTF8(f.dir.Write("scan.txt", "0 0 0 1 0 0\n1 0 1 1 0 0\n2 0 0 1 0 0\n")),
+                   "File Processing Options", Scene3D::TimeSeries}};  // X, Y, Z, VX, VY, VZ
+    for (const auto& o : opened) {
+        SCOPED_TRACE(o.file.utf8_string());
+        f.shown.clear();
+        const size_t pages = f.Pages();
+        MessageRecorder boxes;
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, wxArrayString(1, &o.file)));
+        RunPending();
+        EXPECT_TRUE(boxes.Messages().empty());
+        ASSERT_EQ(f.shown.size(), 1u);
+        EXPECT_EQ(f.shown[0]->GetTitle(), o.dialog);
+        ASSERT_EQ(f.Pages(), pages + 1);
+        ScenePanel* page = f.frame->GetCurrentPage();
+        ASSERT_TRUE(page && page->scene);
+        EXPECT_EQ(page->scene->sceneKind, o.kind);
+        EXPECT_EQ(page->scene->objects.size(), 1u);
+    }
+    for (const char* name : {"head.dcm", "hill.DEM", "d3plot"}) {
+        f.shown.clear();
+        f.answer = [](wxDialog*) { return int(wxID_CANCEL); };  // taken, then cancelled in the dialog
+        const wxString file = wxString::FromUTF8(f.dir.File(name));
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, wxArrayString(1, &file))) << name;
+        RunPending();
+        EXPECT_EQ(f.shown.size(), 1u) << name;
+    }
+    wxGetApp().supportedExtensions.clear();
+}
+
+// Files dragged from another program (as from a file manager; here a small one of the tests) and
+// dropped on the window with the real mouse open as the Open dialog opens them; a drag that holds a
+// file no reader takes is refused as a whole and opens nothing.
+TEST(OpenDataFiles, FilesDraggedFromAnotherProgramOpenWhenDroppedInTheRealWindow) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    OpenFixture f;
+    wxGetApp().supportedExtensions = ReaderExtensions();
+    f.frame->SetSize(0, 0, 800, 600);
+    f.frame->Raise();
+    PumpFor(500);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxImage picture(4, 3);
+    picture.SetRGB(wxRect(0, 0, 4, 3), 30, 160, 90);
+    const std::string png = f.dir.File("dragged.png");
+    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
+    const std::string notes = f.dir.Write("notes.docx", "x");
+    f.answer = [](wxDialog*) { return int(wxID_OK); };
+
+    const struct {
+        std::vector<std::string> files;
+        bool taken;
+    } drags[] = {{{png}, true}, {{png, notes}, false}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.files.back());
+        f.shown.clear();
+        const size_t pages = f.Pages();
+        const std::string result = f.dir.File("result");
+        std::remove(result.c_str());
+        std::string command = std::string(ZEBLIN_DRAG_SOURCE_PROGRAM) + " 900 100";
+        for (const std::string& file : d.files) command += " '" + file + "'";
+        ASSERT_EQ(std::system((command + " > " + result + " 2>/dev/null &").c_str()), 0);
+        std::string source;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                XdotoolHere("search --onlyvisible --name '^Zeblin drag source$'", &source);
+                return !source.empty();
+            },
+            15000))
+            << "the drag source did not come up";
+        PumpFor(300);
+        const wxRect from = ScreenRectOfWindow(source);
+        const std::string start =
+            std::to_string(from.x + from.width / 2) + " " + std::to_string(from.y + from.height / 2);
+        const std::string moved = std::to_string(from.x + from.width / 2 + 12) + " " +
+                                  std::to_string(from.y + from.height / 2 + 12);
+        const wxRect onto = f.frame->notebook->GetScreenRect();
+        const std::string over =
+            std::to_string(onto.x + onto.width / 2) + " " + std::to_string(onto.y + onto.height / 2);
+        const std::string near = std::to_string(onto.x + onto.width / 2 + 10) + " " +
+                                 std::to_string(onto.y + onto.height / 2 + 10);
+        // Pressed, moved a little (the drag starts), carried over the window and let go there.
+        EXPECT_TRUE(XdotoolHere("mousemove " + start + " sleep 0.3 mousedown 1 sleep 0.2 mousemove " + moved +
+                                " sleep 0.3 mousemove " + over + " sleep 0.5 mousemove " + near +
+                                " sleep 0.5 mouseup 1"));
+        std::string ended;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                ended = ReadFileBytes(result);
+                return !ended.empty();
+            },
+            10000))
+            << "the drag did not end";
+        if (d.taken) {
+            EXPECT_EQ(ended, "copy\n");
+            EXPECT_TRUE(PumpUntil([&] { return f.Pages() == pages + 1; }, 10000))
+                << "the drop opened nothing";
+            ASSERT_EQ(f.shown.size(), 1u);
+            EXPECT_EQ(f.shown[0]->GetTitle(), "Image Processing Options");
+            ScenePanel* page = f.frame->GetCurrentPage();
+            ASSERT_TRUE(page && page->scene);
+            EXPECT_EQ(page->scene->sceneKind, Scene3D::ImageStack);
+        } else {
+            // The toolkit hands the files over only with the drop, so the refusal comes then: the
+            // program the drag came from is not told of it.
+            PumpFor(1000);
+            EXPECT_EQ(f.Pages(), pages);
+            EXPECT_TRUE(f.shown.empty());
+        }
+    }
     wxGetApp().supportedExtensions.clear();
 }
 

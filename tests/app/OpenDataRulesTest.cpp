@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <wx/tokenzr.h>
 
 #include "app/FileBrowser.h"
 #include "app/OpenDataRules.h"
+#include "import/ReaderFormats.h"
 
 namespace {
 
@@ -47,6 +49,45 @@ TEST(OpenDataRules, FilterHasSixteenEntriesAndOutOfRangeIndexesFallToAllFiles) {
     const struct { int stored, used; } cases[] = {{-1, 15}, {40, 15}, {16, 15}, {0, 0}, {7, 7}, {15, 15}};
     for (const auto& c : cases) EXPECT_EQ(ClampFilterIndex(c.stored, filter), c.used) << c.stored;
     EXPECT_EQ(ClampFilterIndex(3, "A|*.a|B|*.b"), 1);
+}
+
+// The filter keeps the text as it is spelt (and translated as one); each entry between the first and
+// "All files" is a format of the readers' table, with its patterns, and every format is offered by
+// the entry its row names; the first entry lists exactly the rows marked for it.
+TEST(OpenDataRules, TheDataFileFilterOffersWhatTheReadersTableReads) {
+    const wxArrayString parts = wxStringTokenize(DataFileFilter(), "|", wxTOKEN_RET_EMPTY_ALL);
+    ASSERT_EQ(parts.size(), 32u);
+    const auto patternsOf = [](const ReaderFormat& format) {
+        std::set<wxString> patterns;
+        for (const char* e : format.extensions) patterns.insert(wxString("*.") + e);
+        if (format.namePrefix) patterns.insert(format.namePrefix);
+        return patterns;
+    };
+    const auto split = [](const wxString& text) {
+        std::set<wxString> patterns;
+        for (const wxString& p : wxStringTokenize(text, ";")) patterns.insert(p);
+        return patterns;
+    };
+    std::set<wxString> allData;
+    std::map<wxString, std::set<wxString>> byEntry;  // an entry may offer several rows (VTK and VTP)
+    for (const ReaderFormat& format : ReaderFormats()) {
+        const std::set<wxString> own = patternsOf(format);
+        if (format.inAllDataEntry) allData.insert(own.begin(), own.end());
+        if (!format.filterLabel) {
+            EXPECT_STREQ(format.key, "vrml") << "only \"*.vrml\" is read without an entry of its own";
+            continue;
+        }
+        byEntry[format.filterLabel].insert(own.begin(), own.end());
+    }
+    EXPECT_EQ(byEntry.size(), 14u) << "every entry between the first and the last is a format of the table";
+    for (const auto& [label, patterns] : byEntry) {
+        int entry = -1;
+        for (int i = 1; i < 15; ++i)
+            if (parts[2 * i] == label) entry = i;
+        ASSERT_GE(entry, 0) << "no entry " << label;
+        EXPECT_EQ(split(parts[2 * entry + 1]), patterns) << label;
+    }
+    EXPECT_EQ(split(parts[1]), allData);
 }
 
 TEST(OpenDataRules, OneMissingD3plotCsvLosesItsExtension) {
@@ -108,18 +149,23 @@ TEST(OpenDataRules, TargetPageByRequestAndCurrentScene) {
     }
 }
 
-TEST(OpenDataRules, DropsAreTakenOnlyWhenEveryExtensionIsSupported) {
-    const wxArrayString supported = List({"csv", "dat", "d3plot", "fe", "iges", "igs", "obj", "ply", "step",
-                                          "stp", "stl", "vtk", "vtp", "wrl"});
+// What the drop takes is what the readers' table reads: every extension of it (".wrl" too, refused
+// with its message when it opens) and LS-DYNA's files by their name.
+TEST(OpenDataRules, DropsAreTakenOnlyWhenEveryFileHasAReader) {
+    const wxArrayString supported = ReaderExtensions();
     const struct {
         std::initializer_list<const char*> files;
         bool taken;
     } cases[] = {
-        {{"/d/a.csv", "/d/b.STL"}, true}, {{"/d/a.csv", "/d/notes.docx"}, false},
-        {{"/d/d3plot"}, false},  // no extension
-        {{"/d/run.d3plot"}, true},        {{"/d/scene.wrl"}, true},
-        {{"/d.csv/readme"}, false},                    // the folder's dot is not the file's
-        {{"/d/photo.png"}, false},        {{}, true},  // nothing dropped: taken, nothing opens
+        {{"/d/a.csv", "/d/b.STL"}, true},
+        {{"/d/a.csv", "/d/notes.docx"}, false},
+        {{"/d/photo.png", "/d/scan.TIFF", "/d/head.dcm", "/d/hill.dem", "/d/readme.txt"}, true},
+        {{"/d/d3plot"}, true},       // LS-DYNA by its name, which has no extension
+        {{"/d/D3PLOT01"}, true},     // a member of the family
+        {{"/d/run.d3plot"}, false},  // no reader takes it: it would only be refused
+        {{"/d/scene.wrl"}, true},    // refused when it opens, with its message
+        {{"/d.csv/readme"}, false},  // the folder's dot is not the file's
+        {{}, true},                  // nothing dropped: taken, nothing opens
     };
     for (const auto& c : cases) {
         const wxArrayString files = List(c.files);

@@ -26,12 +26,14 @@
 #include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "FrameTestSupport.h"
 #include "RealWindowInput.h"
 #include "base/SavePathPrompt.h"
 #include "export/MeshWriters.h"
 #include "export/OpenFileControls.h"
+#include "export/WriterFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/CadObject.h"
 #include "scene/Profile.h"
@@ -322,11 +324,20 @@ TEST_F(SaveAssemblyTest, TheExtensionPicksTheWriterAndTheBoxesItsFlags) {
         EXPECT_TRUE(boxes.Messages().empty());
         c.check();
         // One line for each file made, which exists.
-        std::vector<wxString> lines, expected;
+        std::vector<wxString> lines, expected, notes;
         for (const RecordedLogLine& line : log.Lines()) {
+            if (line.colour == "YELLOW") {
+                notes.push_back(line.text);
+                continue;
+            }
             lines.push_back(line.text);
             EXPECT_TRUE(line.colour.empty());
         }
+        // PLY is written binary here whatever the box says, and the log says so.
+        const bool plyText = c.text && wxString(c.file).Lower().EndsWith(".ply");
+        EXPECT_EQ(notes, plyText ? std::vector<wxString>{"\"Save as Text\" does not apply to PLY here: it is "
+                                                         "written binary."}
+                                 : std::vector<wxString>());
         for (const std::string& file : c.written)
             expected.push_back(
                 wxString::Format("Created assembly file '%s'.", wxString::FromUTF8(out + "/" + file)));
@@ -351,11 +362,10 @@ TEST_F(SaveAssemblyTest, TheDialogOffersWhatIsWrittenAndProposesTheLastChoiceAga
         const wxArrayString fields = wxSplit(answer.wildcard, '|', '\0');
         ASSERT_EQ(fields.size(), 4u);
         wxArrayString patterns = wxSplit(fields[1], ';', '\0');
-        patterns.Sort();
-        wxArrayString expected =
-            wxSplit("*.iges;*.igs;*.obj;*.ply;*.step;*.stl;*.stp;*.vtk;*.vtp;*.x3d;*.x3db", ';', '\0');
-        expected.Sort();
-        EXPECT_EQ(patterns, expected);
+        wxArrayString expected;
+        for (const wxString& extension : WriterExtensions(kSaveAssembly)) expected.Add("*." + extension);
+        EXPECT_EQ(patterns, expected) << "the writers' table's rows, in its order";
+        EXPECT_EQ(fields[0], "Assembly Files (" + wxJoin(expected, ',', '\0') + ")");
         EXPECT_EQ(fields[3], "*.*");
         ASSERT_EQ(log.Lines().size(), 1u);
     }
@@ -381,6 +391,64 @@ TEST_F(SaveAssemblyTest, TheDialogOffersWhatIsWrittenAndProposesTheLastChoiceAga
     EXPECT_EQ(cancel.asked, 1);
     EXPECT_TRUE(boxes.Messages().empty());
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// Files of the parts already in the folder are what a per-part write replaces, not the chosen name,
+// which it never writes: every one that exists is asked about before anything is written, and No
+// keeps them all. A write of one file asks about that file.
+TEST_F(SaveAssemblyTest, EveryFileTheWriteWouldReplaceIsAskedAboutFirst) {
+    AddAssembly();
+    const std::string out = dir.File("out");
+    struct Case {
+        const char* chosen;
+        std::vector<const char*> there;  // files in the folder before, each holding "keep"
+        std::vector<const char*> asked;  // the files the question names
+        bool yes;
+    } cases[] = {
+        {"model.stl", {"Box1.stl", "Pipe1.stl", "model.stl"}, {"Box1.stl", "Pipe1.stl"}, false},
+        {"model.stl", {"Pipe1.stl"}, {"Pipe1.stl"}, true},
+        {"model.ply", {"Box1.ply"}, {"Box1.ply"}, false},
+        {"model.obj", {"model.obj"}, {}, true},  // not written, not asked about
+        {"model.vtk", {"model_parts_Box1.vtk"}, {"model_parts_Box1.vtk"}, false},
+        {"model.step", {"model.step"}, {"model.step"}, false},
+        {"model.step", {"model.step"}, {"model.step"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " over " + c.there.front() + (c.yes ? " yes" : " no"));
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const char* name : c.there) dir.Write(std::string("out/") + name, "keep");
+        std::vector<wxString> questions;
+        const auto previous = AppBase::SetYesNoAnswerer([&](const wxString& message) {
+            questions.push_back(message);
+            return c.yes;
+        });
+        MessageRecorder boxes;
+        {
+            AssemblyAnswer answer(Choose(out + "/" + c.chosen));
+            Command(frame, _("Save Assembl&y As..."));
+        }
+        AppBase::SetYesNoAnswerer(previous);
+        if (c.asked.empty()) {
+            EXPECT_TRUE(questions.empty());
+        } else {
+            ASSERT_EQ(questions.size(), 1u);
+            for (const char* name : c.asked)
+                EXPECT_NE(questions[0].Find(wxString::FromUTF8(out + "/" + name)), wxNOT_FOUND) << name;
+            EXPECT_EQ(
+                questions[0].Find(wxString::FromUTF8(out + "/" + c.chosen)) != wxNOT_FOUND,
+                std::find_if(c.asked.begin(), c.asked.end(),
+                             [&](const char* n) { return std::string(n) == c.chosen; }) != c.asked.end())
+                << "the chosen name is asked about only when it is written";
+        }
+        for (const char* name : c.there) {
+            const bool replaced = ReadFileBytes(out + "/" + name) != "keep";
+            const bool asked = std::find_if(c.asked.begin(), c.asked.end(), [&](const char* n) {
+                                   return std::string(n) == name;
+                               }) != c.asked.end();
+            EXPECT_EQ(replaced, asked && c.yes) << name;
+        }
+    }
 }
 
 TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) {
@@ -455,6 +523,13 @@ class FileDialogSpy : public wxModalDialogHook {
         if (dialog == shown) shown = nullptr;
     }
 };
+
+// The note's text as one line: it is wrapped at the width of the boxes.
+wxString NoteLabel(wxStaticText* note) {
+    wxString text = note->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
 
 std::string RectText(const wxRect& r) {
     return wxString::Format("%dx%d at %d,%d", r.width, r.height, r.x, r.y).utf8_string();
@@ -575,7 +650,27 @@ TEST_F(SaveAssemblyTest, TheBoxesOfTheRealFileChooserAreShownLabelledAndReachabl
             EXPECT_GT(InkIn(screen, wxRect(rect.x + 22, rect.y, rect.width - 22, rect.height)), 30);
             placed.push_back(rect);
         }
-        for (wxCheckBox* box : boxesOf(controls)) click(box);
+        // The note under the boxes: both lines shown whole, inside the panel, below the boxes, and
+        // counting the parts the write would take, all of them until "Selected Objects Only" is ticked.
+        wxStaticText* note = controls->note;
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->IsShownOnScreen());
+        EXPECT_EQ(NoteLabel(note), OpenFileControls::NoteText(2));
+        const wxRect noteRect = note->GetScreenRect();
+        EXPECT_TRUE(panel.Contains(noteRect)) << "cut off by its panel: " << RectText(noteRect);
+        EXPECT_GE(noteRect.width, note->GetBestSize().x);
+        EXPECT_GE(noteRect.height, note->GetBestSize().y);
+        EXPECT_GT(noteRect.y, placed.back().GetBottom()) << "not under the boxes";
+        EXPECT_GT(InkIn(screen, wxRect(noteRect.x, noteRect.y, noteRect.width, noteRect.height / 2)), 100);
+        EXPECT_GT(InkIn(screen, wxRect(noteRect.x, noteRect.y + noteRect.height / 2, noteRect.width,
+                                       noteRect.height / 2)),
+                  100);
+        for (wxCheckBox* box : boxesOf(controls)) {
+            click(box);
+            if (box == controls->selectedOnlyCheckBox) {
+                EXPECT_EQ(NoteLabel(note), OpenFileControls::NoteText(1)) << "Box1 alone is selected";
+            }
+        }
         mnemonic(dialog, controls->textCheckBox, "alt+t");
         mnemonic(dialog, controls->selectedOnlyCheckBox, "alt+o");
         mnemonic(dialog, controls->facesCheckBox, "alt+f");

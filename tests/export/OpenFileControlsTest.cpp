@@ -6,9 +6,21 @@
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
 
 #include "export/OpenFileControls.h"
 #include "support/TestSupport.h"
+
+namespace {
+
+// The note's text as one line: it is wrapped at the width of the boxes.
+wxString NoteLabel(wxStaticText* note) {
+    wxString text = note->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
+
+}  // namespace
 
 TEST(OpenFileControlsTest, CreatorMakesThreeUncheckedTwoStateBoxesInOneRow) {
     ZEBLIN_REQUIRE_DISPLAY();
@@ -24,11 +36,17 @@ TEST(OpenFileControlsTest, CreatorMakesThreeUncheckedTwoStateBoxesInOneRow) {
     const std::vector<wxCheckBox*> boxes{controls->textCheckBox, controls->selectedOnlyCheckBox,
                                          controls->facesCheckBox};
     const char* const labels[] = {"Save as &Text", "Selected &Objects Only", "Save as &Faces"};
-    auto* sizer = dynamic_cast<wxBoxSizer*>(controls->GetSizer());
+    // The row of boxes, and the note under it.
+    auto* column = dynamic_cast<wxBoxSizer*>(controls->GetSizer());
+    ASSERT_TRUE(column);
+    EXPECT_EQ(column->GetOrientation(), wxVERTICAL);
+    ASSERT_EQ(column->GetItemCount(), 2u);
+    auto* sizer = dynamic_cast<wxBoxSizer*>(column->GetItem(size_t(0))->GetSizer());
     ASSERT_TRUE(sizer);
     EXPECT_EQ(sizer->GetOrientation(), wxHORIZONTAL);
     ASSERT_EQ(sizer->GetItemCount(), 3u);
-    ASSERT_EQ(controls->GetChildren().GetCount(), 3u);
+    EXPECT_EQ(column->GetItem(1)->GetWindow(), controls->note);
+    ASSERT_EQ(controls->GetChildren().GetCount(), 4u);
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(labels[i]);
         ASSERT_TRUE(boxes[i]);
@@ -61,5 +79,39 @@ TEST(OpenFileControlsTest, CreatorMakesThreeUncheckedTwoStateBoxesInOneRow) {
     SaveAssemblyChoice other;
     EXPECT_FALSE(ReadOpenFileControls(frame, other));
     EXPECT_FALSE(ReadOpenFileControls(nullptr, other));
+    frame->Destroy();
+}
+
+// The note says, from the writers' table, which types write each part to a file of its own and which
+// "Save as Text" applies to; in the Save Assembly As dialog it counts the parts that would be written,
+// all of them or the selected ones.
+TEST(OpenFileControlsTest, TheNoteCountsThePartsThatGoToFilesOfTheirOwn) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    EXPECT_EQ(OpenFileControls::NoteText(3),
+              "OBJ, PLY, STL: each of the 3 parts goes to a file of its own, named after the part. "
+              "\"Save as Text\" applies to STL, VTK, VTP; PLY is always written binary.");
+    EXPECT_TRUE(
+        OpenFileControls::NoteText(1).StartsWith("OBJ, PLY, STL: one part, written to the chosen file."));
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "owner");
+    {
+        SaveAssemblyParts parts;
+        parts.all = 3;
+        parts.selected = 1;
+        SaveAssemblyFileDialog dialog(frame, "Save Assembly As", "/tmp", "parts.step", "*.*", parts);
+        auto* controls = dynamic_cast<OpenFileControls*>(CreateOpenFileControls(&dialog));
+        ASSERT_TRUE(controls && controls->note);
+        EXPECT_EQ(NoteLabel(controls->note), OpenFileControls::NoteText(3));
+        controls->selectedOnlyCheckBox->SetValue(true);
+        wxCommandEvent ticked(wxEVT_CHECKBOX, controls->selectedOnlyCheckBox->GetId());
+        ticked.SetEventObject(controls->selectedOnlyCheckBox);
+        ticked.SetInt(1);
+        controls->selectedOnlyCheckBox->GetEventHandler()->ProcessEvent(ticked);
+        EXPECT_EQ(NoteLabel(controls->note), OpenFileControls::NoteText(1));
+        controls->Destroy();
+    }
+    // Made for another window, the panel knows no count.
+    wxWindow* plain = CreateOpenFileControls(frame);
+    EXPECT_EQ(NoteLabel(dynamic_cast<OpenFileControls*>(plain)->note), OpenFileControls::NoteText(0));
     frame->Destroy();
 }

@@ -21,6 +21,7 @@
 #include <vtkUnstructuredGrid.h>
 
 #include "ReaderFuzzTargets.h"
+#include "import/ReaderFormats.h"
 #include "support/TestDataDir.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +103,27 @@ TEST(FuzzReplay, EveryInputFolderBelongsToATarget) {
             }
         }
     }
+}
+
+// The targets are those the readers' table names, each with a run, and the three of the files that are
+// no data files: a reader row without a target, a named target without a run or a run no row names
+// fails here, so the campaign and its build (which take the list from the program) miss none.
+TEST(FuzzReplay, TheTargetsAreThoseTheReadersTableNames) {
+    std::vector<std::string> expected;
+    for (const ReaderFormat& format : ReaderFormats()) {
+        if (format.reader) {
+            EXPECT_FALSE(format.fuzzTargets.empty()) << format.key << " is fuzzed by no target";
+        }
+    }
+    for (const char* name : ReaderFuzzTargetNames()) expected.push_back(name);
+    for (const char* name : zeblin::fuzz::OtherFuzzTargetNames()) expected.push_back(name);
+    std::vector<std::string> made;
+    for (const auto& target : FuzzTargets()) made.push_back(target.name);
+    EXPECT_EQ(made, expected) << "a target without a run";
+    std::vector<std::string> runs = zeblin::fuzz::FuzzRunNames();
+    std::sort(runs.begin(), runs.end());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(runs, made) << "a run that no target names";
 }
 
 // The contract check itself: a refusal, an accepted file and a damaged one each come out as the check

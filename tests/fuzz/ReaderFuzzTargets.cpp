@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +33,7 @@
 #include "import/DicomProcess.h"
 #include "import/ImageMemory.h"
 #include "import/ReaderContext.h"
+#include "import/ReaderFormats.h"
 #include "import/Readers.h"
 #include "platform/Processes.h"
 #include "scene/Profile.h"
@@ -593,33 +595,67 @@ FuzzOutcome FuzzProfileMap(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+namespace {
+
+using FuzzRun = FuzzOutcome (*)(const uint8_t* data, size_t size);
+
+// The runs of the targets by name. Which targets there are is the readers' table's business: each
+// row names those that try its reader; the files that are no data files come after them.
+const std::map<std::string, FuzzRun>& FuzzRuns() {
+    static const std::map<std::string, FuzzRun> runs = {{"csv", FuzzCsv},
+                                                        {"txt", FuzzTxt},
+                                                        {"obj", FuzzObj},
+                                                        {"ply", FuzzPly},
+                                                        {"stl", FuzzStl},
+                                                        {"vtk", FuzzVtk},
+                                                        {"vtp", FuzzVtp},
+                                                        {"vtppoly", FuzzVtpPolyData},
+                                                        {"profile", FuzzProfile},
+                                                        {"profilemap", FuzzProfileMap},
+                                                        {"export", FuzzExportTemplate},
+                                                        {"fe", FuzzFe},
+                                                        {"feout", FuzzFeOut},
+                                                        {"objshape", FuzzObjShape},
+                                                        {"stlshape", FuzzStlShape},
+                                                        {"feshape", FuzzFeShape},
+                                                        {"iges", FuzzIges},
+                                                        {"step", FuzzStep},
+                                                        {"d3plot", FuzzD3plot},
+                                                        {"png", FuzzPng},
+                                                        {"jpeg", FuzzImage<kJpegInput>},
+                                                        {"bmp", FuzzImage<kBmpInput>},
+                                                        {"tiff", FuzzImage<kTiffInput>},
+                                                        {"dem", FuzzDem},
+                                                        {"dcm", FuzzDicom}};
+    return runs;
+}
+
+}  // namespace
+
+const std::vector<const char*>& OtherFuzzTargetNames() {
+    static const std::vector<const char*> names = {"profile", "profilemap", "export"};
+    return names;
+}
+
 const std::vector<FuzzTarget>& FuzzTargets() {
-    static const std::vector<FuzzTarget> targets = {{"csv", FuzzCsv},
-                                                    {"txt", FuzzTxt},
-                                                    {"obj", FuzzObj},
-                                                    {"ply", FuzzPly},
-                                                    {"stl", FuzzStl},
-                                                    {"vtk", FuzzVtk},
-                                                    {"vtp", FuzzVtp},
-                                                    {"vtppoly", FuzzVtpPolyData},
-                                                    {"profile", FuzzProfile},
-                                                    {"profilemap", FuzzProfileMap},
-                                                    {"export", FuzzExportTemplate},
-                                                    {"fe", FuzzFe},
-                                                    {"feout", FuzzFeOut},
-                                                    {"objshape", FuzzObjShape},
-                                                    {"stlshape", FuzzStlShape},
-                                                    {"feshape", FuzzFeShape},
-                                                    {"iges", FuzzIges},
-                                                    {"step", FuzzStep},
-                                                    {"d3plot", FuzzD3plot},
-                                                    {"png", FuzzPng},
-                                                    {"jpeg", FuzzImage<kJpegInput>},
-                                                    {"bmp", FuzzImage<kBmpInput>},
-                                                    {"tiff", FuzzImage<kTiffInput>},
-                                                    {"dem", FuzzDem},
-                                                    {"dcm", FuzzDicom}};
+    static const std::vector<FuzzTarget> targets = [] {
+        std::vector<const char*> names = ReaderFuzzTargetNames();
+        names.insert(names.end(), OtherFuzzTargetNames().begin(), OtherFuzzTargetNames().end());
+        std::vector<FuzzTarget> made;
+        for (const char* name : names) {
+            const auto run = FuzzRuns().find(name);
+            // A name without a run is left out, and the replay test names it.
+            if (run != FuzzRuns().end()) made.push_back({name, run->second});
+        }
+        return made;
+    }();
     return targets;
+}
+
+std::vector<std::string> FuzzRunNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, run] : FuzzRuns()) names.push_back(name);
+    return names;
 }
 
 const FuzzTarget* FindFuzzTarget(const std::string& name) {

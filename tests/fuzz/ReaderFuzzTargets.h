@@ -24,7 +24,13 @@ struct FuzzTarget {
     FuzzOutcome (*run)(const uint8_t* data, size_t size);
 };
 
+// The targets the readers' table names (import/ReaderFormats.h), in its order, then those of the
+// files that are no data files (OtherFuzzTargetNames). A name without a run here is left out.
 const std::vector<FuzzTarget>& FuzzTargets();
+// The targets that try readers outside the table: display profiles, "ProfileMap.dat", export templates.
+const std::vector<const char*>& OtherFuzzTargetNames();
+// Every name this file has a run for, so that a test finds runs no table names and names without runs.
+std::vector<std::string> FuzzRunNames();
 // Null for an unknown name.
 const FuzzTarget* FindFuzzTarget(const std::string& name);
 

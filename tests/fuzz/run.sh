@@ -7,17 +7,18 @@
 # build. Not part of .ci/run.
 #
 # Usage: tests/fuzz/run.sh [seconds per target, default 1800] [target...]   (default: every target)
+# One executable serves every target, named by ZEBLIN_FUZZ_TARGET: the targets are those the readers'
+# table names (ZEBLIN_FUZZ_TARGET=list build-fuzz/bin/zeblin_fuzz prints them), and one input is
+# tried again with ZEBLIN_FUZZ_TARGET=<target> build-fuzz/bin/zeblin_fuzz <file>.
 # Environment: ZEBLIN_JOBS build jobs (default 3); ZEBLIN_FUZZ_WORK folder of the growing corpora and
 # the logs, outside the repository (default /tmp/zeblin-fuzz); ZEBLIN_FUZZ_NICE (default 10).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 repo=$PWD
 
-all_targets=(csv txt obj ply stl vtk vtp vtppoly profile profilemap fe feout objshape stlshape feshape iges step d3plot png jpeg bmp tiff dem dcm)
 seconds=${1:-1800}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 work=${ZEBLIN_FUZZ_WORK:-/tmp/zeblin-fuzz}
 jobs=${ZEBLIN_JOBS:-3}
 niceness=${ZEBLIN_FUZZ_NICE:-10}
@@ -28,10 +29,14 @@ export CCACHE_INODECACHE=true
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DZEBLIN_FUZZ=ON >/dev/null
 # gold warns about every sanitizer symbol it cannot export; only the rest is shown.
-build_targets=()
-for t in "${targets[@]}"; do build_targets+=("zeblin_fuzz_$t"); done
-nice -n "$niceness" cmake --build build-fuzz -j "$jobs" --target "${build_targets[@]}" |
+nice -n "$niceness" cmake --build build-fuzz -j "$jobs" --target zeblin_fuzz |
   { grep -v "Cannot export local symbol" || true; }
+fuzzer="$repo/build-fuzz/bin/zeblin_fuzz"
+# The targets are the readers' table's (and those of the files that are no data files), as the
+# program lists them.
+mapfile -t all_targets < <(ZEBLIN_FUZZ_TARGET=list "$fuzzer")
+[ ${#all_targets[@]} -gt 0 ] || { echo "$fuzzer lists no targets" >&2; exit 2; }
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 # Leak checking stays off: wx, VTK and fontconfig keep caches until exit. UBSan findings stop the
 # input like a crash.
@@ -52,7 +57,7 @@ fuzz_target() {
   # stop every restart at it. The replay test still reads them all.
   for f in "$repo/tests/fuzz/corpus/$t"/*; do
     [ -f "$f" ] || continue
-    if (cd "$work/$t" && "$repo/build-fuzz/bin/zeblin_fuzz_$t" "${fuzz_flags[@]}" "$f") >/dev/null 2>&1; then
+    if (cd "$work/$t" && ZEBLIN_FUZZ_TARGET=$t "$fuzzer" "${fuzz_flags[@]}" "$f") >/dev/null 2>&1; then
       cp -n "$f" "$work/$t/kept/"
     else
       echo "not a seed, fails under the limits: $f"
@@ -62,7 +67,8 @@ fuzz_target() {
   while [ "$budget" -gt 0 ]; do
     (
       cd "$work/$t"
-      exec nice -n "$niceness" "$repo/build-fuzz/bin/zeblin_fuzz_$t" "${fuzz_flags[@]}" \
+      export ZEBLIN_FUZZ_TARGET=$t
+      exec nice -n "$niceness" "$fuzzer" "${fuzz_flags[@]}" \
         -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "$repo/tests/fuzz/seeds/$t" "$work/$t/kept"
     ) >"$run_log" 2>&1 &
     pid=$!
@@ -93,7 +99,7 @@ stamp="$work/.run-started"
 touch "$stamp"
 pids=()
 for t in "${targets[@]}"; do
-  [ -x "build-fuzz/bin/zeblin_fuzz_$t" ] || { echo "unknown target: $t" >&2; exit 2; }
+  printf '%s\n' "${all_targets[@]}" | grep -qx -- "$t" || { echo "unknown target: $t" >&2; exit 2; }
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts" "$work/$t/kept" "tests/fuzz/corpus/$t"
   fuzz_target "$t" >"$work/$t/log" 2>&1 &
   pids+=($!)

@@ -1,9 +1,12 @@
-// The libFuzzer entry of one reader target, named by ZEBLIN_FUZZ_TARGET when it is compiled. A
-// contract the reader breaks on an input aborts, so that libFuzzer keeps the input as a crash.
+// The libFuzzer entry of every reader target: the environment variable ZEBLIN_FUZZ_TARGET names the
+// one a process runs; ZEBLIN_FUZZ_TARGET=list prints the names, one a line, and exits (tests/fuzz/run.sh
+// takes them from there). A contract the reader breaks on an input aborts, so that libFuzzer keeps
+// the input as a crash.
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "../ReaderFuzzTargets.h"
 
@@ -14,15 +17,21 @@ const zeblin::fuzz::FuzzTarget* target = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* name = std::getenv("ZEBLIN_FUZZ_TARGET");
+    if (name && std::strcmp(name, "list") == 0) {
+        for (const auto& t : zeblin::fuzz::FuzzTargets()) std::printf("%s\n", t.name);
+        std::exit(0);
+    }
     // As in the tests: numbers and names in UTF-8 under the C conventions. No wx application is
     // started; readers need no display.
     std::setlocale(LC_ALL, "C.UTF-8");
     // ZEBLIN_FUZZ_VERBOSE=1 keeps VTK's messages, for looking into one input.
     if (!std::getenv("ZEBLIN_FUZZ_VERBOSE")) zeblin::fuzz::QuietVtkOutput();
     zeblin::fuzz::RunMeshKernelInThisProcess();
-    target = zeblin::fuzz::FindFuzzTarget(ZEBLIN_FUZZ_TARGET);
+    target = name ? zeblin::fuzz::FindFuzzTarget(name) : nullptr;
     if (!target) {
-        std::fprintf(stderr, "unknown fuzz target '%s'\n", ZEBLIN_FUZZ_TARGET);
+        std::fprintf(stderr, "unknown fuzz target '%s' (ZEBLIN_FUZZ_TARGET=list names them)\n",
+                     name ? name : "");
         std::abort();
     }
     return 0;
