@@ -463,7 +463,7 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
     scalars->SetName("Tiff Scalars");
     scalars->SetNumberOfComponents(reader.Components());
     const vtkIdType perSlice = vtkIdType(place.outWidth) * vtkIdType(place.outHeight);
-    if (!platform::SetLargeTupleCount(scalars, perSlice * vtkIdType(pages))) throw std::bad_alloc();
+    platform::SetLargeTupleCountOrThrow(scalars, perSlice * vtkIdType(pages));
     decoded->GetPointData()->SetScalars(scalars);
     auto* base = static_cast<unsigned char*>(scalars->GetVoidPointer(0));
     const size_t sliceBytes = size_t(perSlice) * size_t(reader.Components()) * size_t(reader.SampleBytes());
