@@ -472,7 +472,9 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
         if (page > 0) {
             PageReader next(tiff.get(), error);
             error.clear();
-            if (!TIFFSetDirectory(tiff.get(), page)) {
+            // The next directory in the chain: TIFFSetDirectory would walk the chain from the first
+            // page again for every page, which makes a file of many pages take quadratic time.
+            if (!TIFFReadDirectory(tiff.get())) {
                 if (error.empty()) error = "a page cannot be read";
                 return Result::Failed;
             }
