@@ -18,6 +18,7 @@
 #include "export/PropertyValues.h"
 #include "scene/PartProperties.h"
 #include "scene/SceneData.h"
+#include "base/DialogKeys.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(EditPartPropertiesDialog, wxDialog);
 
@@ -66,6 +67,8 @@ void EditPartPropertiesDialog::CreateControls() {
     for (const auto& kind : kinds)
         buttons->Add(new wxButton(this, kind.id, wxGetTranslation(kind.label)), 0, wxALL, 5);
     SetDefaultItem(FindWindow(wxID_OK));
+    // The grid keeps Enter for its editors: without this it would never reach OK.
+    LetEnterPressTheDefaultButton(*this);
     Bind(wxEVT_UPDATE_UI, &OnUpdateEnableOK, wxID_OK);
     // Up and Down move between properties even while an editor has the focus.
     propertyGrid->DedicateKey(WXK_UP);

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
+#include <vtkPointData.h>
+#include <vtkPoints.h>
 #include <vtkCellArrayIterator.h>
 #include <vtkErrorCode.h>
 #include <vtkGeometryFilter.h>
@@ -16,7 +19,6 @@
 #include <vtkPolyData.h>
 #include <vtkPolyDataAlgorithm.h>
 #include <vtkPolyDataNormals.h>
-#include <vtkPolyDataWriter.h>
 #include <vtkSMPTools.h>
 #include <vtkSTLWriter.h>
 #include <vtkUnstructuredGrid.h>
@@ -25,6 +27,7 @@
 #include <wx/filename.h>
 
 #include "base/AppBase.h"
+#include "scene/FieldInfo.h"
 #include "export/WritingProgress.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
@@ -205,21 +208,10 @@ bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
     return ok;
 }
 
-bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxString>& files,
-                         const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, bool legacy,
-                         std::vector<wxString>* written) {
+bool WriteXmlPolyDataSeries(const wxString& path, bool text, const std::vector<wxString>& files,
+                            const std::vector<vtkSmartPointer<vtkDataObject>>& inputs,
+                            std::vector<wxString>* written) {
     platform::CNumericLocale numbers;
-    if (legacy) {
-        vtkNew<vtkPolyDataWriter> writer;
-        writer->SetHeader(kVtkHeader);
-        if (text)
-            writer->SetFileTypeToASCII();
-        else
-            writer->SetFileTypeToBinary();
-        return WriteSeries(
-            writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-            files, inputs, written);
-    }
     vtkNew<vtkXMLPolyDataWriter> writer;
     if (text)
         writer->SetDataModeToAscii();
@@ -230,9 +222,100 @@ bool WritePolyDataSeries(const wxString& path, bool text, const std::vector<wxSt
         inputs, written);
 }
 
-std::vector<vtkSmartPointer<vtkDataObject>> SeriesInputs(const SceneObjectList& objects) {
+bool WriteLegacyGridSeries(const wxString& path, bool text, const std::vector<wxString>& files,
+                           const std::vector<vtkSmartPointer<vtkDataObject>>& inputs,
+                           std::vector<wxString>* written) {
+    platform::CNumericLocale numbers;
+    vtkNew<vtkUnstructuredGridWriter> writer;
+    writer->SetHeader(kVtkHeader);
+    if (text)
+        writer->SetFileTypeToASCII();
+    else
+        writer->SetFileTypeToBinary();
+    return WriteSeries(
+        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); }, files,
+        inputs, written);
+}
+
+// What the VTK and VTP files of an object hold: its geometry and the fields of its field table, at
+// the points or the cells. The program's own arrays stay behind: the CAD layer's sub-shape ids and
+// mesh types, the selection colours, display normals and field data. A CAD part gives the faces of
+// its triangulation (its display data adds edges and vertices drawn over them), or its display data
+// where it has no faces.
+vtkSmartPointer<vtkPolyData> UserPolyData(const SceneData& object) {
+    vtkSmartPointer<vtkPolyData> faces;
+    if (object.cadShape || !object.shape.IsNull()) faces = CadFaces(object);
+    vtkPolyData* source = faces ? faces.Get() : PolyDataOf(object);
+    if (!source) return nullptr;
+    auto out = vtkSmartPointer<vtkPolyData>::New();
+    out->SetPoints(source->GetPoints());
+    out->SetVerts(source->GetVerts());
+    out->SetLines(source->GetLines());
+    out->SetPolys(source->GetPolys());
+    out->SetStrips(source->GetStrips());
+    if (faces || !object.fieldTable) return out;
+    for (const auto& [name, field] : *object.fieldTable) {
+        if (!field || field->isX || field->isY || field->isZ) continue;
+        if (vtkAbstractArray* a = source->GetPointData()->GetAbstractArray(field->name.c_str()))
+            out->GetPointData()->AddArray(a);
+        if (vtkAbstractArray* a = source->GetCellData()->GetAbstractArray(field->name.c_str()))
+            out->GetCellData()->AddArray(a);
+    }
+    return out;
+}
+
+// The poly data as an unstructured grid of the cell kinds that readers of legacy files know: a
+// poly-vertex gives its vertices, a poly-line its segments and a strip its triangles (meshio, for
+// one, reads no legacy poly data and none of those three kinds), each piece with its cell's values.
+vtkSmartPointer<vtkUnstructuredGrid> AsLegacyGrid(vtkPolyData* poly) {
+    auto grid = vtkSmartPointer<vtkUnstructuredGrid>::New();
+    grid->SetPoints(poly->GetPoints() ? poly->GetPoints() : vtkSmartPointer<vtkPoints>::New().Get());
+    grid->GetPointData()->ShallowCopy(poly->GetPointData());
+    const vtkIdType cells = poly->GetNumberOfCells();
+    vtkCellData* from = poly->GetCellData();
+    vtkCellData* to = grid->GetCellData();
+    to->CopyAllocate(from, cells);
+    grid->Allocate(cells);
+    vtkIdType size = 0;
+    const vtkIdType* ids = nullptr;
+    auto add = [&](int type, vtkIdType n, const vtkIdType* p, vtkIdType cell) {
+        to->CopyData(from, cell, grid->InsertNextCell(type, n, p));
+    };
+    for (vtkIdType cell = 0; cell < cells; ++cell) {
+        const int type = poly->GetCellType(cell);
+        poly->GetCellPoints(cell, size, ids);
+        switch (type) {
+            case VTK_EMPTY_CELL:
+                break;
+            case VTK_POLY_VERTEX:
+                for (vtkIdType k = 0; k < size; ++k) add(VTK_VERTEX, 1, ids + k, cell);
+                break;
+            case VTK_POLY_LINE:
+                for (vtkIdType k = 0; k + 1 < size; ++k) add(VTK_LINE, 2, ids + k, cell);
+                break;
+            case VTK_TRIANGLE_STRIP:
+                for (vtkIdType k = 0; k + 2 < size; ++k) {
+                    // Every second triangle of a strip runs the other way round.
+                    const vtkIdType t[3] = {ids[k], ids[k + 1 + (k & 1)], ids[k + 2 - (k & 1)]};
+                    add(VTK_TRIANGLE, 3, t, cell);
+                }
+                break;
+            default:
+                add(type, size, ids, cell);
+        }
+    }
+    return grid;
+}
+
+std::vector<vtkSmartPointer<vtkDataObject>> SeriesInputs(const SceneObjectList& objects, bool legacy) {
     std::vector<vtkSmartPointer<vtkDataObject>> inputs;
-    for (const auto& object : objects) inputs.emplace_back(object ? PolyDataOf(*object) : nullptr);
+    for (const auto& object : objects) {
+        vtkSmartPointer<vtkPolyData> poly = object ? UserPolyData(*object) : nullptr;
+        if (legacy && poly)
+            inputs.emplace_back(AsLegacyGrid(poly));
+        else
+            inputs.emplace_back(poly);
+    }
     return inputs;
 }
 
@@ -369,29 +452,20 @@ bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObje
 
 bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written) {
-    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), true,
-                               written);
+    return WriteLegacyGridSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects, true),
+                                 written);
 }
 
 bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written) {
-    return WritePolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects), false,
-                               written);
+    return WriteXmlPolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects, false),
+                                  written);
 }
 
 bool WriteVtkMeshFile(const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids) {
-    platform::CNumericLocale numbers;
-    vtkNew<vtkUnstructuredGridWriter> writer;
-    writer->SetHeader(kVtkHeader);
-    if (text)
-        writer->SetFileTypeToASCII();
-    else
-        writer->SetFileTypeToBinary();
     std::vector<vtkSmartPointer<vtkDataObject>> inputs(grids.begin(), grids.end());
-    return WriteSeries(
-        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
-        std::vector<wxString>(grids.size(), path), inputs, nullptr);
+    return WriteLegacyGridSeries(path, text, std::vector<wxString>(grids.size(), path), inputs, nullptr);
 }
 
 bool WriteVtpMeshFile(const wxString& path, bool text,
@@ -408,6 +482,5 @@ bool WriteVtpMeshFile(const wxString& path, bool text,
         surface->Update();
         inputs.emplace_back(surface->GetOutput());
     }
-    return WritePolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, false,
-                               nullptr);
+    return WriteXmlPolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, nullptr);
 }

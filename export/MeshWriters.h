@@ -46,7 +46,10 @@ bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObje
 // consistently and their orientation kept. No surface object at all is a failure.
 bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written = nullptr);
-// VTK legacy poly data, second line "Zeblin 3.0.0.0".
+// The VTK and VTP files of objects hold their geometry and the fields of their field tables, none of
+// the program's own arrays; a CAD part gives the faces of its triangulation.
+// VTK legacy file, second line "Zeblin 3.0.0.0": an unstructured grid of vertices, lines, polygons
+// (poly-vertices, poly-lines and strips split into those), as every reader of legacy files takes.
 bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written = nullptr);
 // VTK XML poly data, ASCII or binary (inline, not appended).

@@ -185,6 +185,22 @@ class BlockFile {
     int error_ = 0;
 };
 
+// The name of the point-number column: "ID", unless a field already has that name (the "ID" of the
+// default profile, read from an earlier export): two columns of one name would be read as one, or
+// renamed by the reader.
+std::string NumberColumnName(const std::vector<std::string>& fields) {
+    auto taken = [&](const std::string& name) {
+        const wxString wanted = wxString::FromUTF8(name);
+        for (const std::string& field : fields)
+            if (wxString::FromUTF8(field).IsSameAs(wanted, false)) return true;
+        return false;
+    };
+    if (!taken("ID")) return "ID";
+    std::string name = "Point ID";
+    for (int n = 2; taken(name); ++n) name = "Point ID " + std::to_string(n);
+    return name;
+}
+
 }  // namespace
 
 bool WritePointTextFile(SceneData* object, const wxString& path, char separator, bool header,
@@ -248,7 +264,7 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
 
     if (header) {
         std::string line;
-        if (pointNumbers) line += std::string("ID") + separator;
+        if (pointNumbers) line += NumberColumnName(names) + separator;
         line += std::string("X") + separator + "Y";
         if (!flat) line += std::string(1, separator) + "Z";
         for (const std::string& name : names) line += separator + name;

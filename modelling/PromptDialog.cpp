@@ -9,6 +9,7 @@
 #include <wx/valnum.h>
 
 #include "base/AppBase.h"
+#include "base/DialogKeys.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(PromptDialog, wxDialog);
 
@@ -79,6 +80,8 @@ void PromptDialog::EndLayout() {
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel"), wxDefaultPosition, wxDefaultSize, 0,
                                     wxDefaultValidator, "button"));
     ok->SetDefault();
+    // A drop-down list (the profile prompt's) would open on Enter instead.
+    LetEnterPressTheDefaultButton(*this);
     buttons->Realize();
     GetSizer()->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 8);
 }

@@ -17,6 +17,7 @@
 #include "settings/EditScalarColorTables.h"
 #include "settings/SettingsPrompts.h"
 #include "settings/SetupDialogPanel.h"
+#include "base/DialogKeys.h"
 
 namespace {
 
@@ -80,8 +81,10 @@ void SetupDialog::CreateControls() {
     auto* cancel = new wxButton(this, wxID_CANCEL, _("Cancel"));
     buttons->Add(cancel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     buttons->SetCancelButton(cancel);
-    // Neither button is the default: Enter in a page's field must not end the dialog.
-    SetDefaultItem(nullptr);
+    // Enter takes OK as in every other dialog, from the tabs and drop-down lists too; the colour
+    // grids keep it for their cells.
+    ok->SetDefault();
+    LetEnterPressTheDefaultButton(*this);
 }
 
 size_t SetupDialog::GetPageCount() const {

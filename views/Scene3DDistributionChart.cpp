@@ -1,4 +1,5 @@
 // Distribution charts: the frequency of the values of fields of a time step, over bins.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,20 +33,34 @@ constexpr int MaxBins = 100000;
 // first plot's values, and sets them side by side: the bars of a field whose bins are much narrower
 // than the first field's would overlap into one block. These keep the width of their own bins (their
 // share of it where several series stand side by side on one axis) and their place in the group.
+// The chart centres a bar on its X value, and a real field's value is the left edge of its bin: its
+// bars move by half a bin onto the bins they count, and the plot's bounds take in the whole bins, so
+// that the axis spans the field's range. An integer bin holds one value and stays centred on it.
 class DistributionBarPlot : public vtkPlotBar {
   public:
     static DistributionBarPlot* New();
     vtkTypeMacro(DistributionBarPlot, vtkPlotBar);
 
-    void SetBinLayout(double binWidth, int index, int count, float fraction) {
+    void SetBinLayout(const DistributionExtent& extent, bool leftEdges, int index, int count,
+                      float fraction) {
         const int n = count > 0 ? count : 1;
-        width_ = static_cast<float>(binWidth * fraction / n);
-        offset_ = (n - 1 - 2 * index) * width_ / 2;
+        width_ = static_cast<float>(extent.binWidth * fraction / n);
+        // The chart draws a bar at its value less the offset.
+        const double centre = leftEdges ? extent.binWidth / 2 : 0;
+        offset_ = static_cast<float>((n - 1 - 2 * index) * width_ / 2 - centre);
+        low_ = extent.low - (leftEdges ? 0 : extent.binWidth / 2);
+        high_ = extent.high - (leftEdges ? 0 : extent.binWidth / 2);
         Apply();
     }
     // What the chart sets for every bar plot gives way to the series' own layout.
     void SetWidth(float) override { Apply(); }
     void SetOffset(float) override { Apply(); }
+    void GetBounds(double bounds[4]) override {
+        vtkPlotBar::GetBounds(bounds);
+        if (!(high_ > low_) || !(bounds[1] >= bounds[0])) return;
+        bounds[0] = std::min(bounds[0], low_);
+        bounds[1] = std::max(bounds[1], high_);
+    }
 
   protected:
     DistributionBarPlot() = default;
@@ -58,6 +73,7 @@ class DistributionBarPlot : public vtkPlotBar {
         Modified();
     }
     float width_ = 1, offset_ = 0;
+    double low_ = 0, high_ = 0;
 };
 vtkStandardNewMacro(DistributionBarPlot);
 
@@ -166,7 +182,7 @@ void Scene3D::ShowDistributionChart() {
         vtkSmartPointer<DistributionBarPlot> bars;
         if (plotType == vtkChart::BAR) {
             bars = vtkSmartPointer<DistributionBarPlot>::New();
-            bars->SetBinLayout(extents[i].binWidth, placed[group], barsOn[group],
+            bars->SetBinLayout(extents[i], !field->isInteger, placed[group], barsOn[group],
                                chart->GetBarWidthFraction());
         }
         ++placed[group];

@@ -1,5 +1,6 @@
 // The HTML report of a time series: a table per field and step, and figures of the current step cut
 // through its centre and seen from the chosen sides, written beside the report.
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <map>
@@ -39,14 +40,20 @@ wxString TranslatedViewName(const wxString& name) {
     return name;
 }
 
-// The rows of a step's table: every field but the coordinates, with its range over the points that
-// pass the filter.
-std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData>& step) {
+// The rows of a step's table: the fields its figures show, the one they are coloured by and the one
+// that sizes their spheres, with their ranges over the points that pass the filter. The coordinates
+// have no row.
+std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData>& step,
+                                 const std::string& colourField) {
     std::vector<ReportRow> rows;
     if (!step->fieldTable) return rows;
-    for (const auto& entry : *step->fieldTable) {
-        FieldInfo* field = entry.second;
+    std::vector<std::string> shown{colourField};
+    if (step->glyphsBuilt && !step->glyphSizeField.empty()) shown.push_back(step->glyphSizeField);
+    for (const std::string& name : shown) {
+        FieldInfo* field = step->FindField(name);
         if (!field || field->isX || field->isY || field->isZ) continue;
+        if (std::any_of(rows.begin(), rows.end(), [&](const ReportRow& r) { return r.name == field->name; }))
+            continue;
         ReportRow row;
         row.name = field->name;
         row.isInteger = field->isInteger;
@@ -140,7 +147,8 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
                 const wxString imageBase = baseUses[base] > 1 ? wxString::Format("%s-%d", base, s + 1) : base;
                 const long long points = step->dataSet ? step->dataSet->GetNumberOfPoints() : 0;
                 document.WriteTable(wxString::Format("%s: %s", base, fields[f]).utf8_string(),
-                                    FormatCount(points), filter, TableRows(*this, step));
+                                    FormatCount(points), filter,
+                                    TableRows(*this, step, fieldName.data() ? fieldName.data() : ""));
                 for (int slot = 0; slot < 6; ++slot) {
                     const ReportViewSpec& view = ReportViews[slot];
                     if (views & view.bit) {

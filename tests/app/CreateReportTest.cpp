@@ -273,17 +273,23 @@ TEST_F(CreateReportTest, TenStepsAndTwoFieldsGiveTwentyTablesFieldByFieldWithIma
     }
 }
 
-TEST_F(CreateReportTest, RowsLeaveOutTheCoordinatesAndShowIntegersRealsAndEmptyFilteredRanges) {
+TEST_F(CreateReportTest, RowsNameTheFieldsTheFiguresShowAndShowIntegersRealsAndEmptyFilteredRanges) {
     std::shared_ptr<Profile> profile = ZeblinApp::GetProfile("Default");
     if (!profile->FindField("I")) profile->AddField("I", "int", false, "_defaultScalarColors", "Other");
     Scene3D* scene = Open({{"rows.csv", PointFile({"I", "P"}, {[](int i) { return 3 + i % 5; },
                                                                [](int i) { return 0.5 + 0.25 * i; }})}});
     ASSERT_TRUE(scene);
-    ASSERT_TRUE(scene->CreateReport(ReportFile("rows.html"), "", false, ReportFront, Fields({"P"}), "PNG"));
+    // Each field's tables list that field alone: the figures are coloured by it, not by the others.
+    ASSERT_TRUE(
+        scene->CreateReport(ReportFile("rows.html"), "", false, ReportFront, Fields({"I", "P"}), "PNG"));
     std::string document = ReadFileBytes(Path("rows.html"));
-    EXPECT_NE(document.find("      <td>I</td>\n      <td>3</td>\n      <td>7</td>\n"), std::string::npos);
-    EXPECT_NE(document.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"),
-              std::string::npos);
+    const size_t second = document.find("<caption>rows: P</caption>");
+    ASSERT_NE(second, std::string::npos);
+    const std::string integers = document.substr(0, second), reals = document.substr(second);
+    EXPECT_NE(integers.find("      <td>I</td>\n      <td>3</td>\n      <td>7</td>\n"), std::string::npos);
+    EXPECT_EQ(integers.find("<td>P</td>"), std::string::npos);
+    EXPECT_NE(reals.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"), std::string::npos);
+    EXPECT_EQ(reals.find("<td>I</td>"), std::string::npos);
     for (const char* coordinate : {"<td>X</td>", "<td>Y</td>", "<td>Z</td>", "Filter"})
         EXPECT_EQ(document.find(coordinate), std::string::npos) << coordinate;
 

@@ -17,6 +17,10 @@
 #include <wx/checklst.h>
 #include <wx/colour.h>
 #include <wx/menu.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/textctrl.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
@@ -55,6 +59,53 @@ void ExpectClearOf(wxDialog* dialog, wxWindow* window, const char* what, std::ve
     const wxRect common = dialog->GetScreenRect().Intersect(window->GetScreenRect());
     if (common.width > 0 && common.height > 0)
         faults.push_back(std::string("covers the main window's ") + what);
+}
+
+// Gives the focus to the first shown control of the type in the dialog.
+template <class Control>
+void FocusOn(wxDialog* dialog, std::vector<std::string>& faults) {
+    std::function<Control*(wxWindow*)> find = [&](wxWindow* parent) -> Control* {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (auto* control = dynamic_cast<Control*>(child); control && control->IsShownOnScreen())
+                return control;
+            if (Control* inner = find(child)) return inner;
+        }
+        return nullptr;
+    };
+    Control* control = find(dialog);
+    if (!control) {
+        faults.push_back("no control to give the focus to");
+        return;
+    }
+    control->SetFocus();
+    PumpFor(200);
+    if (wxWindow::FindFocus() != control && (!wxWindow::FindFocus() || wxWindow::FindFocus()->GetParent() != control))
+        faults.push_back("the control did not take the focus");
+}
+
+// Starts typing into the part's "speed" property as the user would: the grid's editor opens on the
+// property and the keys go to it.
+void TypeSpeed(wxDialog* dialog, std::vector<std::string>& faults) {
+    wxPropertyGrid* grid = nullptr;
+    for (wxWindow* child : dialog->GetChildren())
+        if ((grid = dynamic_cast<wxPropertyGrid*>(child))) break;
+    wxPGProperty* speed = grid ? grid->GetPropertyByName("speed") : nullptr;
+    if (!speed) {
+        faults.push_back("no property 'speed'");
+        return;
+    }
+    grid->SelectProperty(speed, true);
+    PumpFor(200);
+    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+    if (!editor) {
+        faults.push_back("no text editor on 'speed'");
+        return;
+    }
+    editor->SetFocus();
+    editor->SelectAll();
+    wxUIActionSimulator keys;
+    keys.Text("12.5");
+    PumpFor(300);
 }
 
 // Every statistic box of field i stands on line i of the field list.
@@ -163,7 +214,10 @@ class DialogsRealWindowTest : public ShownFrameTest {
             SCOPED_TRACE(c.name);
             const RealDialogRun run = ShowDialogForReal(c.open, c.cancel, c.inspect);
             EXPECT_TRUE(run.seen) << "no dialog came up";
-            EXPECT_TRUE(run.cancelled) << "not closed by its " << c.cancel.utf8_string();
+            if (c.cancel == EnterKey)
+                EXPECT_TRUE(run.accepted) << "Enter did not take its default button";
+            else
+                EXPECT_TRUE(run.cancelled) << "not closed by its " << c.cancel.utf8_string();
             for (const std::string& fault : run.faults)
                 ADD_FAILURE() << run.title.utf8_string() << ": " << fault;
             RunPending();
@@ -202,6 +256,11 @@ TEST_F(DialogsRealWindowTest, TheDialogsOfATimeSeriesShowEveryControlWhole) {
         {"settings", [&] { Command(ID_SETTINGS); }},
         // Escape in a page's control cancels, as the button does.
         {"settings, Escape", [&] { Command(ID_SETTINGS); }, EscapeKey},
+        // Enter takes OK from where the dialog puts the focus, from a drop-down list of a page (GTK
+        // would open it) and from the tabs.
+        {"settings, Enter", [&] { Command(ID_SETTINGS); }, EnterKey},
+        {"settings, Enter in a drop-down", [&] { Command(ID_SETTINGS); }, EnterKey, FocusOn<wxChoice>},
+        {"settings, Enter on the tabs", [&] { Command(ID_SETTINGS); }, EnterKey, FocusOn<wxNotebook>},
         {"colour scheme",
          [&] {
              std::vector<wxColour> colours;
@@ -295,7 +354,25 @@ TEST_F(DialogsRealWindowTest, TheDialogsOfAnAssemblyShowEveryControlWhole) {
              Command(ID_EDIT_PART_PROPERTIES);
          }},
         {"analysis data", [&] { Menu(_("File"), _("Analysis Data...")); }},
+        // From the property grid, and from a value being typed, which OK then keeps.
+        {"part properties, Enter",
+         [&] {
+             scene->SetPartSelected(0, 1, false);
+             Command(ID_EDIT_PART_PROPERTIES);
+         },
+         EnterKey, FocusOn<wxPropertyGrid>},
+        {"part properties, Enter while typing",
+         [&] {
+             scene->SetPartSelected(0, 1, false);
+             Command(ID_EDIT_PART_PROPERTIES);
+         },
+         EnterKey, TypeSpeed},
+        // The profile's drop-down list has the focus: Enter takes OK and makes an assembly.
+        {"new assembly, Enter", [&] { Command(ID_NEW_ASSEMBLY); }, EnterKey, FocusOn<wxChoice>},
     });
+    // The typed value was taken by OK.
+    EXPECT_EQ(box->GetPartPropertyValue("speed"), "12.5");
+    EXPECT_EQ(frame->notebook->GetPageCount(), 2u) << "Enter in the profile prompt made an assembly";
     SetOpenPathPrompt(std::move(previousTemplate));
 }
 

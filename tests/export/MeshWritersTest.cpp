@@ -13,10 +13,14 @@
 #include <vtkImageData.h>
 #include <vtkOBJReader.h>
 #include <vtkPLYReader.h>
-#include <vtkPolyDataReader.h>
 #include <vtkSTLReader.h>
 #include <vtkTetra.h>
 #include <vtkTriangleFilter.h>
+#include <vtkFloatArray.h>
+#include <vtkIntArray.h>
+#include <vtkCellData.h>
+#include <vtkPointData.h>
+#include <vtkIdList.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridReader.h>
 #include <vtkXMLPolyDataReader.h>
@@ -27,6 +31,7 @@
 #include "export/WritingProgress.h"
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadObject.h"
+#include "scene/FieldInfo.h"
 #include "support/CadFixtures.h"
 #include "support/TestSupport.h"
 
@@ -69,9 +74,9 @@ std::vector<Format> Formats() {
         {"stl binary", "stl", false, [](auto& p, auto& o) { return WriteStlFile(p, false, false, o); },
          ReadWith<vtkSTLReader>()},
         {"vtk text", "vtk", true, [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
-         ReadWith<vtkPolyDataReader>()},
+         ReadWith<vtkUnstructuredGridReader>()},
         {"vtk binary", "vtk", false, [](auto& p, auto& o) { return WriteVtkFile(p, false, o); },
-         ReadWith<vtkPolyDataReader>()},
+         ReadWith<vtkUnstructuredGridReader>()},
         {"vtp text", "vtp", true, [](auto& p, auto& o) { return WriteVtpFile(p, true, o); },
          ReadWith<vtkXMLPolyDataReader>()},
         {"vtp binary", "vtp", false, [](auto& p, auto& o) { return WriteVtpFile(p, false, o); },
@@ -389,6 +394,108 @@ TEST_F(MeshWritersTest, StlWritesACadPartFromItsFacesInWireframeToo) {
     back->GetBounds(bounds);
     const double expected[6] = {0, 1, 0, 2, 0, 3};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(bounds[i], expected[i], 1e-6);
+}
+
+// The array names of a data set's point, cell and field data, each list sorted.
+std::vector<std::string> ArrayNames(vtkFieldData* data) {
+    std::vector<std::string> names;
+    for (int i = 0; i < data->GetNumberOfArrays(); ++i)
+        names.push_back(data->GetAbstractArray(i)->GetName() ? data->GetAbstractArray(i)->GetName() : "");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(MeshWritersTest, VtkAndVtpHoldTheUsersFieldsAndNoneOfTheProgramsArrays) {
+    // A mesh with a point field and a cell field of its field table, selection colours, normals and
+    // field data of the program's own; a CAD part with its sub-shape ids and mesh types.
+    auto mesh = TwoTriangles();
+    auto add = [](vtkFieldData* data, const char* name, vtkIdType n) {
+        vtkNew<vtkFloatArray> a;
+        a->SetName(name);
+        a->SetNumberOfTuples(n);
+        a->FillValue(1.5f);
+        data->AddArray(a);
+    };
+    add(mesh->GetPointData(), "T", 4);
+    add(mesh->GetCellData(), "Stress", 2);
+    add(mesh->GetPointData(), "Normals", 4);
+    add(mesh->GetFieldData(), "CadShapeId", 1);
+    auto object = MakeObject(mesh, "Mesh", "/d/mesh.vtp");
+    (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
+    (*object->fieldTable)["Stress"] = new FieldInfo("Stress", "float", false, "", "Other");
+    object->UpdateSelectionColors();
+    ASSERT_TRUE(mesh->GetCellData()->GetArray("_ColorIndex"));
+    auto part = MakeObject(nullptr, "Box", "/d/box.step");
+    MakeCadObject(*part, Box(0, 0, 0, 1, 2, 3));
+    part->UpdateSelectionColors();
+    vtkPolyData* display = vtkPolyData::SafeDownCast(part->dataSet);
+    ASSERT_TRUE(display && display->GetCellData()->GetArray("CadSubShapeId"));
+    ASSERT_GT(display->GetNumberOfLines(), 0) << "the display data holds the edges";
+
+    const Format formats[] = {Formats()[5], Formats()[6], Formats()[7], Formats()[8]};
+    for (const Format& format : formats) {
+        SCOPED_TRACE(format.name);
+        const std::string chosen = dir.File(std::string("out.") + format.extension);
+        ASSERT_TRUE(format.write(wxString::FromUTF8(chosen), {object, part}));
+        auto back = format.read(dir.File(std::string("out_mesh.") + format.extension));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(ArrayNames(back->GetPointData()), (std::vector<std::string>{"T"}));
+        EXPECT_EQ(ArrayNames(back->GetCellData()), (std::vector<std::string>{"Stress"}));
+        EXPECT_EQ(ArrayNames(back->GetFieldData()), std::vector<std::string>{});
+        EXPECT_EQ(back->GetNumberOfCells(), 2);
+        auto box = format.read(dir.File(std::string("out_box.") + format.extension));
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(ArrayNames(box->GetPointData()).empty());
+        EXPECT_TRUE(ArrayNames(box->GetCellData()).empty());
+        EXPECT_TRUE(ArrayNames(box->GetFieldData()).empty());
+        // The faces alone: twelve or more triangles, no edges or vertices drawn over them.
+        EXPECT_GE(box->GetNumberOfCells(), 12);
+        for (vtkIdType c = 0; c < box->GetNumberOfCells(); ++c)
+            ASSERT_EQ(box->GetCellType(c), VTK_TRIANGLE) << c;
+    }
+}
+
+TEST_F(MeshWritersTest, LegacyVtkSplitsPolyVerticesPolyLinesAndStrips) {
+    vtkNew<vtkPoints> points;
+    for (int i = 0; i < 5; ++i) points->InsertNextPoint(i, i % 2, 0);
+    const vtkIdType all[] = {0, 1, 2, 3, 4}, quad[] = {0, 1, 3, 2};
+    vtkNew<vtkCellArray> verts, lines, polys, strips;
+    verts->InsertNextCell(3, all);
+    lines->InsertNextCell(4, all);
+    polys->InsertNextCell(4, quad);
+    strips->InsertNextCell(5, all);
+    auto data = vtkSmartPointer<vtkPolyData>::New();
+    data->SetPoints(points);
+    data->SetVerts(verts);
+    data->SetLines(lines);
+    data->SetPolys(polys);
+    data->SetStrips(strips);
+    vtkNew<vtkIntArray> id;
+    id->SetName("Id");
+    for (int c = 0; c < 4; ++c) id->InsertNextValue(c);
+    data->GetCellData()->AddArray(id);
+    auto object = MakeObject(data, "Cells");
+    (*object->fieldTable)["Id"] = new FieldInfo("Id", "int", false, "", "Other");
+    const std::string path = dir.File("cells.vtk");
+    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(path), true, {object}));
+    auto back = ReadWith<vtkUnstructuredGridReader>()(path);
+    ASSERT_TRUE(back);
+    // Three vertices, three segments, the quad as it is, three triangles of the strip, turning as
+    // the strip turns; each piece keeps the value of its cell.
+    const int types[] = {VTK_VERTEX, VTK_VERTEX, VTK_VERTEX,   VTK_LINE,     VTK_LINE,
+                         VTK_LINE,   VTK_QUAD,   VTK_TRIANGLE, VTK_TRIANGLE, VTK_TRIANGLE};
+    const int ids[] = {0, 0, 0, 1, 1, 1, 2, 3, 3, 3};
+    ASSERT_EQ(back->GetNumberOfCells(), 10);
+    vtkDataArray* values = back->GetCellData()->GetArray("Id");
+    ASSERT_TRUE(values);
+    for (vtkIdType c = 0; c < 10; ++c) {
+        EXPECT_EQ(back->GetCellType(c), types[c]) << c;
+        EXPECT_EQ(values->GetTuple1(c), ids[c]) << c;
+    }
+    vtkNew<vtkIdList> second;
+    back->GetCellPoints(8, second);
+    EXPECT_EQ((std::vector<vtkIdType>{second->GetId(0), second->GetId(1), second->GetId(2)}),
+              (std::vector<vtkIdType>{1, 3, 2}));
 }
 
 TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {

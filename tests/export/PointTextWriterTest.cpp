@@ -103,6 +103,23 @@ TEST(PointText, WidthsNumbersFiltersAndComponents) {
     object3->filteredDataSet = filtered;
     EXPECT_EQ(Write(object3.get(), dir, ',', true, true, 0, "%g"), "ID,X,Y,Z,V\n1,0.5,1,0,4\n2,1,1,0,7\n");
 
+    // A field of the name "ID" (the default profile's, as an earlier export read back gives it) keeps
+    // its name and values; the point numbers then take a name of their own, so no name is doubled.
+    struct NameCase {
+        std::vector<std::string> fields;
+        const char* header;
+    } names[] = {{{"ID"}, "Point ID,X,Y,Z,ID\n"}, {{"id", "Point ID"}, "Point ID 2,X,Y,Z,id,Point ID\n"}};
+    for (const NameCase& c : names) {
+        SCOPED_TRACE(c.header);
+        auto ided = MakeObject(PointCloud(1), "Cloud");
+        ided->isFlat = false;
+        for (const std::string& name : c.fields)
+            AddField(*ided, Array<vtkIntArray, int>(name.c_str(), {42}), "int");
+        const std::string text = Write(ided.get(), dir, ',', true, true, 0, "%g");
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.header);
+        EXPECT_EQ(text.substr(text.find('\n') + 1), c.fields.size() == 1 ? "1,0,1,0,42\n" : "1,0,1,0,42,42\n");
+    }
+
     // Numbers held as text are read as numbers; text that is none gives 0.
     auto named = MakeObject(PointCloud(3), "Cloud");
     named->isFlat = false;

@@ -89,7 +89,7 @@ TEST_F(SetupDialogTest, SixPagesOnNotebook10001ThenOkAndCancelWithoutDefault) {
     };
     walk(dialog->GetSizer());
     EXPECT_EQ(buttons, (std::vector<int>{wxID_OK, wxID_CANCEL}));
-    EXPECT_EQ(dialog->GetDefaultItem(), nullptr);
+    EXPECT_EQ(dialog->GetDefaultItem(), dialog->FindWindow(wxID_OK));  // Enter takes OK
     EXPECT_FALSE(profile->changed);
 }
 

@@ -174,6 +174,7 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog) {
 }
 
 const wxString EscapeKey = "<Escape>";
+const wxString EnterKey = "<Enter>";
 
 namespace {
 
@@ -294,7 +295,9 @@ class DialogWatcher : public wxTimer {
                 if (told.insert(fault).second) run_.faults.push_back(where + fault);
         };
         check("");
-        if (inspect_) inspect_(dialog, run_.faults);
+        // With Enter, the inspection runs last, so that the focus it gives stays for the key.
+        const bool enter = cancelLabel_ == EnterKey;
+        if (inspect_ && !enter) inspect_(dialog, run_.faults);
         Screenshot(run_.title, "");
         // Every page of every book once.
         for (wxBookCtrlBase* book : Books(dialog)) {
@@ -311,7 +314,8 @@ class DialogWatcher : public wxTimer {
             Settle(dialog, 3000);
         }
 
-        wxButton* cancel = cancelLabel_ == EscapeKey ? nullptr : FindButton(dialog, cancelLabel_);
+        const bool key = cancelLabel_ == EscapeKey || cancelLabel_ == EnterKey;
+        wxButton* cancel = key ? nullptr : FindButton(dialog, cancelLabel_);
         // The dialog is given 5 s to close after the key or the click.
         auto waitUntilHidden = [&] {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -330,6 +334,14 @@ class DialogWatcher : public wxTimer {
             waitUntilHidden();
             run_.cancelled = !dialog->IsShown() && dialog->GetReturnCode() == wxID_CANCEL;
             if (!run_.cancelled) run_.faults.push_back("the Escape key did not cancel it");
+        } else if (enter) {
+            pointAt(dialog->GetScreenRect());
+            if (inspect_) inspect_(dialog, run_.faults);
+            Settle(dialog, 3000);
+            input.Char(WXK_RETURN);
+            waitUntilHidden();
+            run_.accepted = !dialog->IsShown() && dialog->GetReturnCode() == wxID_OK;
+            if (!run_.accepted) run_.faults.push_back("the Enter key did not take its default button");
         } else if (!cancel) {
             run_.faults.push_back("no shown button '" + cancelLabel_.utf8_string() + "'");
         } else if (!cancel->IsEnabled()) {

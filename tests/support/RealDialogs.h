@@ -25,6 +25,7 @@ std::vector<std::string> DialogLayoutFaults(wxWindow* dialog);
 struct RealDialogRun {
     bool seen = false;       // a new dialog was shown
     bool cancelled = false;  // a click on its Cancel button (or the key) closed it
+    bool accepted = false;   // the Enter key closed it with OK
     wxString title;
     std::vector<std::string> faults;  // layout faults, of every page of its books, and closing faults
 };
@@ -36,9 +37,12 @@ struct RealDialogRun {
 // ZEBLIN_DIALOG_SHOTS naming a folder, a screenshot of the screen goes there, named after the title.
 // inspect, when given, adds the faults of checks of the dialog's own (run once it is drawn).
 // A cancelLabel of EscapeKey closes the dialog by a real press of the Escape key (the pointer over
-// the dialog) instead of a click.
+// the dialog) instead of a click, and one of EnterKey by a real press of Enter, which must end it
+// with wxID_OK (its default button); the key goes to the control that has the focus, which inspect
+// may choose (with Enter it runs after the pages have been walked, just before the key).
 using DialogInspection = std::function<void(wxDialog* dialog, std::vector<std::string>& faults)>;
 extern const wxString EscapeKey;
+extern const wxString EnterKey;
 RealDialogRun ShowDialogForReal(const std::function<void()>& open, const wxString& cancelLabel = "Cancel",
                                 const DialogInspection& inspect = nullptr, int timeoutMs = 15000);
 

@@ -411,6 +411,47 @@ TEST_F(ChartsTest, TwoFieldsOfVeryDifferentRangesKeepTheirBinsApart) {
     }
 }
 
+TEST_F(ChartsTest, EachBarStandsOnItsBinAndTheAxisSpansTheRange) {
+    // A real field from 0.0018 to 1.48 (ten bins of 0.14782), and an integer field from 3 to 7.
+    vtkSmartPointer<vtkPolyData> cloud = MakeCloud(41);
+    AddPointField<vtkDoubleArray>(cloud, "V", [](int i) { return 0.0018 + (1.48 - 0.0018) * i / 40; });
+    AddPointField<vtkIntArray>(cloud, "N", [](int i) { return 3 + i % 5; });
+    ShowStep(cloud, {{"V", "double", false, "V"}, {"N", "int", false, "N"}});
+    host->Show();
+    struct Case {
+        const char* field;
+        double low, high;  // the span of the bins: a real bin from its left edge, an integer one about it
+        double offset;     // the chart draws a bar at its value less this
+    } cases[] = {{"V", 0.0018, 1.48, -(1.48 - 0.0018) / 20}, {"N", 2.5, 12.5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        SetupScript script(DistributionChoices({c.field}, 0));
+        scene->ShowDistributionChart();
+        vtkChartXY* chart = LastChart();
+        ASSERT_TRUE(chart);
+        auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(host->charts.back().page->scene->interactor);
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady(); }));
+        view->Render();
+        auto* bars = vtkPlotBar::SafeDownCast(chart->GetPlot(0));
+        ASSERT_TRUE(bars);
+        EXPECT_NEAR(bars->GetOffset(), c.offset, 1e-6);
+        double bounds[4];
+        bars->GetBounds(bounds);
+        EXPECT_NEAR(bounds[0], c.low, 1e-6);
+        EXPECT_NEAR(bounds[1], c.high, 1e-6);
+        // The axis takes in every value (its ends rounded to ticks, so perhaps a little more).
+        vtkAxis* bottom = chart->GetAxis(vtkAxis::BOTTOM);
+        EXPECT_LE(bottom->GetMinimum(), c.low + 1e-9);
+        EXPECT_GE(bottom->GetMaximum(), c.high - 1e-9);
+        const double bin = (c.high - c.low) / 10;
+        EXPECT_GT(bottom->GetMinimum(), c.low - 2 * bin);
+        EXPECT_LT(bottom->GetMaximum(), c.high + 2 * bin);
+        // The counts stay those of the bins from the left edges.
+        EXPECT_DOUBLE_EQ(TableOf(bars)->GetValue(0, 1).ToDouble(), std::string(c.field) == "V" ? 0.0018 : 3);
+    }
+}
+
 TEST(DistributionAxisGroups, AFieldSqueezedToLessThanAFifthOfTheAxisTakesTheOtherOne) {
     auto extent = [](double low, double high) {
         DistributionExtent e;
