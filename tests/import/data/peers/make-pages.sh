@@ -11,5 +11,5 @@ mkdir -p pages
 cd pages
 rm -f ./*.tif
 convert -size 1x1 xc:"gray(0)" -duplicate 1999 -depth 8 -compress None -colorspace Gray pages-2000.tif
-cp pages-2000.tif ../../../../fuzz/corpus/tiff/pages-2000.tif
+cp pages-2000.tif ../../../../fuzz/corpus/tiff/tiff-pages-2000.tif
 ls -l
