@@ -29,12 +29,12 @@
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
-#include "platform/LargeArrays.h"
-#include "platform/MachineMemory.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkReaderProgress.h"
+#include "platform/LargeArrays.h"
+#include "platform/MachineMemory.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
