@@ -19,6 +19,7 @@ void ZeblinFrame::ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shar
     if (!OpenFOAM::CheckPartNames(objects, this) || !OpenFOAM::CheckRefinementLevels(objects, this)) return;
     const wxString folder = AskFolderPath(this, _("Save Analysis Export Data"), AppBase::GetExportFolder());
     if (folder.empty()) return;
+    OpenFOAM::LogRenamedParts(objects);
     bool written = false;
     try {
         OpenFOAM writer(wxFileName::DirName(folder), &objects, exportTemplate.useRegions);

@@ -3,6 +3,10 @@
 #include <utility>
 
 #include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/intl.h>
+
+#include "base/AppBase.h"
 
 namespace {
 
@@ -15,9 +19,18 @@ FolderPathPrompt& InstalledFolderPrompt() {
 
 wxString AskFolderPath(wxWindow* parent, const wxString& message, const wxString& folder) {
     if (InstalledFolderPrompt()) return InstalledFolderPrompt()(parent, message, folder);
-    wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST | wxDD_CHANGE_DIR);
+    // GTK's chooser makes a new folder typed into its location field, but hands back one typed under a
+    // folder that is not there either without making it, and the toolkit's change into that fails
+    // with a box of its own: the folder is checked here, and the change made once it is there.
+    wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return wxString();
-    return dialog.GetPath();
+    const wxString path = dialog.GetPath();
+    if (!wxDirExists(path)) {
+        AppBase::ShowError(parent, wxString::Format(_("The folder '%s' does not exist."), path), _("Error"));
+        return wxString();
+    }
+    wxSetWorkingDirectory(path);
+    return path;
 }
 
 FolderPathPrompt SetFolderPathPrompt(FolderPathPrompt prompt) {

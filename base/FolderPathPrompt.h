@@ -7,8 +7,8 @@
 class wxWindow;
 
 // A folder dialog that chooses one existing folder and makes it the process's working folder: message
-// and start folder in; the chosen folder out, empty for Cancel. Tests replace it, since GTK's folder
-// dialog cannot be driven from a test.
+// and start folder in; the chosen folder out, empty for Cancel and, after an error box, for a folder
+// typed that does not exist. Logic tests replace it; the real window's test types into GTK's dialog.
 using FolderPathPrompt =
     std::function<wxString(wxWindow* parent, const wxString& message, const wxString& folder)>;
 

@@ -116,12 +116,15 @@ bool OpenFOAM::CheckPartNames(const PartList& parts, wxWindow* parent) {
             return false;
         }
     }
+    return true;
+}
+
+void OpenFOAM::LogRenamedParts(const PartList& parts) {
     for (const auto& part : parts)
         if (part && CaseName(part->partName) != part->partName)
             PostLogMessage(wxString::Format(_("The part '%s' is written as '%s' in the OpenFOAM case."),
                                             part->partName, CaseName(part->partName)),
                            "YELLOW");
-    return true;
 }
 
 bool OpenFOAM::ReadSurfaceLevels(const std::string& text, std::string& levels) {
@@ -211,7 +214,7 @@ bool OpenFOAM::WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const do
     OpenProgress(parent);
     return WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
            WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
-           WriteSurfaceFeaturesDicts(systemFolder) && WriteSchemesAndSolution(systemFolder) &&
+           WriteSurfaceFeaturesDicts(systemFolder) && WriteSolverSettings(constantFolder, systemFolder) &&
            WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
 }
 

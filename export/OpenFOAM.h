@@ -18,11 +18,11 @@ class wxWindow;
 
 // One export of an assembly as an OpenFOAM case folder: "system", "constant" and "0", the surface of
 // every part as "constant/triSurface/<part>.stl", the meshing dictionaries (blockMeshDict,
-// snappyHexMeshDict, surfaceFeaturesDict and surfaceFeatureExtractDict), the fvSchemes and fvSolution
-// the meshing tools read, controlDict and the initial field files. <part> is the part's CaseName. In region
-// mode every part is a region of its own, with sub-folders of "system" and "0" and the list of regions in
-// "constant/regionProperties". Values come from the export dialog's grid (names "General.<field>",
-// "Header.<field>") and from each part's property grid (bare field names).
+// snappyHexMeshDict, surfaceFeaturesDict and surfaceFeatureExtractDict), the solver settings the
+// meshing tools, potentialFoam and simpleFoam read, controlDict and the initial field files. <part> is
+// the part's CaseName. In region mode every part is a region of its own, with sub-folders of "system"
+// and "0" and the list of regions in "constant/regionProperties". Values come from the export dialog's grid
+// (names "General.<field>", "Header.<field>") and from each part's property grid (bare field names).
 //
 // Every file is UTF-8 text with LF line ends, numbers with "." whatever the user's language. A file
 // that cannot be written shows "Unable to write '%s': %lu." with the error number and ends the export;
@@ -43,9 +43,12 @@ class OpenFOAM {
     // control character, a quote, "/", ";" or a brace) is written as "_".
     static wxString CaseName(const wxString& partName);
     // The parts can go into a case: every name is usable after CaseName (not empty, "." or "..") and
-    // no two case names are equal ignoring case. Logs one YELLOW line for every part whose case name
-    // differs from its name. False after an error box naming the first part that fails.
+    // no two case names are equal ignoring case. False after an error box naming the first part that
+    // fails.
     static bool CheckPartNames(const PartList& parts, wxWindow* parent);
+    // One YELLOW line for every part whose case name differs from its name: for the case that is being
+    // written, so not before its folder is chosen.
+    static void LogRenamedParts(const PartList& parts);
     // Every part's refinement levels read (ReadSurfaceLevels, ReadVolumeLevels); false after an error
     // box naming the first part and property that do not.
     static bool CheckRefinementLevels(const PartList& parts, wxWindow* parent);
@@ -65,7 +68,7 @@ class OpenFOAM {
 
     // The whole case under a progress dialog (a child of parent) counting parts + 4 steps: the folders,
     // then the surface files and snappyHexMeshDict, the blockMesh files, the feature dictionaries,
-    // controlDict with fvSchemes and fvSolution, and the field files. True when everything was written and
+    // controlDict with the solver settings, and the field files. True when everything was written and
     // nobody cancelled.
     bool WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const double sceneBounds[6],
                    const double sceneCenter[3]);
@@ -85,12 +88,17 @@ class OpenFOAM {
     // surfaceFeaturesDict (one per region in region mode) and surfaceFeatureExtractDict, the name
     // OpenFOAM v1912's surfaceFeatureExtract reads, with every part's surface and the same angle.
     bool WriteSurfaceFeaturesDicts(const wxFileName& systemFolder);
-    // fvSchemes and fvSolution, which every meshing tool reads, in the system folder and in region mode
-    // in each region's folder of it; each only where the folder has none yet, so that the settings of
-    // a user who has gone on to solve the case survive the next export.
-    bool WriteSchemesAndSolution(const wxFileName& systemFolder);
+    // What the meshing tools and, without region mode, potentialFoam and simpleFoam read besides the
+    // mesh: fvSchemes and fvSolution in the system folder (and in region mode in each region's folder
+    // of it), without region mode constant/transportProperties (a Newtonian fluid, nu 1e-05) and
+    // constant/turbulenceProperties (laminar). Each only where the folder has none yet, so that the
+    // settings of a user who has gone on to solve the case survive the next export.
+    bool WriteSolverSettings(const wxFileName& constantFolder, const wxFileName& systemFolder);
     // The file of every field switched on ("Header.bc.enable.<field>"), described by the switch's client
-    // text "object;class;dimensions;internal field" and bounded by the parts' "bc.<key>.<field>" values.
+    // text "object;class;dimensions;internal field" and bounded by the parts' "bc.<key>.<field>" values;
+    // every part has an entry, zeroGradient where it has no "bc.type.<field>". Without region mode U
+    // and p, which potentialFoam and simpleFoam read, are written where no switch wrote them and the
+    // folder has none: at rest, bounded as their switches would bound them.
     bool WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& zeroFolder);
 
     // The location point of the snappyHexMeshDict without region mode.

@@ -1,6 +1,7 @@
 // The initial field files of the OpenFOAM case, in "0" (one file a field) or, in region mode, in each
 // region's folder of it (one file a field and region).
 #include <regex>
+#include <set>
 
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -77,6 +78,7 @@ std::vector<std::string> SplitFieldDescription(const std::string& text) {
 
 bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& zeroFolder) {
     const wxString prefix = "Header.bc.enable.";
+    std::set<wxString> written;
     for (const GridProperty& property : ReadGridProperties(generalGrid)) {
         if (!property.name.StartsWith(prefix) || !property.isBool || property.text != "1") continue;
         const wxString field = property.name.Mid(prefix.size());
@@ -98,12 +100,24 @@ bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& ze
         }
         if (!useRegions) {
             if (!WriteFieldFile(zeroFolder, field, items, *parts)) return false;
+            written.insert(field);
             continue;
         }
         for (const auto& part : *parts) {
             if (!WriteFieldFile(RegionFolder(zeroFolder, *part), field, items, PartList{part})) return false;
         }
     }
+    // potentialFoam and simpleFoam stop at once without U and p; a template for other solvers may
+    // not write them. A file the user keeps, or that a switch left unchecked keeps, stays.
+    static const char* const kSolverFields[][2] = {
+        {"U", "U;volVectorField;[0 1 -1 0 0 0 0];uniform (0 0 0)"},
+        {"p", "p;volScalarField;[0 2 -2 0 0 0 0];uniform 0"},
+    };
+    if (!useRegions)
+        for (const auto& [field, description] : kSolverFields) {
+            if (written.count(field) || wxFileName::Exists(zeroFolder.GetPathWithSep() + field)) continue;
+            if (!WriteFieldFile(zeroFolder, field, SplitFieldDescription(description), *parts)) return false;
+        }
     return NextStep();
 }
 
@@ -115,17 +129,19 @@ bool OpenFOAM::WriteFieldFile(const wxFileName& folder, const wxString& field,
     WriteHeader(file, items[1].c_str(), items[0].c_str());
     std::fprintf(file, "\ndimensions %s;\ninternalField %s;\n\nboundaryField {\n", items[2].c_str(),
                  items[3].c_str());
+    // Every patch needs an entry with a type, or the solver stops: a part without a condition for
+    // the field takes the one every kind of field accepts.
+    const char* const untyped = "zeroGradient";
     const std::string fieldName = field.utf8_string();
     std::string key, matched;
     if (!useRegions) {
-        // The default patch and the six walls of the case's own blockMeshDict, then each part that has a
-        // patch type for the field.
+        // The default patch and the six walls of the case's own blockMeshDict, then each part.
         std::fputs("    default {\n        type zeroGradient;\n    }\n", file);
         std::fputs(kZeroGradientPatches, file);
         for (const auto& part : fileParts) {
             const std::string type = part->GetPartPropertyValue("bc.type." + field);
-            if (type.empty()) continue;
-            std::fprintf(file, "    %s {\n        type %s;\n", NameOf(*part).c_str(), type.c_str());
+            std::fprintf(file, "    %s {\n        type %s;\n", NameOf(*part).c_str(),
+                         type.empty() ? untyped : type.c_str());
             for (const GridProperty& property : PartGrid(*part)) {
                 if (!MatchBoundaryName(property.name, key, matched) || matched != fieldName ||
                     key == "type" || property.text.empty())
@@ -138,15 +154,16 @@ bool OpenFOAM::WriteFieldFile(const wxFileName& folder, const wxString& field,
         std::fputs("    defaultFaces {\n        type zeroGradient;\n    }\n", file);
         std::fputs(kZeroGradientPatches, file);
         for (const auto& part : fileParts) {
-            bool opened = false;
+            std::fprintf(file, "    %s {\n", NameOf(*part).c_str());
+            if (part->GetPartPropertyValue("bc.type." + field).empty())
+                std::fprintf(file, "        type %s;\n", untyped);
             for (const GridProperty& property : PartGrid(*part)) {
-                if (!MatchBoundaryName(property.name, key, matched) || matched != fieldName) continue;
-                if (!opened) std::fprintf(file, "    %s {\n", NameOf(*part).c_str());
-                opened = true;
-                if (!property.text.empty())
-                    std::fprintf(file, "        %s %s;\n", key.c_str(), property.text.utf8_string().c_str());
+                if (!MatchBoundaryName(property.name, key, matched) || matched != fieldName ||
+                    property.text.empty())
+                    continue;
+                std::fprintf(file, "        %s %s;\n", key.c_str(), property.text.utf8_string().c_str());
             }
-            if (opened) std::fputs("    }\n", file);
+            std::fputs("    }\n", file);
         }
     }
     std::fputs("}\n", file);

@@ -1,5 +1,8 @@
 // The meshing files of the OpenFOAM case: the part surfaces, snappyHexMeshDict, blockMeshDict (with
-// regionProperties in region mode), the feature dictionaries, fvSchemes and fvSolution.
+// regionProperties in region mode), the feature dictionaries and the solver settings.
+#include <utility>
+#include <vector>
+
 #include <wx/intl.h>
 
 #include "export/MeshWriters.h"
@@ -285,35 +288,97 @@ bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
     return NextStep();
 }
 
-bool OpenFOAM::WriteSchemesAndSolution(const wxFileName& systemFolder) {
-    // The meshing tools build a finite-volume mesh, which reads both files; they use none of the
-    // schemes, so the plainest valid ones do.
-    const struct {
+bool OpenFOAM::WriteSolverSettings(const wxFileName& constantFolder, const wxFileName& systemFolder) {
+    struct SettingsFile {
         const char* name;
         const char* body;
-    } files[] = {
+    };
+    // What the meshing tools, potentialFoam and simpleFoam read: the schemes and solvers of a steady
+    // laminar flow on a mesh that snapping leaves non-orthogonal near the surfaces, a reference cell
+    // for the pressure and the potential where no patch fixes them, and SIMPLEC's relaxation. The
+    // velocity is carried by upwind differences: linearUpwind diverges within a few iterations on a
+    // channel of air at 1 m/s started from potentialFoam's flow, upwind does not.
+    static const SettingsFile systemFiles[] = {
         {"fvSchemes",
          "\n"
          "ddtSchemes {\n    default steadyState;\n}\n"
          "gradSchemes {\n    default Gauss linear;\n}\n"
-         "divSchemes {\n    default none;\n}\n"
-         "laplacianSchemes {\n    default Gauss linear corrected;\n}\n"
+         "divSchemes {\n"
+         "    default none;\n"
+         "    div(phi,U) bounded Gauss upwind;\n"
+         "    div((nuEff*dev2(T(grad(U))))) Gauss linear;\n"
+         "    div(div(phi,U)) Gauss linear;\n"
+         "}\n"
+         "laplacianSchemes {\n    default Gauss linear limited corrected 0.33;\n}\n"
          "interpolationSchemes {\n    default linear;\n}\n"
-         "snGradSchemes {\n    default corrected;\n}\n"},
-        {"fvSolution", "\nsolvers {}\n"},
+         "snGradSchemes {\n    default limited corrected 0.33;\n}\n"},
+        {"fvSolution",
+         "\n"
+         "solvers {\n"
+         "    p {\n"
+         "        solver GAMG;\n"
+         "        smoother GaussSeidel;\n"
+         "        tolerance 1e-06;\n"
+         "        relTol 0.1;\n"
+         "    }\n"
+         "    Phi {\n"
+         "        solver GAMG;\n"
+         "        smoother GaussSeidel;\n"
+         "        tolerance 1e-06;\n"
+         "        relTol 0.01;\n"
+         "    }\n"
+         "    U {\n"
+         "        solver smoothSolver;\n"
+         "        smoother symGaussSeidel;\n"
+         "        tolerance 1e-05;\n"
+         "        relTol 0.1;\n"
+         "    }\n"
+         "}\n"
+         "\n"
+         "SIMPLE {\n"
+         "    nNonOrthogonalCorrectors 0;\n"
+         "    consistent yes;\n"
+         "    pRefCell 0;\n"
+         "    pRefValue 0;\n"
+         "}\n"
+         "\n"
+         "potentialFlow {\n"
+         "    nNonOrthogonalCorrectors 3;\n"
+         "    PhiRefCell 0;\n"
+         "    PhiRefValue 0;\n"
+         "}\n"
+         "\n"
+         "relaxationFactors {\n"
+         "    equations {\n"
+         "        U 0.9;\n"
+         "        \".*\" 0.9;\n"
+         "    }\n"
+         "}\n"},
     };
-    std::vector<wxFileName> folders{systemFolder};
-    if (useRegions)
-        for (const auto& part : *parts) folders.push_back(RegionFolder(systemFolder, *part));
-    for (const wxFileName& folder : folders)
-        for (const auto& f : files) {
-            if (wxFileName::Exists(folder.GetPathWithSep() + f.name)) continue;
-            std::string path;
-            std::FILE* file = OpenCaseFile(folder, f.name, path);
-            if (!file) return false;
-            WriteHeader(file, "dictionary", f.name);
-            std::fputs(f.body, file);
-            if (!CloseCaseFile(file, path)) return false;
-        }
+    // An incompressible fluid as air is, without a turbulence model: what simpleFoam starts with.
+    static const SettingsFile constantFiles[] = {
+        {"transportProperties", "\ntransportModel Newtonian;\nnu [0 2 -1 0 0 0 0] 1e-05;\n"},
+        {"turbulenceProperties", "\nsimulationType laminar;\n"},
+    };
+    std::vector<std::pair<wxFileName, const SettingsFile*>> files;
+    for (const SettingsFile& f : systemFiles) files.emplace_back(systemFolder, &f);
+    if (useRegions) {
+        for (const auto& part : *parts)
+            for (const SettingsFile& f : systemFiles)
+                files.emplace_back(RegionFolder(systemFolder, *part), &f);
+    } else {
+        // The solvers of a region case read the properties of each region from its own folder of
+        // "constant", which this case leaves to the user.
+        for (const SettingsFile& f : constantFiles) files.emplace_back(constantFolder, &f);
+    }
+    for (const auto& [folder, f] : files) {
+        if (wxFileName::Exists(folder.GetPathWithSep() + f->name)) continue;
+        std::string path;
+        std::FILE* file = OpenCaseFile(folder, f->name, path);
+        if (!file) return false;
+        WriteHeader(file, "dictionary", f->name);
+        std::fputs(f->body, file);
+        if (!CloseCaseFile(file, path)) return false;
+    }
     return true;
 }

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <wx/dirdlg.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
 #include "FrameTestSupport.h"
+#include "RealWindowInput.h"
 #include "base/FolderPathPrompt.h"
 #include "base/LogMessages.h"
 #include "export/EditPartPropertiesDialog.h"
@@ -119,7 +121,10 @@ TEST_F(OpenFOAMExportTest, WritesTheCaseIntoTheChosenFolderAndRemembersIt) {
     EXPECT_NE(field.find("    " + first.utf8_string() + " {\n        type noSlip;\n    }\n"),
               std::string::npos)
         << field;
-    EXPECT_EQ(field.find("    " + second.utf8_string() + " {"), std::string::npos) << field;
+    // A part without a condition for the field still has its patch's entry, as the solver needs.
+    EXPECT_NE(field.find("    " + second.utf8_string() + " {\n        type zeroGradient;\n    }\n"),
+              std::string::npos)
+        << field;
     EXPECT_EQ(AppBase::GetExportFolder().utf8_string(), caseFolder);
     std::vector<wxString> lines;
     for (const auto& line : log.Lines()) lines.push_back(line.text);
@@ -133,22 +138,24 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
     const struct {
         const char* name;
         const char* answer;
-        const char* partName;  // null: as opened; else the names of both parts
+        const char* partName;  // null: as opened; else the first part's name
+        bool collide;          // the second part's name then becomes the first's case name
         bool throwing;
         int asked;
         const char* error;
     } cases[] = {
-        {"folder dialog cancelled", "", nullptr, false, 1, nullptr},
-        {"names that become one in the case", "case", "Part 1", false, 0,
+        // A part that would be renamed in the case is not named either.
+        {"folder dialog cancelled", "", "Part 1", false, false, 1, nullptr},
+        {"names that become one in the case", "case", "Part 1", true, false, 0,
          "The part names 'Part 1' and 'part_1' are both written as 'part_1' in an OpenFOAM case"},
-        {"an exception while writing", "case", nullptr, true, 1, "Export failed: log broke."},
+        {"an exception while writing", "case", nullptr, false, true, 1, "Export failed: log broke."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AppBase::SetExportFolder(before);
         const wxString original = scene->objects[0]->partName, second = scene->objects[1]->partName;
-        if (c.partName) {
-            scene->objects[0]->partName = c.partName;
+        if (c.partName) scene->objects[0]->partName = c.partName;
+        if (c.collide) {
             scene->objects[1]->partName = wxString(c.partName).Lower();
             scene->objects[1]->partName.Replace(" ", "_");
         }
@@ -165,6 +172,9 @@ TEST_F(OpenFOAMExportTest, NothingIsWrittenOrRememberedWhenTheExportDoesNotGoThr
         scene->objects[1]->partName = second;
         EXPECT_EQ(answer.asked, c.asked);
         EXPECT_EQ(AppBase::GetExportFolder(), before);
+        if (!c.throwing) {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
         for (const wxString& line : lines) EXPECT_FALSE(line.StartsWith("Created")) << line;
         ASSERT_EQ(messages.Messages().size(), c.error ? 1u : 0u);
         if (c.error) {
@@ -207,6 +217,53 @@ TEST_F(OpenFOAMExportTest, UnreadableLevelsStopBeforeTheFolderAndRenamedPartsAre
     EXPECT_TRUE(Exists(caseFolder + "/constant/triSurface/Wing_1.stl"));
     EXPECT_NE(ReadFileBytes(caseFolder + "/system/snappyHexMeshDict").find("            level (1 2);\n"),
               std::string::npos);
+}
+
+// GTK's folder dialog, shown for real: a folder typed into its location field under a folder that does
+// not exist is refused with a message before anything is written (the chooser hands it back without
+// making it; the toolkit's change into it failed with a box of its own, and the case went into a new
+// tree of folders); an existing one typed takes the case and becomes the working folder.
+TEST_F(OpenFOAMExportTest, AFolderTypedThatDoesNotExistIsRefusedInTheRealWindow) {
+    if (!HaveXdotool()) GTEST_SKIP() << "xdotool missing";
+    const wxString title = "Save Analysis Export Data";
+    auto typeFolder = [&](const std::string& path) {
+        wxTheApp->CallAfter([&, path] {
+            EXPECT_TRUE(PumpUntil([&] { return !WindowTitled(title).empty(); }, 20000)) << "no folder dialog";
+            PumpFor(500);  // the chooser settles
+            FocusTopLevel(title);
+            EXPECT_TRUE(XdotoolHere("key --clearmodifiers ctrl+l"));
+            // Slowly: the location field completes the names typed, and a fast typist overtakes it.
+            EXPECT_TRUE(XdotoolHere("type --delay 100 '" + path + "'"));
+            PumpFor(300);
+            EXPECT_TRUE(XdotoolHere("key --clearmodifiers Return"));
+            if (!PumpUntil([&] { return WindowTitled(title).empty(); }, 5000)) {
+                ADD_FAILURE() << "the folder dialog stayed open";
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* chooser = dynamic_cast<wxDirDialog*>(window)) chooser->EndModal(wxID_CANCEL);
+            }
+        });
+        Export();
+        RunPending();
+    };
+    const wxString workingBefore = wxGetCwd();
+    const std::string missing = dir.File("missing/case");
+    {
+        MessageRecorder messages;
+        LogRecorder log;
+        typeFolder(missing + "/");
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].text,
+                  wxString::Format("The folder '%s' does not exist.", wxString::FromUTF8(missing)));
+        EXPECT_FALSE(Exists(missing));
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(wxGetCwd(), workingBefore);
+    }
+    MessageRecorder messages;
+    typeFolder(caseFolder);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(Exists(caseFolder + "/system/controlDict"));
+    EXPECT_EQ(wxGetCwd().utf8_string(), caseFolder);
+    wxSetWorkingDirectory(workingBefore);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/propgrid/propgrid.h>
@@ -128,34 +129,127 @@ TEST_F(SampleTemplatesTest, TheParticlesSampleWritesItsHeaderARowPerPointAndItsT
     EXPECT_EQ(lines.back(), "# end");
 }
 
-TEST_F(SampleTemplatesTest, TheOpenFOAMSampleWritesACaseWithItsFieldsAndLevels) {
-    const std::string caseFolder = dir.File("case");
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(caseFolder)));
-    FolderPathPrompt previousFolder = SetFolderPathPrompt(
-        [&](wxWindow*, const wxString&, const wxString&) { return wxString::FromUTF8(caseFolder); });
-    MessageRecorder boxes;
-    Export("SampleOpenFOAM.export", [](ExportAnalysisDataDialog* dialog) {
-        EXPECT_TRUE(dialog->propertyGrid->GetPropertyByName("General.gridSize"));
-        EXPECT_TRUE(dialog->propertyGrid->GetPropertyByName("Header.bc.enable.U"));
-    });
-    SetFolderPathPrompt(std::move(previousFolder));
-    ASSERT_TRUE(boxes.Messages().empty()) << boxes.Messages()[0].text;
-    ASSERT_TRUE(scene->exportTemplate);
-    EXPECT_EQ(scene->exportTemplate->format, ExportFormat::OpenFOAM);
-    EXPECT_FALSE(scene->exportTemplate->useRegions);
+// A value as the user types it into a part's or the export dialog's grid.
+void Type(wxPropertyGrid* grid, const char* name, const char* text) {
+    wxPGProperty* property = grid->GetPropertyByName(name);
+    ASSERT_TRUE(property) << name;
+    grid->SetPropertyValueString(property, wxString::FromUTF8(text));
+    EXPECT_TRUE(property->GetValueAsString().IsSameAs(wxString::FromUTF8(text), false))
+        << name << " " << text;
+}
 
-    const std::string control = ReadFileBytes(caseFolder + "/system/controlDict");
-    EXPECT_NE(control.find("\napplication simpleFoam;\n"), std::string::npos) << control;
-    const std::string snappy = ReadFileBytes(caseFolder + "/system/snappyHexMeshDict");
-    const std::string name = scene->objects[0]->partName.utf8_string();
-    EXPECT_NE(snappy.find("        " + name + " {\n            level (1 2);\n"), std::string::npos) << snappy;
-    EXPECT_NE(snappy.find("patchInfo { type wall; }"), std::string::npos);
-    const std::string velocity = ReadFileBytes(caseFolder + "/0/U");
-    EXPECT_NE(velocity.find("    " + name + " {\n        type noSlip;\n    }\n"), std::string::npos)
-        << velocity;
-    EXPECT_NE(ReadFileBytes(caseFolder + "/0/p").find("class       volScalarField;"), std::string::npos);
-    for (const char* file : {"fvSchemes", "fvSolution", "surfaceFeatureExtractDict", "blockMeshDict"})
-        EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(caseFolder + "/system/" + file))) << file;
+// The sample's properties, typed for the first part, against the case they give: lines each file
+// must hold and lines none may hold, "@" standing for the part's name.
+TEST_F(SampleTemplatesTest, TheOpenFOAMSamplesPropertiesGiveTheCaseTheyDescribe) {
+    using Values = std::vector<std::pair<const char*, const char*>>;
+    using Lines = std::vector<std::pair<const char*, const char*>>;  // file, line
+    const char* const shm = "system/snappyHexMeshDict";
+    const struct {
+        const char* name;
+        Values part;
+        Values general;
+        Lines present;
+        Lines absent;
+    } cases[] = {
+        {"the defaults: a wall cut out of the mesh",
+         {},
+         {},
+         {{shm,
+           "    \"@\" {\n        file \"@.stl\";\n        type triSurfaceMesh;\n"
+           "        patchInfo { type wall; }\n"},
+          {shm, "        @ {\n            level (0 0);\n        }\n"},
+          {"0/U", "    @ {\n        type noSlip;\n    }\n"},
+          {"0/p", "    @ {\n        type zeroGradient;\n    }\n"}},
+         {{shm, "cellZone"}, {shm, "mode inside"}}},
+        {"an inlet",
+         {{"patchType", "patch"}, {"bc.type.U", "fixedValue"}, {"bc.value.U", "uniform (1 0 0)"}},
+         {},
+         {{shm, "        patchInfo { type patch; }\n"},
+          {"0/U", "    @ {\n        type fixedValue;\n        value uniform (1 0 0);\n    }\n"},
+          {"0/p", "    @ {\n        type zeroGradient;\n    }\n"}},
+         {{shm, "cellZone"}}},
+        {"an outlet",
+         {{"patchType", "patch"},
+          {"bc.type.U", "zeroGradient"},
+          {"bc.type.p", "fixedValue"},
+          {"bc.value.p", "uniform 0"}},
+         {},
+         {{"0/U", "    @ {\n        type zeroGradient;\n    }\n"},
+          {"0/p", "    @ {\n        type fixedValue;\n        value uniform 0;\n    }\n"}},
+         {}},
+        {"a cell zone",
+         {{"surfaceRefinementLevels", "(1 2)"}},
+         {},
+         {{shm,
+           "        @ {\n            level (1 2);\n            faceZone @;\n            cellZone @;\n"
+           "            cellZoneInside inside;\n        }\n"}},
+         {}},
+        {"a fluid refined inside its region",
+         {{"_isFluid", "true"}, {"refinementRegion", "@"}, {"volumeRefinementLevels", "(1e15 2)"}},
+         {},
+         {{shm,
+           "        @ {\n            name @;\n            mode inside;\n            levels ((1e15 2));\n"}},
+         {}},
+        {"a fluid without a refinement region, and a region solver without region mode",
+         {{"_isFluid", "true"}, {"regionSolver", "fluid"}},
+         {},
+         {},
+         {{shm, "mode inside"}, {"system/controlDict", "regionSolvers"}}},
+        {"the run control, the background cells and an unchecked field",
+         {{"bc.type.U", "slip"}},
+         {{"General.endTime", "20"}, {"General.gridSize", "50 10 10"}, {"Header.bc.enable.U", "false"}},
+         {{"system/controlDict", "\napplication simpleFoam;\n"},
+          {"system/controlDict", "\nendTime 20;\n"},
+          {"system/blockMeshDict", "    hex (0 1 2 3 4 5 6 7) (50 10 10) simpleGrading (1 1 1)\n"},
+          // Still there for the solvers, with the part's condition.
+          {"0/U", "    @ {\n        type slip;\n    }\n"}},
+         {}},
+    };
+    FolderPathPrompt previousFolder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on fresh part dialogs, without the values the one before saved.
+        scene->ResetPartProperties();
+        const wxString saved = wxString::FromUTF8(platform::DataFolder() + "/SampleOpenFOAM");
+        if (wxDirExists(saved)) {
+            ASSERT_TRUE(wxFileName::Rmdir(saved, wxPATH_RMDIR_RECURSIVE));
+        }
+        TempDir caseDir;
+        previousFolder = SetFolderPathPrompt(
+            [&](wxWindow*, const wxString&, const wxString&) { return wxString::FromUTF8(caseDir.Path()); });
+        const wxString name = scene->objects[0]->partName;
+        auto named = [&](const char* text) {
+            wxString line = wxString::FromUTF8(text);
+            line.Replace("@", name);
+            return line;
+        };
+        MessageRecorder boxes;
+        LogRecorder log;
+        Export("SampleOpenFOAM.export", [&](ExportAnalysisDataDialog* dialog) {
+            // The part dialogs are made by now; the export reads what the user typed into them.
+            wxPropertyGrid* part = scene->objects[0]->partPropertiesDialog->propertyGrid;
+            for (const auto& [property, text] : c.part)
+                Type(part, property, named(text).utf8_string().c_str());
+            for (const auto& [property, text] : c.general) Type(dialog->propertyGrid, property, text);
+        });
+        SetFolderPathPrompt(std::move(previousFolder));
+        ASSERT_TRUE(boxes.Messages().empty()) << boxes.Messages()[0].text;
+        ASSERT_TRUE(scene->exportTemplate);
+        EXPECT_EQ(scene->exportTemplate->format, ExportFormat::OpenFOAM);
+        EXPECT_FALSE(scene->exportTemplate->useRegions);
+        for (const auto& [file, line] : c.present)
+            EXPECT_NE(ReadFileBytes(caseDir.File(file)).find(named(line).utf8_string()), std::string::npos)
+                << file << " lacks\n"
+                << named(line) << "\nin\n"
+                << ReadFileBytes(caseDir.File(file));
+        for (const auto& [file, line] : c.absent)
+            EXPECT_EQ(ReadFileBytes(caseDir.File(file)).find(named(line).utf8_string()), std::string::npos)
+                << file << " holds " << named(line);
+        for (const char* file : {"fvSchemes", "fvSolution", "surfaceFeatureExtractDict", "blockMeshDict"})
+            EXPECT_TRUE(wxFileName::FileExists(caseDir.File(std::string("system/") + file))) << file;
+        for (const char* file : {"transportProperties", "turbulenceProperties"})
+            EXPECT_TRUE(wxFileName::FileExists(caseDir.File(std::string("constant/") + file))) << file;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,10 +107,10 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
 
         LogRecorder log;
         ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
-        // The user's own schemes stay; the files the meshing tools need are there.
+        // The user's own schemes stay; the files the meshing tools and the solvers need are there.
         EXPECT_EQ(ReadFileBytes(root + "/system/fvSchemes"), "kept");
-        EXPECT_EQ(ReadFileBytes(root + "/system/fvSolution"),
-                  Header("dictionary", "fvSolution") + "\nsolvers {}\n");
+        EXPECT_EQ(ReadFileBytes(root + "/system/fvSolution").rfind(Header("dictionary", "fvSolution"), 0),
+                  0u);
         EXPECT_EQ(ReadFileBytes(root + "/system/controlDict").rfind("FoamFile {\n", 0), 0u);
         EXPECT_EQ(Entries(root + "/constant/triSurface"),
                   (std::vector<std::string>{"wall.stl", "water.stl"}));
@@ -125,13 +126,16 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
                           (std::vector<std::string>{"blockMeshDict", "fvSchemes", "fvSolution",
                                                     "snappyHexMeshDict"}));
         } else {
-            EXPECT_EQ(Entries(root + "/constant"), (std::vector<std::string>{"triSurface"}));
+            EXPECT_EQ(
+                Entries(root + "/constant"),
+                (std::vector<std::string>{"transportProperties", "triSurface", "turbulenceProperties"}));
             EXPECT_EQ(Entries(root + "/system"),
                       (std::vector<std::string>{"blockMeshDict", "controlDict", "fvSchemes", "fvSolution",
                                                 "snappyHexMeshDict", "surfaceFeatureExtractDict",
                                                 "surfaceFeaturesDict"}));
         }
-        EXPECT_EQ(Entries(root + "/0"), regionFolders);
+        // No field is switched on: without regions the solvers' U and p are there all the same.
+        EXPECT_EQ(Entries(root + "/0"), (regions ? regionFolders : std::vector<std::string>{"U", "p"}));
         // The steps counted are the parts and four more, and the dialog went away at its end by itself.
         EXPECT_EQ(writer.stepCount, 6);
         EXPECT_EQ(writer.step, 6);
@@ -156,39 +160,57 @@ TEST_F(OpenFOAMTest, CaseWithoutPartsHasTheSceneBoxAndNoSurfaces) {
     EXPECT_EQ(Read("system/surfaceFeatureExtractDict"), Header("dictionary", "surfaceFeatureExtractDict"));
 }
 
-TEST_F(OpenFOAMTest, SchemesAndSolutionGoWhereTheMeshingToolsLookAndKeepTheUsers) {
+TEST_F(OpenFOAMTest, SolverSettingsGoWhereTheToolsLookAndKeepTheUsers) {
     CaseFixture fixture;
     fixture.AddPart("water", TwoTriangles(), {});
     fixture.AddPart("wall", TwoTriangles(), {});
-    const std::string schemes = Header("dictionary", "fvSchemes") +
-                                "\n"
-                                "ddtSchemes {\n    default steadyState;\n}\n"
-                                "gradSchemes {\n    default Gauss linear;\n}\n"
-                                "divSchemes {\n    default none;\n}\n"
-                                "laplacianSchemes {\n    default Gauss linear corrected;\n}\n"
-                                "interpolationSchemes {\n    default linear;\n}\n"
-                                "snGradSchemes {\n    default corrected;\n}\n";
-    const std::string solution = Header("dictionary", "fvSolution") + "\nsolvers {}\n";
-    for (bool regions : {false, true}) {
-        SCOPED_TRACE(regions ? "regions" : "single");
+    // By file name, what potentialFoam and simpleFoam stop without (the peer test runs them on it).
+    const std::map<std::string, std::vector<const char*>> needed = {
+        {"fvSchemes",
+         {"    div(phi,U) bounded Gauss upwind;\n", "    div((nuEff*dev2(T(grad(U))))) Gauss linear;\n"}},
+        {"fvSolution",
+         {"    p {\n        solver GAMG;\n", "    Phi {\n        solver GAMG;\n",
+          "    U {\n        solver smoothSolver;\n", "    pRefCell 0;\n    pRefValue 0;\n",
+          "potentialFlow {\n    nNonOrthogonalCorrectors 3;\n    PhiRefCell 0;\n"}},
+        {"transportProperties", {"\ntransportModel Newtonian;\nnu [0 2 -1 0 0 0 0] 1e-05;\n"}},
+        {"turbulenceProperties", {"\nsimulationType laminar;\n"}},
+    };
+    const struct {
+        bool regions;
+        const char* users;  // a file the user has, which stays
+        std::vector<std::string> written;
+        std::vector<std::string> constant;  // what the constant folder holds afterwards
+    } cases[] = {
+        {false,
+         "constant/transportProperties",
+         {"system/fvSchemes", "system/fvSolution", "constant/turbulenceProperties"},
+         {"transportProperties", "turbulenceProperties"}},
+        // A region's solver reads the properties of its region from a folder of its own.
+        {true,
+         "system/wall/fvSolution",
+         {"system/fvSchemes", "system/fvSolution", "system/water/fvSchemes", "system/water/fvSolution",
+          "system/wall/fvSchemes"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.regions ? "regions" : "single");
         TempDir caseDir;
-        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, regions);
-        wxFileName system;
+        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, c.regions);
+        wxFileName system, constant;
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
-        if (regions) caseDir.Write("system/wall/fvSolution", "the user's");
-        ASSERT_TRUE(writer.WriteSchemesAndSolution(system));
+        ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
+        caseDir.Write(c.users, "the user's");
+        ASSERT_TRUE(writer.WriteSolverSettings(constant, system));
         EXPECT_EQ(writer.step, 0) << "no step of its own";
-        EXPECT_EQ(ReadFileBytes(caseDir.File("system/fvSchemes")), schemes);
-        EXPECT_EQ(ReadFileBytes(caseDir.File("system/fvSolution")), solution);
-        for (const char* region : {"water", "wall"}) {
-            const std::string folder = caseDir.File(std::string("system/") + region);
-            EXPECT_EQ(Exists(folder + "/fvSchemes"), regions) << region;
-            if (!regions) continue;
-            EXPECT_EQ(ReadFileBytes(folder + "/fvSchemes"), schemes) << region;
-            EXPECT_EQ(ReadFileBytes(folder + "/fvSolution"),
-                      std::string(region) == "wall" ? "the user's" : solution)
-                << region;
+        EXPECT_EQ(ReadFileBytes(caseDir.File(c.users)), "the user's");
+        for (const std::string& file : c.written) {
+            SCOPED_TRACE(file);
+            const std::string name = file.substr(file.rfind('/') + 1),
+                              text = ReadFileBytes(caseDir.File(file));
+            EXPECT_EQ(text.rfind(Header("dictionary", name), 0), 0u) << text;
+            for (const char* line : needed.at(name)) EXPECT_NE(text.find(line), std::string::npos) << line;
         }
+        EXPECT_EQ(Entries(caseDir.File("constant")), c.constant);
     }
 }
 
@@ -516,10 +538,32 @@ TEST_F(OpenFOAMTest, FieldFilesOfLayoutsAAndB) {
     LogRecorder log;
     OpenFOAM single(Folder(dir.Path()), &fixture.parts, false);
     ASSERT_TRUE(single.WriteFieldFiles(fixture.general, Folder(dir.Path())));
+    // Every part has an entry: the solver stops at a patch without one.
+    const std::string untyped = "        type zeroGradient;\n";
     EXPECT_EQ(Read("U"), start + "    default {\n        type zeroGradient;\n    }\n" + kZeroGradientWalls +
                              "    water {\n        type fixedValue;\n        value uniform (1 0 0);\n    }\n"
                              "    wall {\n        type noSlip;\n    }\n"
+                             "    base {\n" +
+                             untyped +
+                             "        value uniform (2 0 0);\n    }\n"
+                             "    dry {\n" +
+                             untyped +
+                             "    }\n"
+                             "    bare {\n" +
+                             untyped +
+                             "    }\n"
                              "}\n");
+    // p, which no switch wrote, is there for the solvers, at rest and with the parts' values of p.
+    EXPECT_EQ(Read("p"), Header("volScalarField", "p") +
+                             "\ndimensions [0 2 -2 0 0 0 0];\ninternalField uniform 0;\n\nboundaryField {\n"
+                             "    default {\n        type zeroGradient;\n    }\n" +
+                             kZeroGradientWalls + "    water {\n" + untyped +
+                             "        value uniform 0;\n    }\n"
+                             "    wall {\n" +
+                             untyped + "    }\n    base {\n" + untyped +
+                             "    }\n"
+                             "    dry {\n" +
+                             untyped + "    }\n    bare {\n" + untyped + "    }\n}\n");
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Property U is enabled for water, wall.");
 
@@ -535,12 +579,14 @@ TEST_F(OpenFOAMTest, FieldFilesOfLayoutsAAndB) {
     } cases[] = {
         {"water", "    water {\n        type fixedValue;\n        value uniform (1 0 0);\n    }\n"},
         {"wall", "    wall {\n        type noSlip;\n    }\n"},
-        {"base", "    base {\n        value uniform (2 0 0);\n    }\n"},
-        {"dry", "    dry {\n    }\n"},
-        {"bare", ""},
+        {"base", "    base {\n" + untyped + "        value uniform (2 0 0);\n    }\n"},
+        {"dry", "    dry {\n" + untyped + "    }\n"},
+        {"bare", "    bare {\n" + untyped + "    }\n"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Read(std::string(c.part) + "/U"), start + walls + c.entry + "}\n") << c.part;
+        EXPECT_FALSE(Exists(Path(std::string(c.part) + "/p"))) << "a region's solver reads fields of its own";
+    }
 }
 
 TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
@@ -551,6 +597,7 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
         std::vector<const char*> files;
         bool ok;
         std::vector<const char*> log;
+        bool usersU = false;  // the folder holds a U of the user's
     } cases[] = {
         {"five items, the last ignored; an escaped semicolon kept",
          {{"Header.bc.enable.U", "true", Prop::Bool, good},
@@ -576,13 +623,15 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
          {},
          false,
          {"Property ../U is enabled for none."}},
+        // The solvers' U and p are written at rest where the folder has none; the user's U stays.
         {"unchecked, not a bool, or another prefix",
          {{"Header.bc.enable.U", "false", Prop::Bool, good},
           {"Header.bc.enable.p", "1", Prop::Text, good},
           {"General.bc.enable.k", "true", Prop::Bool, good}},
-         {},
+         {"U", "p"},
          true,
-         {}},
+         {},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,10 +639,14 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
         AddProps(fixture.general, c.switches);
         AddBoundaryParts(fixture);
         TempDir zero;
+        if (c.usersU) zero.Write("U", "the user's");
         MessageRecorder messages;
         LogRecorder log;
         OpenFOAM writer(Folder(zero.Path()), &fixture.parts, false);
         EXPECT_EQ(writer.WriteFieldFiles(fixture.general, Folder(zero.Path())), c.ok);
+        if (c.usersU) {
+            EXPECT_EQ(ReadFileBytes(zero.File("U")), "the user's");
+        }
         std::vector<std::string> files(c.files.begin(), c.files.end());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(Entries(zero.Path()), files);
@@ -607,12 +660,13 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
             EXPECT_EQ(messages.Messages()[0].caption, "Error");
         }
         if (Exists(zero.File("p"))) {
-            EXPECT_EQ(
-                ReadFileBytes(zero.File("p"))
-                    .rfind(Header("volScalarField", "p") + "\ndimensions [0 2 -2 0 0 0 0];\n"
-                                                           "internalField uniform 0;1;\n\nboundaryField {\n",
-                           0),
-                0u);
+            EXPECT_EQ(ReadFileBytes(zero.File("p"))
+                          .rfind(Header("volScalarField", "p") +
+                                     "\ndimensions [0 2 -2 0 0 0 0];\n"
+                                     "internalField uniform 0" +
+                                     (c.usersU ? "" : ";1") + ";\n\nboundaryField {\n",
+                                 0),
+                      0u);
         }
     }
 }
@@ -793,14 +847,15 @@ TEST_F(OpenFOAMTest, NamesOpenFOAMCannotReadAreWrittenWithUnderscoresAndOnlyColl
         MessageRecorder messages;
         LogRecorder log;
         EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr);
+        EXPECT_TRUE(log.Lines().empty()) << "renamed parts are named once the case is written";
         if (c.refused) {
             ASSERT_EQ(messages.Messages().size(), 1u);
             EXPECT_TRUE(messages.Messages()[0].text.StartsWith(wxString::FromUTF8(c.refused)))
                 << messages.Messages()[0].text;
-            EXPECT_TRUE(log.Lines().empty()) << "a refused export renames nothing";
             continue;
         }
         EXPECT_TRUE(messages.Messages().empty());
+        OpenFOAM::LogRenamedParts(fixture.parts);
         // One yellow line for every part whose name changes.
         std::vector<wxString> expected;
         for (size_t i = 0; i < c.names.size(); ++i) {

@@ -3,7 +3,8 @@
 // case goes through blockMesh, surfaceFeatureExtract, snappyHexMesh and checkMesh, and foamToVTK reads
 // its velocity field; the region case lists its regions with foamListRegions and meshes each region
 // with the same tools and -region. Last, File > Export > Analysis Data with the sample OpenFOAM
-// template on an assembly of a box and a sphere, meshed by the commands the user guide names.
+// template on FreeCAD's channel with an inlet, an outlet and two obstacles, meshed and solved by the
+// commands the user guide names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,13 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <map>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <gp_Pnt.hxx>
 #include <vtkSphereSource.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/testing.h>
@@ -29,10 +30,12 @@
 #include "../export/OpenFOAMTestSupport.h"
 #include "base/FolderPathPrompt.h"
 #include "base/OpenPathPrompt.h"
+#include "export/EditPartPropertiesDialog.h"
 #include "export/ExportAnalysisDataDialog.h"
 #include "export/OpenFOAM.h"
 #include "scene/Scene3D.h"
-#include "support/CadFixtures.h"
+#include "support/PartDialogAnswer.h"
+#include "support/TestDataDir.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +96,17 @@ void ExpectParsed(const std::string& caseDir, const std::vector<std::string>& fi
         const FoamRun run = Foam(caseDir, "foamDictionary '" + file + "' >/dev/null");
         EXPECT_EQ(run.status, 0) << file << "\n" << run.output;
     }
+}
+
+// A case without regions holds these dictionaries, and foamDictionary reads each.
+void ExpectSingleRegionCase(const std::string& caseDir) {
+    const std::vector<std::string> files = Dictionaries(caseDir);
+    EXPECT_EQ(files, (std::vector<std::string>{"0/U", "0/p", "constant/transportProperties",
+                                               "constant/turbulenceProperties", "system/blockMeshDict",
+                                               "system/controlDict", "system/fvSchemes", "system/fvSolution",
+                                               "system/snappyHexMeshDict", "system/surfaceFeatureExtractDict",
+                                               "system/surfaceFeaturesDict"}));
+    ExpectParsed(caseDir, files);
 }
 
 // The total cell volume checkMesh reports; -1 when it says none.
@@ -169,12 +183,7 @@ class OpenFOAMPeer : public ::testing::Test {
 TEST_F(OpenFOAMPeer, MeshesTheSingleRegionCaseAsWritten) {
     WriteCase(false);
     const std::string root = caseDir.Path();
-    const std::vector<std::string> files = Dictionaries(root);
-    EXPECT_EQ(files,
-              (std::vector<std::string>{"0/U", "system/blockMeshDict", "system/controlDict",
-                                        "system/fvSchemes", "system/fvSolution", "system/snappyHexMeshDict",
-                                        "system/surfaceFeatureExtractDict", "system/surfaceFeaturesDict"}));
-    ExpectParsed(root, files);
+    ExpectSingleRegionCase(root);
 
     for (const char* name : {"water", "outer_wall"}) {
         const FoamRun run = Foam(root, std::string("surfaceCheck constant/triSurface/") + name + ".stl");
@@ -261,55 +270,134 @@ class OpenFOAMExportPeer : public ShownFrameTest {
     }
 };
 
-TEST_F(OpenFOAMExportPeer, TheSampleTemplateGivesACaseThatMeshesWithTheBoxAsItsCellZone) {
-    // A box of 1 x 1 x 1 and a sphere of radius 1 beside it, apart: the centre of the scene, where
-    // snappyHexMesh keeps the mesh, lies between them.
-    TempDir files;
-    const std::string box = files.File("Box.step"), sphere = files.File("Sphere.step");
-    ASSERT_TRUE(WriteStep(box, {BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape()}));
-    ASSERT_TRUE(WriteStep(sphere, {BRepPrimAPI_MakeSphere(gp_Pnt(2.5, 0.5, 0.5), 1).Shape()}));
+// The FreeCAD file of tests/import/data/peers/make-step.sh.
+std::string ChannelFile(const char* name) {
+    const std::string data = TestDataDir();
+    return data.substr(0, data.rfind("/peer/")) + "/import/data/peers/step/" + name;
+}
+
+// FreeCAD's volumes of the channel's parts, by label.
+std::map<std::string, double> FreeCadVolumes() {
+    std::map<std::string, double> volumes;
+    std::ifstream in(ChannelFile("channel.txt"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t bar = line.find('|');
+        if (bar != std::string::npos) volumes[line.substr(0, bar)] = std::stod(line.substr(bar + 1));
+    }
+    return volumes;
+}
+
+// The initial residuals simpleFoam printed for the variable, one an iteration.
+std::vector<double> InitialResiduals(const std::string& log, const std::string& variable) {
+    std::vector<double> residuals;
+    const std::regex line("Solving for " + variable + ", Initial residual = ([-+0-9.eE]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        residuals.push_back(std::stod((*it)[1]));
+    return residuals;
+}
+
+// The faces of each patch of the mesh, from its boundary file.
+std::map<std::string, int> PatchFaces(const std::string& caseDir) {
+    std::map<std::string, int> faces;
+    const std::string text = ReadFileBytes(caseDir + "/constant/polyMesh/boundary");
+    static const std::regex patch("\\n\\s*(\\w+)\\s*\\{[^}]*?nFaces\\s+(\\d+);");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), patch); it != std::sregex_iterator(); ++it)
+        faces[(*it)[1]] = std::stoi((*it)[2]);
+    return faces;
+}
+
+// What the user guide shows: FreeCAD's channel opened as an assembly; Edit Part Properties on the
+// inlet and on the outlet; File > Export > Analysis Data with the sample template, 50 x 10 x 10
+// background cells and 20 iterations; then the commands of the guide in the case folder as written.
+TEST_F(OpenFOAMExportPeer, FreeCadsChannelWithTheSampleTemplateMeshesAndSolvesAsWritten) {
+    const std::map<std::string, double> freecad = FreeCadVolumes();
+    ASSERT_EQ(freecad.size(), 3u);
     wxArrayString paths;
-    paths.Add(wxString::FromUTF8(box));
-    paths.Add(wxString::FromUTF8(sphere));
-    Scene3D* scene = OpenAssemblyFiles(frame, paths);
+    paths.Add(wxString::FromUTF8(ChannelFile("channel.step")));
+    Scene3D* scene = OpenAssemblyFiles(frame, paths, 5);
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->objects.size(), 2u);
-    const wxString boxName = scene->objects[0]->partName;
+    std::vector<std::string> names;
+    for (const auto& part : scene->objects) names.push_back(part->partName.utf8_string());
+    ASSERT_EQ(names, (std::vector<std::string>{"Channel", "Inlet", "Outlet", "Inlet Block", "Post"}));
 
     const std::string sample = ProgramDir() + "/Resources/SampleOpenFOAM.export";
-    ASSERT_TRUE(fs::exists(sample));
-    wxString offeredFolder;
     OpenPathPrompt previousOpen =
-        SetOpenPathPrompt([&](wxWindow*, const wxString&, const wxString&, const wxString& folder) {
-            offeredFolder = folder;
+        SetOpenPathPrompt([&](wxWindow*, const wxString&, const wxString&, const wxString&) {
             return wxString::FromUTF8(sample);
         });
+    // Object > Edit Part Properties on one selected part, its dialog answered with the values and OK.
+    auto edit = [&](const char* name, const std::vector<std::pair<const char*, const char*>>& values) {
+        SCOPED_TRACE(name);
+        for (size_t i = 0; i < names.size(); ++i)
+            scene->SetPartSelected(static_cast<int>(i), names[i] == name ? 1 : 0, false);
+        wxCommandEvent command(wxEVT_MENU, ID_EDIT_PART_PROPERTIES);
+        wxTEST_DIALOG(frame->ProcessWindowEvent(command), AnswerPart([&](EditPartPropertiesDialog* dialog) {
+                          EXPECT_EQ(dialog->part->partName.utf8_string(), name);
+                          for (const auto& [property, text] : values) {
+                              wxPGProperty* p = dialog->propertyGrid->GetPropertyByName(property);
+                              EXPECT_TRUE(p) << property;
+                              if (p) dialog->propertyGrid->SetPropertyValueString(p, text);
+                          }
+                          return int(wxID_OK);
+                      }));
+    };
+    // Air at 1 cm/s: a laminar flow (Reynolds number 2000 over the channel's height).
+    edit("Inlet",
+         {{"patchType", "patch"}, {"bc.type.U", "fixedValue"}, {"bc.value.U", "uniform (0.01 0 0)"}});
+    edit("Outlet", {{"patchType", "patch"},
+                    {"bc.type.U", "zeroGradient"},
+                    {"bc.type.p", "fixedValue"},
+                    {"bc.value.p", "uniform 0"}});
+    SetOpenPathPrompt(std::move(previousOpen));
+
     TempDir caseDir;
     FolderPathPrompt previousFolder = SetFolderPathPrompt(
         [&](wxWindow*, const wxString&, const wxString&) { return wxString::FromUTF8(caseDir.Path()); });
-    // The export dialog: cells of 0.1 along every axis of the scene box (3.5 x 2 x 2), then OK.
+    MessageRecorder boxes;
     wxCommandEvent command(wxEVT_MENU, wxID_ANY);
     wxTEST_DIALOG(frame->OnExportAnalysisData(command), AnswerExport([](ExportAnalysisDataDialog* dialog) {
-                      dialog->propertyGrid->SetPropertyValue("General.gridSize", wxString("35 20 20"));
+                      dialog->propertyGrid->SetPropertyValueString("General.gridSize", "50 10 10");
+                      dialog->propertyGrid->SetPropertyValueString("General.endTime", "20");
                       return int(wxID_OK);
                   }));
     RunPending();
-    SetOpenPathPrompt(std::move(previousOpen));
     SetFolderPathPrompt(std::move(previousFolder));
-    EXPECT_EQ(offeredFolder.utf8_string(), ProgramDir() + "/Resources") << "the data folder holds none";
+    ASSERT_TRUE(boxes.Messages().empty()) << boxes.Messages()[0].text;
 
+    // The case as written, every dictionary read by OpenFOAM before any tool runs.
     const std::string root = caseDir.Path();
-    ASSERT_TRUE(fs::exists(root + "/system/snappyHexMeshDict"));
-    const FoamRun run =
-        Foam(root, "blockMesh && surfaceFeatureExtract && snappyHexMesh -overwrite && checkMesh");
+    ExpectSingleRegionCase(root);
+
+    FoamRun run = Foam(root, "blockMesh && surfaceFeatureExtract && snappyHexMesh -overwrite && checkMesh");
     ASSERT_EQ(run.status, 0) << run.Tail();
     EXPECT_NE(run.output.find("Mesh OK."), std::string::npos) << run.Tail();
+    // The obstacles are cut out: the fluid is the channel less both, as FreeCAD measures them.
+    const double fluid = freecad.at("Channel") - freecad.at("Inlet Block") - freecad.at("Post");
+    EXPECT_NEAR(TotalVolume(run.output), fluid, 0.01 * fluid) << run.Tail();
+    // Each part bounds the fluid as a patch of its own, the background block's walls none of it.
+    const std::map<std::string, int> faces = PatchFaces(root);
+    for (const char* patch : {"Channel", "Inlet", "Outlet", "Inlet_Block", "Post"}) {
+        ASSERT_EQ(faces.count(patch), 1u) << patch;
+        EXPECT_GT(faces.at(patch), 0) << patch;
+    }
+    for (const char* wall : {"default", "left", "right", "top", "bottom", "front", "back"}) {
+        EXPECT_EQ(faces.count(wall) ? faces.at(wall) : 0, 0) << wall;
+    }
 
-    // The box's cell zone alone, measured by checkMesh.
-    const std::string zone = OpenFOAM::CaseName(boxName).utf8_string();
-    const FoamRun subset = Foam(root, "subsetMesh -overwrite -zone '" + zone + "' && checkMesh");
-    ASSERT_EQ(subset.status, 0) << subset.Tail();
-    EXPECT_NEAR(TotalVolume(subset.output), 1.0, 0.01) << subset.Tail();
+    run = Foam(root, "potentialFoam");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    EXPECT_NE(run.output.rfind("\nEnd\n"), std::string::npos) << run.Tail();
+
+    run = Foam(root, "simpleFoam");
+    ASSERT_EQ(run.status, 0) << run.Tail();
+    EXPECT_NE(run.output.find("\nTime = 20\n"), std::string::npos) << run.Tail();
+    EXPECT_EQ(run.output.find("\nTime = 21\n"), std::string::npos) << run.Tail();
+    for (const char* variable : {"Ux", "Uy", "Uz", "p"}) {
+        SCOPED_TRACE(variable);
+        const std::vector<double> residuals = InitialResiduals(run.output, variable);
+        ASSERT_EQ(residuals.size(), 20u) << run.Tail();
+        EXPECT_LT(residuals.back(), 0.5 * residuals.front()) << run.Tail();
+    }
 }
 
 }  // namespace
