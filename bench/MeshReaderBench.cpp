@@ -38,6 +38,7 @@
 #include "import/VtkOutputChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+#include "ChildRun.h"
 #include "QuietReporter.h"
 
 namespace {
@@ -237,25 +238,9 @@ struct ChildRun {
 // Starts this program again to read the file once, and takes the time it reports and its peak memory.
 ChildRun RunChild(const std::string& which, const std::string& path) {
     ChildRun run;
-    int channel[2];
-    if (pipe(channel) != 0) return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(channel[1], STDOUT_FILENO);
-        close(channel[0]);
-        close(channel[1]);
-        execl("/proc/self/exe", "bench_MeshReaderBench", "--read", which.c_str(), path.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(channel[1]);
     std::string text;
-    char buffer[256];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
-    close(channel[0]);
-    int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!RunChildProgram("/proc/self/exe", {"bench_MeshReaderBench", "--read", which, path}, text, usage))
         return run;
     run.milliseconds = std::atof(text.c_str());
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;

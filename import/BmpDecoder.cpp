@@ -383,8 +383,7 @@ BmpDecoder::Result Decoder::Decode(const ImageBudget& budget, vtkSmartPointer<vt
     vtkNew<vtkUnsignedCharArray> scalars;
     scalars->SetName("BMPImage");
     scalars->SetNumberOfComponents(components_);
-    if (!platform::SetLargeTupleCount(scalars, vtkIdType(h.width) * vtkIdType(h.height)))
-        throw std::bad_alloc();
+    platform::SetLargeTupleCountOrThrow(scalars, vtkIdType(h.width) * vtkIdType(h.height));
     decoded->GetPointData()->SetScalars(scalars);
     pixels_ = scalars->GetPointer(0);
     const bool ok = runLengths ? DecodeRunLengths() : DecodeRows();

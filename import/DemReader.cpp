@@ -3,14 +3,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
-#include <vtkDataSetSurfaceFilter.h>
+#include <vtkCellArray.h>
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
 #include <vtkInformation.h>
@@ -20,7 +22,9 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkStreamingDemandDrivenPipeline.h>
-#include <vtkWarpScalar.h>
+#include <vtkSMPTools.h>
+#include <vtkTypeInt32Array.h>
+#include <vtkTypeInt64Array.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -29,6 +33,8 @@
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkReaderProgress.h"
+#include "platform/LargeArrays.h"
+#include "platform/MachineMemory.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
@@ -54,10 +60,60 @@ double FieldValue(const char* record, size_t offset, size_t width) {
     return end == text.c_str() ? NAN : value;
 }
 
-// Reads the next fixed-width field after optional blanks, as VTK's own reader does with fscanf.
-bool ReadField(FILE* file, const char* format, void* value) {
-    return std::fscanf(file, format, value) == 1;
-}
+// The profiles' fields read in order, as VTK's own reader reads them with fscanf's "%6d" and "%24s":
+// blanks skipped, then at most that many characters. fscanf per field took most of the read of a
+// large grid; this reads the file in blocks.
+class FieldCursor {
+  public:
+    explicit FieldCursor(FILE* file) : file_(file) {}
+
+    // "%6d": an optional sign and at least one digit, at most width characters in all.
+    bool Int(int width, int& value) {
+        if (!SkipBlanks()) return false;
+        bool negative = false;
+        int used = 0;
+        if (Peek() == '-' || Peek() == '+') {
+            negative = Peek() == '-';
+            ++at_;
+            ++used;
+        }
+        long number = 0;
+        int digits = 0;
+        for (; used < width && Available() && Peek() >= '0' && Peek() <= '9'; ++used, ++digits, ++at_)
+            number = number * 10 + (Peek() - '0');
+        if (digits == 0) return false;
+        value = int(negative ? -number : number);
+        return true;
+    }
+
+    // "%24s": at most width characters up to the next blank; text holds width + 1.
+    bool Word(int width, char* text) {
+        if (!SkipBlanks()) return false;
+        int used = 0;
+        for (; used < width && Available() && !Blank(Peek()); ++used, ++at_) text[used] = char(Peek());
+        text[used] = '\0';
+        return true;
+    }
+
+  private:
+    static bool Blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    int Peek() const { return static_cast<unsigned char>(buffer_[at_]); }
+    // True when a character is at hand, reading the next block when needed.
+    bool Available() {
+        if (at_ < size_) return true;
+        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        at_ = 0;
+        return size_ > 0;
+    }
+    bool SkipBlanks() {
+        while (Available() && Blank(Peek())) ++at_;
+        return Available();
+    }
+
+    FILE* file_;
+    char buffer_[1 << 16];
+    size_t at_ = 0, size_ = 0;
+};
 
 // The A record, the first 1024 bytes of the file; the reason when it cannot be read.
 std::string ReadARecord(const std::string& path, char (&record)[kRecordBytes]) {
@@ -86,12 +142,13 @@ std::string CheckDemHeader(const std::string& path) {
     return std::string();
 }
 
-bool BoundedDemReader::ReadBoundedProfiles(float* grid, float lowest, std::string& reason) {
+bool BoundedDemReader::ReadBoundedProfiles(float* grid, std::string& reason) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(FileName, "rb"));
     if (!file || std::fseek(file.get(), ProfileSeekOffset, SEEK_SET) != 0) {
         reason = "the file cannot be opened";
         return false;
     }
+    auto cursor = std::make_unique<FieldCursor>(file.get());
     const int columns = NumberOfColumns, rows = NumberOfRows;
     const double zResolution = SpatialResolution[2];
     const double metres = ElevationUnitOfMeasure == 1 ? kMetresPerFoot : 1.0;
@@ -99,9 +156,9 @@ bool BoundedDemReader::ReadBoundedProfiles(float* grid, float lowest, std::strin
         int row = 0, profileColumn = 0, count = 0, width = 0;
         // The x and y of the first point, the local datum, the profile's lowest and highest height.
         char text[5][25] = {};
-        bool ok = ReadField(file.get(), "%6d", &row) && ReadField(file.get(), "%6d", &profileColumn) &&
-                  ReadField(file.get(), "%6d", &count) && ReadField(file.get(), "%6d", &width);
-        for (int i = 0; ok && i < 5; ++i) ok = ReadField(file.get(), "%24s", text[i]);
+        bool ok = cursor->Int(6, row) && cursor->Int(6, profileColumn) && cursor->Int(6, count) &&
+                  cursor->Int(6, width);
+        for (int i = 0; ok && i < 5; ++i) ok = cursor->Word(24, text[i]);
         if (!ok) {
             reason = "the file ends inside a profile";
             return false;
@@ -119,12 +176,12 @@ bool BoundedDemReader::ReadBoundedProfiles(float* grid, float lowest, std::strin
         float* at = grid + (profileColumn - 1) + vtkIdType(row - 1) * columns;
         for (int i = 0; i < count; ++i, at += columns) {
             int elevation = 0;
-            if (!ReadField(file.get(), "%6d", &elevation)) {
+            if (!cursor->Int(6, elevation)) {
                 reason = "the file ends inside a profile";
                 return false;
             }
             if (elevation == kVoidElevation) {
-                *at = lowest;
+                *at = NAN;
                 continue;
             }
             *at = float((datum + elevation * zResolution) * metres);
@@ -162,25 +219,15 @@ int BoundedDemReader::RequestData(vtkInformation*, vtkInformationVector**,
     output->AllocateScalars(VTK_FLOAT, 1);
     auto* grid = static_cast<float*>(output->GetScalarPointer());
     if (!grid) {
+        missingBytes_ = uint64_t(columns) * uint64_t(rows) * sizeof(float);
         vtkErrorMacro("out of memory");
         return 0;
     }
     output->GetPointData()->GetScalars()->SetName("Elevation");
-    // The lowest height of the A record in the file's units: VTK's bounds take a foot for 0.305 m.
-    char record[kRecordBytes];
-    std::string reason = ReadARecord(FileName, record);
-    const double lowest = reason.empty() ? FieldValue(record, 738, 24) : NAN;
-    if (!std::isfinite(lowest)) {
-        vtkErrorMacro(<< (reason.empty() ? std::string("damaged A record") : reason));
-        return 0;
-    }
-    const float lowestMetres = float(lowest * (ElevationUnitOfMeasure == 1 ? kMetresPerFoot : 1.0));
-    if (!std::isfinite(lowestMetres)) {
-        vtkErrorMacro("the lowest height lies out of range");
-        return 0;
-    }
-    std::fill(grid, grid + columns * rows, lowestMetres);
-    if (!ReadBoundedProfiles(grid, lowestMetres, reason)) {
+    // Points that no profile gives are missing, as void ones are.
+    std::fill(grid, grid + columns * rows, NAN);
+    std::string reason;
+    if (!ReadBoundedProfiles(grid, reason)) {
         output->Initialize();
         vtkErrorMacro(<< reason);
         return 0;
@@ -189,6 +236,92 @@ int BoundedDemReader::RequestData(vtkInformation*, vtkInformationVector**,
 }
 
 namespace {
+
+// The terrain of the grid: what VTK's surface filter and a warp by the heights (scale 1) make of it,
+// built in one pass: the filter and the warp held the points twice in doubles and the cells in 64-bit
+// ids, three times the memory of the result. Points run column by column (x outer, y inner) as the
+// filter gives them, at their heights in 32-bit floats, and carry the heights as "Elevation"; one
+// quad per grid cell, in the same order and orientation. A missing height (NaN) has its point kept,
+// at NaN, but no quad uses it: the surface has a hole there.
+vtkSmartPointer<vtkPolyData> TerrainSurface(vtkImageData* grid) {
+    vtkDataArray* heights = grid ? grid->GetPointData()->GetScalars() : nullptr;
+    if (!heights || heights->GetDataType() != VTK_FLOAT) return nullptr;
+    int dims[3];
+    grid->GetDimensions(dims);
+    const vtkIdType nx = dims[0], ny = dims[1];
+    if (nx <= 0 || ny <= 0 || dims[2] != 1) return nullptr;
+    const float* z = static_cast<vtkFloatArray*>(heights)->GetPointer(0);
+    double origin[3], spacing[3];
+    grid->GetOrigin(origin);
+    grid->GetSpacing(spacing);
+
+    const vtkIdType count = nx * ny;
+    vtkNew<vtkPoints> points;
+    points->SetDataTypeToFloat();
+    platform::SetLargeTupleCountOrThrow(points->GetData(), count);
+    float* xyz = static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0);
+    vtkNew<vtkFloatArray> elevation;
+    elevation->SetName("Elevation");
+    platform::SetLargeTupleCountOrThrow(elevation, count);
+    float* values = elevation->GetPointer(0);
+    vtkSMPTools::For(0, nx, [&](vtkIdType begin, vtkIdType end) {
+        for (vtkIdType i = begin; i < end; ++i) {
+            const float x = float(origin[0] + double(i) * spacing[0]);
+            for (vtkIdType j = 0; j < ny; ++j) {
+                const vtkIdType id = i * ny + j;
+                const float height = z[i + j * nx];
+                xyz[3 * id] = x;
+                xyz[3 * id + 1] = float(origin[1] + double(j) * spacing[1]);
+                xyz[3 * id + 2] = height;
+                values[id] = height;
+            }
+        }
+    });
+
+    // Quad (i, j) joins the points (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1).
+    auto usable = [&](vtkIdType i, vtkIdType j) {
+        return std::isfinite(values[i * ny + j]) && std::isfinite(values[(i + 1) * ny + j]) &&
+               std::isfinite(values[(i + 1) * ny + j + 1]) && std::isfinite(values[i * ny + j + 1]);
+    };
+    vtkIdType quads = 0;
+    for (vtkIdType i = 0; i + 1 < nx; ++i)
+        for (vtkIdType j = 0; j + 1 < ny; ++j) quads += usable(i, j);
+    vtkNew<vtkCellArray> cells;
+    auto fill = [&](auto* offsets, auto* connectivity) {
+        using Id = std::remove_pointer_t<decltype(offsets)>;
+        vtkIdType q = 0;
+        for (vtkIdType i = 0; i + 1 < nx; ++i)
+            for (vtkIdType j = 0; j + 1 < ny; ++j) {
+                if (!usable(i, j)) continue;
+                const vtkIdType a = i * ny + j, b = a + ny;
+                Id* quad = connectivity + 4 * q;
+                quad[0] = Id(a), quad[1] = Id(b), quad[2] = Id(b + 1), quad[3] = Id(a + 1);
+                offsets[q] = Id(4 * q);
+                ++q;
+            }
+        offsets[q] = Id(4 * q);
+    };
+    // 32-bit ids while the points allow: half the memory of the cells.
+    if (count < vtkIdType(INT32_MAX) && 4 * quads < vtkIdType(INT32_MAX)) {
+        vtkNew<vtkTypeInt32Array> offsets, connectivity;
+        platform::SetLargeTupleCountOrThrow(offsets, quads + 1);
+        platform::SetLargeTupleCountOrThrow(connectivity, 4 * quads);
+        fill(offsets->GetPointer(0), connectivity->GetPointer(0));
+        cells->SetData(offsets, connectivity);
+    } else {
+        vtkNew<vtkTypeInt64Array> offsets, connectivity;
+        platform::SetLargeTupleCountOrThrow(offsets, quads + 1);
+        platform::SetLargeTupleCountOrThrow(connectivity, 4 * quads);
+        fill(offsets->GetPointer(0), connectivity->GetPointer(0));
+        cells->SetData(offsets, connectivity);
+    }
+
+    auto terrain = vtkSmartPointer<vtkPolyData>::New();
+    terrain->SetPoints(points);
+    terrain->SetPolys(cells);
+    terrain->GetPointData()->AddArray(elevation);
+    return terrain;
+}
 
 bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& objects) {
     ReaderReporter& reporter = context.reporter;
@@ -209,12 +342,13 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
     };
     if (const std::string problem = CheckDemHeader(path); !problem.empty()) return unreadable(problem);
 
-    vtkNew<BoundedDemReader> reader;
+    auto reader = vtkSmartPointer<BoundedDemReader>::New();
     reader->SetFileName(path.c_str());
     {
         VtkReaderProgress progress(reporter, !context.inThread, fileName, reader);
         VtkErrorWatch watch(reader);
         reader->Update();
+        if (reader->MissingBytes() > 0) throw platform::OutOfMemory(reader->MissingBytes());
         if (const unsigned long code = reader->GetErrorCode(); code != 0) {
             reporter.Error(wxString::Format(_("Unable to read '%s': %lu."), fileName, code));
             return false;
@@ -227,28 +361,15 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
         }
     }
 
-    vtkNew<vtkDataSetSurfaceFilter> surface;
-    surface->SetInputConnection(reader->GetOutputPort(0));
-    surface->Update();
-    vtkNew<vtkWarpScalar> warp;
-    warp->SetInputConnection(surface->GetOutputPort(0));
-    warp->SetScaleFactor(1.0);
-    warp->UseNormalOff();
-    warp->Update();
-    vtkPolyData* terrain = warp->GetPolyDataOutput();
+    float resolution[3];
+    std::copy_n(reader->GetSpatialResolution(), 3, resolution);
+    vtkSmartPointer<vtkPolyData> terrain = TerrainSurface(reader->GetOutput());
+    reader = nullptr;  // the grid's memory goes before the fields are made
     if (!terrain || terrain->GetNumberOfPoints() == 0) return unreadable("the file holds no elevations");
     object->InitFromPointSet(terrain);
     object->isShape = true;
     object->shapeKind = "Object";
 
-    vtkPointSet* data = object->dataSet;
-    const vtkIdType count = data->GetNumberOfPoints();
-    vtkNew<vtkFloatArray> elevation;
-    elevation->SetName("Elevation");
-    elevation->SetNumberOfTuples(count);
-    for (vtkIdType i = 0; i < count; ++i) elevation->SetValue(i, float(data->GetPoint(i)[2]));
-    data->GetPointData()->RemoveArray("Elevation");
-    data->GetPointData()->AddArray(elevation);
     FieldInfo* field = context.profile
                            ? context.profile->CreateFieldInfo("Elevation", "float")
                            : new FieldInfo("Elevation", "float", false, "_defaultScalarColors", "Other");
@@ -262,7 +383,6 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
     objects.push_back(object);
     reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(object->pointCount),
                                   FormatCount(0)));
-    const float* resolution = reader->GetSpatialResolution();
     reporter.Log(wxString::Format(_("Spatial resolution=(%g, %g, %g)."), double(resolution[0]),
                                   double(resolution[1]), double(resolution[2])));
     if (!context.inThread) reporter.Yield();
@@ -273,17 +393,13 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
 
 bool ReadDemFile(ReaderContext& context, const wxString& fileName, SceneDataList& objects) {
     objects.clear();
-    wxString reason;
     try {
         if (ReadDem(context, fileName, objects)) return true;
         objects.clear();
         return false;
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
     } catch (...) {
-        reason = "Exception";
+        objects.clear();
+        context.reporter.Error(ReadFailureMessage(fileName));
     }
-    objects.clear();
-    context.reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <vtkDEMReader.h>
@@ -9,13 +10,16 @@
 // numbers beyond the grid. The header is read by VTK as before. A profile outside the grid, or a file
 // that ends inside a profile, is reported as a VTK error (no error code) and gives no elevations.
 // Each height is the profile's local datum plus the stored value times the z resolution, in metres
-// (a foot is 0.3048 m); a void value (-32767), like a grid point that no profile gives, takes the
-// file's lowest height. The image's z origin is 0 (sea level): the heights are the image's values,
-// and the surface made from it is displaced by them.
+// (a foot is 0.3048 m); a void value (-32767, GDAL's no-data), like a grid point that no profile
+// gives, is a missing value: NaN. The image's z origin is 0 (sea level): the heights are the image's
+// values, and the surface made from it is displaced by them.
 class BoundedDemReader : public vtkDEMReader {
   public:
     static BoundedDemReader* New();
     vtkTypeMacro(BoundedDemReader, vtkDEMReader);
+
+    // The bytes of the grid when they could not be had, else 0.
+    uint64_t MissingBytes() const { return missingBytes_; }
 
   protected:
     BoundedDemReader();
@@ -27,9 +31,11 @@ class BoundedDemReader : public vtkDEMReader {
     BoundedDemReader(const BoundedDemReader&) = delete;
     void operator=(const BoundedDemReader&) = delete;
 
-    // Reads the profiles into the grid, whose points no profile gives hold lowest; the reason on
-    // failure.
-    bool ReadBoundedProfiles(float* grid, float lowest, std::string& reason);
+    // Reads the profiles into the grid, whose points no profile gives stay as they are (NaN); the
+    // reason on failure.
+    bool ReadBoundedProfiles(float* grid, std::string& reason);
+
+    uint64_t missingBytes_ = 0;
 };
 
 // What is wrong with the A record of a DEM file before VTK reads it: a file shorter than the record,

@@ -72,8 +72,7 @@ bool ReadDicomFile(ReaderContext& context, bool, const wxString& fileName, const
     } catch (const std::bad_alloc&) {
         // After a good read only memory can run out, while the object is built.
         objects.clear();
-        reporter.Error(
-            wxString::Format(_("Unable to read '%s': %s %lu."), fileName, _("Out of memory"), 0ul));
+        reporter.Error(ReadFailureMessage(fileName));
         return false;
     }
 }

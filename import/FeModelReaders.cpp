@@ -23,7 +23,7 @@ bool ReadFeModel(ReaderContext& context, const wxString& fileName, SceneDataList
     ReaderReporter& reporter = context.reporter;
     const bool dialog = !context.inThread;
     bool ok = false;
-    wxString reason;
+    wxString reason, message;  // message: a whole text from ReadFailureMessage
     try {
         reporter.Log(wxString::Format(_("Loading %s."), fileName));
         reporter.Yield();
@@ -61,18 +61,17 @@ bool ReadFeModel(ReaderContext& context, const wxString& fileName, SceneDataList
         } else {
             ok = build(reader, step, objects);
         }
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
-        ok = false;
     } catch (...) {
-        reason = "Exception";
+        message = ReadFailureMessage(fileName);
         ok = false;
     }
     if (dialog) reporter.EndProgress();
     if (!ok) {
         objects.clear();
         if (!context.Aborted())
-            reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
+            reporter.Error(message.empty()
+                               ? wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason)
+                               : message);
     }
     return ok;
 }

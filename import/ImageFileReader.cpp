@@ -114,10 +114,9 @@ vtkSmartPointer<vtkImageData> ReadImageFile(const wxString& fileName, ReaderRepo
             vtkSmartPointer<vtkImageData> image = ReadExisting(fileName, reporter, budget, reason);
             if (image || reason.empty()) return image;
         }
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
     } catch (...) {
-        reason = "Exception";
+        reporter.Error(ReadFailureMessage(fileName));
+        return nullptr;
     }
     reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
     return nullptr;

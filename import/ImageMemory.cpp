@@ -11,23 +11,6 @@ namespace {
 // 0: the machine's own limit.
 std::atomic<uint64_t> overrideLimit{0};
 
-// 6.4 GB, 512 MB, 3.2 KB: one decimal in the largest unit that leaves at least 1.
-std::string ByteText(uint64_t bytes) {
-    const char* units[] = {"bytes", "KB", "MB", "GB", "TB", "PB", "EB"};
-    double value = double(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 6) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    if (unit == 0)
-        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
-    else
-        std::snprintf(text, sizeof text, "%.1f %s", value, units[unit]);
-    return text;
-}
-
 // a · b, or UINT64_MAX when that does not fit.
 uint64_t Times(uint64_t a, uint64_t b) {
     uint64_t product = 0;
@@ -63,7 +46,7 @@ std::string ImageBudget::Refusal(uint64_t width, uint64_t height, uint64_t slice
     const uint64_t limit = ImageMemoryLimit();
     if (needed <= limit) return std::string();
     const std::string what = lithophane_ ? "the image and its lithophane need " : "the image needs ";
-    return what + ByteText(needed) + " of memory, more than the " + ByteText(limit) +
+    return what + platform::ByteText(needed) + " of memory, more than the " + platform::ByteText(limit) +
            " one image may take on this machine";
 }
 

@@ -24,8 +24,10 @@
 #include <wx/intl.h>
 
 #include "import/ImageFileReader.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "platform/LargeArrays.h"
+#include "platform/MachineMemory.h"
 #include "scene/SceneData.h"
 
 namespace {
@@ -187,7 +189,8 @@ void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool inv
 template <class Array>
 void SetVertexCells(vtkIdType count, vtkCellArray* cells) {
     vtkNew<Array> offsets, connectivity;
-    if (!platform::ShareLargeValues(offsets, count + 1, connectivity, count)) throw std::bad_alloc();
+    if (!platform::ShareLargeValues(offsets, count + 1, connectivity, count))
+        throw platform::OutOfMemory(uint64_t(2 * count + 1) * sizeof(typename Array::ValueType));
     using Id = typename Array::ValueType;
     Id* offset = offsets->GetPointer(0);
     vtkSMPTools::For(0, count + 1, vtkIdType(1) << 20, [offset](vtkIdType begin, vtkIdType end) {
@@ -230,7 +233,7 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
 
     // Points and cells come from large-array memory (huge pages where the system has them): first
     // touching a gigabyte page by page costs more than computing the relief.
-    if (!platform::SetLargeTupleCount(points->GetData(), count)) throw std::bad_alloc();
+    platform::SetLargeTupleCountOrThrow(points->GetData(), count);
     FillRelief(image, width, height, invert, scale,
                static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0));
     // The pixels go before the cells take their memory, which can then be the pixels' own again.
@@ -256,6 +259,8 @@ bool ReadImageAsImageStack(ReaderContext& context, const wxString& fileName, con
         object->fieldTable = AxisFieldTable();
         objects.push_back(object);
         return true;
+    } catch (const std::bad_alloc&) {
+        context.reporter.Error(ReadFailureMessage(fileName));
     } catch (const std::exception& e) {
         context.reporter.Error(
             wxString::Format(_("Unable to read '%s': %s %lu."), fileName, wxString::FromUTF8(e.what()), 0ul));
@@ -282,7 +287,7 @@ bool ReadImageAsLithophane(ReaderContext& context, const wxString& fileName, con
         objects.push_back(object);
         return true;
     } catch (const std::bad_alloc&) {
-        context.reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, _("Out of memory")));
+        context.reporter.Error(ReadFailureMessage(fileName));
     } catch (const std::exception& e) {
         context.reporter.Error(
             wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(e.what())));

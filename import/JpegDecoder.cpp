@@ -134,8 +134,8 @@ JpegDecoder::Result JpegDecoder::Decode(const std::string& path, const ImageBudg
     vtkNew<vtkUnsignedCharArray> scalars;
     scalars->SetName("JPEGImage");
     scalars->SetNumberOfComponents(info.output_components);
-    if (!platform::SetLargeTupleCount(scalars, vtkIdType(info.output_width) * vtkIdType(info.output_height)))
-        throw std::bad_alloc();
+    platform::SetLargeTupleCountOrThrow(scalars,
+                                        vtkIdType(info.output_width) * vtkIdType(info.output_height));
     decoded->GetPointData()->SetScalars(scalars);
     if (!DecodeRows(&info, &errors, scalars->GetPointer(0))) return Result::LeftToVtk;
     image = decoded.Get();

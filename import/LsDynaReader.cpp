@@ -535,7 +535,7 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
         reporter.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName).GetFullName()),
                                stepsText(0, 0));
 
-    wxString reason;
+    wxString reason, message;  // message: a whole text from ReadFailureMessage
     bool failed = false;
     try {
         const std::string path = FileSystemPath(fileName);
@@ -657,14 +657,13 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             reason = wxString::Format("Time step %d is cut short", static_cast<int>(cut + 1));
             failed = true;
         }
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
-        failed = true;
     } catch (...) {
-        reason = "Exception";
+        message = ReadFailureMessage(fileName);
         failed = true;
     }
-    if (failed) reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
+    if (failed)
+        reporter.Error(message.empty() ? wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason)
+                                       : message);
     if (dialog) reporter.EndProgress();
     return !failed;
 }

@@ -111,15 +111,11 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
 template <class Reader>
 bool ReadMeshCatching(MeshFormat format, ReaderContext& context, const wxString& fileName,
                       const wxString& groupName, SceneDataList& objects) {
-    wxString reason;
     try {
         return ReadMesh<Reader>(format, context, fileName, groupName, objects);
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
     } catch (...) {
-        reason = "Exception";
+        context.reporter.Error(ReadFailureMessage(fileName));
     }
-    context.reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
     return false;
 }
 

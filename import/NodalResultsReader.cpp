@@ -313,8 +313,7 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
         data->GetPointData()->AddArray(array);
     }
     if (!platform::SetSharedLargeTupleCount(numbers, pointCount_))
-        for (vtkDataArray* values : numbers)
-            if (!platform::SetLargeTupleCount(values, pointCount_)) throw std::bad_alloc();
+        for (vtkDataArray* values : numbers) platform::SetLargeTupleCountOrThrow(values, pointCount_);
     step->SetDataSet(data);
     return step;
 }
@@ -813,11 +812,8 @@ bool ReadNodalResultsFile(ReaderContext& context, const wxString& fileName, cons
     try {
         ResultsFile file(context, fileName, groupName, feMesh, objects);
         ok = file.Read();
-    } catch (const std::exception& e) {
-        context.reporter.Error(
-            wxString::Format(_("Loading of '%s' failed: %s."), fileName, wxString::FromUTF8(e.what())));
     } catch (...) {
-        context.reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, "Exception"));
+        context.reporter.Error(ReadFailureMessage(fileName));
     }
     if (!ok) objects.clear();
     return ok;

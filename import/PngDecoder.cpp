@@ -14,6 +14,8 @@
 #include <vtkNew.h>
 #include <vtkPointData.h>
 
+#include "platform/MachineMemory.h"
+
 namespace {
 
 struct FileCloser {
@@ -83,7 +85,7 @@ bool DecodeInto(png_structp png, png_infop info, FILE* file, uint64_t fileSize, 
     image->SetExtent(0, int(width) - 1, 0, int(height) - 1, 0, 0);
     image->AllocateScalars(sampleBytes == 2 ? VTK_UNSIGNED_SHORT : VTK_UNSIGNED_CHAR, channels);
     auto* base = static_cast<png_bytep>(image->GetScalarPointer());
-    if (!base) throw std::bad_alloc();
+    if (!base) throw platform::OutOfMemory(rowBytes * height);
     rows.resize(height);
     // VTK's rows run bottom-up: the file's first row is the image's last.
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = base + (height - 1 - y) * rowBytes;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include <wx/filename.h>
@@ -15,6 +16,7 @@
 
 #include "import/ReaderFormats.h"
 #include "import/Readers.h"
+#include "platform/MachineMemory.h"
 #include "scene/SceneData.h"
 
 const wxMBConv& FileNameConversion() {
@@ -72,6 +74,23 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
     return c;
 }
 
+wxString ReadFailureMessage(const wxString& fileName) {
+    try {
+        throw;
+    } catch (const platform::OutOfMemory& e) {
+        wxString message = wxString::Format(_("Not enough memory to read '%s'."), fileName);
+        if (e.Bytes() > 0)
+            message += " " + wxString::Format(_("It needs %s of memory."), platform::ByteText(e.Bytes()));
+        return message;
+    } catch (const std::bad_alloc&) {
+        return wxString::Format(_("Not enough memory to read '%s'."), fileName);
+    } catch (const std::exception& e) {
+        return wxString::Format(_("Loading of '%s' failed: %s."), fileName, wxString::FromUTF8(e.what()));
+    } catch (...) {
+        return wxString::Format(_("Loading of '%s' failed: %s."), fileName, "Exception");
+    }
+}
+
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
                const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh,
                const std::shared_ptr<Profile>& resultsProfile) {
@@ -108,12 +127,8 @@ bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxStrin
                 if (!ok && feMesh) feMesh->reset();
             }
         }
-    } catch (const std::exception& e) {
-        context.reporter.Error(
-            wxString::Format(_("Loading of '%s' failed: %s."), fileName, wxString::FromUTF8(e.what())));
-        ok = false;
     } catch (...) {
-        context.reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, "Exception"));
+        context.reporter.Error(ReadFailureMessage(fileName));
         ok = false;
     }
     if (!ok || context.Aborted()) return false;

@@ -29,7 +29,7 @@ struct ReaderChoice {
 ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOptionsData& options);
 
 // Runs the chosen reader with the contract's failure handling: refusals and exceptions become the
-// reader's error message ("Loading of '%s' failed: %s."). For a finite-element mesh with a companion
+// reader's error message (ReadFailureMessage). For a finite-element mesh with a companion
 // ".out" file, the nodal results replace the mesh in objects and *feMesh holds the mesh; a failing
 // companion fails the file and clears *feMesh. The results are typed by resultsProfile when one is
 // given (a file appended with another profile), else by the context's. True when the reader
@@ -37,6 +37,12 @@ ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOpt
 bool RunReader(ReaderContext& context, const ReaderChoice& choice, const wxString& fileName,
                const FileOptionsData& options, SceneDataList& objects, std::shared_ptr<SceneData>* feMesh,
                const std::shared_ptr<Profile>& resultsProfile = nullptr);
+
+// The message of an exception caught while a reader read fileName: for a failed allocation "Not
+// enough memory to read '%s'.", with "It needs %s of memory." where the size is known
+// (platform::OutOfMemory); for any other standard exception "Loading of '%s' failed: %s." with its
+// text; "Exception" as that text for any other type. Call it from a catch block.
+wxString ReadFailureMessage(const wxString& fileName);
 
 class wxMBConv;
 

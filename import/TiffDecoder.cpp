@@ -463,7 +463,7 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
     scalars->SetName("Tiff Scalars");
     scalars->SetNumberOfComponents(reader.Components());
     const vtkIdType perSlice = vtkIdType(place.outWidth) * vtkIdType(place.outHeight);
-    if (!platform::SetLargeTupleCount(scalars, perSlice * vtkIdType(pages))) throw std::bad_alloc();
+    platform::SetLargeTupleCountOrThrow(scalars, perSlice * vtkIdType(pages));
     decoded->GetPointData()->SetScalars(scalars);
     auto* base = static_cast<unsigned char*>(scalars->GetVoidPointer(0));
     const size_t sliceBytes = size_t(perSlice) * size_t(reader.Components()) * size_t(reader.SampleBytes());
@@ -472,7 +472,9 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
         if (page > 0) {
             PageReader next(tiff.get(), error);
             error.clear();
-            if (!TIFFSetDirectory(tiff.get(), page)) {
+            // The next directory in the chain: TIFFSetDirectory would walk the chain from the first
+            // page again for every page, which makes a file of many pages take quadratic time.
+            if (!TIFFReadDirectory(tiff.get())) {
                 if (error.empty()) error = "a page cannot be read";
                 return Result::Failed;
             }

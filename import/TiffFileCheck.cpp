@@ -43,6 +43,8 @@ constexpr uint16_t kPlanarSeparate = 2;
 constexpr size_t kMaxDirectories = 65536;
 // Strip and tile tables larger than this many entries are damage: each entry needs a strip in the file.
 constexpr uint64_t kMaxTableEntries = uint64_t(1) << 26;
+// A tile may hold more bytes than its image when they are no more than this.
+constexpr uint64_t kMaxTileBytes = uint64_t(16) << 20;
 
 // Bytes of one value of a field type; 0 for a type the format does not know (libtiff skips those).
 // The colour samples a photometric interpretation needs; 0 for one the readers do not know.
@@ -337,6 +339,16 @@ std::string TiffStructure::CheckImage(const std::map<uint16_t, Entry>& entries, 
             !Single(entries, kTileLength, 0, blockRows).empty() || blockWidth == 0 || blockRows == 0 ||
             blockWidth > UINT32_MAX || blockRows > UINT32_MAX)
             return "damaged tile tags";
+        // A tile is decoded whole before its pixels are placed: one far larger than the image (a
+        // 65536 x 65536 tile on a 1 x 1 page) would make the decoder take gigabytes for nothing.
+        // Writers round tiles up to multiples of 16 and may keep their usual size on a small image,
+        // which stays far below this bound.
+        using Wide = unsigned __int128;
+        auto bytesOf = [&](uint64_t columns, uint64_t rows) {
+            return Wide((columns * samplesPerBlock * bits + 7) / 8) * rows;
+        };
+        if (bytesOf(blockWidth, blockRows) > std::max<Wide>(kMaxTileBytes, bytesOf(width, height)))
+            return "a tile is larger than the image";
         const uint64_t across = (width + blockWidth - 1) / blockWidth;
         const uint64_t down = (height + blockRows - 1) / blockRows;
         if (across > kMaxTableEntries || down > kMaxTableEntries / across) return "damaged tile tags";

@@ -21,6 +21,7 @@
 
 #include "base/Helpers.h"
 #include "import/MeshReaders.h"
+#include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
@@ -152,7 +153,7 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                  SceneDataList& objects, bool legacy) {
     objects.clear();
     ReaderReporter& reporter = context.reporter;
-    wxString reason;
+    wxString reason, message;  // message: a whole text from ReadFailureMessage
     bool succeeded = false;
     try {
         auto object = std::make_shared<SceneData>(context.scene);
@@ -213,15 +214,14 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
                                           FormatCount(object->pointCount), FormatCount(0)));
             reporter.Yield();
         }
-    } catch (const std::exception& e) {
-        reason = wxString::FromUTF8(e.what());
     } catch (...) {
-        reason = "Exception";
+        message = ReadFailureMessage(fileName);
     }
     if (!succeeded) {
         // Only a complete object is handed over.
         objects.clear();
-        reporter.Error(wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason));
+        reporter.Error(message.empty() ? wxString::Format(_("Loading of '%s' failed: %s."), fileName, reason)
+                                       : message);
     }
     return succeeded;
 }

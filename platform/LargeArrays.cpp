@@ -10,6 +10,8 @@
 #include <vtkAOSDataArrayTemplate.h>
 #include <vtkDataArray.h>
 
+#include "platform/MachineMemory.h"
+
 namespace platform {
 
 namespace {
@@ -183,6 +185,15 @@ void* AllocateLarge(size_t bytes) {
 
 bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples) {
     return SetLarge(array, tuples, false);
+}
+
+void SetLargeTupleCountOrThrow(vtkDataArray* array, vtkIdType tuples) {
+    if (SetLargeTupleCount(array, tuples)) return;
+    const uint64_t each =
+        array ? uint64_t(array->GetNumberOfComponents()) * uint64_t(array->GetDataTypeSize()) : 0;
+    uint64_t bytes = 0;
+    if (tuples < 0 || __builtin_mul_overflow(uint64_t(tuples), each, &bytes)) bytes = 0;
+    throw OutOfMemory(bytes);
 }
 
 bool ResizeLarge(vtkDataArray* array, vtkIdType tuples) {

@@ -26,6 +26,9 @@ void* AllocateLarge(size_t bytes);
 // SetNumberOfTuples. False when the memory could not be had (the array is then left empty).
 bool SetLargeTupleCount(vtkDataArray* array, vtkIdType tuples);
 
+// SetLargeTupleCount, or throws platform::OutOfMemory with the bytes the tuples need.
+void SetLargeTupleCountOrThrow(vtkDataArray* array, vtkIdType tuples);
+
 // Gives every array of `arrays` (numeric, of the standard layout) `tuples` tuples of its component
 // count, their values not set, all in one block from AllocateLarge that the arrays share: the block
 // goes with the last of them, and an array that is resized later moves to memory of its own. Many

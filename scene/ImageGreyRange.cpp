@@ -6,7 +6,10 @@
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
 #include <vtkImageViewer2.h>
+#include <vtkNew.h>
 #include <vtkPointData.h>
+#include <vtkSMPTools.h>
+#include <vtkUnsignedCharArray.h>
 
 #include "scene/SceneData.h"
 
@@ -26,7 +29,54 @@ void Widen(vtkImageData* image, double& low, double& high) {
     }
 }
 
+template <class T>
+void ToEightBits(const T* in, unsigned char* out, vtkIdType count, double low, double high, bool sixteen) {
+    const double scale = high > low ? 255.0 / (high - low) : 0.0;
+    vtkSMPTools::For(0, count, vtkIdType(1) << 16, [&](vtkIdType begin, vtkIdType end) {
+        for (vtkIdType i = begin; i < end; ++i) {
+            const double value = double(in[i]);
+            double v = sixteen ? (value + 128.0) / 257.0 : (value - low) * scale;
+            // NaN goes to black with the lowest values.
+            v = v > 0 ? (v < 255 ? v : 255) : 0;
+            out[i] = static_cast<unsigned char>(sixteen ? v : v + 0.5);
+        }
+    });
+}
+
 }  // namespace
+
+vtkSmartPointer<vtkImageData> EightBitColours(vtkImageData* image,
+                                              const std::vector<std::shared_ptr<SceneData>>& page) {
+    vtkDataArray* scalars = image ? image->GetPointData()->GetScalars() : nullptr;
+    if (!scalars || image->GetScalarType() == VTK_UNSIGNED_CHAR || scalars->GetNumberOfComponents() < 3)
+        return nullptr;
+    const bool sixteen = image->GetScalarType() == VTK_UNSIGNED_SHORT;
+    const GreyRange grey = ImageGreyRange(image, page);
+    const double low = grey.level - grey.window / 2, high = grey.level + grey.window / 2;
+    auto shown = vtkSmartPointer<vtkImageData>::New();
+    shown->CopyStructure(image);
+    vtkNew<vtkUnsignedCharArray> colours;
+    colours->SetName(scalars->GetName());
+    colours->SetNumberOfComponents(scalars->GetNumberOfComponents());
+    colours->SetNumberOfTuples(scalars->GetNumberOfTuples());
+    const vtkIdType count = scalars->GetNumberOfValues();
+    switch (scalars->GetDataType()) {
+        vtkTemplateMacro(ToEightBits(static_cast<const VTK_TT*>(scalars->GetVoidPointer(0)),
+                                     colours->GetPointer(0), count, low, high, sixteen));
+        default:
+            return nullptr;
+    }
+    shown->GetPointData()->SetScalars(colours);
+    return shown;
+}
+
+void ShowImageInViewer(vtkImageViewer2* viewer, vtkImageData* image,
+                       const std::vector<std::shared_ptr<SceneData>>& page) {
+    if (!viewer || !image) return;
+    vtkSmartPointer<vtkImageData> colours = EightBitColours(image, page);
+    viewer->SetInputData(colours ? colours.Get() : image);
+    ApplyImageGreyRange(viewer, page);
+}
 
 GreyRange ImageGreyRange(vtkImageData* shown, const std::vector<std::shared_ptr<SceneData>>& page) {
     GreyRange grey;

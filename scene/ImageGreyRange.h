@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include <vtkSmartPointer.h>
+
 class SceneData;
 class vtkImageData;
 class vtkImageViewer2;
@@ -21,3 +23,15 @@ GreyRange ImageGreyRange(vtkImageData* shown, const std::vector<std::shared_ptr<
 
 // Gives the viewer the grey range of the image it shows among the images of the page.
 void ApplyImageGreyRange(vtkImageViewer2* viewer, const std::vector<std::shared_ptr<SceneData>>& page);
+
+// What the viewer is given to show a colour image whose samples are wider than 8 bits: the viewer's
+// window and level would map the first sample alone to grey. An 8-bit copy of the colours (and of the
+// alpha), as the 8-bit version of the picture holds them: unsigned 16-bit samples divided by 257,
+// other types over the page's grey range. Null for every other image, which is shown as it is. The
+// object keeps its own samples.
+vtkSmartPointer<vtkImageData> EightBitColours(vtkImageData* image,
+                                              const std::vector<std::shared_ptr<SceneData>>& page);
+
+// Shows image (an object's own) in the viewer, as an image-stack page does when it selects it.
+void ShowImageInViewer(vtkImageViewer2* viewer, vtkImageData* image,
+                       const std::vector<std::shared_ptr<SceneData>>& page);

@@ -338,10 +338,8 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
             Lock lock(AppBase::AppLock());
             if (index != currentIndex && index >= 0 && index < static_cast<int>(objects.size())) {
                 currentObject = objects[index];
-                if (imageViewer && currentObject->imageData) {
-                    imageViewer->SetInputData(currentObject->imageData);
-                    ApplyImageGreyRange(imageViewer, objects);
-                }
+                if (imageViewer && currentObject->imageData)
+                    ShowImageInViewer(imageViewer, currentObject->imageData, objects);
                 currentIndex = index;
             }
             if (currentObject && currentObject->sliceCount > 1 && imageViewer) {

@@ -1,6 +1,8 @@
 // DEM elevation grids: small USGS ASCII files written here, read as terrain surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,10 +14,14 @@
 
 #include <vtkDEMReader.h>
 #include <vtkDataArray.h>
+#include <vtkDataSetSurfaceFilter.h>
+#include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPointSet.h>
+#include <vtkPolyData.h>
+#include <vtkWarpScalar.h>
 
 #include "import/DemReader.h"
 #include "import/Readers.h"
@@ -69,7 +75,10 @@ std::map<std::pair<int, int>, double> HeightsByPlace(const SceneData& object, do
         const double column = (p[0] - west) / spacing, row = (p[1] - south) / spacing;
         EXPECT_NEAR(column, std::round(column), 1e-3) << "point " << i << " off the grid";
         EXPECT_NEAR(row, std::round(row), 1e-3) << "point " << i << " off the grid";
-        EXPECT_EQ(elevation->GetTuple1(i), float(p[2])) << "point " << i;
+        if (std::isnan(p[2]))
+            EXPECT_TRUE(std::isnan(elevation->GetTuple1(i))) << "point " << i;
+        else
+            EXPECT_EQ(elevation->GetTuple1(i), float(p[2])) << "point " << i;
         heights[{int(std::lround(column)), int(std::lround(row))}] = p[2];
     }
     EXPECT_EQ(heights.size(), size_t(object.dataSet->GetNumberOfPoints())) << "two points at one place";
@@ -84,14 +93,15 @@ std::string PeerDem(const std::string& name) {
 
 // DEM files as GDAL writes them (tests/import/data/peers/make-dem.sh) give the terrain that GDAL reads
 // from them (the AAIGrid copy beside each): every grid point at its place, with GDAL's height as its z
-// and its "Elevation". A void point, which GDAL reads as no data, takes the file's lowest height. The
+// and its "Elevation". A void point, which GDAL reads as no data, is a missing value (NaN) that no
+// quad of the surface uses: the terrain has a hole there, and its heights keep their range. The
 // UTM grids lie where GDAL puts them; the geographic one is laid out as VTK's reader does it, from the
 // corner in arc-seconds at its spacing in metres (23.111 m to the arc-second).
 TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
     const struct {
         const char* name;
         bool placedByGdal;
-    } cases[] = {{"heights", true}, {"zres", true}, {"void", true}, {"geographic", false}};
+    } cases[] = {{"heights", true}, {"zres", true}, {"void", true}, {"geographic", false}, {"hole", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const GdalGrid gdal = ReadGdalGrid(PeerDem(std::string(c.name) + ".asc"));
@@ -117,13 +127,36 @@ TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
             for (int row = 0; row < gdal.rows; ++row) {
                 const auto found = heights.find({column, row});
                 ASSERT_NE(found, heights.end()) << column << ", " << row;
-                const double want = gdal.At(column, row) == gdal.nodata ? 100 : gdal.At(column, row);
-                EXPECT_EQ(found->second, want) << column << ", " << row;
+                if (gdal.At(column, row) == gdal.nodata)
+                    EXPECT_TRUE(std::isnan(found->second)) << column << ", " << row;
+                else
+                    EXPECT_EQ(found->second, gdal.At(column, row)) << column << ", " << row;
             }
+        // Every grid cell with heights at its four corners is a quad, and no other.
+        int complete = 0;
+        for (int column = 0; column + 1 < gdal.columns; ++column)
+            for (int row = 0; row + 1 < gdal.rows; ++row) {
+                bool all = true;
+                for (int k = 0; k < 4; ++k) all = all && gdal.At(column + k / 2, row + k % 2) != gdal.nodata;
+                complete += all;
+            }
+        EXPECT_EQ(object.dataSet->GetNumberOfCells(), complete);
+        vtkNew<vtkIdList> ids;
+        for (vtkIdType cell = 0; cell < object.dataSet->GetNumberOfCells(); ++cell) {
+            object.dataSet->GetCellPoints(cell, ids);
+            ASSERT_EQ(ids->GetNumberOfIds(), 4);
+            for (vtkIdType k = 0; k < 4; ++k)
+                EXPECT_FALSE(std::isnan(object.dataSet->GetPoint(ids->GetId(k))[2])) << "quad " << cell;
+        }
+        double low = INFINITY, high = -INFINITY;
+        for (double height : gdal.heights)
+            if (height != gdal.nodata) low = std::min(low, height), high = std::max(high, height);
         double range[2];
         object.dataSet->GetPointData()->GetArray("Elevation")->GetRange(range);
-        EXPECT_EQ(range[0], 100);
-        EXPECT_EQ(range[1], 150);
+        EXPECT_EQ(range[0], low);
+        EXPECT_EQ(range[1], high);
+        EXPECT_EQ(b[4], low);
+        EXPECT_EQ(b[5], high);
         EXPECT_TRUE(h.reporter.Errors().empty());
     }
 }
@@ -163,7 +196,8 @@ TEST(DemReader, LocalDatumAndFeetOfTheUsgsLayout) {
 }
 
 // On the grids VTK's own reader survives (100 columns and more), the bounded reader gives the same
-// image: extent, origin, spacing and every elevation, with units, resolution and short profiles. Both
+// image: extent, origin, spacing and every elevation, with units, resolution and short profiles,
+// except that the points no profile gives are missing values where VTK fills in the lowest height. Both
 // count the heights from sea level; VTK takes a foot for 0.305 m where it is 0.3048 m.
 TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
     TempDir dir;
@@ -204,10 +238,20 @@ TEST(DemReader, MatchesVtksReaderWhereThatOneWorks) {
         EXPECT_STREQ(got->GetName(), want->GetName());
         ASSERT_EQ(got->GetNumberOfTuples(), want->GetNumberOfTuples());
         const double feet = c.spec.elevationUnit == 1 ? 0.3048 / 0.305 : 1.0;
-        vtkIdType differing = 0;
-        for (vtkIdType i = 0; i < got->GetNumberOfTuples(); ++i)
-            differing += std::abs(got->GetTuple1(i) - want->GetTuple1(i) * feet) > 1e-4;
+        // Points no profile gives are missing here; VTK gives them the lowest height.
+        vtkIdType differing = 0, missing = 0, uncovered = 0;
+        for (int column = 0; column < c.spec.columns; ++column)
+            uncovered += c.spec.rows - (c.spec.length ? c.spec.length(column) : c.spec.rows);
+        for (vtkIdType i = 0; i < got->GetNumberOfTuples(); ++i) {
+            if (std::isnan(got->GetTuple1(i))) {
+                ++missing;
+                differing += want->GetTuple1(i) != c.spec.lowest;
+                continue;
+            }
+            differing += !(std::abs(got->GetTuple1(i) - want->GetTuple1(i) * feet) <= 1e-4);
+        }
         EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_EQ(missing, uncovered) << c.what;
     }
 }
 
@@ -314,10 +358,72 @@ TEST(DemReader, CancelSetsTheAbortFlag) {
     spec.columns = 300;
     const std::string path = dir.Write("big.dem", DemText(spec));
     ReaderHarness h(false);
-    h.reporter.cancelAtUpdate = 2;
+    h.reporter.cancelAtUpdate = 1;
     EXPECT_FALSE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects));
     EXPECT_TRUE(h.objects.empty());
     EXPECT_TRUE(h.abort.load());
+    EXPECT_EQ(h.reporter.Starts(), 1);
+    EXPECT_EQ(h.reporter.Ends(), 1);
+}
+
+// The terrain is what VTK's surface filter and a warp by the heights make of the grid: the same points
+// in the same order, at the same 32-bit coordinates, and the same quads.
+TEST(DemReader, TheSurfaceIsTheOneVtksFiltersMake) {
+    TempDir dir;
+    DemSpec spec;
+    spec.columns = 23;
+    spec.rows = 9;
+    for (const std::string& path : {PeerDem("heights.dem"), dir.Write("grid.dem", DemText(spec))}) {
+        SCOPED_TRACE(path);
+        vtkNew<BoundedDemReader> reader;
+        reader->SetFileName(path.c_str());
+        vtkNew<vtkDataSetSurfaceFilter> surface;
+        surface->SetInputConnection(reader->GetOutputPort());
+        vtkNew<vtkWarpScalar> warp;
+        warp->SetInputConnection(surface->GetOutputPort());
+        warp->SetScaleFactor(1.0);
+        warp->UseNormalOff();
+        warp->Update();
+        vtkPolyData* want = warp->GetPolyDataOutput();
+
+        ReaderHarness h;
+        ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects));
+        auto* got = vtkPolyData::SafeDownCast(h.objects.front()->dataSet);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->GetNumberOfPoints(), want->GetNumberOfPoints());
+        EXPECT_EQ(got->GetPoints()->GetDataType(), want->GetPoints()->GetDataType());
+        vtkIdType differing = 0;
+        for (vtkIdType i = 0; i < got->GetNumberOfPoints(); ++i)
+            for (int k = 0; k < 3; ++k) differing += got->GetPoint(i)[k] != want->GetPoint(i)[k];
+        EXPECT_EQ(differing, 0);
+        ASSERT_EQ(got->GetNumberOfPolys(), want->GetNumberOfPolys());
+        EXPECT_EQ(got->GetNumberOfCells(), want->GetNumberOfCells());
+        vtkNew<vtkIdList> a, b;
+        for (vtkIdType c = 0; c < got->GetNumberOfCells(); ++c) {
+            got->GetCellPoints(c, a);
+            want->GetCellPoints(c, b);
+            ASSERT_EQ(a->GetNumberOfIds(), b->GetNumberOfIds()) << c;
+            for (vtkIdType k = 0; k < a->GetNumberOfIds(); ++k) EXPECT_EQ(a->GetId(k), b->GetId(k)) << c;
+        }
+    }
+}
+
+// The progress dialog moves about ten times a second at most, not once a profile; it still opens,
+// closes and shows rising percentages.
+TEST(DemReader, ProgressMovesAtMostTenTimesASecond) {
+    TempDir dir;
+    DemSpec spec;
+    spec.columns = 1500;
+    spec.rows = 20;
+    const std::string path = dir.Write("wide.dem", DemText(spec));
+    ReaderHarness h(false);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto updates = h.reporter.Updates();
+    ASSERT_FALSE(updates.empty());
+    EXPECT_LE(double(updates.size()), 2 + seconds * 10) << seconds << " s";
+    for (size_t i = 1; i < updates.size(); ++i) EXPECT_GT(updates[i].percent, updates[i - 1].percent);
     EXPECT_EQ(h.reporter.Starts(), 1);
     EXPECT_EQ(h.reporter.Ends(), 1);
 }

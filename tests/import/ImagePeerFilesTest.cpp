@@ -1,6 +1,7 @@
-// 2-D images as ImageMagick writes them (tests/import/data/peers/make-images.sh, make-grey.sh): every
-// form of a picture (BMP of every header, depth and coding; TIFF in strips, tiles, palettes and
-// orientations; JPEG) reads as the same image as the PNG of the picture, and as the same lithophane.
+// 2-D images as ImageMagick writes them (tests/import/data/peers/make-images.sh, make-grey.sh,
+// make-colour16.sh, make-pages.sh): every form of a picture (BMP of every header, depth and coding;
+// TIFF in strips, tiles, palettes and orientations; JPEG) reads as the same image as the PNG of the
+// picture, and as the same lithophane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
+#include <vtkImageMapToWindowLevelColors.h>
+#include <vtkImageViewer2.h>
+#include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -303,4 +307,67 @@ TEST(ImageMemory, ImagesBeyondTheLimitAreRefusedBeforeTheyAreRead) {
     ASSERT_EQ(h.reporter.Errors().size(), 1u);
     EXPECT_TRUE(h.reporter.Errors()[0].Contains("the image and its lithophane need 6.5 KB of memory"))
         << h.reporter.Errors()[0];
+}
+
+// 16-bit colour as ImageMagick writes it (make-colour16.sh), as PNG and as LZW-compressed TIFF: the
+// image keeps its 16-bit samples, an image page shows it in colour as ImageMagick's 8-bit version of
+// the picture (not its red samples as grey), and its lithophane is that of the 8-bit version.
+TEST(ImagesFromImageMagick, SixteenBitColourShowsAsItsEightBitVersion) {
+    vtkSmartPointer<vtkImageData> eight = Read(Fixture("colour16/rgb8.png"));
+    ASSERT_TRUE(eight);
+    ASSERT_EQ(eight->GetScalarType(), VTK_UNSIGNED_CHAR);
+    ASSERT_EQ(eight->GetNumberOfScalarComponents(), 3);
+    const std::vector<float> eightRelief = ReliefHeights(Fixture("colour16/rgb8.png"));
+    vtkSmartPointer<vtkImageData> png = Read(Fixture("colour16/rgb16.png"));
+    for (const char* name : {"colour16/rgb16.png", "colour16/rgb16-lzw.tif"}) {
+        SCOPED_TRACE(name);
+        vtkSmartPointer<vtkImageData> image = Read(Fixture(name));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->GetScalarType(), VTK_UNSIGNED_SHORT);
+        EXPECT_EQ(image->GetNumberOfScalarComponents(), 3);
+        EXPECT_EQ(LargestDifference(image, png), 0);
+        vtkDataArray* samples = image->GetPointData()->GetScalars();
+        vtkIdType between = 0;  // samples an 8-bit file cannot hold
+        for (vtkIdType i = 0; i < samples->GetNumberOfValues(); ++i)
+            between += int(samples->GetVariantValue(i).ToInt()) % 257 != 0;
+        EXPECT_GT(between, samples->GetNumberOfValues() / 2);
+
+        vtkNew<vtkImageViewer2> viewer;
+        ShowImageInViewer(viewer, image, {});
+        viewer->GetWindowLevel()->Update();
+        vtkImageData* shown = viewer->GetWindowLevel()->GetOutput();
+        ASSERT_EQ(shown->GetNumberOfScalarComponents(), 3);
+        double largest = 0;
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 29; ++x)
+                for (int c = 0; c < 3; ++c)
+                    largest =
+                        std::max(largest, std::abs(double(Sample(shown, x, y, c)) - Sample(eight, x, y, c)));
+        EXPECT_LE(largest, 1);
+        // The object's image itself is left as it was read.
+        EXPECT_EQ(LargestDifference(image, png), 0);
+
+        const std::vector<float> relief = ReliefHeights(Fixture(name));
+        ASSERT_EQ(relief.size(), eightRelief.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < relief.size(); ++i) differing += std::abs(relief[i] - eightRelief[i]) > 0.4f;
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// A TIFF of 2,000 pages reads as 2,000 slices, each page found from the one before it (finding each
+// from the first page took 31 s for this file).
+TEST(ImagesFromImageMagick, ATiffOfManyPagesReadsEveryPage) {
+    std::vector<wxString> errors;
+    vtkSmartPointer<vtkImageData> image = Read(Fixture("pages/pages-2000.tif"), &errors);
+    ASSERT_TRUE(image) << (errors.empty() ? wxString() : errors[0]);
+    int dims[3];
+    image->GetDimensions(dims);
+    EXPECT_EQ(dims[0], 1);
+    EXPECT_EQ(dims[1], 1);
+    EXPECT_EQ(dims[2], 2000);
+    double range[2];
+    image->GetScalarRange(range);
+    EXPECT_EQ(range[0], 0);
+    EXPECT_EQ(range[1], 0);
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <functional>
 
+#include <vtkDataArray.h>
 #include <vtkDataSet.h>
+#include <vtkIdList.h>
 #include <vtkNew.h>
 #include <vtkPLYWriter.h>
 #include <vtkCellData.h>
@@ -488,4 +491,43 @@ TEST(MeshReaders, StlTextOrBinaryIsDecidedAsVtkDecides) {
                     "Unable to read '%s': the file holds fewer triangles than its header counts.", path));
         }
     }
+}
+
+// An OBJ file as the format defines it (tests/import/data/obj/relative-indices.obj, written by hand):
+// groups, a material library and quads whose vertices, texture coordinates and normals are named by
+// relative indices, each counted back from the statement, not from the end of the file. Every face
+// reads with its own corners, its normal and its texture coordinates.
+TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
+    const std::string path = std::string(TestDataDir()) + "/obj/relative-indices.obj";
+    const std::string before = ReadFileBytes(path);
+    // The corners of each quad in the file's order: bottom, top, front, back, left, right.
+    const double corners[6][4][3] = {
+        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+    };
+    const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    ReaderHarness h;
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
+        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    vtkDataSet* data = h.objects.at(0)->dataSet;
+    ASSERT_EQ(data->GetNumberOfCells(), 6);
+    vtkDataArray* normal = data->GetPointData()->GetNormals();
+    ASSERT_TRUE(normal);
+    EXPECT_TRUE(data->GetPointData()->GetTCoords());
+    vtkNew<vtkIdList> ids;
+    for (vtkIdType c = 0; c < 6; ++c) {
+        data->GetCellPoints(c, ids);
+        ASSERT_EQ(ids->GetNumberOfIds(), 4) << "face " << c;
+        for (vtkIdType k = 0; k < 4; ++k) {
+            const double* p = data->GetPoint(ids->GetId(k));
+            const double* n = normal->GetTuple3(ids->GetId(k));
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_EQ(p[axis], corners[c][k][axis]) << "face " << c << ", corner " << k;
+                EXPECT_EQ(n[axis], normals[c][axis]) << "face " << c << ", corner " << k;
+            }
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(path), before);
 }

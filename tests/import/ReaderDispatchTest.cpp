@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <cstdint>
+#include <new>
 #include <stdexcept>
 
 #include <wx/strconv.h>
 
 #include "import/ReaderDispatch.h"
+#include "platform/MachineMemory.h"
 #include "scene/SceneData.h"
 #include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
@@ -106,6 +109,12 @@ bool ThrowsStd(ReaderContext&, const wxString&, const FileOptionsData&, SceneDat
 bool ThrowsOther(ReaderContext&, const wxString&, const FileOptionsData&, SceneDataList&) {
     throw 42;
 }
+bool RunsOutOfMemory(ReaderContext&, const wxString&, const FileOptionsData&, SceneDataList&) {
+    throw std::bad_alloc();
+}
+bool RunsOutOfMemoryFor6Gb(ReaderContext&, const wxString&, const FileOptionsData&, SceneDataList&) {
+    throw platform::OutOfMemory(uint64_t(6871947674));
+}
 
 }  // namespace
 
@@ -128,6 +137,10 @@ TEST(ReaderDispatch, RefusalsExceptionsCancelAndKindStamp) {
     const Case cases[] = {
         {ThrowsStd, "/d/a.csv", "Loading of '/d/a.csv' failed: disk on fire."},
         {ThrowsOther, "/d/a.csv", "Loading of '/d/a.csv' failed: Exception."},
+        // Out of memory in words, with what was needed where the reader knows it.
+        {RunsOutOfMemory, "/d/a.csv", "Not enough memory to read '/d/a.csv'."},
+        {RunsOutOfMemoryFor6Gb, "/d/a.csv",
+         "Not enough memory to read '/d/a.csv'. It needs 6.4 GB of memory."},
         {nullptr, "/d/scene.VRML", "Sorry, VRML is not implemented at this time."},
         {nullptr, "/d/notes.Docx", "Unsupported file type 'docx'."},
     };

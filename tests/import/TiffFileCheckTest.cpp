@@ -97,6 +97,10 @@ TEST(CheckTiffFile, RefusesDamagedStructuresWithTheirReason) {
     greyAlpha.samples = 2;
     Page twelve;
     twelve.bits = 12;
+    Page tiny;
+    tiny.width = tiny.height = 1;
+    tiny.tile = 16;
+    const std::string tinyBytes = ReadFileBytes(WriteTiff(dir, "tiny.tif", {tiny}));
     const std::string grey = WriteTiff(dir, "grey.tif", {Page()});
     const std::string greyBytes = ReadFileBytes(grey);
     const std::string alphaBytes = ReadFileBytes(WriteTiff(dir, "alpha.tif", {greyAlpha}));
@@ -125,6 +129,12 @@ TEST(CheckTiffFile, RefusesDamagedStructuresWithTheirReason) {
         {"a wider image than its strips", dir.Write("wide.tif", SetTag(greyBytes, TIFFTAG_IMAGEWIDTH, 4000)),
          "the file is cut short"},
         {"12-bit samples", WriteTiff(dir, "twelve.tif", {twelve}), "unsupported bit depth", false},
+        // Decoding its one tile took 4 GB.
+        {"a 65520 x 65520 tile on a 1 x 1 image",
+         dir.Write("tile.tif",
+                   SetTag(SetTag(SetTag(tinyBytes, TIFFTAG_TILEWIDTH, 65520), TIFFTAG_TILELENGTH, 65520),
+                          TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE)),
+         "a tile is larger than the image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
