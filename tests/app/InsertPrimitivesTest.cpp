@@ -213,15 +213,15 @@ TEST_F(InsertPrimitivesTest, ADiskCutFromAPlateThroughTheTreeAndToolsMenuUndoesI
     Insert(ID_INSERT_SOLID_DISK, ExpectTyped<CreateSolidDiskDialog>({{10001, "20"}}));
     ASSERT_EQ(scene->objects.size(), 2u);
     auto plate = scene->objects[0], disk = scene->objects[1];
-    // The page's item clears the selection; the disk's item selects the disk; the plate joins it as a
-    // Shift click on its item would add it.
+    // The page's item clears the selection; the plate's item selects the plate; the disk, the cutter,
+    // joins it as a Shift click on its item would add it.
     frame->sceneTree->SelectItem(scene->panel->treeItem);
     RunPending();
-    frame->sceneTree->SelectItem(disk->treeItem);
+    frame->sceneTree->SelectItem(plate->treeItem);
     RunPending();
-    ASSERT_TRUE(disk->isSelected);
-    ASSERT_FALSE(plate->isSelected);
-    scene->SetPartSelected(plate->index, 1, true);
+    ASSERT_TRUE(plate->isSelected);
+    ASSERT_FALSE(disk->isSelected);
+    scene->SetPartSelected(disk->index, 1, true);
 
     wxCommandEvent difference(wxEVT_MENU, ID_DIFFERENCE);
     frame->ProcessWindowEvent(difference);
