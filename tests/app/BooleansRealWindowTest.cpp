@@ -11,10 +11,9 @@
 #include <GProp_GProps.hxx>
 #include <vtkRenderer.h>
 #include <wx/aui/auibook.h>
-#include <wx/radiobox.h>
 #include <wx/testing.h>
-#include <wx/textctrl.h>
 
+#include "CreationDialogAnswer.h"
 #include "FrameTestSupport.h"
 #include "RealWindowInput.h"
 #include "modelling/PrimitiveDialogs.h"
@@ -32,34 +31,6 @@ const double SphereVolume = 4.0 / 3.0 * Pi * 60 * 60 * 60;
 // The six caps of the sphere outside the box, each of height 10.
 const double CapsVolume = 6 * Pi * 10 * 10 * (3 * 60 - 10) / 3.0;
 const double CommonVolume = SphereVolume - CapsVolume;
-
-// Types the texts into a creation dialog's fields, chooses the radio item and presses OK.
-template <class Dialog>
-class ExpectFilled : public wxExpectModalBase<Dialog, ExpectFilled<Dialog>> {
-  public:
-    ExpectFilled(std::vector<std::pair<int, wxString>> texts, int radioItem = -1)
-        : texts_(std::move(texts)), radioItem_(radioItem) {}
-
-  protected:
-    int OnInvoked(Dialog* dialog) const override {
-        for (const auto& [id, text] : texts_)
-            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))) field->ChangeValue(text);
-        if (radioItem_ >= 0)
-            if (auto* radio = dynamic_cast<wxRadioBox*>(dialog->FindWindow(10005)))
-                radio->SetSelection(radioItem_);
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        ok->UpdateWindowUI();
-        if (!ok->IsEnabled()) return wxID_CANCEL;
-        // The box dialog reads its radio box when OK is pressed.
-        if (auto* box = dynamic_cast<CreateBoxDialog*>(dialog))
-            box->openFaces = box->openFacesBox->GetSelection();
-        return wxID_OK;
-    }
-
-  private:
-    std::vector<std::pair<int, wxString>> texts_;
-    int radioItem_;
-};
 
 double Volume(const SceneData& part) {
     GProp_GProps props;
@@ -79,11 +50,11 @@ class BooleansRealWindowTest : public ShownFrameTest {
     Scene3D* BoxAndSphere() {
         Scene3D* scene = NewAssembly();
         if (!scene) return nullptr;
-        wxTEST_DIALOG(
-            Command(ID_INSERT_BOX),
-            ExpectFilled<CreateBoxDialog>({{10001, "100"}, {10002, "100"}, {10003, "100"}, {10004, "0"}}, 0));
+        wxTEST_DIALOG(Command(ID_INSERT_BOX),
+                      ExpectTyped<CreateBoxDialog>(
+                          {{10001, "100"}, {10002, "100"}, {10003, "100"}, {10004, "0"}}, wxID_OK, 0));
         wxTEST_DIALOG(Command(ID_INSERT_SPHERE),
-                      ExpectFilled<CreateSphereDialog>({{10001, "0"}, {10002, "60"}, {10003, "0"}}));
+                      ExpectTyped<CreateSphereDialog>({{10001, "0"}, {10002, "60"}, {10003, "0"}}));
         if (scene->objects.size() != 2) return nullptr;
         view = ReadyView(scene);
         if (!view) return nullptr;

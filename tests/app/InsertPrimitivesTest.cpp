@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "CreationDialogAnswer.h"
 #include "FrameTestSupport.h"
 #include "modelling/PromptForProfileDialog.h"
 #include "modelling/PrimitiveDialogs.h"
@@ -28,32 +29,6 @@
 using namespace zeblin::test;
 
 namespace {
-
-// Answers a creation dialog as a user would: types the given texts into its fields (by identifier),
-// lets the idle update judge them and presses OK only when it is enabled (else Cancel).
-template <class Dialog>
-class ExpectTyped : public wxExpectModalBase<Dialog, ExpectTyped<Dialog>> {
-  public:
-    explicit ExpectTyped(std::vector<std::pair<int, wxString>> texts, int answer = wxID_OK)
-        : texts_(std::move(texts)), answer_(answer) {}
-
-  protected:
-    int OnInvoked(Dialog* dialog) const override {
-        for (const auto& [id, text] : texts_)
-            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))) field->ChangeValue(text);
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        ok->UpdateWindowUI();
-        const bool accepted = answer_ == wxID_OK && ok->IsEnabled();
-        // The profile dialogs read their axis choice when OK is pressed.
-        if (auto* profile = dynamic_cast<ProfileShapeDialog*>(dialog); profile && accepted)
-            profile->TakeAxisChoice();
-        return accepted ? wxID_OK : wxID_CANCEL;
-    }
-
-  private:
-    std::vector<std::pair<int, wxString>> texts_;
-    int answer_;
-};
 
 class InsertPrimitivesTest : public ShownFrameTest {
   protected:
