@@ -132,11 +132,7 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
     frame->OpenDataFiles(files, false);
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    auto loaded = [&] {
-        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-        return !scene->loaderThread && scene->objects.size() == 3;
-    };
-    EXPECT_TRUE(PumpUntil(loaded, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 3); }, 60000));
     ZeblinFrame::SetOptionsPrompt(std::move(previous));
     ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
     // Once the series is in, the status bar names the step shown, the first, among all three.

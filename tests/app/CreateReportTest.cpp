@@ -155,13 +155,8 @@ class CreateReportTest : public ::testing::Test {
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene) return nullptr;
         auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
-        const bool ready = PumpUntil(
-            [&] {
-                std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-                return scene->objects.size() == files.size() && !scene->loaderThread && host &&
-                       host->IsGLReady();
-            },
-            20000);
+        const bool ready =
+            PumpUntil([&] { return LoadEnded(*scene, files.size()) && host && host->IsGLReady(); }, 20000);
         PumpFor(50);
         return ready ? scene : nullptr;
     }
@@ -288,7 +283,8 @@ TEST_F(CreateReportTest, RowsNameTheFieldsTheFiguresShowAndShowIntegersRealsAndE
     const std::string integers = document.substr(0, second), reals = document.substr(second);
     EXPECT_NE(integers.find("      <td>I</td>\n      <td>3</td>\n      <td>7</td>\n"), std::string::npos);
     EXPECT_EQ(integers.find("<td>P</td>"), std::string::npos);
-    EXPECT_NE(reals.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"), std::string::npos);
+    EXPECT_NE(reals.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"),
+              std::string::npos);
     EXPECT_EQ(reals.find("<td>I</td>"), std::string::npos);
     for (const char* coordinate : {"<td>X</td>", "<td>Y</td>", "<td>Z</td>", "Filter"})
         EXPECT_EQ(document.find(coordinate), std::string::npos) << coordinate;

@@ -79,7 +79,8 @@ void FocusOn(wxDialog* dialog, std::vector<std::string>& faults) {
     }
     control->SetFocus();
     PumpFor(200);
-    if (wxWindow::FindFocus() != control && (!wxWindow::FindFocus() || wxWindow::FindFocus()->GetParent() != control))
+    if (wxWindow::FindFocus() != control &&
+        (!wxWindow::FindFocus() || wxWindow::FindFocus()->GetParent() != control))
         faults.push_back("the control did not take the focus");
 }
 
@@ -186,7 +187,7 @@ class DialogsRealWindowTest : public ShownFrameTest {
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene || !PumpUntil([&] {
                 RunPending();
-                return scene->objects.size() == 2 && !scene->loaderThread;
+                return LoadEnded(*scene, 2);
             }))
             return nullptr;
         scene->profile->Vectors = "X,Y,Z";

@@ -176,8 +176,7 @@ inline Scene3D* OpenAssemblyFiles(ZeblinFrame* frame, const wxArrayString& files
     for (int i = 0; i < 500; ++i) {
         RunPending();
         scene = frame->GetCurrentScene();
-        if (scene && scene->objects.size() == (objects ? objects : files.size()) && !scene->loaderThread)
-            break;
+        if (scene && LoadEnded(*scene, objects ? objects : files.size())) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return scene;

@@ -70,8 +70,7 @@ class FrameFixture {
         // The loader's hand-overs run as queued calls on this thread.
         auto loading = [&] {
             Scene3D* scene = frame->GetCurrentScene();
-            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-            return scene && scene->loaderThread;
+            return scene && LoadProgressOf(*scene).loading;
         };
         for (int waited = 0; loading() && waited < 60000; ++waited) {
             RunPending();

@@ -198,7 +198,7 @@ TEST(OpenAndShow, APartAppendedToAnAssemblyIsInView) {
     ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
     ASSERT_TRUE(PumpUntil([&] {
         RunPending();
-        return scene->objects.size() == 2u && !scene->loaderThread;
+        return LoadEnded(*scene, 2);
     }));
     PumpFor(200);
     RunPending();

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 
 #include <vtkDataArray.h>
@@ -77,12 +76,7 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     OpenThroughTheMenu(frame, wxArrayString(1, wxString::FromUTF8(dir.File("model.fe"))));
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-            return !scene->loaderThread && scene->objects.size() == Steps;
-        },
-        120000));
+    ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, Steps); }, 120000));
     EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
     EXPECT_TRUE(boxes.Messages().empty());
 

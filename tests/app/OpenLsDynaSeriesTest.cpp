@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
@@ -38,12 +37,7 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
 
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-            return !scene->loaderThread && scene->objects.size() == 20;
-        },
-        60000));
+    ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 20); }, 60000));
     EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
     wxVTKRenderWindowInteractor* host = ReadyView(scene);
     ASSERT_TRUE(host);

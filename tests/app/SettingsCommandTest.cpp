@@ -291,10 +291,7 @@ TEST_F(SettingsCommandTest, SettingsWhileASeriesLoadsInTheBackground) {
     }
     Scene3D* scene = Open(paths);
     ASSERT_TRUE(scene);
-    auto loading = [scene] {
-        std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-        return scene->loaderThread != nullptr;
-    };
+    auto loading = [scene] { return LoadProgressOf(*scene).loading; };
 
     int writesWhileLoading = 0;
     Settings([&](SetupDialog* d) {
@@ -314,12 +311,7 @@ TEST_F(SettingsCommandTest, SettingsWhileASeriesLoadsInTheBackground) {
         Press(d, wxID_OK);
     });
     EXPECT_GT(writesWhileLoading, 0) << "the series had loaded before the pages wrote";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-            return scene->objects.size() == 50 && !scene->loaderThread;
-        },
-        120000));
+    ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 50); }, 120000));
     auto reread = Profile::CreateFromFile(wxString::FromUTF8(DataFile(scene->profile->name + ".profile")));
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->Vectors, "U,V,W");

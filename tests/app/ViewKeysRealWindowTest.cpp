@@ -172,12 +172,7 @@ TEST_F(ViewKeysRealWindowTest, EveryKeyOfASeriesViewRunsNoMenuCommandInTheRealWi
     OpenThroughTheMenu(frame, files);
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-            return !scene->loaderThread && scene->objects.size() == 3;
-        },
-        60000));
+    ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 3); }, 60000));
     ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
 
     const std::vector<KeyRow> rows = {

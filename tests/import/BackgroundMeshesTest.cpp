@@ -54,8 +54,7 @@ class BackgroundMeshesTest : public ::testing::Test {
         // event loops this test runs.
         ASSERT_TRUE(scene->OpenFiles(std::make_unique<wxArrayString>(), kind, FileOptionsData()));
         ASSERT_TRUE(scene->AppendFiles(std::move(files), FileOptionsData(), nullptr));
-        ASSERT_TRUE(
-            PumpUntil([&] { return !scene->loaderThread && int(scene->objects.size()) == steps; }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, size_t(steps)); }, 60000));
         scene->JoinLoaderThreads();
     }
 

@@ -18,6 +18,8 @@
 #include <vtkSphereSource.h>
 #include <vtkWindowToImageFilter.h>
 
+#include "scene/Scene3D.h"
+
 namespace fs = std::filesystem;
 
 namespace zeblin::test {
@@ -127,6 +129,11 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     std::ofstream out(p, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return p;
+}
+
+LoadProgress LoadProgressOf(const Scene3D& scene) {
+    std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
+    return {scene.objects.size(), scene.loaderThread != nullptr};
 }
 
 std::string ReadFileBytes(const std::string& path) {

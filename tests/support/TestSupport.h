@@ -11,6 +11,7 @@
 #include "app/ZeblinApp.h"
 #include "scene/SceneHost.h"
 
+class Scene3D;
 class vtkImageData;
 class vtkRenderWindow;
 
@@ -136,6 +137,21 @@ class FilterBoxHost : public SceneHost {
 
     std::string text;
 };
+
+// How far the load of a scene has come: its objects and whether a loader thread of it still runs.
+// Read under the application lock, under which the loader hands its objects over and, at its end,
+// forgets its own thread: a test that watches a load from the GUI thread reads them only so.
+struct LoadProgress {
+    size_t objects = 0;
+    bool loading = false;
+};
+LoadProgress LoadProgressOf(const Scene3D& scene);
+
+// Whether the scene holds `objects` objects and its loader has ended.
+inline bool LoadEnded(const Scene3D& scene, size_t objects) {
+    const LoadProgress now = LoadProgressOf(scene);
+    return !now.loading && now.objects == objects;
+}
 
 // Renders the window (off screen when it is not shown) and returns its RGB pixels.
 vtkSmartPointer<vtkImageData> CaptureWindow(vtkRenderWindow* window);
