@@ -5,7 +5,7 @@
 // and against writing the same inside voxels with plain fprintf. Counters: the run, the classifier's
 // time per point and for the grid, the speed-up, the run's merge and voxelisation alone, the fprintf
 // writer, whether the files are the same bytes, and how the voxels agree with the classifier away
-// from the surface.
+// from the surface; the voxelisation against the merged surface's stencil alone.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -110,8 +110,12 @@ void BM_LegacyScan(benchmark::State& state) {
     const double merge = Seconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
     vtkSmartPointer<vtkImageData> grid =
-        VoxelisePointCloud(surface, ClosedPointCloudParts({part}), gridBox, s, n);
+        VoxelisePointCloud(nullptr, ClosedPointCloudParts({part}), gridBox, s, n);
     const double voxelise = Seconds(std::chrono::steady_clock::now() - start);
+    // The merged surface's stencil alone, as before closed parts were voxelised each on its own.
+    start = std::chrono::steady_clock::now();
+    VoxelisePointCloud(surface, {}, gridBox, s, n);
+    const double voxeliseMerged = Seconds(std::chrono::steady_clock::now() - start);
     const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
     const auto at = [&n](int i, int j, int k) {
         return i + static_cast<size_t>(n[0]) * (j + static_cast<size_t>(n[1]) * k);
@@ -184,6 +188,8 @@ void BM_LegacyScan(benchmark::State& state) {
     state.counters["classifier_over_run"] = classifierGrid / run;
     state.counters["merge_s"] = merge;
     state.counters["voxelise_s"] = voxelise;
+    state.counters["voxelise_merged_only_s"] = voxeliseMerged;
+    state.counters["voxelise_over_merged_only"] = voxelise / voxeliseMerged;
     state.counters["fprintf_write_s"] = fprintfWrite;
     state.counters["fprintf_over_run"] = fprintfWrite / run;
     state.counters["same_bytes"] = identical ? 1 : 0;

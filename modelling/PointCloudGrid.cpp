@@ -143,7 +143,8 @@ vtkSmartPointer<vtkImageStencilData> StencilOf(vtkPolyData* surface, vtkImageDat
 }  // namespace
 
 // 255 for the voxels whose centres lie inside the merged surface or inside any closed part, 0
-// elsewhere. The merged surface alone counts a voxel inside two nested parts as outside.
+// elsewhere. The merged surface alone counts a voxel inside two nested parts as outside; where every
+// part is closed it adds nothing (a voxel it finds inside lies inside one of them) and may be left out.
 vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
                                                  const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
                                                  const double gridBox[6], double s, const int n[3]) {
@@ -154,8 +155,20 @@ vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
     grid->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
     auto* scalars = static_cast<unsigned char*>(grid->GetScalarPointer());
     std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(255));
-    vtkSmartPointer<vtkImageStencilData> inside = StencilOf(surface, grid);
-    for (const auto& part : closedParts) inside->Add(StencilOf(part, grid));
+    vtkSmartPointer<vtkImageStencilData> inside;
+    auto add = [&](vtkPolyData* part) {
+        vtkSmartPointer<vtkImageStencilData> stencil = StencilOf(part, grid);
+        if (inside)
+            inside->Add(stencil);
+        else
+            inside = stencil;
+    };
+    if (surface) add(surface);
+    for (const auto& part : closedParts) add(part);
+    if (!inside) {
+        std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(0));
+        return grid;
+    }
     vtkNew<vtkImageStencil> cut;
     cut->SetInputData(grid);
     cut->SetStencilData(inside);

@@ -39,7 +39,8 @@ std::vector<vtkSmartPointer<vtkPolyData>> ClosedPointCloudParts(
 
 // The voxel grid of the grid box at the point size with counts n: one byte per voxel, sampled at its
 // centre (origin half a point size inside the box), 255 inside the merged surface or inside any of the
-// closed parts, 0 elsewhere. So a part lying within another keeps its material.
+// closed parts, 0 elsewhere. So a part lying within another keeps its material. A null surface stands
+// for the merged surface of parts that are all among the closed ones.
 vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
                                                  const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
                                                  const double gridBox[6], double pointSize, const int n[3]);

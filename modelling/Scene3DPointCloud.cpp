@@ -221,6 +221,15 @@ bool WriteInteriorPoints(FILE* file, const wxString& path, std::vector<uint8_t>&
     return update(99);
 }
 
+// The material's voxels: inside any of the parts, whose merged surface is only needed for parts that
+// do not close up on their own.
+vtkSmartPointer<vtkImageData> Voxelise(vtkPolyData* surface,
+                                       const std::vector<std::shared_ptr<SceneData>>& parts,
+                                       const double gridBox[6], double s, const int n[3]) {
+    const std::vector<vtkSmartPointer<vtkPolyData>> closed = ClosedPointCloudParts(parts);
+    return VoxelisePointCloud(closed.size() == parts.size() ? nullptr : surface, closed, gridBox, s, n);
+}
+
 }  // namespace
 
 bool Scene3D::CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]) {
@@ -295,8 +304,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
         } else if (createInteriorPoints) {
             std::vector<uint8_t> voxels;
             if (total > 0) {
-                vtkSmartPointer<vtkImageData> grid =
-                    VoxelisePointCloud(surface, ClosedPointCloudParts(parts), gridBox, s, n);
+                vtkSmartPointer<vtkImageData> grid = Voxelise(surface, parts, gridBox, s, n);
                 const auto* values = static_cast<const uint8_t*>(grid->GetScalarPointer());
                 if (values) voxels.assign(values, values + total);
             }
@@ -315,8 +323,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
             if (total > 0 && useMeshScanner) {
                 cancelled = !SurfaceScan(file, surface, partBounds, s, total, *progress, &points);
             } else if (total > 0) {
-                vtkSmartPointer<vtkImageData> grid =
-                    VoxelisePointCloud(surface, ClosedPointCloudParts(parts), gridBox, s, n);
+                vtkSmartPointer<vtkImageData> grid = Voxelise(surface, parts, gridBox, s, n);
                 const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
                 cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, progress.get(), &points);
             }
