@@ -237,12 +237,16 @@ int BoundedDemReader::RequestData(vtkInformation*, vtkInformationVector**,
 
 namespace {
 
-// The terrain of the grid: what VTK's surface filter and a warp by the heights (scale 1) make of it,
-// built in one pass: the filter and the warp held the points twice in doubles and the cells in 64-bit
-// ids, three times the memory of the result. Points run column by column (x outer, y inner) as the
-// filter gives them, at their heights in 32-bit floats, and carry the heights as "Elevation"; one
-// quad per grid cell, in the same order and orientation. A missing height (NaN) has its point kept,
-// at NaN, but no quad uses it: the surface has a hole there.
+// The terrain of the grid: the surface that VTK's surface filter and a warp by the heights (scale 1)
+// make of it, built in one pass: the filter and the warp held the points twice in doubles and the
+// cells in 64-bit ids, three times the memory of the result. Points run column by column (x outer, y
+// inner) as the filter gives them, at their heights in 32-bit floats, and carry the heights as
+// "Elevation". Each of the filter's quads is two triangles of a strip: one strip runs up each column
+// of grid cells, (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1) and on, with the quads' orientation.
+// A strip takes two ids a grid cell where a quad took five: the terrain holds about two thirds of
+// the memory it held as quads. A missing height (NaN) has its point kept, at NaN, but no triangle
+// uses it: the strip stops before the grid cell and starts again after it, and the surface has a
+// hole there. The grid's own heights go as soon as the points hold them.
 vtkSmartPointer<vtkPolyData> TerrainSurface(vtkImageData* grid) {
     vtkDataArray* heights = grid ? grid->GetPointData()->GetScalars() : nullptr;
     if (!heights || heights->GetDataType() != VTK_FLOAT) return nullptr;
@@ -277,48 +281,62 @@ vtkSmartPointer<vtkPolyData> TerrainSurface(vtkImageData* grid) {
             }
         }
     });
+    grid->ReleaseData();
 
-    // Quad (i, j) joins the points (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1).
+    // Grid cell (i, j) has its corners at the points (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1).
     auto usable = [&](vtkIdType i, vtkIdType j) {
         return std::isfinite(values[i * ny + j]) && std::isfinite(values[(i + 1) * ny + j]) &&
                std::isfinite(values[(i + 1) * ny + j + 1]) && std::isfinite(values[i * ny + j + 1]);
     };
-    vtkIdType quads = 0;
-    for (vtkIdType i = 0; i + 1 < nx; ++i)
-        for (vtkIdType j = 0; j + 1 < ny; ++j) quads += usable(i, j);
+    // Calls strip(i, first, last) for every run of usable grid cells (i, first) to (i, last).
+    auto eachRun = [&](auto&& strip) {
+        for (vtkIdType i = 0; i + 1 < nx; ++i)
+            for (vtkIdType j = 0; j + 1 < ny;) {
+                if (!usable(i, j)) {
+                    ++j;
+                    continue;
+                }
+                const vtkIdType first = j;
+                while (j + 1 < ny && usable(i, j)) ++j;
+                strip(i, first, j - 1);
+            }
+    };
+    vtkIdType strips = 0, ids = 0;
+    eachRun([&](vtkIdType, vtkIdType first, vtkIdType last) {
+        ++strips;
+        ids += 2 * (last - first + 2);
+    });
     vtkNew<vtkCellArray> cells;
     auto fill = [&](auto* offsets, auto* connectivity) {
         using Id = std::remove_pointer_t<decltype(offsets)>;
-        vtkIdType q = 0;
-        for (vtkIdType i = 0; i + 1 < nx; ++i)
-            for (vtkIdType j = 0; j + 1 < ny; ++j) {
-                if (!usable(i, j)) continue;
-                const vtkIdType a = i * ny + j, b = a + ny;
-                Id* quad = connectivity + 4 * q;
-                quad[0] = Id(a), quad[1] = Id(b), quad[2] = Id(b + 1), quad[3] = Id(a + 1);
-                offsets[q] = Id(4 * q);
-                ++q;
+        vtkIdType s = 0, at = 0;
+        eachRun([&](vtkIdType i, vtkIdType first, vtkIdType last) {
+            offsets[s++] = Id(at);
+            for (vtkIdType j = first; j <= last + 1; ++j) {
+                connectivity[at++] = Id(i * ny + j);
+                connectivity[at++] = Id((i + 1) * ny + j);
             }
-        offsets[q] = Id(4 * q);
+        });
+        offsets[s] = Id(at);
     };
     // 32-bit ids while the points allow: half the memory of the cells.
-    if (count < vtkIdType(INT32_MAX) && 4 * quads < vtkIdType(INT32_MAX)) {
+    if (count < vtkIdType(INT32_MAX) && ids < vtkIdType(INT32_MAX)) {
         vtkNew<vtkTypeInt32Array> offsets, connectivity;
-        platform::SetLargeTupleCountOrThrow(offsets, quads + 1);
-        platform::SetLargeTupleCountOrThrow(connectivity, 4 * quads);
+        platform::SetLargeTupleCountOrThrow(offsets, strips + 1);
+        platform::SetLargeTupleCountOrThrow(connectivity, ids);
         fill(offsets->GetPointer(0), connectivity->GetPointer(0));
         cells->SetData(offsets, connectivity);
     } else {
         vtkNew<vtkTypeInt64Array> offsets, connectivity;
-        platform::SetLargeTupleCountOrThrow(offsets, quads + 1);
-        platform::SetLargeTupleCountOrThrow(connectivity, 4 * quads);
+        platform::SetLargeTupleCountOrThrow(offsets, strips + 1);
+        platform::SetLargeTupleCountOrThrow(connectivity, ids);
         fill(offsets->GetPointer(0), connectivity->GetPointer(0));
         cells->SetData(offsets, connectivity);
     }
 
     auto terrain = vtkSmartPointer<vtkPolyData>::New();
     terrain->SetPoints(points);
-    terrain->SetPolys(cells);
+    terrain->SetStrips(cells);
     terrain->GetPointData()->AddArray(elevation);
     return terrain;
 }

@@ -5,6 +5,7 @@
 
 #include <vtkBalloonRepresentation.h>
 #include <vtkBalloonWidget.h>
+#include <vtkCamera.h>
 #include <vtkCellData.h>
 #include <vtkCellType.h>
 #include <vtkGeometryFilter.h>
@@ -88,6 +89,27 @@ wxString CreatedText(const SceneData& object, const wxString& size) {
     }
     if (mesh) return wxString::Format(_("#%d Mesh created with %s points.  %s"), number, count, size);
     return wxString::Format(_("#%d Point Cloud created with %s points.  %s"), number, count, size);
+}
+
+// The viewer leaves its camera where the first slice put it: the slices of a volume deeper than the
+// camera's distance to that slice came to lie before its near plane or behind it, and showed nothing.
+// The camera moves with the slice, so each is seen as the first one was, at the zoom and pan the user
+// chose.
+void FollowSlice(vtkImageViewer2* viewer, int from) {
+    vtkImageData* image = viewer->GetInput();
+    vtkRenderer* renderer = viewer->GetRenderer();
+    vtkCamera* camera = renderer ? renderer->GetActiveCamera() : nullptr;
+    const int axis = viewer->GetSliceOrientation();
+    if (!image || !camera || axis < 0 || axis > 2) return;
+    const double shift = double(viewer->GetSlice() - from) * image->GetSpacing()[axis];
+    double position[3], focus[3];
+    camera->GetPosition(position);
+    camera->GetFocalPoint(focus);
+    position[axis] += shift;
+    focus[axis] += shift;
+    camera->SetPosition(position);
+    camera->SetFocalPoint(focus);
+    renderer->ResetCameraClippingRange();
 }
 
 void SetMapperInput(vtkPolyDataMapper* mapper, vtkPointSet* data) {
@@ -343,7 +365,10 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
                 currentIndex = index;
             }
             if (currentObject && currentObject->sliceCount > 1 && imageViewer) {
-                if (slice != imageViewer->GetSlice()) imageViewer->SetSlice(slice);
+                if (const int from = imageViewer->GetSlice(); slice != from) {
+                    imageViewer->SetSlice(slice);
+                    FollowSlice(imageViewer, from);
+                }
                 // The viewer keeps the slice inside the image.
                 currentSlice = imageViewer->GetSlice();
             }

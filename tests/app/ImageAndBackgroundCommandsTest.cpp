@@ -10,6 +10,7 @@
 #include <vtkCamera.h>
 #include <vtkDICOMSCGenerator.h>
 #include <vtkDICOMWriter.h>
+#include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkLODActor.h>
 #include <vtkNew.h>
@@ -288,8 +289,21 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     Scene3D* ct = f.frame->GetCurrentScene();
     ASSERT_TRUE(ct && ct != frames && ct->objects.size() == 1u);
     vtkImageData* volume = ct->objects[0]->imageData;
+    vtkCamera* camera = ct->imageViewer->GetRenderer()->GetActiveCamera();
+    double distance = 0;  // from the camera to the slice shown, as it opened
     auto shownFrame = [&] {
         RunPending();
+        ct->Render();
+        // The slice lies where the camera sees it, as far away as the first.
+        double bounds[6], clipping[2];
+        ct->imageViewer->GetImageActor()->GetBounds(bounds);
+        camera->GetClippingRange(clipping);
+        const double away = camera->GetPosition()[2] - bounds[4];
+        if (distance == 0) distance = away;
+        EXPECT_NEAR(away, distance, 1e-9);
+        EXPECT_GT(clipping[0], 0);
+        EXPECT_LT(clipping[0], away);
+        EXPECT_GT(clipping[1], away);
         int extent[6];
         volume->GetExtent(extent);
         return volume->GetScalarComponentAsDouble(extent[0], extent[3],

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +13,10 @@
 #include <string>
 #include <utility>
 
+#include <vtkCellArray.h>
 #include <vtkDEMReader.h>
 #include <vtkDataArray.h>
 #include <vtkDataSetSurfaceFilter.h>
-#include <vtkIdList.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
@@ -85,6 +86,31 @@ std::map<std::pair<int, int>, double> HeightsByPlace(const SceneData& object, do
     return heights;
 }
 
+// The triangles of a surface's strips, each as its three point ids in its own order, turned to start
+// at its lowest id (the same triangle, the same way round); the surface has no other cells.
+std::multiset<std::array<vtkIdType, 3>> StripTriangles(vtkPolyData* surface) {
+    EXPECT_EQ(surface->GetNumberOfCells(), surface->GetNumberOfStrips()) << "cells beside the strips";
+    std::multiset<std::array<vtkIdType, 3>> triangles;
+    vtkIdType size = 0;
+    const vtkIdType* ids = nullptr;
+    vtkCellArray* strips = surface->GetStrips();
+    for (strips->InitTraversal(); strips->GetNextCell(size, ids);)
+        for (vtkIdType k = 0; k + 2 < size; ++k) {
+            // Every second triangle of a strip runs the other way round.
+            std::array<vtkIdType, 3> t = {ids[k], ids[k + 1 + (k & 1)], ids[k + 2 - (k & 1)]};
+            std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+            triangles.insert(t);
+        }
+    return triangles;
+}
+
+// Quad a, b, c, d as the two triangles a, b, d and b, c, d, turned as StripTriangles turns them.
+std::array<std::array<vtkIdType, 3>, 2> QuadTriangles(const vtkIdType* q) {
+    std::array<std::array<vtkIdType, 3>, 2> halves = {{{q[0], q[1], q[3]}, {q[1], q[2], q[3]}}};
+    for (auto& t : halves) std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+    return halves;
+}
+
 std::string PeerDem(const std::string& name) {
     return PeerFixture("dem/" + name);
 }
@@ -94,7 +120,7 @@ std::string PeerDem(const std::string& name) {
 // DEM files as GDAL writes them (tests/import/data/peers/make-dem.sh) give the terrain that GDAL reads
 // from them (the AAIGrid copy beside each): every grid point at its place, with GDAL's height as its z
 // and its "Elevation". A void point, which GDAL reads as no data, is a missing value (NaN) that no
-// quad of the surface uses: the terrain has a hole there, and its heights keep their range. The
+// triangle of the surface uses: the terrain has a hole there, and its heights keep their range. The
 // UTM grids lie where GDAL puts them; the geographic one is laid out as VTK's reader does it, from the
 // corner in arc-seconds at its spacing in metres (23.111 m to the arc-second).
 TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
@@ -132,7 +158,7 @@ TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
                 else
                     EXPECT_EQ(found->second, gdal.At(column, row)) << column << ", " << row;
             }
-        // Every grid cell with heights at its four corners is a quad, and no other.
+        // Every grid cell with heights at its four corners is two triangles, and no other.
         int complete = 0;
         for (int column = 0; column + 1 < gdal.columns; ++column)
             for (int row = 0; row + 1 < gdal.rows; ++row) {
@@ -140,14 +166,12 @@ TEST(DemReader, FilesAsGdalWritesThemHaveGdalsHeights) {
                 for (int k = 0; k < 4; ++k) all = all && gdal.At(column + k / 2, row + k % 2) != gdal.nodata;
                 complete += all;
             }
-        EXPECT_EQ(object.dataSet->GetNumberOfCells(), complete);
-        vtkNew<vtkIdList> ids;
-        for (vtkIdType cell = 0; cell < object.dataSet->GetNumberOfCells(); ++cell) {
-            object.dataSet->GetCellPoints(cell, ids);
-            ASSERT_EQ(ids->GetNumberOfIds(), 4);
-            for (vtkIdType k = 0; k < 4; ++k)
-                EXPECT_FALSE(std::isnan(object.dataSet->GetPoint(ids->GetId(k))[2])) << "quad " << cell;
-        }
+        auto* surface = vtkPolyData::SafeDownCast(object.dataSet);
+        ASSERT_TRUE(surface);
+        const auto triangles = StripTriangles(surface);
+        EXPECT_EQ(triangles.size(), size_t(2 * complete));
+        for (const auto& t : triangles)
+            for (vtkIdType id : t) EXPECT_FALSE(std::isnan(surface->GetPoint(id)[2])) << "point " << id;
         double low = INFINITY, high = -INFINITY;
         for (double height : gdal.heights)
             if (height != gdal.nodata) low = std::min(low, height), high = std::max(high, height);
@@ -367,7 +391,8 @@ TEST(DemReader, CancelSetsTheAbortFlag) {
 }
 
 // The terrain is what VTK's surface filter and a warp by the heights make of the grid: the same points
-// in the same order, at the same 32-bit coordinates, and the same quads.
+// in the same order, at the same 32-bit coordinates, and each of its quads, the same way round, as two
+// triangles of the strips and no other triangles.
 TEST(DemReader, TheSurfaceIsTheOneVtksFiltersMake) {
     TempDir dir;
     DemSpec spec;
@@ -396,14 +421,19 @@ TEST(DemReader, TheSurfaceIsTheOneVtksFiltersMake) {
         for (vtkIdType i = 0; i < got->GetNumberOfPoints(); ++i)
             for (int k = 0; k < 3; ++k) differing += got->GetPoint(i)[k] != want->GetPoint(i)[k];
         EXPECT_EQ(differing, 0);
-        ASSERT_EQ(got->GetNumberOfPolys(), want->GetNumberOfPolys());
-        EXPECT_EQ(got->GetNumberOfCells(), want->GetNumberOfCells());
-        vtkNew<vtkIdList> a, b;
-        for (vtkIdType c = 0; c < got->GetNumberOfCells(); ++c) {
-            got->GetCellPoints(c, a);
-            want->GetCellPoints(c, b);
-            ASSERT_EQ(a->GetNumberOfIds(), b->GetNumberOfIds()) << c;
-            for (vtkIdType k = 0; k < a->GetNumberOfIds(); ++k) EXPECT_EQ(a->GetId(k), b->GetId(k)) << c;
+        ASSERT_EQ(want->GetNumberOfCells(), want->GetNumberOfPolys());
+        std::multiset<std::array<vtkIdType, 3>> triangles = StripTriangles(got);
+        EXPECT_EQ(triangles.size(), size_t(2 * want->GetNumberOfPolys()));
+        vtkIdType size = 0;
+        const vtkIdType* quad = nullptr;
+        vtkCellArray* quads = want->GetPolys();
+        for (quads->InitTraversal(); quads->GetNextCell(size, quad);) {
+            ASSERT_EQ(size, 4);
+            for (const auto& t : QuadTriangles(quad)) {
+                const auto found = triangles.find(t);
+                ASSERT_NE(found, triangles.end()) << t[0] << " " << t[1] << " " << t[2];
+                triangles.erase(found);
+            }
         }
     }
 }
