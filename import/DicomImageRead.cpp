@@ -40,12 +40,19 @@ uint64_t Multiply(uint64_t a, uint64_t b) {
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
 }
 
+// What the check learnt of the file besides its verdict.
+struct FileLayout {
+    // The frames may be placed by position or increment, which only vtk-dicom's slice sorter knows.
+    bool framesHavePlaces = true;
+};
+
 // The frame count and the image size the header declares, against what the file can hold and what
 // one image may take. vtk-dicom sorts every declared frame before it reads any pixel: a header of a few
 // hundred bytes that declares two thousand million frames keeps its sorter busy for minutes, taking a
-// gigabyte every half minute. Only a gross lie is refused here: a file cut short is left to the
-// reader, which says how many bytes are missing, as is a header that does not parse.
-bool CheckFrames(const std::string& path, DicomImage& result) {
+// gigabyte every half minute, and one that declares 65535 x 65535 pixels of which it holds two bytes
+// has its reader allocate and fill gigabytes. Only a gross lie is refused here: a file cut short is left
+// to the reader, which says how many bytes are missing, as is a header that does not parse.
+bool CheckFrames(const std::string& path, DicomImage& result, FileLayout& layout) {
     vtkNew<vtkDICOMParser> parser;
     vtkNew<vtkDICOMMetaData> meta;
     // What the parser finds wrong the reader finds again and reports.
@@ -58,6 +65,8 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     if (parser->GetErrorCode() != 0) return true;
     const int frames = meta->Get(DC::NumberOfFrames).AsInt();
     const uint64_t declared = frames > 1 ? uint64_t(frames) : 1;
+    layout.framesHavePlaces = declared == 1 || meta->Has(DC::PerFrameFunctionalGroupsSequence) ||
+                              meta->Has(DC::FrameIncrementPointer);
     const uint64_t rows = uint64_t(std::max(meta->Get(DC::Rows).AsInt(), 0));
     const uint64_t columns = uint64_t(std::max(meta->Get(DC::Columns).AsInt(), 0));
     const uint64_t samples = uint64_t(std::max(meta->Get(DC::SamplesPerPixel).AsInt(), 1));
@@ -66,6 +75,8 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     const uint64_t fileSize = uint64_t(std::max<vtkTypeInt64>(parser->GetFileSize(), 0));
     // Without pixel data every frame needs a byte of the file at least.
     uint64_t room = fileSize;
+    // The bytes of uncompressed pixel data the file holds; unknown (the most) for compressed data.
+    uint64_t held = std::numeric_limits<uint64_t>::max();
     if (parser->GetPixelDataFound()) {
         const uint64_t start = uint64_t(std::max<vtkTypeInt64>(parser->GetFileOffset(), 0));
         const uint64_t left = fileSize > start ? fileSize - start : 0;
@@ -74,14 +85,23 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
             // Encapsulated: every frame takes one item of eight header bytes at least.
             room = left / 8;
         } else {
+            held = std::min<uint64_t>(length, left);
             const uint64_t frameBytes = (Multiply(framePixels, bits) + 7) / 8;
-            room = frameBytes > 0 ? std::min<uint64_t>(length, left) / frameBytes : declared;
+            room = frameBytes > 0 ? held / frameBytes : declared;
         }
     }
     if (declared > 64 && (declared - 64) / 2 > room) {
         result.refusal = DicomRefusal::FramesPastData;
         result.declared = declared;
         result.available = room;
+        return false;
+    }
+    // Sixteen times what it holds, and more than a few megabytes missing: no file cut short in a copy.
+    const uint64_t needed = Multiply(Multiply(framePixels, bits), declared) / 8;
+    if (held != std::numeric_limits<uint64_t>::max() && needed > (uint64_t(16) << 20) && needed / 16 > held) {
+        result.refusal = DicomRefusal::PixelDataShort;
+        result.declared = needed;
+        result.available = held;
         return false;
     }
     // A palette gives three colours for each index.
@@ -97,6 +117,14 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     return true;
 }
 
+// How the reader takes the frames of a multi-frame file.
+enum class FrameOrder {
+    Sorted,    // through the slice sorter, then each frame as a slice if the sorter made them components
+    AsStored,  // in the file's order, each frame a slice
+};
+
+DicomImage Read(const std::string& path, FrameOrder order);
+
 }  // namespace
 
 uint64_t DicomImageByteLimit() {
@@ -108,7 +136,9 @@ uint64_t DicomImageByteLimit() {
 DicomImage ReadDicomImage(const std::string& path) {
     DicomImage result;
     try {
-        if (!CheckFrames(path, result)) return result;
+        FileLayout layout;
+        if (!CheckFrames(path, result, layout)) return result;
+        return Read(path, layout.framesHavePlaces ? FrameOrder::Sorted : FrameOrder::AsStored);
     } catch (const std::exception& e) {
         result.reason = e.what();
         return result;
@@ -116,18 +146,25 @@ DicomImage ReadDicomImage(const std::string& path) {
         result.reason = "Exception";
         return result;
     }
-    return ReadDicomImageUnchecked(path);
 }
 
 DicomImage ReadDicomImageUnchecked(const std::string& path) {
+    return Read(path, FrameOrder::Sorted);
+}
+
+namespace {
+
+DicomImage Read(const std::string& path, FrameOrder order) {
     DicomImage result;
     try {
         vtkNew<vtkDICOMReader> reader;
         reader->SetFileName(path.c_str());
+        if (order == FrameOrder::AsStored) reader->SortingOff();
         reader->UpdateInformation();
         // Frames without a place of their own (no per-frame positions) are sorted into the scalar
         // components of a single slice; each frame is a slice of the volume.
-        if (vtkIntArray* files = reader->GetFileIndexArray(); files && files->GetNumberOfComponents() > 1) {
+        if (vtkIntArray* files = reader->GetFileIndexArray();
+            order == FrameOrder::Sorted && files && files->GetNumberOfComponents() > 1) {
             reader->SortingOff();
             reader->UpdateInformation();
         }
@@ -168,3 +205,5 @@ DicomImage ReadDicomImageUnchecked(const std::string& path) {
     if (!result.ok) result.image = nullptr;
     return result;
 }
+
+}  // namespace

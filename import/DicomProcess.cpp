@@ -1,6 +1,8 @@
 #include "import/DicomProcess.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <vtkSetGet.h>
@@ -67,11 +70,14 @@ struct AheadRead {
 };
 
 // The programs that wait for their next file, each with the address space it was started with, and
-// those reading a file ahead.
+// those reading a file ahead. A thread of their own watches them: one that ends meanwhile (killed, or
+// out of its limits) is reaped at once, not when the next read finds it, so that it leaves no zombie;
+// one that ends while it reads ahead keeps how it ended for the read of that file.
 class IdlePrograms {
   public:
     static IdlePrograms& Instance() {
-        // Never destroyed: a loader thread may still hand a program back while the process ends.
+        // Never destroyed: a loader thread may still hand a program back while the process ends, and
+        // the watch runs until then.
         static IdlePrograms* programs = new IdlePrograms;
         return *programs;
     }
@@ -87,9 +93,8 @@ class IdlePrograms {
             Idle& idle = idle_[i];
             if (idle.program != program || idle.addressSpace != addressSpace || idle.ahead.path != path)
                 continue;
-            std::unique_ptr<platform::ChildProcess> child = std::move(idle.child);
             AheadRead asked = std::move(idle.ahead);
-            idle_.erase(idle_.begin() + long(i));
+            std::unique_ptr<platform::ChildProcess> child = TakeLocked(i);
             // The reply to a file changed since it was asked for is not this read's. One that ended
             // on its file is handed out all the same: how it ended is this read's.
             if (!(asked.stamp == FileStamp::Of(path))) break;
@@ -117,8 +122,10 @@ class IdlePrograms {
               std::unique_ptr<platform::ChildProcess> child, AheadRead ahead = AheadRead()) {
         std::lock_guard<std::mutex> lock(mutex_);
         // Two loads at a time keep two each; more would only wait. The oldest goes first.
-        if (idle_.size() >= 4) idle_.erase(idle_.begin());
+        if (idle_.size() >= 4) TakeLocked(0);
         idle_.push_back({program, addressSpace, std::move(child), std::move(ahead)});
+        if (wake_ < 0) StartWatchLocked();
+        WakeLocked();
     }
 
   private:
@@ -127,7 +134,16 @@ class IdlePrograms {
         uint64_t addressSpace;
         std::unique_ptr<platform::ChildProcess> child;
         AheadRead ahead;
+        bool ended = false;  // reaped by the watch, its end kept
     };
+
+    // Takes the program out of the list; the watch lets go of its channel before the caller closes it.
+    std::unique_ptr<platform::ChildProcess> TakeLocked(size_t i) {
+        std::unique_ptr<platform::ChildProcess> child = std::move(idle_[i].child);
+        idle_.erase(idle_.begin() + long(i));
+        WakeLocked();
+        return child;
+    }
 
     std::unique_ptr<platform::ChildProcess> TakeIdleLocked(const std::string& program,
                                                            uint64_t addressSpace) {
@@ -135,15 +151,75 @@ class IdlePrograms {
             if (idle_[i].program != program || idle_[i].addressSpace != addressSpace ||
                 !idle_[i].ahead.path.empty())
                 continue;
-            std::unique_ptr<platform::ChildProcess> child = std::move(idle_[i].child);
-            idle_.erase(idle_.begin() + long(i--));
+            std::unique_ptr<platform::ChildProcess> child = TakeLocked(i--);
             if (child->Running()) return child;
         }
         return nullptr;
     }
 
+    void WakeLocked() {
+        if (wake_ < 0) return;
+        const uint64_t one = 1;
+        const ssize_t written = write(wake_, &one, sizeof one);
+        (void)written;
+    }
+
+    void StartWatchLocked() {
+        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wake_ < 0) return;  // without a watch an ended program is reaped when it is next taken
+        std::thread([this] { Watch(); }).detach();
+    }
+
+    // Waits for a channel to close (no events asked: only its hang-up wakes the poll) or for the list to
+    // change, and reaps what has ended.
+    void Watch() {
+        std::vector<pollfd> fds;
+        for (;;) {
+            fds.assign(1, pollfd{wake_, POLLIN, 0});
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const Idle& idle : idle_)
+                    if (!idle.ended) fds.push_back(pollfd{idle.child->Channel(), 0, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[0].revents & POLLIN) {
+                uint64_t count = 0;
+                const ssize_t n = read(wake_, &count, sizeof count);
+                (void)n;
+                continue;  // the list changed: the channels polled may not be its own any more
+            }
+            std::vector<std::unique_ptr<platform::ChildProcess>> ended;
+            bool ending = false;  // a program closed its channel but has not ended yet
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (size_t i = 0; i < idle_.size(); ++i) {
+                    Idle& idle = idle_[i];
+                    const auto polled = std::find_if(fds.begin() + 1, fds.end(), [&](const pollfd& fd) {
+                        return fd.fd == idle.child->Channel() && fd.revents != 0;
+                    });
+                    if (idle.ended || polled == fds.end()) continue;
+                    if (idle.child->Running()) {
+                        ending = true;
+                        continue;
+                    }
+                    if (!idle.ahead.path.empty()) {
+                        idle.ended = true;  // its read takes it, and how it ended
+                        continue;
+                    }
+                    ended.push_back(std::move(idle.child));
+                    idle_.erase(idle_.begin() + long(i--));
+                }
+            }
+            if (ending) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     std::mutex mutex_;
     std::vector<Idle> idle_;
+    int wake_ = -1;
 };
 
 // The child's VTK messages, shown by this process's output window (the program's "VTK.log").
@@ -193,6 +269,16 @@ void EndFromChild(const platform::ChildRun& run, DicomProcessRead& read) {
 
 std::string Gigabytes(uint64_t bytes) {
     return wxString::Format("%.1f GB", double(bytes) / double(1u << 30)).utf8_string();
+}
+
+// A size in the unit that shows it best: bytes, KB, MB or GB.
+std::string Size(uint64_t bytes) {
+    if (bytes < 1024)
+        return wxString::Format(_("%llu bytes"), static_cast<unsigned long long>(bytes)).utf8_string();
+    if (bytes < (uint64_t(1) << 20)) return wxString::Format("%.1f KB", double(bytes) / 1024).utf8_string();
+    if (bytes < (uint64_t(1) << 30))
+        return wxString::Format("%.1f MB", double(bytes) / double(1u << 20)).utf8_string();
+    return Gigabytes(bytes);
 }
 
 }  // namespace
@@ -352,6 +438,10 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
             else if (read.image.refusal == DicomRefusal::ImageTooLarge)
                 reason = wxString::Format(_("The image would take %s, more than the %s one image may take"),
                                           Gigabytes(read.image.declared), Gigabytes(read.image.available));
+            else if (read.image.refusal == DicomRefusal::PixelDataShort)
+                reason =
+                    wxString::Format(_("The file declares %s of pixel data, far more than the %s it holds"),
+                                     Size(read.image.declared), Size(read.image.available));
             else if (read.image.reason.empty())
                 reason = _("The file holds no image");
             break;
