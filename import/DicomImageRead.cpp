@@ -17,8 +17,11 @@
 #include <vtkDICOMReader.h>
 #include <vtkDICOMTag.h>
 #include <vtkDICOMValue.h>
+#include <vtkInformation.h>
 #include <vtkIntArray.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNew.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
 
 namespace {
 
@@ -38,6 +41,30 @@ bool IsColour(vtkDICOMMetaData* metaData) {
 uint64_t Multiply(uint64_t a, uint64_t b) {
     uint64_t product = 0;
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
+}
+
+// Whether the rectifier would give the reader's image as it is: the same matrix, extent, spacing and
+// origin (its information updated).
+bool SameGeometry(vtkDICOMReader& reader, vtkDICOMCTRectifier& rectifier) {
+    vtkMatrix4x4* volume = reader.GetPatientMatrix();
+    vtkMatrix4x4* rectified = rectifier.GetRectifiedMatrix();
+    if (!volume || !rectified) return false;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (volume->GetElement(i, j) != rectified->GetElement(i, j)) return false;
+    vtkInformation* in = reader.GetOutputInformation(0);
+    vtkInformation* out = rectifier.GetOutputInformation(0);
+    if (!in || !out) return false;
+    int inExtent[6], outExtent[6];
+    double inSpacing[3], outSpacing[3], inOrigin[3], outOrigin[3];
+    in->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), inExtent);
+    out->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), outExtent);
+    in->Get(vtkDataObject::SPACING(), inSpacing);
+    out->Get(vtkDataObject::SPACING(), outSpacing);
+    in->Get(vtkDataObject::ORIGIN(), inOrigin);
+    out->Get(vtkDataObject::ORIGIN(), outOrigin);
+    return std::equal(inExtent, inExtent + 6, outExtent) &&
+           std::equal(inSpacing, inSpacing + 3, outSpacing) && std::equal(inOrigin, inOrigin + 3, outOrigin);
 }
 
 // What the check learnt of the file besides its verdict.
@@ -189,8 +216,13 @@ DicomImage Read(const std::string& path, FrameOrder order) {
         if (reader->GetMetaData() && Matches(reader->GetMetaData(), DC::Modality, "CT")) {
             rectifier->SetVolumeMatrix(reader->GetPatientMatrix());
             rectifier->SetInputConnection(port);
-            rectifier->Update();
-            image = rectifier->GetOutput();
+            rectifier->UpdateInformation();
+            // Without a tilt the rectified geometry is the volume's own, and the resampling (most of a
+            // CT slice's reading time) would copy every pixel as it is.
+            if (!SameGeometry(*reader, *rectifier)) {
+                rectifier->Update();
+                image = rectifier->GetOutput();
+            }
         }
         result.image = image;
         result.ok = true;
