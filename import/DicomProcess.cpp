@@ -1,8 +1,6 @@
 #include "import/DicomProcess.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <vtkSetGet.h>
@@ -20,251 +17,18 @@
 #include <wx/string.h>
 
 #include "import/DicomChannel.h"
+#include "import/ReaderProgram.h"
 #include "platform/Processes.h"
 
 namespace {
 
-std::mutex& LimitsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::atomic<bool> readInThisProcess{false};
 
-std::function<DicomReadLimits(uintmax_t)>& LimitsOverride() {
-    static std::function<DicomReadLimits(uintmax_t)> limits;
-    return limits;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// What tells one state of a file from another: a file asked for ahead and changed since is read again.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-
-    static FileStamp Of(const std::string& path) {
-        FileStamp stamp;
-        struct stat status {};
-        if (stat(path.c_str(), &status) != 0) return stamp;
-        stamp.device = status.st_dev;
-        stamp.inode = status.st_ino;
-        stamp.size = status.st_size;
-        stamp.modified = status.st_mtim;
-        return stamp;
-    }
-    bool operator==(const FileStamp& other) const {
-        return size >= 0 && device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-// A request a program was sent before anyone asked for its reply.
-struct AheadRead {
-    std::string path;  // empty: none
-    FileStamp stamp;
-    DicomReadLimits limits;
-    Clock::time_point deadline;
-};
-
-// The programs that wait for their next file, each with the address space it was started with, and
-// those reading a file ahead. A thread of their own watches them: one that ends meanwhile (killed, or
-// out of its limits) is reaped at once, not when the next read finds it, so that it leaves no zombie;
-// one that ends while it reads ahead keeps how it ended for the read of that file.
-class IdlePrograms {
-  public:
-    static IdlePrograms& Instance() {
-        // Never destroyed: a loader thread may still hand a program back while the process ends, and
-        // the watch runs until then.
-        static IdlePrograms* programs = new IdlePrograms;
-        return *programs;
-    }
-
-    // A program of this folder and address space: the one reading `path` ahead when there is one
-    // (`ahead` then says within which limits and until when), else an idle one that still runs, else
-    // null.
-    std::unique_ptr<platform::ChildProcess> Take(const std::string& program, uint64_t addressSpace,
-                                                 const std::string& path, AheadRead& ahead) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ahead = AheadRead();
-        for (size_t i = 0; i < idle_.size(); ++i) {
-            Idle& idle = idle_[i];
-            if (idle.program != program || idle.addressSpace != addressSpace || idle.ahead.path != path)
-                continue;
-            AheadRead asked = std::move(idle.ahead);
-            std::unique_ptr<platform::ChildProcess> child = TakeLocked(i);
-            // The reply to a file changed since it was asked for is not this read's. One that ended
-            // on its file is handed out all the same: how it ended is this read's.
-            if (!(asked.stamp == FileStamp::Of(path))) break;
-            ahead = std::move(asked);
-            return child;
-        }
-        return TakeIdleLocked(program, addressSpace);
-    }
-
-    std::unique_ptr<platform::ChildProcess> TakeIdle(const std::string& program, uint64_t addressSpace) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return TakeIdleLocked(program, addressSpace);
-    }
-
-    // Whether a program of this folder and address space reads `path` ahead.
-    bool Reading(const std::string& program, uint64_t addressSpace, const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Idle& idle : idle_)
-            if (idle.program == program && idle.addressSpace == addressSpace && idle.ahead.path == path)
-                return true;
-        return false;
-    }
-
-    void Give(const std::string& program, uint64_t addressSpace,
-              std::unique_ptr<platform::ChildProcess> child, AheadRead ahead = AheadRead()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // Two loads at a time keep two each; more would only wait. The oldest goes first.
-        if (idle_.size() >= 4) TakeLocked(0);
-        idle_.push_back({program, addressSpace, std::move(child), std::move(ahead)});
-        if (wake_ < 0) StartWatchLocked();
-        WakeLocked();
-    }
-
-  private:
-    struct Idle {
-        std::string program;
-        uint64_t addressSpace;
-        std::unique_ptr<platform::ChildProcess> child;
-        AheadRead ahead;
-        bool ended = false;  // reaped by the watch, its end kept
-    };
-
-    // Takes the program out of the list; the watch lets go of its channel before the caller closes it.
-    std::unique_ptr<platform::ChildProcess> TakeLocked(size_t i) {
-        std::unique_ptr<platform::ChildProcess> child = std::move(idle_[i].child);
-        idle_.erase(idle_.begin() + long(i));
-        WakeLocked();
-        return child;
-    }
-
-    std::unique_ptr<platform::ChildProcess> TakeIdleLocked(const std::string& program,
-                                                           uint64_t addressSpace) {
-        for (size_t i = 0; i < idle_.size(); ++i) {
-            if (idle_[i].program != program || idle_[i].addressSpace != addressSpace ||
-                !idle_[i].ahead.path.empty())
-                continue;
-            std::unique_ptr<platform::ChildProcess> child = TakeLocked(i--);
-            if (child->Running()) return child;
-        }
-        return nullptr;
-    }
-
-    void WakeLocked() {
-        if (wake_ < 0) return;
-        const uint64_t one = 1;
-        const ssize_t written = write(wake_, &one, sizeof one);
-        (void)written;
-    }
-
-    void StartWatchLocked() {
-        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake_ < 0) return;  // without a watch an ended program is reaped when it is next taken
-        std::thread([this] { Watch(); }).detach();
-    }
-
-    // Waits for a channel to close (no events asked: only its hang-up wakes the poll) or for the list to
-    // change, and reaps what has ended.
-    void Watch() {
-        std::vector<pollfd> fds;
-        for (;;) {
-            fds.assign(1, pollfd{wake_, POLLIN, 0});
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (const Idle& idle : idle_)
-                    if (!idle.ended) fds.push_back(pollfd{idle.child->Channel(), 0, 0});
-            }
-            if (poll(fds.data(), fds.size(), -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[0].revents & POLLIN) {
-                uint64_t count = 0;
-                const ssize_t n = read(wake_, &count, sizeof count);
-                (void)n;
-                continue;  // the list changed: the channels polled may not be its own any more
-            }
-            std::vector<std::unique_ptr<platform::ChildProcess>> ended;
-            bool ending = false;  // a program closed its channel but has not ended yet
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (size_t i = 0; i < idle_.size(); ++i) {
-                    Idle& idle = idle_[i];
-                    const auto polled = std::find_if(fds.begin() + 1, fds.end(), [&](const pollfd& fd) {
-                        return fd.fd == idle.child->Channel() && fd.revents != 0;
-                    });
-                    if (idle.ended || polled == fds.end()) continue;
-                    if (idle.child->Running()) {
-                        ending = true;
-                        continue;
-                    }
-                    if (!idle.ahead.path.empty()) {
-                        idle.ended = true;  // its read takes it, and how it ended
-                        continue;
-                    }
-                    ended.push_back(std::move(idle.child));
-                    idle_.erase(idle_.begin() + long(i--));
-                }
-            }
-            if (ending) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    std::mutex mutex_;
-    std::vector<Idle> idle_;
-    int wake_ = -1;
-};
-
-// The child's VTK messages, shown by this process's output window (the program's "VTK.log").
-void ShowVtkMessages(const DicomImage& image) {
-    for (const DicomVtkMessage& message : image.vtkMessages) {
-        switch (message.kind) {
-            case DicomVtkMessage::Kind::Error:
-                vtkOutputWindowDisplayErrorText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Warning:
-                vtkOutputWindowDisplayWarningText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::GenericWarning:
-                vtkOutputWindowDisplayGenericWarningText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Debug:
-                vtkOutputWindowDisplayDebugText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Text:
-                vtkOutputWindowDisplayText(message.text.c_str());
-                break;
-        }
-    }
-}
+using Clock = ReaderClock;
+using IdlePrograms = IdleReaderPrograms;
 
 void EndFromChild(const platform::ChildRun& run, DicomProcessRead& read) {
-    switch (run.end) {
-        case platform::ChildRun::End::CpuLimit:
-            read.end = DicomProcessEnd::CpuLimit;
-            break;
-        case platform::ChildRun::End::MemoryLimit:
-            read.end = DicomProcessEnd::MemoryLimit;
-            break;
-        case platform::ChildRun::End::TimedOut:
-            read.end = DicomProcessEnd::TimedOut;
-            break;
-        case platform::ChildRun::End::Signalled:
-            read.end = DicomProcessEnd::Crashed;
-            read.signal = run.code;
-            break;
-        default:
-            // Ended by itself without a reply.
-            read.end = DicomProcessEnd::BadReply;
-            break;
-    }
+    read.end = EndOfSilentProgram(run, read.signal);
 }
 
 std::string Gigabytes(uint64_t bytes) {
@@ -283,34 +47,10 @@ std::string Size(uint64_t bytes) {
 
 }  // namespace
 
-DicomReadLimits DicomReadLimitsFor(uintmax_t fileBytes) {
-    {
-        std::lock_guard<std::mutex> lock(LimitsMutex());
-        if (LimitsOverride()) return LimitsOverride()(fileBytes);
-    }
-    const double megabytes = double(fileBytes) / 1e6;
-    DicomReadLimits limits;
-    limits.cpuSeconds = 10 + 4 * megabytes;
-    limits.seconds = 30 + 8 * megabytes;
-    limits.addressSpaceBytes = platform::ChildAddressSpaceLimit();
-    return limits;
-}
-
-void OverrideDicomReadLimits(std::function<DicomReadLimits(uintmax_t)> limits) {
-    std::lock_guard<std::mutex> lock(LimitsMutex());
-    LimitsOverride() = std::move(limits);
-}
-
 namespace {
 
 DicomReadLimits LimitsFor(const std::string& path) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    return DicomReadLimitsFor(ec ? 0 : size);
-}
-
-Clock::time_point DeadlineAfter(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return ReaderProgramLimitsForFile(path);
 }
 
 // Asks the program for the file; false when it cannot take the request.
@@ -396,7 +136,7 @@ DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::strin
             return read;
         }
         read.end = DicomProcessEnd::Replied;
-        ShowVtkMessages(image);
+        ShowChildVtkMessages(image.vtkMessages);
         read.image = std::move(image);
         // After a failed read the program is ended, with what it was asked for next: a damaged file
         // may have left its libraries' memory damaged too. So is one that could not take the next
@@ -470,6 +210,8 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
             break;
         case DicomProcessEnd::BadReply:
             reason = _("The DICOM reader gave back no readable image");
+            break;
+        case DicomProcessEnd::Stopped:
             break;
     }
     return reason.utf8_string();
