@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <vector>
@@ -69,6 +70,59 @@ bool SameGeometry(vtkDICOMReader& reader, vtkDICOMCTRectifier& rectifier) {
     out->Get(vtkDataObject::ORIGIN(), outOrigin);
     return std::equal(inExtent, inExtent + 6, outExtent) &&
            std::equal(inSpacing, inSpacing + 3, outSpacing) && std::equal(inOrigin, inOrigin + 3, outOrigin);
+}
+
+// Whether the two letters are a value representation of the standard's whose length takes four bytes
+// in explicit VR (after two reserved ones), as any other letters do for GDCM and dcmtk.
+bool LongLength(const char vr[2]) {
+    static const char* const shortOnes[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FD", "FL", "IS", "LO",
+                                            "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"};
+    for (const char* s : shortOnes)
+        if (vr[0] == s[0] && vr[1] == s[1]) return false;
+    return true;
+}
+
+// The file meta information (group 0002 after the preamble and "DICM", explicit VR little endian) as
+// GDCM reads it again for compressed pixel data: an element whose length runs past the end of the file
+// has GDCM take and fill that much memory (gigabytes, for the four-byte length that letters of no known
+// value representation give) for seconds before it aborts. vtk-dicom reads such an element with the
+// dictionary's representation and goes on. False, with the refusal, for such an element.
+bool MetaElementsFit(const std::string& path, DicomImage& result) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return true;  // the reader says why it cannot read the file
+    file.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    unsigned char head[12];
+    auto readAt = [&](uint64_t at, size_t bytes) {
+        if (at + bytes > size) return false;
+        file.seekg(std::streamoff(at));
+        return bool(file.read(reinterpret_cast<char*>(head), std::streamsize(bytes)));
+    };
+    if (!readAt(128, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
+    uint64_t at = 132;
+    // A header of thousands of elements is no file meta information.
+    for (int element = 0; element < 4096 && readAt(at, 8); ++element) {
+        if (head[0] != 2 || head[1] != 0) break;  // the data set begins
+        uint64_t length = 0, header = 8;
+        if (LongLength(reinterpret_cast<const char*>(head + 4))) {
+            if (!readAt(at, 12)) break;
+            length = uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 |
+                     uint64_t(head[11]) << 24;
+            header = 12;
+            if (length == 0xffffffffu) break;  // undefined: a sequence, which has items to walk
+        } else {
+            length = uint64_t(head[6]) | uint64_t(head[7]) << 8;
+        }
+        const uint64_t left = size - at - header;
+        if (length > left) {
+            result.refusal = DicomRefusal::HeaderPastEnd;
+            result.declared = length;
+            result.available = left;
+            return false;
+        }
+        at += header + length;
+    }
+    return true;
 }
 
 // What the check learnt of the file besides its verdict.
@@ -196,7 +250,7 @@ DicomImage ReadDicomImage(const std::string& path) {
     DicomImage result;
     try {
         FileLayout layout;
-        if (!CheckFrames(path, result, layout)) return result;
+        if (!MetaElementsFit(path, result) || !CheckFrames(path, result, layout)) return result;
         return Read(path, layout.framesHavePlaces ? FrameOrder::Sorted : FrameOrder::AsStored);
     } catch (const std::exception& e) {
         result.reason = e.what();

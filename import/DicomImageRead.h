@@ -27,6 +27,9 @@ enum class DicomRefusal {
     // The header declares `declared` bytes of uncompressed pixels, far more than the `available` bytes
     // of pixel data the file holds.
     PixelDataShort,
+    // An element of the file meta information claims `declared` bytes, more than the `available`
+    // bytes the file holds after it.
+    HeaderPastEnd,
 };
 
 // What a VTK object said while the image was read.
@@ -54,8 +57,8 @@ struct DicomImage {
 uint64_t DicomImageByteLimit();
 
 // Reads the file in this process: the frame count and image size checked against the file first
-// (FramesPastData, PixelDataShort, ImageTooLarge), then vtk-dicom's reader, its palette filter for a
-// colour file and its CT rectifier for a CT file. A multi-frame file gives one slice per frame; frames
+// (HeaderPastEnd, FramesPastData, PixelDataShort, ImageTooLarge), then vtk-dicom's reader, its palette filter
+// for a colour file and its CT rectifier for a CT file. A multi-frame file gives one slice per frame; frames
 // that have no place of their own (no per-frame positions, no frame increment pointer) are not handed
 // to vtk-dicom's slice sorter, which takes time that grows with the square of their number.
 DicomImage ReadDicomImage(const std::string& path);

@@ -182,6 +182,10 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
                 reason =
                     wxString::Format(_("The file declares %s of pixel data, far more than the %s it holds"),
                                      Size(read.image.declared), Size(read.image.available));
+            else if (read.image.refusal == DicomRefusal::HeaderPastEnd)
+                reason = wxString::Format(
+                    _("An element of the file's header claims %s, more than the %s the file holds after it"),
+                    Size(read.image.declared), Size(read.image.available));
             else if (read.image.reason.empty())
                 reason = _("The file holds no image");
             break;

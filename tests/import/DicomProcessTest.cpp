@@ -121,7 +121,7 @@ std::string WriteLyingSlice(const TempDir& dir, const std::string& name, int siz
 // crashes, or grows for seconds before it aborts; a lying frame count keeps the slice sorter busy for
 // minutes. Read in the program, each gives its message, and the next file reads.
 TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
-    // The file that grows is ended at a limit a test can wait for.
+    // A file that grows is ended at a limit a test can wait for.
     ReadLimits limits(2, 60, platform::ChildAddressSpaceLimit());
     struct Case {
         const char* file;
@@ -134,11 +134,10 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
         {"segfault-jpeg-lossless", kSanitizer ? "The DICOM reader gave back no readable image"
                                               : "The DICOM reader crashed on the file (signal 11)"},
-        // GDCM grows on this file until it aborts: on a slow machine the CPU-time limit comes first
-        // (and under AddressSanitizer it aborts at once).
+        // Its transfer syntax has letters of no value representation, which GDCM reads with a length of
+        // four bytes: it takes and fills the 739 MB they say for seconds before it aborts.
         {"gdcm-abort-after-seconds-jpeg-baseline",
-         "The DICOM reader crashed on the file (signal 6)|"
-         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
+         "An element of the file's header claims 739.1 MB, more than the 4.0 KB the file holds after it"},
         {"lying-number-of-frames-100000",
          "The file declares 100000 frames, far more than the 4 its data can hold"},
         {"lying-number-of-frames-2000000000",
