@@ -50,9 +50,10 @@ void ProgramEnding::Exit(wxDialog* dialog) {
 }
 
 void ProgramEnding::CloseModalWindows() {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
-        wxDialog* dialog = *it;
-        if (!closing_.insert(dialog).second) continue;
+    // The innermost only: ending an outer dialog's loop while an inner one runs would quit the inner
+    // loop in its place and leave the outer one running for good. The next turn takes the next.
+    if (!open_.empty() && closing_.insert(open_.back()).second) {
+        wxDialog* dialog = open_.back();
         if (dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
         } else if (dynamic_cast<wxMessageDialogBase*>(dialog) || dynamic_cast<wxColourDialog*>(dialog) ||

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -29,6 +28,8 @@ class ProgramEnding : private wxModalDialogHook {
     bool Ending() const { return ending_; }
     // Starts the ending as a signal does, without waiting for the watch (tests).
     void Begin() { ending_ = true; }
+    // One turn of the watch, as its timer makes one every 200 ms (tests turn it themselves).
+    void Step();
 
   private:
     class Watch : public wxTimer {
@@ -42,7 +43,6 @@ class ProgramEnding : private wxModalDialogHook {
 
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
-    void Step();
     void CloseModalWindows();
 
     Watch watch_;

@@ -5,10 +5,14 @@
 // to the page; needs an X display). Our reader runs in both ways in the same run: in the DICOM reader
 // program (mode 1, what the program does) and in this process (mode 0, as it read before it had the
 // program). The first argument is the number of slices (500 is the target's size, 100 runs quickly);
-// the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run.
+// the files go to /tmp/zeblin-bench-ct-<n>/ and are kept for the next run. The target's figure is
+// BM_OpenOnImagePageAgainstVtkDicomReader: the page's open through the reader program against
+// vtk-dicom's vtkDICOMReader over the sorted files in this process, by turns, as the ratio of medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -16,10 +20,13 @@
 #include <vector>
 
 #include <vtkDICOMCTGenerator.h>
+#include <vtkDICOMCTRectifier.h>
+#include <vtkDICOMReader.h>
 #include <vtkDICOMImageReader.h>
 #include <vtkDICOMWriter.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
+#include <vtkStringArray.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -151,8 +158,95 @@ void BM_OpenFilesOnImagePage(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(objects);
 }
 
+// vtk-dicom's reader as its users read a series: one reader over the sorted list of its files, in this
+// process; with `rectified` also vtk-dicom's CT rectifier, which our reader applies to CT files and
+// which resamples the whole volume even when it is not tilted.
+double ReadWithVtkDicomReader(const std::vector<std::string>& files, bool rectified) {
+    const auto start = std::chrono::steady_clock::now();
+    vtkNew<vtkStringArray> names;
+    for (const std::string& file : files) names->InsertNextValue(file);
+    vtkNew<vtkDICOMReader> reader;
+    reader->SetFileNames(names);
+    reader->Update();
+    vtkImageData* image = reader->GetOutput();
+    vtkNew<vtkDICOMCTRectifier> rectifier;
+    if (rectified) {
+        rectifier->SetVolumeMatrix(reader->GetPatientMatrix());
+        rectifier->SetInputConnection(reader->GetOutputPort());
+        rectifier->Update();
+        image = rectifier->GetOutput();
+    }
+    benchmark::DoNotOptimize(image->GetScalarPointer());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// File > Open of every file on an image page, read in the DICOM reader program, as the program does;
+// negative when not every file reached the page.
+double OpenOnImagePage(const std::vector<std::string>& files) {
+    const auto start = std::chrono::steady_clock::now();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "dicom bench");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    frame->SetSizer(sizer);
+    double seconds = -1;
+    {
+        Scene3D scene(frame, sizer, std::make_shared<Profile>());
+        auto list = std::make_unique<wxArrayString>();
+        for (const std::string& file : files) list->Add(wxString::FromUTF8(file));
+        if (scene.OpenFiles(std::move(list), Scene3D::ImageStack, FileOptionsData())) {
+            RunUntilLoaded(scene);
+            if (scene.objects.size() == files.size())
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The target's figure: the page's open through the reader program against vtk-dicom's reader on the
+// sorted files, alone and with its CT rectifier, by turns in the same run so that all three meet the
+// same load. The second argument is the number of rounds. Counters: the medians (ms) and the ratios of
+// ours to each.
+void BM_OpenOnImagePageAgainstVtkDicomReader(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const std::vector<std::string> files = Series(int(state.range(0)));
+    SetDicomReadInThisProcess(false);
+    std::vector<double> vtk, vtkRectified, ours;
+    for (auto _ : state) {
+        for (int round = 0; round < state.range(1); ++round) {
+            vtk.push_back(ReadWithVtkDicomReader(files, false));
+            vtkRectified.push_back(ReadWithVtkDicomReader(files, true));
+            ours.push_back(OpenOnImagePage(files));
+            if (ours.back() < 0) {
+                state.SkipWithError("not every file reached the page");
+                return;
+            }
+        }
+        state.SetIterationTime(Median(ours));
+    }
+    state.counters["vtkDicomMs"] = 1000 * Median(vtk);
+    state.counters["vtkDicomRectifiedMs"] = 1000 * Median(vtkRectified);
+    state.counters["oursMs"] = 1000 * Median(ours);
+    state.counters["ratio"] = Median(ours) / Median(vtk);
+    state.counters["ratioRectified"] = Median(ours) / Median(vtkRectified);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenOnImagePageAgainstVtkDicomReader)
+    ->Args({500, 9})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_VtkDicomImageReaderOnTheFolder)
     ->Arg(100)
     ->Arg(500)

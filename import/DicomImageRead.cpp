@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <new>
 #include <vector>
@@ -20,9 +21,12 @@
 #include <vtkDICOMTag.h>
 #include <vtkDICOMValue.h>
 #include <vtkImageData.h>
+#include <vtkInformation.h>
 #include <vtkIntArray.h>
+#include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
+#include <vtkStreamingDemandDrivenPipeline.h>
 
 namespace {
 
@@ -44,12 +48,96 @@ uint64_t Multiply(uint64_t a, uint64_t b) {
     return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<uint64_t>::max() : product;
 }
 
+// Whether the rectifier would give the reader's image as it is: the same matrix, extent, spacing and
+// origin (its information updated).
+bool SameGeometry(vtkDICOMReader& reader, vtkDICOMCTRectifier& rectifier) {
+    vtkMatrix4x4* volume = reader.GetPatientMatrix();
+    vtkMatrix4x4* rectified = rectifier.GetRectifiedMatrix();
+    if (!volume || !rectified) return false;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (volume->GetElement(i, j) != rectified->GetElement(i, j)) return false;
+    vtkInformation* in = reader.GetOutputInformation(0);
+    vtkInformation* out = rectifier.GetOutputInformation(0);
+    if (!in || !out) return false;
+    int inExtent[6], outExtent[6];
+    double inSpacing[3], outSpacing[3], inOrigin[3], outOrigin[3];
+    in->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), inExtent);
+    out->Get(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), outExtent);
+    in->Get(vtkDataObject::SPACING(), inSpacing);
+    out->Get(vtkDataObject::SPACING(), outSpacing);
+    in->Get(vtkDataObject::ORIGIN(), inOrigin);
+    out->Get(vtkDataObject::ORIGIN(), outOrigin);
+    return std::equal(inExtent, inExtent + 6, outExtent) &&
+           std::equal(inSpacing, inSpacing + 3, outSpacing) && std::equal(inOrigin, inOrigin + 3, outOrigin);
+}
+
+// Whether the two letters are a value representation of the standard's whose length takes four bytes
+// in explicit VR (after two reserved ones), as any other letters do for GDCM and dcmtk.
+bool LongLength(const char vr[2]) {
+    static const char* const shortOnes[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FD", "FL", "IS", "LO",
+                                            "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"};
+    for (const char* s : shortOnes)
+        if (vr[0] == s[0] && vr[1] == s[1]) return false;
+    return true;
+}
+
+// The file meta information (group 0002 after the preamble and "DICM", explicit VR little endian) as
+// GDCM reads it again for compressed pixel data: an element whose length runs past the end of the file
+// has GDCM take and fill that much memory (gigabytes, for the four-byte length that letters of no known
+// value representation give) for seconds before it aborts. vtk-dicom reads such an element with the
+// dictionary's representation and goes on. False, with the refusal, for such an element.
+bool MetaElementsFit(const std::string& path, DicomImage& result) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return true;  // the reader says why it cannot read the file
+    file.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    unsigned char head[12];
+    auto readAt = [&](uint64_t at, size_t bytes) {
+        if (at + bytes > size) return false;
+        file.seekg(std::streamoff(at));
+        return bool(file.read(reinterpret_cast<char*>(head), std::streamsize(bytes)));
+    };
+    if (!readAt(128, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
+    uint64_t at = 132;
+    // A header of thousands of elements is no file meta information.
+    for (int element = 0; element < 4096 && readAt(at, 8); ++element) {
+        if (head[0] != 2 || head[1] != 0) break;  // the data set begins
+        uint64_t length = 0, header = 8;
+        if (LongLength(reinterpret_cast<const char*>(head + 4))) {
+            if (!readAt(at, 12)) break;
+            length = uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 |
+                     uint64_t(head[11]) << 24;
+            header = 12;
+            if (length == 0xffffffffu) break;  // undefined: a sequence, which has items to walk
+        } else {
+            length = uint64_t(head[6]) | uint64_t(head[7]) << 8;
+        }
+        const uint64_t left = size - at - header;
+        if (length > left) {
+            result.refusal = DicomRefusal::HeaderPastEnd;
+            result.declared = length;
+            result.available = left;
+            return false;
+        }
+        at += header + length;
+    }
+    return true;
+}
+
+// What the check learnt of the file besides its verdict.
+struct FileLayout {
+    // The frames may be placed by position or increment, which only vtk-dicom's slice sorter knows.
+    bool framesHavePlaces = true;
+};
+
 // The frame count and the image size the header declares, against what the file can hold and what
 // one image may take. vtk-dicom sorts every declared frame before it reads any pixel: a header of a few
 // hundred bytes that declares two thousand million frames keeps its sorter busy for minutes, taking a
-// gigabyte every half minute. Only a gross lie is refused here: a file cut short is left to the
-// reader, which says how many bytes are missing, as is a header that does not parse.
-bool CheckFrames(const std::string& path, DicomImage& result) {
+// gigabyte every half minute, and one that declares 65535 x 65535 pixels of which it holds two bytes
+// has its reader allocate and fill gigabytes. Only a gross lie is refused here: a file cut short is left
+// to the reader, which says how many bytes are missing, as is a header that does not parse.
+bool CheckFrames(const std::string& path, DicomImage& result, FileLayout& layout) {
     vtkNew<vtkDICOMParser> parser;
     vtkNew<vtkDICOMMetaData> meta;
     // What the parser finds wrong the reader finds again and reports.
@@ -62,6 +150,8 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     if (parser->GetErrorCode() != 0) return true;
     const int frames = meta->Get(DC::NumberOfFrames).AsInt();
     const uint64_t declared = frames > 1 ? uint64_t(frames) : 1;
+    layout.framesHavePlaces = declared == 1 || meta->Has(DC::PerFrameFunctionalGroupsSequence) ||
+                              meta->Has(DC::FrameIncrementPointer);
     const uint64_t rows = uint64_t(std::max(meta->Get(DC::Rows).AsInt(), 0));
     const uint64_t columns = uint64_t(std::max(meta->Get(DC::Columns).AsInt(), 0));
     const uint64_t samples = uint64_t(std::max(meta->Get(DC::SamplesPerPixel).AsInt(), 1));
@@ -70,6 +160,8 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     const uint64_t fileSize = uint64_t(std::max<vtkTypeInt64>(parser->GetFileSize(), 0));
     // Without pixel data every frame needs a byte of the file at least.
     uint64_t room = fileSize;
+    // The bytes of uncompressed pixel data the file holds; unknown (the most) for compressed data.
+    uint64_t held = std::numeric_limits<uint64_t>::max();
     if (parser->GetPixelDataFound()) {
         const uint64_t start = uint64_t(std::max<vtkTypeInt64>(parser->GetFileOffset(), 0));
         const uint64_t left = fileSize > start ? fileSize - start : 0;
@@ -78,14 +170,23 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
             // Encapsulated: every frame takes one item of eight header bytes at least.
             room = left / 8;
         } else {
+            held = std::min<uint64_t>(length, left);
             const uint64_t frameBytes = (Multiply(framePixels, bits) + 7) / 8;
-            room = frameBytes > 0 ? std::min<uint64_t>(length, left) / frameBytes : declared;
+            room = frameBytes > 0 ? held / frameBytes : declared;
         }
     }
     if (declared > 64 && (declared - 64) / 2 > room) {
         result.refusal = DicomRefusal::FramesPastData;
         result.declared = declared;
         result.available = room;
+        return false;
+    }
+    // Sixteen times what it holds, and more than a few megabytes missing: no file cut short in a copy.
+    const uint64_t needed = Multiply(Multiply(framePixels, bits), declared) / 8;
+    if (held != std::numeric_limits<uint64_t>::max() && needed > (uint64_t(16) << 20) && needed / 16 > held) {
+        result.refusal = DicomRefusal::PixelDataShort;
+        result.declared = needed;
+        result.available = held;
         return false;
     }
     // A palette gives three colours for each index.
@@ -129,6 +230,14 @@ void StackInPositionOrder(vtkImageData* image) {
     image->Modified();
 }
 
+// How the reader takes the frames of a multi-frame file.
+enum class FrameOrder {
+    Sorted,    // through the slice sorter, then each frame as a slice if the sorter made them components
+    AsStored,  // in the file's order, each frame a slice
+};
+
+DicomImage Read(const std::string& path, FrameOrder order);
+
 }  // namespace
 
 uint64_t DicomImageByteLimit() {
@@ -140,7 +249,9 @@ uint64_t DicomImageByteLimit() {
 DicomImage ReadDicomImage(const std::string& path) {
     DicomImage result;
     try {
-        if (!CheckFrames(path, result)) return result;
+        FileLayout layout;
+        if (!MetaElementsFit(path, result) || !CheckFrames(path, result, layout)) return result;
+        return Read(path, layout.framesHavePlaces ? FrameOrder::Sorted : FrameOrder::AsStored);
     } catch (const std::exception& e) {
         result.reason = e.what();
         return result;
@@ -148,19 +259,26 @@ DicomImage ReadDicomImage(const std::string& path) {
         result.reason = "Exception";
         return result;
     }
-    return ReadDicomImageUnchecked(path);
 }
 
 DicomImage ReadDicomImageUnchecked(const std::string& path) {
+    return Read(path, FrameOrder::Sorted);
+}
+
+namespace {
+
+DicomImage Read(const std::string& path, FrameOrder order) {
     DicomImage result;
     try {
         vtkNew<vtkDICOMReader> reader;
         reader->SetFileName(path.c_str());
+        if (order == FrameOrder::AsStored) reader->SortingOff();
         reader->UpdateInformation();
         // Frames without a place of their own (no per-frame positions) are sorted into the scalar
         // components of a single slice; each frame is a slice of the volume.
-        bool sorted = true;
-        if (vtkIntArray* files = reader->GetFileIndexArray(); files && files->GetNumberOfComponents() > 1) {
+        bool sorted = order == FrameOrder::Sorted;
+        if (vtkIntArray* files = reader->GetFileIndexArray();
+            sorted && files && files->GetNumberOfComponents() > 1) {
             reader->SortingOff();
             reader->UpdateInformation();
             sorted = false;
@@ -186,8 +304,13 @@ DicomImage ReadDicomImageUnchecked(const std::string& path) {
         if (reader->GetMetaData() && Matches(reader->GetMetaData(), DC::Modality, "CT")) {
             rectifier->SetVolumeMatrix(reader->GetPatientMatrix());
             rectifier->SetInputConnection(port);
-            rectifier->Update();
-            image = rectifier->GetOutput();
+            rectifier->UpdateInformation();
+            // Without a tilt the rectified geometry is the volume's own, and the resampling (most of a
+            // CT slice's reading time) would copy every pixel as it is.
+            if (!SameGeometry(*reader, *rectifier)) {
+                rectifier->Update();
+                image = rectifier->GetOutput();
+            }
         }
         if (sorted) StackInPositionOrder(image);
         result.image = image;
@@ -203,3 +326,5 @@ DicomImage ReadDicomImageUnchecked(const std::string& path) {
     if (!result.ok) result.image = nullptr;
     return result;
 }
+
+}  // namespace

@@ -24,6 +24,12 @@ enum class DicomRefusal {
     FramesPastData,
     // The image would take `declared` bytes, more than the `available` that one image may take.
     ImageTooLarge,
+    // The header declares `declared` bytes of uncompressed pixels, far more than the `available` bytes
+    // of pixel data the file holds.
+    PixelDataShort,
+    // An element of the file meta information claims `declared` bytes, more than the `available`
+    // bytes the file holds after it.
+    HeaderPastEnd,
 };
 
 // What a VTK object said while the image was read.
@@ -50,9 +56,11 @@ struct DicomImage {
 // memory only to fail later, or to take the machine's memory with it.
 uint64_t DicomImageByteLimit();
 
-// Reads the file in this process: the frame count checked against the file first (FramesPastData,
-// ImageTooLarge), then vtk-dicom's reader, its palette filter for a colour file and its CT rectifier for
-// a CT file. A multi-frame file gives one slice per frame.
+// Reads the file in this process: the frame count and image size checked against the file first
+// (HeaderPastEnd, FramesPastData, PixelDataShort, ImageTooLarge), then vtk-dicom's reader, its palette filter
+// for a colour file and its CT rectifier for a CT file. A multi-frame file gives one slice per frame; frames
+// that have no place of their own (no per-frame positions, no frame increment pointer) are not handed
+// to vtk-dicom's slice sorter, which takes time that grows with the square of their number.
 DicomImage ReadDicomImage(const std::string& path);
 
 // The same without the check of the frame count: the read as it was before the check was made.

@@ -35,6 +35,16 @@ std::string Gigabytes(uint64_t bytes) {
     return wxString::Format("%.1f GB", double(bytes) / double(1u << 30)).utf8_string();
 }
 
+// A size in the unit that shows it best: bytes, KB, MB or GB.
+std::string Size(uint64_t bytes) {
+    if (bytes < 1024)
+        return wxString::Format(_("%llu bytes"), static_cast<unsigned long long>(bytes)).utf8_string();
+    if (bytes < (uint64_t(1) << 20)) return wxString::Format("%.1f KB", double(bytes) / 1024).utf8_string();
+    if (bytes < (uint64_t(1) << 30))
+        return wxString::Format("%.1f MB", double(bytes) / double(1u << 20)).utf8_string();
+    return Gigabytes(bytes);
+}
+
 }  // namespace
 
 namespace {
@@ -168,6 +178,14 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
             else if (read.image.refusal == DicomRefusal::ImageTooLarge)
                 reason = wxString::Format(_("The image would take %s, more than the %s one image may take"),
                                           Gigabytes(read.image.declared), Gigabytes(read.image.available));
+            else if (read.image.refusal == DicomRefusal::PixelDataShort)
+                reason =
+                    wxString::Format(_("The file declares %s of pixel data, far more than the %s it holds"),
+                                     Size(read.image.declared), Size(read.image.available));
+            else if (read.image.refusal == DicomRefusal::HeaderPastEnd)
+                reason = wxString::Format(
+                    _("An element of the file's header claims %s, more than the %s the file holds after it"),
+                    Size(read.image.declared), Size(read.image.available));
             else if (read.image.reason.empty())
                 reason = _("The file holds no image");
             break;

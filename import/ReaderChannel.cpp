@@ -97,9 +97,12 @@ bool SendChannelMessage(int channel, const std::string& bytes, const std::vector
 
 ChannelReceived ReceiveChannelMessage(int channel, std::string& bytes, std::vector<int>& fds,
                                       size_t mostDescriptors) {
-    bytes.assign(kChannelMessageBytes, '\0');
+    // One buffer a thread, used as it is: the room of the largest message need not be cleared for
+    // every message, two a file.
+    thread_local std::vector<char> room(kChannelMessageBytes);
+    bytes.clear();
     fds.clear();
-    iovec part{bytes.data(), bytes.size()};
+    iovec part{room.data(), room.size()};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -127,7 +130,7 @@ ChannelReceived ReceiveChannelMessage(int channel, std::string& bytes, std::vect
         fds.clear();
         return ChannelReceived::Malformed;
     }
-    bytes.resize(size_t(n));
+    bytes.assign(room.data(), size_t(n));
     return ChannelReceived::Message;
 }
 

@@ -206,9 +206,22 @@ bool Matches(ReaderFormat::When when, bool value) {
 
 }  // namespace
 
+namespace {
+
+// Whether `text` is the ASCII text `ascii`, compared without converting it (a file's extension is
+// compared with every row's on every file of a load).
+bool SameAscii(const wxString& text, const char* ascii) {
+    size_t i = 0;
+    for (wxString::const_iterator c = text.begin(); c != text.end(); ++c, ++i)
+        if (ascii[i] == '\0' || (*c).GetValue() != static_cast<unsigned char>(ascii[i])) return false;
+    return ascii[i] == '\0';
+}
+
+}  // namespace
+
 bool ReaderFormat::Names(const wxString& extension, const wxString& name) const {
     for (const char* e : extensions)
-        if (extension == e) return true;
+        if (SameAscii(extension, e)) return true;
     return namePrefix && name.StartsWith(namePrefix);
 }
 

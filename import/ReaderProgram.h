@@ -73,8 +73,10 @@ struct AheadRead {
 };
 
 // The programs that wait for their next file, each with the address space it was started with, and
-// those reading a file ahead. Never destroyed: a loader thread may still hand a program back while the
-// process ends.
+// those reading a file ahead. A thread of their own watches them: one that ends meanwhile (killed, or
+// out of its limits) is reaped at once, not when the next read finds it, so that it leaves no zombie;
+// one that ends while it reads ahead keeps how it ended for the read of that file. Never destroyed: a
+// loader thread may still hand a program back while the process ends, and the watch runs until then.
 class IdleReaderPrograms {
   public:
     static IdleReaderPrograms& Instance();
@@ -100,12 +102,18 @@ class IdleReaderPrograms {
         uint64_t addressSpace;
         std::unique_ptr<platform::ChildProcess> child;
         AheadRead ahead;
+        bool ended = false;  // reaped by the watch, its end kept
     };
 
+    std::unique_ptr<platform::ChildProcess> TakeLocked(size_t i);
     std::unique_ptr<platform::ChildProcess> TakeIdleLocked(const std::string& program, uint64_t addressSpace);
+    void WakeLocked();
+    void StartWatchLocked();
+    void Watch();
 
     std::mutex mutex_;
     std::vector<Idle> idle_;
+    int wake_ = -1;  // the watch's wake-up (an eventfd); -1 until the first program is kept
 };
 
 // The time point `seconds` from now.

@@ -33,10 +33,6 @@ bool TakeTerminationRequest() {
     return true;
 }
 
-void RequestTermination() {
-    terminationRequested = 1;
-}
-
 bool CloseNativeDialog(void* widget) {
     // GTK's headers are not among the build's: the one call is looked up in the GTK library that the
     // toolkit has loaded. -4 is GTK_RESPONSE_DELETE_EVENT, the answer of the window's close button.

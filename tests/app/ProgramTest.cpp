@@ -871,8 +871,7 @@ struct SignalCase {
 // Starts the program, opens what the case says, sends the signal and checks the program's end.
 void EndOnSignal(const SignalCase& c) {
     TempDir home;
-    // A critical of GTK, as closing a window the wrong way gives, ends the program with a failure.
-    RunningProgram running(home, {"G_DEBUG=fatal-criticals"}, c.arguments);
+    RunningProgram running(home, {}, c.arguments);
     ASSERT_GT(running.pid, 0);
     if (!c.keys.empty()) {
         ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
@@ -887,9 +886,14 @@ void EndOnSignal(const SignalCase& c) {
     }
     ASSERT_FALSE(running.WindowNamed(c.window).empty()) << "no window " << c.window;
 
+    // What the toolkit says from here on is the ending's: a critical, as closing a window the wrong
+    // way gives, is a failure.
+    const size_t said = ReadFileBytes(running.errorFile).size();
     kill(running.pid, c.signal);
     int status = 0;
     ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+    const std::string ending = ReadFileBytes(running.errorFile).substr(said);
+    EXPECT_EQ(ending.find("CRITICAL"), std::string::npos) << ending;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
                                                                << ReadFileBytes(running.errorFile);
     EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),

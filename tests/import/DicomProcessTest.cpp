@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -53,8 +55,7 @@ constexpr bool kSanitizer = false;
 #endif
 
 std::string CorpusFile(const std::string& name) {
-    return (fs::path(TestDataDir()).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name)
-        .string();
+    return (fs::path(TestDataDir()).parent_path().parent_path() / "fuzz" / "corpus" / "dcm" / name).string();
 }
 
 std::string PeerFile(const std::string& name) {
@@ -120,7 +121,7 @@ std::string WriteLyingSlice(const TempDir& dir, const std::string& name, int siz
 // crashes, or grows for seconds before it aborts; a lying frame count keeps the slice sorter busy for
 // minutes. Read in the program, each gives its message, and the next file reads.
 TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
-    // The file that grows is ended at a limit a test can wait for.
+    // A file that grows is ended at a limit a test can wait for.
     ReadLimits limits(2, 60, platform::ChildAddressSpaceLimit());
     struct Case {
         const char* file;
@@ -133,16 +134,18 @@ TEST(DicomProcess, DamagedFilesEndOnlyTheReaderProgramAndTheNextFileReads) {
         {"gdcm-abort-explicit-vr", "The DICOM reader crashed on the file (signal 6)"},
         {"segfault-jpeg-lossless", kSanitizer ? "The DICOM reader gave back no readable image"
                                               : "The DICOM reader crashed on the file (signal 11)"},
-        // GDCM grows on this file until it aborts: on a slow machine the CPU-time limit comes first
-        // (and under AddressSanitizer it aborts at once).
+        // Its transfer syntax has letters of no value representation, which GDCM reads with a length of
+        // four bytes: it takes and fills the 739 MB they say for seconds before it aborts.
         {"gdcm-abort-after-seconds-jpeg-baseline",
-         "The DICOM reader crashed on the file (signal 6)|"
-         "The DICOM reader ran past its limit of 2 seconds of CPU time on the file"},
+         "An element of the file's header claims 739.1 MB, more than the 4.0 KB the file holds after it"},
         {"lying-number-of-frames-100000",
          "The file declares 100000 frames, far more than the 4 its data can hold"},
         {"lying-number-of-frames-2000000000",
          "The file declares 2000000000 frames, far more than the 4 its data can hold"},
         {"too-large", "The image would take 128.0 GB, more than the "},
+        // Left to vtk-dicom, it allocates and fills 4 GB for the two bytes, seconds of work.
+        {"pixel-data-far-short-of-65535x65535",
+         "The file declares 4.0 GB of pixel data, far more than the 2 bytes it holds"},
     };
     const std::string good = PeerFile("pydicom-ct-series/slice-2.dcm");
     TempDir dir;
@@ -273,6 +276,65 @@ TEST(DicomProcess, FilesAskedForAheadGiveTheirOwnImageOrFailure) {
     EXPECT_EQ(value(ReadDicomImageInChild(slices[1], folder, {crashing})), 100);
     EXPECT_EQ(ReadError(slices[0]), "");
     EXPECT_EQ(DicomFailureReason(ReadDicomImageInChild(crashing, folder)), crash);
+}
+
+// A consistent file of a hundred thousand frames of one pixel, whose frames have no place of their own,
+// reads well within the limits: vtk-dicom's slice sorter alone took seconds on it, growing with the
+// square of the frames.
+TEST(DicomProcess, AHundredThousandFramesOfOnePixelReadWellWithinTheLimits) {
+    ReadLimits limits(2, 60, platform::ChildAddressSpaceLimit());
+    const DicomProcessRead read =
+        ReadDicomImageInChild(PeerFile("dcmtk-100000-frames.dcm"), platform::ProgramFolder());
+    ASSERT_TRUE(read.image.ok) << DicomFailureReason(read);
+    int extent[6];
+    read.image.image->GetExtent(extent);
+    EXPECT_EQ(std::vector<int>(extent, extent + 6), (std::vector<int>{0, 0, 0, 0, 0, 99999}));
+    for (int frame : {0, 1, 250, 251, 77777, 99999})
+        EXPECT_EQ(read.image.image->GetScalarComponentAsDouble(0, 0, frame, 0), frame % 251) << frame;
+}
+
+namespace {
+
+// The reader programs this process has started that have not been reaped: the ids of those still
+// running, and of those ended (zombies).
+void ReaderPrograms(std::vector<pid_t>& running, std::vector<pid_t>& zombies) {
+    running.clear();
+    zombies.clear();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = Bytes(entry.path().string() + "/stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 >= stat.size()) continue;
+        // "pid (name) state ppid ..."; the name is cut to 15 characters.
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        const char state = stat[close + 2];
+        const pid_t parent = pid_t(std::atol(stat.c_str() + close + 4));
+        if (parent != getpid() || std::string(kDicomReaderProgram).rfind(name, 0) != 0) continue;
+        (state == 'Z' ? zombies : running).push_back(pid_t(std::atol(stat.c_str())));
+    }
+}
+
+}  // namespace
+
+// A reader program kept for the next read that ends meanwhile is reaped at once, and the next read gets
+// a program of its own.
+TEST(DicomProcess, AnIdleReaderProgramThatEndsIsReapedAtOnce) {
+    const std::string slice = PeerFile("pydicom-ct-series/slice-2.dcm");
+    ASSERT_EQ(ReadError(slice), "");
+    std::vector<pid_t> running, zombies;
+    ReaderPrograms(running, zombies);
+    ASSERT_FALSE(running.empty()) << "no program kept for the next read";
+    for (pid_t pid : running) kill(pid, SIGKILL);
+    // The kill takes effect at once; the reaping should follow within moments.
+    bool reaped = false;
+    for (int i = 0; i < 50 && !reaped; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ReaderPrograms(running, zombies);
+        reaped = running.empty() && zombies.empty();
+    }
+    EXPECT_TRUE(reaped) << zombies.size() << " zombies, " << running.size() << " still running";
+    EXPECT_EQ(ReadError(slice), "");
 }
 
 // The memory files for the pixels are of the size asked for, whether one was made ahead or not.

@@ -409,3 +409,22 @@ TEST(DicomReader, ATiltedPydicomCtIsRectified) {
     EXPECT_EQ(object->sliceCount, 6);
     EXPECT_TRUE(SameScalars(object->imageData, TurnedOver(rectifier->GetOutput())));
 }
+
+// Untilted CT files, a slice of a series and a JPEG-lossless one, come out exactly as vtk-dicom's
+// rectifier makes them, which there has nothing to resample.
+TEST(DicomReader, AnUntiltedCtIsWhatTheRectifierMakesOfIt) {
+    for (const char* name : {"pydicom-ct-series/slice-2.dcm", "dcmtk-ct-jpeg-lossless.dcm"}) {
+        SCOPED_TRACE(name);
+        vtkNew<vtkDICOMReader> raw;
+        raw->SetFileName(PeerFile(name).c_str());
+        raw->Update();
+        ASSERT_EQ(vtkDICOMCTRectifier::GetGantryDetectorTilt(raw->GetPatientMatrix()), 0);
+        vtkNew<vtkDICOMCTRectifier> rectifier;
+        rectifier->SetVolumeMatrix(raw->GetPatientMatrix());
+        rectifier->SetInputConnection(raw->GetOutputPort());
+        rectifier->Update();
+        const std::shared_ptr<SceneData> object = ReadOne(PeerFile(name));
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(SameScalars(object->imageData, rectifier->GetOutput()));
+    }
+}

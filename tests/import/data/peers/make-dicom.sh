@@ -18,6 +18,11 @@
 #                               (40 c, 80 r, 200)
 #   dcmtk-ct-jpeg-lossless.dcm  dcmtk 3.6.7 dcmcjpeg (JPEG lossless, first order prediction) of
 #                               pydicom-ct-series/slice-1.dcm
+#   dcmtk-100000-frames.dcm     dcmtk 3.6.7 dump2dcm: a secondary capture of 100000 frames of one pixel
+#                               of 8 bits each, without a place of their own; frame f holds f % 251
+# and, damaged, for the replayed fuzz corpus (tests/fuzz/corpus/dcm/):
+#   pixel-data-far-short-of-65535x65535  dcmtk 3.6.7 dump2dcm: a header of 65535 x 65535 pixels of 8
+#                               bits whose pixel data holds 2 bytes
 # Written with Debian 12's python3-pydicom 2.3.1, python3-numpy 1.24 and dcmtk 3.6.7.
 set -euo pipefail
 if ! command -v dump2dcm >/dev/null || ! /usr/bin/python3 -c "import pydicom, numpy" 2>/dev/null; then
@@ -202,10 +207,41 @@ done
 img2dcm -i BMP "$work/rgb.bmp" dcmtk-rgb.dcm
 dcmcjpeg +e1 pydicom-ct-series/slice-1.dcm dcmtk-ct-jpeg-lossless.dcm
 
+# A secondary capture of 8-bit pixels: the header of the two files below, with its pixel data.
+secondary_capture() { # rows, columns, frames (0: no Number of Frames), pixel file
+  cat <<DUMP
+(0002,0002) UI =SecondaryCaptureImageStorage
+(0002,0003) UI [1.2.826.0.1.3680043.10.1189.6.$1.$3]
+(0002,0010) UI =LittleEndianExplicit
+(0008,0016) UI =SecondaryCaptureImageStorage
+(0008,0018) UI [1.2.826.0.1.3680043.10.1189.6.$1.$3]
+(0008,0060) CS [OT]
+(0010,0010) PN [Fixture^Zeblin]
+(0028,0002) US 1
+(0028,0004) CS [MONOCHROME2]
+DUMP
+  [ "$3" -gt 0 ] && echo "(0028,0008) IS [$3]"
+  cat <<DUMP
+(0028,0010) US $1
+(0028,0011) US $2
+(0028,0100) US 8
+(0028,0101) US 8
+(0028,0102) US 7
+(0028,0103) US 0
+(7fe0,0010) OB =$4
+DUMP
+}
+/usr/bin/python3 -c "import sys; sys.stdout.buffer.write(bytes(f % 251 for f in range(100000)))" >"$work/frames.raw"
+secondary_capture 1 1 100000 "$work/frames.raw" >"$work/frames.dump"
+dump2dcm "$work/frames.dump" dcmtk-100000-frames.dcm
+printf '\001\002' >"$work/short.raw"
+secondary_capture 65535 65535 0 "$work/short.raw" >"$work/short.dump"
+dump2dcm "$work/short.dump" ../../../../fuzz/corpus/dcm/pixel-data-far-short-of-65535x65535
+
 # Every file must be one dcmtk reads.
 for f in pydicom-multiframe.dcm pydicom-ct-series/*.dcm pydicom-ct-tilted.dcm pydicom-ct-enhanced.dcm \
   dcmtk-mr-series/*.dcm \
-  dcmtk-rgb.dcm dcmtk-ct-jpeg-lossless.dcm; do
+  dcmtk-rgb.dcm dcmtk-ct-jpeg-lossless.dcm dcmtk-100000-frames.dcm; do
   dcmdump -q "$f" >/dev/null
 done
 ls -l . pydicom-ct-series dcmtk-mr-series
