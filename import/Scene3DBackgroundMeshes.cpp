@@ -14,6 +14,7 @@
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "import/FileOptionsData.h"
+#include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
 #include "import/Scene3DImport.h"
@@ -46,7 +47,7 @@ vtkSmartPointer<vtkPolyData> Scene3D::ReadBackgroundMesh(const wxString& fileNam
     // and not yield; their errors reach the frame as events.
     const FileOptionsData options;
     const ReaderChoice choice = ChooseReader(fileName, sceneKind, options);
-    StandardReaderReporter reporter(true, frame);
+    StandardReaderReporter reporter(true, LoadErrorRoute(frame));
     std::atomic<bool> abort{false};
     ReaderContext context(this, true, abort, profile, reporter);
     SceneDataList objects;

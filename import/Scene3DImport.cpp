@@ -221,7 +221,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     }
 
     const ReaderChoice choice = ChooseReader(fileName, kind, options);
-    StandardReaderReporter reporter(inThread, frame);
+    StandardReaderReporter reporter(inThread, LoadErrorRoute(frame));
     // The delimited-text readers are typed by the request's profile (files appended with another
     // profile), and so are the nodal results beside a finite-element model; every other reader by the
     // scene's.
