@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "export/MeshWriters.h"
+#include "base/ReaderReporter.h"
 #include "export/OpenFOAM.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
@@ -110,7 +111,8 @@ bool OpenFOAM::WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const w
         // One part to one file named here: the STL writer's own naming would take the part name as
         // it stands.
         const wxString path = surfaceFolder.GetPathWithSep() + CaseName(part->partName) + ".stl";
-        if (!WriteStlFile(path, false, true, PartList{part})) return false;
+        StandardReaderReporter reporter;
+        if (!WriteStlFile(reporter, path, false, true, PartList{part})) return false;
         if (!NextStep()) return false;
     }
     if (parts->empty()) return true;

@@ -21,6 +21,7 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "export/MeshWriters.h"
 #include "export/WriterFormats.h"
 #include "modelling/OperationProgress.h"
@@ -71,6 +72,7 @@ struct MeshJob {
     wxString path;
     wxString extension;
     const WriterFormat* format = nullptr;
+    StandardReaderReporter reporter;
 
     bool Prepare(Scene3D& scene, const wxFileName& file, int index, double alignment) {
         {
@@ -131,7 +133,7 @@ struct MeshJob {
             object->dataSet = surface;
         }
         WriteRequest request = MakeWriteRequest(*format, kSavePointsToSurface, path, {object}, text);
-        return format->write(request);
+        return format->write(reporter, request);
     }
 
     void LogCreated(double searchRadius, double maxHoleSize) const {
@@ -184,8 +186,8 @@ void Scene3D::PointsToSurface3D(const wxFileName& file, bool saveAsText, bool al
     if (!wholeMesh)
         written = job.WriteSurface(SurfaceOf(grid), saveAsText, maxHoleSize);
     else if (job.extension == "vtk")
-        written = WriteVtkMeshFile(job.path, saveAsText, {grid});
+        written = WriteVtkMeshFile(job.reporter, job.path, saveAsText, {grid});
     else
-        written = WriteVtpMeshFile(job.path, saveAsText, {grid});
+        written = WriteVtpMeshFile(job.reporter, job.path, saveAsText, {grid});
     if (written) job.LogCreated(searchRadius, maxHoleSize);
 }

@@ -60,7 +60,10 @@ std::shared_ptr<SceneData> Example() {
 std::string Write(SceneData* object, const TempDir& dir, char separator, bool header, bool ids, int width,
                   const char* format) {
     const std::string path = dir.File("points.csv");
-    EXPECT_TRUE(WritePointTextFile(object, wxString::FromUTF8(path), separator, header, ids, width, format));
+    FakeReaderReporter reporter;
+    EXPECT_TRUE(WritePointTextFile(reporter, object, wxString::FromUTF8(path), separator, header, ids, width,
+                                   format));
+    EXPECT_TRUE(reporter.Errors().empty());
     return ReadFileBytes(path);
 }
 
@@ -120,7 +123,8 @@ TEST(PointText, WidthsNumbersFiltersAndComponents) {
             AddField(*ided, Array<vtkIntArray, int>(name.c_str(), {42}), "int");
         const std::string text = Write(ided.get(), dir, ',', true, true, 0, "%g");
         EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.header);
-        EXPECT_EQ(text.substr(text.find('\n') + 1), c.fields.size() == 1 ? "1,0,1,0,42\n" : "1,0,1,0,42,42\n");
+        EXPECT_EQ(text.substr(text.find('\n') + 1),
+                  c.fields.size() == 1 ? "1,0,1,0,42\n" : "1,0,1,0,42,42\n");
     }
 
     // Numbers held as text are read as numbers; text that is none gives 0.
@@ -153,22 +157,20 @@ TEST(PointText, EmptyObjectsAndFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         if (c.path == "/dev/full" && !fs::exists("/dev/full")) continue;
-        MessageRecorder boxes;
-        EXPECT_FALSE(
-            WritePointTextFile(object.get(), wxString::FromUTF8(c.path), ',', true, false, 0, c.format));
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text, c.message);
-        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+        FakeReaderReporter reporter;
+        EXPECT_FALSE(WritePointTextFile(reporter, object.get(), wxString::FromUTF8(c.path), ',', true, false,
+                                        0, c.format));
+        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{c.message});
         if (c.path != "/dev/full") {
             EXPECT_FALSE(fs::exists(c.path));
         }
     }
     // An object without points of its own (an image) is refused before any file is made.
     auto image = MakeObject(nullptr, "Image");
-    MessageRecorder boxes;
-    EXPECT_FALSE(WritePointTextFile(image.get(), wxString::FromUTF8(dir.File("image.csv")), ',', true, false,
-                                    0, "%g"));
-    EXPECT_EQ(boxes.Messages().size(), 1u);
+    FakeReaderReporter reporter;
+    EXPECT_FALSE(WritePointTextFile(reporter, image.get(), wxString::FromUTF8(dir.File("image.csv")), ',',
+                                    true, false, 0, "%g"));
+    EXPECT_EQ(reporter.Errors().size(), 1u);
     EXPECT_FALSE(fs::exists(dir.File("image.csv")));
 }
 
@@ -179,8 +181,9 @@ TEST(PointText, ReadsBackThroughTheDelimitedTextReader) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     const std::string path = dir.File("back.csv");
+    FakeReaderReporter writing;
     const bool written =
-        WritePointTextFile(object.get(), wxString::FromUTF8(path), ',', true, true, 0, "%15.7e");
+        WritePointTextFile(writing, object.get(), wxString::FromUTF8(path), ',', true, true, 0, "%15.7e");
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_TRUE(written);
     if (!german) ADD_FAILURE() << "de_DE.UTF-8 not installed: written under the C locale only";
@@ -283,8 +286,8 @@ TEST(PointText, EmptyCellsActAsTheTextNaN) {
         SCOPED_TRACE(std::string("missing as '") + missing + "'");
         const std::string text = wxString::Format(rows, missing, missing, missing).ToStdString();
         SceneDataList objects;
-        ASSERT_TRUE(ReadDelimitedTextFile(context, true, wxString::FromUTF8(dir.Write("in.csv", text)), "", false,
-                                          1, objects));
+        ASSERT_TRUE(ReadDelimitedTextFile(context, true, wxString::FromUTF8(dir.Write("in.csv", text)), "",
+                                          false, 1, objects));
         SceneData& object = *objects[0];
         double range[2] = {0, 0};
         ASSERT_TRUE(object.GetFieldRange(object.FindField("T"), range, false, true));
