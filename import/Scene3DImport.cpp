@@ -17,6 +17,7 @@
 
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
@@ -293,8 +294,7 @@ bool Scene3D::AppendFiles(std::unique_ptr<wxArrayString> files, const FileOption
         loaded = loadedFileCount;
     }
     if (loading) {
-        AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Files are still loading.  Please wait."),
-                           _("Error"));
+        reporter->Error(_("Files are still loading.  Please wait."));
         return false;
     }
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(loaded, loaded + int(files->size())), frame);

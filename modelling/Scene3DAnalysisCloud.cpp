@@ -32,6 +32,7 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "modelling/OperationProgress.h"
 #include "modelling/PointCloudGrid.h"
 #include "scene/PartProperties.h"
@@ -255,7 +256,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     const double s = spacing > 0 ? spacing : 1.0;
     AnalysisGrid grid(bounds, s);
 
-    auto* parent = dynamic_cast<wxWindow*>(frame);
+    auto* parent = DialogParent();
     std::unique_ptr<OperationProgress> progress =
         OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
     if (!progress->Update(0, ScannedMessage(0))) return;
@@ -268,7 +269,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     }
     if (total == 0) return;
     if (records.size() + parts.size() > maxAnalysisParts) {
-        AppBase::ShowError(parent, TooManyAnalysisPartsMessage(), _("Error"));
+        reporter->Error(TooManyAnalysisPartsMessage());
         return;
     }
 
@@ -305,8 +306,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     int scanned = 0;
     if (surfacePoints > 0) {
         if (!grid.Count()) {
-            AppBase::ShowError(parent, _("Too many points.  Change the model units or the point size."),
-                               _("Error"));
+            reporter->Error(_("Too many points.  Change the model units or the point size."));
             return;
         }
         vtkSmartPointer<vtkImageData> work = grid.NewImage();

@@ -276,7 +276,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
         return false;
     }
 
-    auto* parent = dynamic_cast<wxWindow*>(frame);
+    auto* parent = DialogParent();
     std::unique_ptr<OperationProgress> progress =
         OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
     bool cancelled = !progress->Update(0, ScannedMessage(0, 0));

@@ -85,8 +85,7 @@ struct MeshJob {
         extension = file.GetExt().Lower();
         format = FindWriterFormat(extension, kSavePointsToSurface);
         if (!format) {
-            AppBase::ShowError(dynamic_cast<wxWindow*>(scene.frame),
-                               wxString::Format(_("Unsupported file type '%s'."), extension), _("Error"));
+            scene.reporter->Error(wxString::Format(_("Unsupported file type '%s'."), extension));
             return false;
         }
         input = object->filteredDataSet ? static_cast<vtkPointSet*>(object->filteredDataSet)

@@ -184,7 +184,7 @@ void Scene3D::ReportObjectInfo() {
 
 bool Scene3D::CountNeighbors(double radius) {
     if (sceneKind != TimeSeries || !(radius > 0) || !std::isfinite(radius)) return false;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
     std::vector<std::shared_ptr<SceneData>> steps;
     {
         Lock lock(AppBase::AppLock());

@@ -20,6 +20,7 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -90,7 +91,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     if (sceneKind != TimeSeries || !currentObject || currentIndex < 0 ||
         currentIndex >= static_cast<int>(objects.size()) || fields.IsEmpty())
         return false;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
     // Every figure starts from the reverted scene, so the user's own edits would silently go.
     if (!undoList.empty() &&
         !AppBase::AskYesNo(
@@ -114,8 +115,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     errno = 0;
     std::ofstream out(path.utf8_str().data(), std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) {
-        AppBase::ShowError(parent, wxString::Format(_("Unable to create file: '%s': %d."), path, errno),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Unable to create file: '%s': %d."), path, errno));
         return false;
     }
 
@@ -170,7 +170,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     }
     out.close();
     if (!out)
-        AppBase::ShowError(parent, wxString::Format(_("Unable to write '%s'."), path), _("Error"));
+        reporter->Error(wxString::Format(_("Unable to write '%s'."), path));
     else if (cancelled)
         PostLogMessage(wxString::Format(_("Report file '%s' is incomplete."), path));
     else
