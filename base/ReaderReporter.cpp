@@ -21,6 +21,7 @@ StandardReaderReporter::StandardReaderReporter(bool inThread, ThreadErrorRoute t
     : inThread_(inThread), threadErrors_(std::move(threadErrors)) {}
 
 StandardReaderReporter::~StandardReaderReporter() {
+    nested_ = 0;
     EndProgress();
 }
 
@@ -47,7 +48,11 @@ void StandardReaderReporter::Log(const wxString& text) {
 }
 
 void StandardReaderReporter::StartProgress(const wxString& title, const wxString& message, int maximum) {
-    if (OffGuiThread() || dialog_ || !wxTheApp || (!parent_ && !wxTheApp->GetTopWindow())) return;
+    if (dialog_) {
+        ++nested_;
+        return;
+    }
+    if (OffGuiThread() || !wxTheApp || (!parent_ && !wxTheApp->GetTopWindow())) return;
     maximum_ = std::max(maximum, 1);
     dialog_ = new wxProgressDialog(title, message, maximum_, parent_,
                                    wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
@@ -63,6 +68,10 @@ bool StandardReaderReporter::UpdateProgress(int value, const wxString& message) 
 
 void StandardReaderReporter::EndProgress() {
     if (!dialog_) return;
+    if (nested_ > 0) {
+        --nested_;
+        return;
+    }
     // Deleted at once, as a dialog on the stack would be: the progress dialog runs an event loop of
     // its own while no other is active, and a deferred deletion would leave that loop registered as
     // the active one after the work, for whatever loop runs next.

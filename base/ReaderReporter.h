@@ -24,7 +24,8 @@ class ReaderReporter {
     // One message-log line without colour.
     virtual void Log(const wxString& text) = 0;
     // Opens the progress dialog (range 0..maximum, with Cancel) at 0. Ignored off the GUI thread (the
-    // loader thread) and while a dialog is open.
+    // loader thread). While a dialog is open, work nested in the work that opened it reports to that
+    // dialog: the nested StartProgress opens none, and its EndProgress leaves the dialog open.
     virtual void StartProgress(const wxString& title, const wxString& message, int maximum = 100) = 0;
     // Moves the progress dialog (below its maximum: the dialog stays until EndProgress); an empty
     // message keeps the one shown. False once the user pressed Cancel.
@@ -67,6 +68,7 @@ class StandardReaderReporter : public ReaderReporter {
     ThreadErrorRoute threadErrors_;
     wxProgressDialog* dialog_ = nullptr;
     int maximum_ = 100;
+    int nested_ = 0;  // StartProgress calls while the dialog was open, each still to be ended
 };
 
 // The reporter's progress dialog while the object lives: opened by the constructor, closed when the

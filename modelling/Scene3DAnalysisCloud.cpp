@@ -33,7 +33,6 @@
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "base/ReaderReporter.h"
-#include "modelling/OperationProgress.h"
 #include "modelling/PointCloudGrid.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
@@ -256,10 +255,8 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     const double s = spacing > 0 ? spacing : 1.0;
     AnalysisGrid grid(bounds, s);
 
-    auto* parent = DialogParent();
-    std::unique_ptr<OperationProgress> progress =
-        OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
-    if (!progress->Update(0, ScannedMessage(0))) return;
+    ProgressScope progress(*reporter, _("Creating Point Cloud"), _("Analyzing Data..."));
+    if (!progress.Update(0, ScannedMessage(0))) return;
 
     long long total = 0, surfacePoints = 0;
     for (const auto& part : parts) {
@@ -361,12 +358,12 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             }
             ++scanned;
             const int percent = std::min(100 * scanned / divisor, 99);
-            if (!progress->Update(percent, ScannedMessage(percent))) return;
+            if (!progress.Update(percent, ScannedMessage(percent))) return;
         }
         if (merged) EmitNodes(grid, Labels(merged), points, labels);
     }
     const int percent = std::min(100 * (scanned + 1) / divisor, 99);
-    if (!progress->Update(percent, ScannedMessage(percent))) return;
+    if (!progress.Update(percent, ScannedMessage(percent))) return;
 
     if (total != surfacePoints) {
         uint32_t* taken = merged ? Labels(merged) : nullptr;

@@ -108,8 +108,11 @@ TEST(StandardReaderReporter, ShowsItsDialogBelowTheMaximumAndCancelAbortsTheObse
     EXPECT_TRUE(reporter.UpdateProgress(7, "last step"));
     EXPECT_EQ(open[0]->GetValue(), 6) << "the maximum would end the dialog before the work";
     EXPECT_TRUE(open[0]->IsShown());
-    reporter.StartProgress("Writing Data", "again");  // one dialog at a time
-    EXPECT_EQ(ProgressDialogsTitled("Writing Data").size(), 1u);
+    // Nested work reports to the open dialog and leaves it open when it ends.
+    reporter.StartProgress("Nested", "again");
+    EXPECT_TRUE(ProgressDialogsTitled("Nested").empty());
+    reporter.EndProgress();
+    ASSERT_EQ(ProgressDialogsTitled("Writing Data").size(), 1u);
     reporter.EndProgress();
     EXPECT_TRUE(ProgressDialogsTitled("Writing Data").empty());
 

@@ -46,4 +46,21 @@ class FakeReaderReporter : public ReaderReporter {
     int yields_ = 0, starts_ = 0, ends_ = 0;
 };
 
+// The fake that an owner of a reporter (a scene: anything with a `reporter` member) reports to while
+// this object lives; the owner's reporter before is put back when it goes.
+template <class Owner>
+class ScopedFakeReporter : public FakeReaderReporter {
+  public:
+    explicit ScopedFakeReporter(Owner& owner) : owner_(owner), previous_(owner.reporter) {
+        owner.reporter = this;
+    }
+    ~ScopedFakeReporter() override { owner_.reporter = previous_; }
+    ScopedFakeReporter(const ScopedFakeReporter&) = delete;
+    ScopedFakeReporter& operator=(const ScopedFakeReporter&) = delete;
+
+  private:
+    Owner& owner_;
+    ReaderReporter* previous_;
+};
+
 }  // namespace zeblin::test
