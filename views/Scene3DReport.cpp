@@ -26,7 +26,6 @@
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
 #include "views/ReportDocument.h"
-#include "views/ReportHooks.h"
 
 namespace {
 
@@ -129,12 +128,14 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     std::map<wxString, int> baseUses;
     for (int s : steps) ++baseUses[objects[s]->sourceFile.GetName()];
 
-    ReportDocument document(out, GetReportHooks().clock);
+    ReportDocument document(out, CurrentReportClock());
     document.WriteHead(reportFile.GetName().utf8_string());
     document.WriteDescription(description.utf8_string());
     bool cancelled = false;
     {
-        ReportProgress progress(parent, static_cast<int>(steps.size() * fields.size()) * 6 + 1);
+        // One more than the figures, so the dialog stays until the last one is written.
+        ProgressScope progress(*reporter, _("Creating Images"), wxString(),
+                               static_cast<int>(steps.size() * fields.size()) * 6 + 1);
         wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
         int pairsDone = 0;
         for (size_t f = 0; f < fields.size() && !cancelled; ++f) {
