@@ -79,6 +79,6 @@ void ZeblinFrame::ExportAnalysisDataFile(Scene3D* scene,
         scene->CreateAnalysisPointCloud(cloud, pointSize, scene->sceneBounds, grids);
         return cloud;
     };
-    ::ExportAnalysisDataFile(this, exportTemplate, exportGrid, static_cast<int32_t>(objects.size()),
-                             makeCloud);
+    ::ExportAnalysisDataFile(*scene->reporter, this, exportTemplate, exportGrid,
+                             static_cast<int32_t>(objects.size()), makeCloud);
 }

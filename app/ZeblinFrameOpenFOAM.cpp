@@ -7,6 +7,7 @@
 #include "base/AppBase.h"
 #include "base/FolderPathPrompt.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "export/ExportTemplate.h"
 #include "export/OpenFOAM.h"
 #include "scene/Scene3D.h"
@@ -16,17 +17,18 @@ void ZeblinFrame::ExportOpenFOAMCase(Scene3D* scene, const std::vector<std::shar
     if (!scene) return;
     // Names that collide and levels OpenFOAM cannot read would spoil the case half-way; nothing is
     // asked or written then.
-    if (!OpenFOAM::CheckPartNames(objects, this) || !OpenFOAM::CheckRefinementLevels(objects, this)) return;
+    ReaderReporter& reporter = *scene->reporter;
+    if (!OpenFOAM::CheckPartNames(objects, reporter) || !OpenFOAM::CheckRefinementLevels(objects, reporter))
+        return;
     const wxString folder = AskFolderPath(this, _("Save Analysis Export Data"), AppBase::GetExportFolder());
     if (folder.empty()) return;
     OpenFOAM::LogRenamedParts(objects);
     bool written = false;
     try {
-        OpenFOAM writer(wxFileName::DirName(folder), &objects, exportTemplate.useRegions);
-        written = writer.WriteCase(this, generalGrid, scene->sceneBounds, scene->sceneCenter);
+        OpenFOAM writer(reporter, wxFileName::DirName(folder), &objects, exportTemplate.useRegions);
+        written = writer.WriteCase(generalGrid, scene->sceneBounds, scene->sceneCenter);
     } catch (const std::exception& error) {
-        AppBase::ShowError(
-            nullptr, wxString::Format(_("Export failed: %s."), wxString::FromUTF8(error.what())), _("Error"));
+        reporter.Error(wxString::Format(_("Export failed: %s."), wxString::FromUTF8(error.what())));
         written = false;
     }
     if (!written) return;

@@ -10,6 +10,7 @@
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "export/OpenFileControls.h"
 #include "export/WriterFormats.h"
 #include "scene/Scene3D.h"
@@ -94,7 +95,8 @@ void ZeblinFrame::OnSaveAssemblyAs(wxCommandEvent&) {
             "YELLOW");
 
     wxBusyCursor busy;
-    if (!format->write(request)) return;  // the writer has shown why
+    StandardReaderReporter reporter(this);
+    if (!format->write(reporter, request)) return;  // the writer has shown why
 
     const wxString folder = wxFileName(path).GetPath(wxPATH_GET_VOLUME);
     ZeblinApp::AddRecentFolder(folder);

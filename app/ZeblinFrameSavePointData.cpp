@@ -6,6 +6,7 @@
 #include <wx/utils.h>
 
 #include "app/ZeblinFrame.h"
+#include "base/ReaderReporter.h"
 #include "export/WriterFormats.h"
 #include "export/SavePointDataDialog.h"
 #include "scene/Scene3D.h"
@@ -39,5 +40,6 @@ void ZeblinFrame::OnSaveSelectedPointData(wxCommandEvent&) {
     pointText.realFormat = dialog.GetRealFormat();
     WriteRequest request = MakeWriteRequest(*format, kSavePointData, path, {object}, text);
     request.pointText = &pointText;
-    format->write(request);
+    StandardReaderReporter reporter(this);
+    format->write(reporter, request);
 }

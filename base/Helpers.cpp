@@ -8,11 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include <vtkAlgorithm.h>
 #include <wx/arrstr.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
-#include <wx/progdlg.h>
 
 #include "platform/FontLookup.h"
 
@@ -138,16 +136,6 @@ bool FindFontFile(const std::string& face, std::string& path) {
     m.path = found;
     path = found;
     return true;
-}
-
-void VtkProgressCallback(vtkObject* caller, unsigned long, void* clientData, void*) {
-    auto* algorithm = vtkAlgorithm::SafeDownCast(caller);
-    auto* dialog = static_cast<wxProgressDialog*>(clientData);
-    if (!algorithm || !dialog) return;
-    int percent = static_cast<int>(algorithm->GetProgress() * 100.0);
-    percent = std::clamp(percent, 0, 99);
-    if (!dialog->Update(percent, wxString::Format(_("%d%% processed."), percent)))
-        algorithm->SetAbortExecute(1);
 }
 
 int RefillChoice(wxChoice* choice, wxArrayString& names, const wxString& name, bool caseSensitive) {

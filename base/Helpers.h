@@ -33,7 +33,6 @@ bool FindFontFile(const std::string& face, std::string& path);
 using FontFileLookup = std::function<bool(const std::string& face, std::string& path)>;
 FontFileLookup SetFontFileLookup(FontFileLookup lookup);
 
-class vtkObject;
 class wxChoice;
 class wxArrayString;
 class wxString;
@@ -42,11 +41,6 @@ class wxWindow;
 // Gives a control the width it was laid out with, or its best width in the user's font and language
 // when that is more: a label, box or field narrower than its text cuts the text.
 void SetWidthAtLeastBest(wxWindow* window, int width);
-
-// The observer function of a VTK algorithm's progress event; client data is the caller's
-// wxProgressDialog. Shows the progress (at most 99) with "%d%% processed."; Cancel in the dialog
-// aborts the algorithm.
-void VtkProgressCallback(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
 
 // Refills a choice from names. A name not yet in names (compared with or without case) is added and
 // names sorted; returns the index of name in names, or -1 for an empty name.

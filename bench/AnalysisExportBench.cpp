@@ -24,6 +24,7 @@
 #include <wx/propgrid/props.h>
 
 #include "PythonTiming.h"
+#include "QuietReporter.h"
 #include "WxBenchMain.h"
 #include "export/AnalysisDataFile.h"
 #include "export/ExportTemplate.h"
@@ -115,9 +116,10 @@ void Ours(benchmark::State& state) {
         std::FILE* file = std::fopen(Path, "w");
         AnalysisOutput out(file);
         const AnalysisPoints points(cloud.poly, grids.size());
+        QuietReporter quiet;
         const AnalysisWriteResult result = WriteAnalysisData(
             out, *t, nullptr, static_cast<int32_t>(parts), 1, points, grids,
-            [](uint64_t, uint64_t) { return true; }, nullptr);
+            [](uint64_t, uint64_t) { return true; }, quiet);
         const bool flushed = out.Flush();
         std::fclose(file);
         if (result != AnalysisWriteResult::Written || !flushed) {

@@ -87,7 +87,7 @@ size_t OurRead(const std::string& path, bool gui) {
     std::unique_ptr<StandardReaderReporter> standard;
     ReaderReporter* reporter = &quiet;
     if (gui) {
-        standard = std::make_unique<StandardReaderReporter>(false);
+        standard = std::make_unique<StandardReaderReporter>();
         reporter = standard.get();
     }
     ReaderContext context(nullptr, !gui, abort, std::make_shared<Profile>(), *reporter);

@@ -20,6 +20,7 @@
 #include <vtkPolyData.h>
 
 #include "PythonTiming.h"
+#include "QuietReporter.h"
 #include "export/PointTextWriter.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
@@ -78,8 +79,9 @@ double FileBytes() {
 
 void Ours(benchmark::State& state) {
     const Step& step = TheStep();
+    QuietReporter quiet;
     for (auto _ : state) {
-        if (!WritePointTextFile(step.object.get(), Path, ',', true, false, 0, "%15.7e")) {
+        if (!WritePointTextFile(quiet, step.object.get(), Path, ',', true, false, 0, "%15.7e")) {
             state.SkipWithError("write failed");
             break;
         }

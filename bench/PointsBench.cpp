@@ -40,7 +40,7 @@
 #include <wx/sizer.h>
 
 #include "WxBenchMain.h"
-#include "modelling/OperationProgress.h"
+#include "QuietReporter.h"
 #include "modelling/PlanarTriangulation.h"
 #include "modelling/RadiusOutliers.h"
 #include "scene/Profile.h"
@@ -161,19 +161,6 @@ struct Page {
         scene.reset();
         frame->Destroy();
     }
-};
-
-// No progress window: the operations run as they would with one that is never cancelled.
-struct SilentProgress {
-    class Quiet : public OperationProgress {
-      public:
-        bool Update(int, const wxString&) override { return true; }
-    };
-    OperationProgressFactory previous;
-    SilentProgress()
-        : previous(SetOperationProgressFactory(
-              [](wxWindow*, const wxString&, const wxString&) { return std::make_unique<Quiet>(); })) {}
-    ~SilentProgress() { SetOperationProgressFactory(std::move(previous)); }
 };
 
 void BM_RemoveOutliers(benchmark::State& state) {
@@ -319,8 +306,10 @@ void BM_PointsToSurface(benchmark::State& state) {
     const wxFileName mesh(wxString::FromUTF8(cloud.file + ".stl"));
     double ours = 0, scipy = -1;
     for (auto _ : state) {
+        // No progress window: the operation runs as it would with one that is never cancelled.
+        QuietReporter quiet;
         Page page(cloud.data);
-        SilentProgress quiet;
+        page.scene->reporter = &quiet;
         ours = SecondsOf([&] { page.scene->PointsToSurface2D(mesh, false, 0, 0, 0, 0); });
         scipy = PythonSeconds(
             "import sys,time,numpy; from scipy.spatial import Delaunay; "

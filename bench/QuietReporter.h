@@ -1,13 +1,13 @@
 #pragma once
 
-#include "import/ReaderContext.h"
+#include "base/ReaderReporter.h"
 
 // A reader reporter that says nothing: benchmarks time the readers, not their messages.
 class QuietReporter : public ReaderReporter {
   public:
     void Error(const wxString&) override {}
     void Log(const wxString&) override {}
-    void StartProgress(const wxString&, const wxString&) override {}
+    void StartProgress(const wxString&, const wxString&, int) override {}
     bool UpdateProgress(int, const wxString&) override { return true; }
     void EndProgress() override {}
     void Yield() override {}

@@ -35,7 +35,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "views/ReportDocument.h"
-#include "views/ReportHooks.h"
+#include "QuietReporter.h"
 #include "WxBenchMain.h"
 
 namespace fs = std::filesystem;
@@ -148,14 +148,14 @@ void BM_ReportOfTenSteps(benchmark::State& state) {
         return;
     }
     ReportPage* page = Page();
-    ReportHooks quiet;
-    quiet.update = [](int) { return true; };
-    ReportHooks previous = SetReportHooks(quiet);
+    QuietReporter quiet;  // no progress window over the page
+    ReaderReporter* previous = page->scene->reporter;
+    page->scene->reporter = &quiet;
     wxArrayString fields;
     fields.Add("P");
     const wxFileName report(wxString::FromUTF8((page->folder / "report.html").string()));
     for (auto _ : state) page->scene->CreateReport(report, "", true, Views, fields, "PNG");
-    SetReportHooks(previous);
+    page->scene->reporter = previous;
     state.counters["figures"] = page->ImageCount();
 }
 

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <vtkPolyData.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/progdlg.h>
 #include <wx/propgrid/propgrid.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
 #include "base/SavePathPrompt.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-void ShowPathError(wxWindow* parent, const char* format, const wxString& path, int error) {
-    AppBase::ShowError(parent, wxString::Format(wxGetTranslation(format), path, error), _("Error"));
+void ShowPathError(ReaderReporter& reporter, const char* format, const wxString& path, int error) {
+    reporter.Error(wxString::Format(wxGetTranslation(format), path, error));
 }
 
 }  // namespace
@@ -38,11 +39,11 @@ wxString AnalysisProgressMessage(uint64_t written, uint64_t total) {
                             wxString::FromUTF8(FormatCount(total)));
 }
 
-void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTemplate,
+void ExportAnalysisDataFile(ReaderReporter& reporter, wxWindow* parent, const ExportTemplate& exportTemplate,
                             wxPropertyGrid* exportGrid, int32_t objectCount,
-                            const AnalysisCloudMaker& makeCloud, const ExportProgress& progress) {
+                            const AnalysisCloudMaker& makeCloud) {
     // A format that cannot print its value stops the export before anything is asked or written.
-    if (!CheckExportFormats(exportTemplate, parent)) return;
+    if (!CheckExportFormats(exportTemplate, reporter)) return;
     const wxString path = AskSavePath(parent, _("Save Analysis Export Data"),
                                       _("Plain Data Files (*.dat,*.txt)|*.dat;*.txt|All files (*.*)|*.*"),
                                       wxString(), wxString());
@@ -54,47 +55,41 @@ void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTempla
 
     std::FILE* file = nullptr;
     std::unique_ptr<AnalysisOutput> out;
-    std::unique_ptr<wxProgressDialog> dialog;
+    std::optional<ProgressScope> dialog;
     bool written = false;
     try {
         std::vector<wxPropertyGrid*> grids;
         vtkSmartPointer<vtkPolyData> cloud = makeCloud ? makeCloud(pointSize, grids) : nullptr;
         if (!cloud) return;
         if (grids.size() > Scene3D::maxAnalysisParts) {
-            AppBase::ShowError(parent, Scene3D::TooManyAnalysisPartsMessage(), _("Error"));
+            reporter.Error(Scene3D::TooManyAnalysisPartsMessage());
             return;
         }
         const AnalysisPoints points(cloud, grids.size());
         if (points.PointCount() == 0) {
-            AppBase::ShowError(parent, _("No points created."), _("Error"));
+            reporter.Error(_("No points created."));
             return;
         }
         file = std::fopen(path.utf8_string().c_str(), "w");
         if (!file) {
-            ShowPathError(parent, "Unable to open '%s': %d.", path, errno);
+            ShowPathError(reporter, "Unable to open '%s': %d.", path, errno);
             return;
         }
-        ExportProgress update = progress;
-        if (!update) {
-            dialog = std::make_unique<wxProgressDialog>(_("Export Analysis Data"),
-                                                        AnalysisProgressMessage(0, points.PointCount()), 100,
-                                                        parent, wxPD_APP_MODAL | wxPD_CAN_ABORT);
-            if (const wxIcon* icon = AppBase::AppIcon()) dialog->SetIcon(*icon);
-            update = [&dialog](uint64_t done, uint64_t total) {
-                return dialog->Update(AnalysisProgressValue(done, total),
-                                      AnalysisProgressMessage(done, total));
-            };
-        }
+        dialog.emplace(reporter, _("Export Analysis Data"), AnalysisProgressMessage(0, points.PointCount()));
+        const ExportProgress update = [&reporter](uint64_t done, uint64_t total) {
+            return reporter.UpdateProgress(AnalysisProgressValue(done, total),
+                                           AnalysisProgressMessage(done, total));
+        };
         out = std::make_unique<AnalysisOutput>(file);
         const AnalysisWriteResult result = WriteAnalysisData(*out, exportTemplate, exportGrid, objectCount,
-                                                             pointSize, points, grids, update, parent);
+                                                             pointSize, points, grids, update, reporter);
         dialog.reset();
         const bool flushed = out->Flush();
         errno = 0;
         const bool closed = std::fclose(file) == 0;
         file = nullptr;
         if (!flushed || !closed) {
-            ShowPathError(parent, "Unable to write '%s': %d.", path, out->Failed() ? out->Error() : errno);
+            ShowPathError(reporter, "Unable to write '%s': %d.", path, out->Failed() ? out->Error() : errno);
             return;
         }
         written = result == AnalysisWriteResult::Written;
@@ -103,8 +98,7 @@ void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTempla
         // What was written before stays in the file.
         if (out) out->Flush();
         if (file) std::fclose(file);
-        AppBase::ShowError(parent, wxString::Format(_("Export failed: %s."), wxString::FromUTF8(e.what())),
-                           _("Error"));
+        reporter.Error(wxString::Format(_("Export failed: %s."), wxString::FromUTF8(e.what())));
         return;
     }
     if (!written) return;

@@ -9,6 +9,7 @@
 #include "export/AnalysisDataFile.h"
 
 class ExportTemplate;
+class ReaderReporter;
 class vtkPolyData;
 class wxPropertyGrid;
 class wxWindow;
@@ -19,14 +20,13 @@ using AnalysisCloudMaker =
     std::function<vtkSmartPointer<vtkPolyData>(double pointSize, std::vector<wxPropertyGrid*>& grids)>;
 
 // One plain analysis data export: checks the template's formats, asks for the output path (the save
-// prompt), makes the cloud, writes the file under the progress dialog "Export Analysis Data" (or
-// through the progress function when one is given), and after a complete write sets the export folder
-// and logs "Created Analysis Input file '%s'.". Every failure is reported over the parent; a cancel
-// anywhere ends it without a message. What was written before a failure or a cancel stays.
-void ExportAnalysisDataFile(wxWindow* parent, const ExportTemplate& exportTemplate,
+// prompt over the parent), makes the cloud, writes the file under the reporter's progress "Export
+// Analysis Data", and after a complete write sets the export folder and logs "Created Analysis Input
+// file '%s'.". Every failure is the reporter's error; a cancel anywhere ends it without a message.
+// What was written before a failure or a cancel stays.
+void ExportAnalysisDataFile(ReaderReporter& reporter, wxWindow* parent, const ExportTemplate& exportTemplate,
                             wxPropertyGrid* exportGrid, int32_t objectCount,
-                            const AnalysisCloudMaker& makeCloud,
-                            const ExportProgress& progress = ExportProgress());
+                            const AnalysisCloudMaker& makeCloud);
 
 // The progress dialog's value and message after written of total points: the whole percentage, at most
 // 99, and "Wrote %s of %s points." with both counts in the user's digit grouping.

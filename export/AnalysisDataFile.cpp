@@ -20,7 +20,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
-#include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "export/ExportFieldProperty.h"
 #include "export/NumberFormat.h"
 #include "export/PropertyValues.h"
@@ -120,11 +120,9 @@ wxString FieldDescription(const ExportField& field) {
     return field.name.empty() ? field.value : field.wideName;
 }
 
-void ShowFormatError(wxWindow* parent, const ExportField& field) {
-    AppBase::ShowError(parent,
-                       wxString::Format(_("Invalid format '%s' for the field '%s' in export template."),
-                                        wxString::FromUTF8(field.format), FieldDescription(field)),
-                       _("Error"));
+void ShowFormatError(ReaderReporter& reporter, const ExportField& field) {
+    reporter.Error(wxString::Format(_("Invalid format '%s' for the field '%s' in export template."),
+                                    wxString::FromUTF8(field.format), FieldDescription(field)));
 }
 
 FormatValueKind KindOfType(const std::string& type) {
@@ -133,13 +131,13 @@ FormatValueKind KindOfType(const std::string& type) {
     return FormatValueKind::Text;
 }
 
-bool CheckLines(const ExportLines& lines, ExportFieldPlace place, wxWindow* parent) {
+bool CheckLines(const ExportLines& lines, ExportFieldPlace place, ReaderReporter& reporter) {
     for (const ExportLine& line : lines)
         for (const ExportField& field : line) {
             FormatValueKind kind;
             if (!ExportFieldFormatKind(field, place, &kind)) continue;
             if (!FieldFormat().Parse(field.format, kind)) {
-                ShowFormatError(parent, field);
+                ShowFormatError(reporter, field);
                 return false;
             }
         }
@@ -147,7 +145,7 @@ bool CheckLines(const ExportLines& lines, ExportFieldPlace place, wxWindow* pare
 }
 
 // Copies the named file (relative names from the data folder) into the output unchanged.
-bool IncludeFile(AnalysisOutput& out, const std::string& name, wxWindow* parent) {
+bool IncludeFile(AnalysisOutput& out, const std::string& name, ReaderReporter& reporter) {
     std::string path = name;
     if (path[0] != '/') path = platform::DataFolder() + "/" + path;
     const wxString widePath = wxString::FromUTF8(path);
@@ -162,8 +160,7 @@ bool IncludeFile(AnalysisOutput& out, const std::string& name, wxWindow* parent)
     if (!file) {
         if (error == 0) error = errno;
         if (fd >= 0) ::close(fd);
-        AppBase::ShowError(parent, wxString::Format(_("Unable to open '%s': %d."), widePath, error),
-                           _("Error"));
+        reporter.Error(wxString::Format(_("Unable to open '%s': %d."), widePath, error));
         return false;
     }
     char buffer[1024];
@@ -174,18 +171,16 @@ bool IncludeFile(AnalysisOutput& out, const std::string& name, wxWindow* parent)
     error = errno;
     std::fclose(file);
     if (failed) {
-        AppBase::ShowError(
-            parent,
-            wxString::Format(_("Unable to read '%s':  %lu."), widePath, static_cast<unsigned long>(error)),
-            _("Error"));
+        reporter.Error(
+            wxString::Format(_("Unable to read '%s':  %lu."), widePath, static_cast<unsigned long>(error)));
         return false;
     }
     return true;
 }
 
-// The text of a line's field, false after the box that says why there is none.
+// The text of a line's field, false after the error that says why there is none.
 bool LineFieldText(const ExportField& field, wxPropertyGrid* exportGrid, const wxString& category,
-                   int32_t objectCount, uint64_t pointCount, double pointSize, wxWindow* parent,
+                   int32_t objectCount, uint64_t pointCount, double pointSize, ReaderReporter& reporter,
                    wxString& text) {
     if (field.name.empty()) {
         text = field.value;
@@ -202,10 +197,8 @@ bool LineFieldText(const ExportField& field, wxPropertyGrid* exportGrid, const w
             fixed.Parse("%f");
             text = wxString(buffer, fixed.Write(buffer, pointSize));
         } else {
-            AppBase::ShowError(parent,
-                               wxString::Format(_("Unknown propvalue name '%s' in export template."),
-                                                wxString::FromUTF8(field.propValue)),
-                               _("Error"));
+            reporter.Error(wxString::Format(_("Unknown propvalue name '%s' in export template."),
+                                            wxString::FromUTF8(field.propValue)));
             return false;
         }
         return true;
@@ -213,7 +206,7 @@ bool LineFieldText(const ExportField& field, wxPropertyGrid* exportGrid, const w
     const wxString name = category + "." + field.wideName;
     wxPGProperty* property = exportGrid ? exportGrid->GetPropertyByName(name) : nullptr;
     if (!property) {
-        AppBase::ShowError(parent, wxString::Format(_("Export Property '%s' not found'."), name), _("Error"));
+        reporter.Error(wxString::Format(_("Export Property '%s' not found'."), name));
         return false;
     }
     text = ExportPropertyText(property);
@@ -256,9 +249,9 @@ void WriteFormatted(std::string& bytes, const FieldFormat& format, const wxStrin
     }
 }
 
-// Compiles the values lines; false after the box of a format that does not fit.
+// Compiles the values lines; false after the error of a format that does not fit.
 bool CompileRowFields(const ExportLines& lines, std::vector<std::vector<RowField>>& compiled,
-                      wxWindow* parent) {
+                      ReaderReporter& reporter) {
     compiled.clear();
     for (const ExportLine& line : lines) {
         std::vector<RowField>& fields = compiled.emplace_back(line.size());
@@ -268,7 +261,7 @@ bool CompileRowFields(const ExportLines& lines, std::vector<std::vector<RowField
             FormatValueKind kind;
             ExportFieldFormatKind(field, ExportFieldPlace::Row, &kind);
             if (!row.format.Parse(field.format, kind)) {
-                ShowFormatError(parent, field);
+                ShowFormatError(reporter, field);
                 return false;
             }
             if (field.name == "ID") {
@@ -358,14 +351,14 @@ bool ExportFieldFormatKind(const ExportField& field, ExportFieldPlace place, For
     return true;
 }
 
-bool CheckExportFormats(const ExportTemplate& exportTemplate, wxWindow* parent) {
-    if (!CheckLines(exportTemplate.headerLines, ExportFieldPlace::Line, parent)) return false;
+bool CheckExportFormats(const ExportTemplate& exportTemplate, ReaderReporter& reporter) {
+    if (!CheckLines(exportTemplate.headerLines, ExportFieldPlace::Line, reporter)) return false;
     for (const ExportModelSection& section : exportTemplate.modelSections)
-        if (!CheckLines(section.headerLines, ExportFieldPlace::Line, parent) ||
-            !CheckLines(section.valuesLines, ExportFieldPlace::Row, parent) ||
-            !CheckLines(section.trailerLines, ExportFieldPlace::Line, parent))
+        if (!CheckLines(section.headerLines, ExportFieldPlace::Line, reporter) ||
+            !CheckLines(section.valuesLines, ExportFieldPlace::Row, reporter) ||
+            !CheckLines(section.trailerLines, ExportFieldPlace::Line, reporter))
             return false;
-    return CheckLines(exportTemplate.trailerLines, ExportFieldPlace::Line, parent);
+    return CheckLines(exportTemplate.trailerLines, ExportFieldPlace::Line, reporter);
 }
 
 wxString ExportPropertyText(const wxPGProperty* property) {
@@ -381,7 +374,7 @@ wxString ExportPropertyText(const wxPGProperty* property) {
 
 bool WriteExportLines(AnalysisOutput& out, wxPropertyGrid* exportGrid, const wxString& category,
                       const ExportLines& lines, int32_t objectCount, uint64_t pointCount, double pointSize,
-                      wxWindow* parent) {
+                      ReaderReporter& reporter) {
     platform::CNumericLocale numbers;  // for the forms that go through snprintf
     bool ok = true;
     for (const ExportLine& line : lines) {
@@ -392,12 +385,12 @@ bool WriteExportLines(AnalysisOutput& out, wxPropertyGrid* exportGrid, const wxS
             FormatValueKind kind;
             const bool printed = ExportFieldFormatKind(field, ExportFieldPlace::Line, &kind);
             if (printed && !format.Parse(field.format, kind)) {
-                ShowFormatError(parent, field);
+                ShowFormatError(reporter, field);
                 ok = false;
                 break;
             }
             wxString text;
-            if (!LineFieldText(field, exportGrid, category, objectCount, pointCount, pointSize, parent,
+            if (!LineFieldText(field, exportGrid, category, objectCount, pointCount, pointSize, reporter,
                                text)) {
                 ok = false;
                 // The field shows 0 in its place; a file field has nothing to show.
@@ -407,7 +400,7 @@ bool WriteExportLines(AnalysisOutput& out, wxPropertyGrid* exportGrid, const wxS
             if (printed) {
                 format.WriteText(out, text);
             } else if (!text.empty()) {
-                if (!IncludeFile(out, text.utf8_string(), parent)) {
+                if (!IncludeFile(out, text.utf8_string(), reporter)) {
                     ok = false;
                     break;
                 }
@@ -514,28 +507,29 @@ bool WriteRows(AnalysisOutput& out, const std::vector<std::vector<RowField>>& fi
 
 bool WriteExportPointRows(AnalysisOutput& out, const ExportLines& valuesLines, const AnalysisPoints& points,
                           size_t partIndex, wxPropertyGrid* partGrid, uint64_t& counter,
-                          const ExportProgress& progress) {
+                          const ExportProgress& progress, ReaderReporter& reporter) {
     platform::CNumericLocale numbers;
     std::vector<std::vector<RowField>> fields;
-    if (!CompileRowFields(valuesLines, fields, nullptr)) return false;
+    if (!CompileRowFields(valuesLines, fields, reporter)) return false;
     return WriteRows(out, fields, points, partIndex, partGrid, counter, progress);
 }
 
 AnalysisWriteResult WriteAnalysisData(AnalysisOutput& out, const ExportTemplate& exportTemplate,
                                       wxPropertyGrid* exportGrid, int32_t objectCount, double pointSize,
                                       const AnalysisPoints& points, const std::vector<wxPropertyGrid*>& grids,
-                                      const ExportProgress& progress, wxWindow* parent) {
+                                      const ExportProgress& progress, ReaderReporter& reporter) {
     platform::CNumericLocale numbers;
     const uint64_t pointCount = points.PointCount();
     auto lines = [&](const char* category, const ExportLines& list) {
-        return WriteExportLines(out, exportGrid, category, list, objectCount, pointCount, pointSize, parent);
+        return WriteExportLines(out, exportGrid, category, list, objectCount, pointCount, pointSize,
+                                reporter);
     };
     if (!lines("Header", exportTemplate.headerLines)) return AnalysisWriteResult::Stopped;
     for (const ExportModelSection& section : exportTemplate.modelSections) {
         uint64_t counter = 0;
         if (!lines("Header", section.headerLines)) return AnalysisWriteResult::Stopped;
         std::vector<std::vector<RowField>> fields;
-        if (!CompileRowFields(section.valuesLines, fields, parent)) return AnalysisWriteResult::Stopped;
+        if (!CompileRowFields(section.valuesLines, fields, reporter)) return AnalysisWriteResult::Stopped;
         for (size_t i = 0; i < grids.size(); ++i)
             if (!WriteRows(out, fields, points, i, grids[i], counter, progress))
                 return out.Failed() ? AnalysisWriteResult::Stopped : AnalysisWriteResult::Cancelled;

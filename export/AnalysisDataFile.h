@@ -21,9 +21,9 @@
 
 class vtkDataArray;
 class vtkPolyData;
+class ReaderReporter;
 class wxPGProperty;
 class wxPropertyGrid;
-class wxWindow;
 
 // The output of one export: a 1 MiB block in front of a C stream. The first failed write is kept with
 // its error number, and nothing is written after it.
@@ -61,8 +61,8 @@ enum class ExportFieldPlace { Line, Row };
 bool ExportFieldFormatKind(const ExportField& field, ExportFieldPlace place, FormatValueKind* kind);
 
 // Every format of the template checked against its value before anything is written: false after an
-// error box that names the first field that does not fit and its format.
-bool CheckExportFormats(const ExportTemplate& exportTemplate, wxWindow* parent);
+// error that names the first field that does not fit and its format.
+bool CheckExportFormats(const ExportTemplate& exportTemplate, ReaderReporter& reporter);
 
 // The text the writers take from a property: "1" or "0" for a bool, the number of the chosen entry for
 // a choice (its label looked up among the choices, 2147483647 when it is none of them), a real with ".",
@@ -71,12 +71,12 @@ wxString ExportPropertyText(const wxPGProperty* property);
 
 // Writes one list of template lines, the category naming their properties in the export grid ("Header"
 // or "Trailer"). After an unknown computed value, a missing property or a file that cannot be copied
-// (each reported in an error box over the parent) the field writes "0" by its type, the rest of its
+// (each reported as the reporter's error) the field writes "0" by its type, the rest of its
 // line is skipped, every later line of the list is written empty, and the result is false. False too
 // once the output has failed.
 bool WriteExportLines(AnalysisOutput& out, wxPropertyGrid* exportGrid, const wxString& category,
                       const ExportLines& lines, int32_t objectCount, uint64_t pointCount, double pointSize,
-                      wxWindow* parent);
+                      ReaderReporter& reporter);
 
 // The points of a cloud by part: the low 16 bits of a point's "SceneIndex" value name its part (the
 // high 16 bits its kind). Sorted once, so every part's rows cost only its own points; within a part the
@@ -106,10 +106,10 @@ using ExportProgress = std::function<bool(uint64_t written, uint64_t total)>;
 
 // Writes the value rows of one part's points for one section: one line per values line and point.
 // The counter numbers the section's points from 1 ("ID") and is advanced. False after a cancel or a
-// failed output.
+// failed output, or after the error of a format that does not fit.
 bool WriteExportPointRows(AnalysisOutput& out, const ExportLines& valuesLines, const AnalysisPoints& points,
                           size_t partIndex, wxPropertyGrid* partGrid, uint64_t& counter,
-                          const ExportProgress& progress);
+                          const ExportProgress& progress, ReaderReporter& reporter);
 
 enum class AnalysisWriteResult { Written, Stopped, Cancelled };
 
@@ -119,4 +119,4 @@ enum class AnalysisWriteResult { Written, Stopped, Cancelled };
 AnalysisWriteResult WriteAnalysisData(AnalysisOutput& out, const ExportTemplate& exportTemplate,
                                       wxPropertyGrid* exportGrid, int32_t objectCount, double pointSize,
                                       const AnalysisPoints& points, const std::vector<wxPropertyGrid*>& grids,
-                                      const ExportProgress& progress, wxWindow* parent);
+                                      const ExportProgress& progress, ReaderReporter& reporter);

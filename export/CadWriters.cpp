@@ -27,8 +27,7 @@
 #include <wx/intl.h>
 #include <wx/thread.h>
 
-#include "base/AppBase.h"
-#include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/KernelConsole.h"
 #include "scene/SceneData.h"
 
@@ -46,10 +45,8 @@ bool HasCadShape(const std::shared_ptr<SceneData>& object) {
     return object && !object->shape.IsNull();
 }
 
-void ShowWriteFailure(const wxString& path, const std::string& reason) {
-    AppBase::ShowError(nullptr,
-                       wxString::Format(_("Unable to write '%s': %s."), path, wxString::FromUTF8(reason)),
-                       _("Error"));
+void ShowWriteFailure(ReaderReporter& reporter, const wxString& path, const std::string& reason) {
+    reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path, wxString::FromUTF8(reason)));
 }
 
 void NameLabel(const TDF_Label& label, const wxString& name) {
@@ -60,7 +57,10 @@ void NameLabel(const TDF_Label& label, const wxString& name) {
 // lines and shows the failure.
 class CadWrite {
   public:
-    explicit CadWrite(const wxString& path) : path_(path), file_(path.utf8_string()) { capture_.emplace(); }
+    CadWrite(ReaderReporter& reporter, const wxString& path)
+        : reporter_(reporter), path_(path), file_(path.utf8_string()) {
+        capture_.emplace();
+    }
 
     const std::string& File() const { return file_; }
 
@@ -85,14 +85,15 @@ class CadWrite {
         if (reason_.empty()) return true;
         // The lines that explain the failure reach the log before the box.
         for (const std::string& line : lines) {
-            PostLogMessage(wxString::FromUTF8(line));
-            if (wxTheApp && wxThread::IsMain()) wxYieldIfNeeded();
+            reporter_.Log(wxString::FromUTF8(line));
+            reporter_.Yield();
         }
-        ShowWriteFailure(path_, reason_);
+        ShowWriteFailure(reporter_, path_, reason_);
         return false;
     }
 
   private:
+    ReaderReporter& reporter_;
     wxString path_;
     std::string file_;  // UTF-8, as the kernel opens it
     std::optional<KernelConsoleCapture> capture_;
@@ -129,15 +130,16 @@ CadWriteSeam SetCadWriteSeam(CadWriteSeam seam) {
     return previous;
 }
 
-bool WriteStepFile(bool faces, const wxString& path, const SceneObjectList& objects) {
+bool WriteStepFile(ReaderReporter& reporter, bool faces, const wxString& path,
+                   const SceneObjectList& objects) {
     bool any = false;
     for (const auto& object : objects) any = any || HasCadShape(object);
     if (!any) {
-        ShowWriteFailure(path, kIncompatible);  // nothing captured, nothing created
+        ShowWriteFailure(reporter, path, kIncompatible);  // nothing captured, nothing created
         return false;
     }
 
-    CadWrite write(path);
+    CadWrite write(reporter, path);
     write.Run([&](std::string& reason) {
         StepDocument document;  // outlives the writer, which keeps labels of it
         STEPCAFControl_Writer writer;
@@ -168,8 +170,8 @@ bool WriteStepFile(bool faces, const wxString& path, const SceneObjectList& obje
     return write.Finish();
 }
 
-bool WriteIgesFile(const wxString& path, const SceneObjectList& objects) {
-    CadWrite write(path);
+bool WriteIgesFile(ReaderReporter& reporter, const wxString& path, const SceneObjectList& objects) {
+    CadWrite write(reporter, path);
     write.Run([&](std::string& reason) {
         // The controller defines the exchange settings: setting one before it exists fails, and the
         // file would then hold loose trimmed surfaces in place of solids.

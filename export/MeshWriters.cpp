@@ -26,9 +26,8 @@
 #include <vtkXMLPolyDataWriter.h>
 #include <wx/filename.h>
 
-#include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
-#include "export/WritingProgress.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
 
@@ -37,19 +36,17 @@ namespace {
 // The second line of the legacy files: product name, one blank, version.
 const char* const kVtkHeader = "Zeblin " ZEBLIN_VERSION;
 
-void ShowWriteError(const wxString& file, unsigned long code) {
-    AppBase::ShowError(nullptr, wxString::Format(_("Unable to write '%s': %lu."), file, code), _("Error"));
+void ShowWriteError(ReaderReporter& reporter, const wxString& file, unsigned long code) {
+    reporter.Error(wxString::Format(_("Unable to write '%s': %lu."), file, code));
 }
 
-void ShowIncompatible(const wxString& file) {
-    AppBase::ShowError(nullptr,
-                       wxString::Format(_("Unable to write '%s': %s."), file, _("Incompatible object(s)")),
-                       _("Error"));
+void ShowIncompatible(ReaderReporter& reporter, const wxString& file) {
+    reporter.Error(wxString::Format(_("Unable to write '%s': %s."), file, _("Incompatible object(s)")));
 }
 
-bool CheckPartNames(const SceneObjectList& objects) {
+bool CheckPartNames(ReaderReporter& reporter, const SceneObjectList& objects) {
     if (CheckUniquePartNames(objects)) return true;
-    AppBase::ShowError(nullptr, _("Part names must be unique."), _("Error"));
+    reporter.Error(_("Part names must be unique."));
     return false;
 }
 
@@ -153,19 +150,20 @@ void NoteWritten(std::vector<wxString>* written, const wxString& file) {
 
 // One object after another into the files of the list with the OBJ, PLY or STL writer; the first
 // failure is shown with that object's file and ends the writing.
-bool WriteParts(vtkAlgorithm* writer, const std::function<void(const char*)>& setFileName,
-                const std::function<void()>& write, const std::vector<wxString>& files,
-                const std::vector<vtkSmartPointer<vtkPolyData>>& inputs, std::vector<wxString>* written) {
+bool WriteParts(ReaderReporter& reporter, vtkAlgorithm* writer,
+                const std::function<void(const char*)>& setFileName, const std::function<void()>& write,
+                const std::vector<wxString>& files, const std::vector<vtkSmartPointer<vtkPolyData>>& inputs,
+                std::vector<wxString>* written) {
     for (size_t i = 0; i < files.size(); ++i) {
         if (!inputs[i]) {
-            ShowIncompatible(files[i]);
+            ShowIncompatible(reporter, files[i]);
             return false;
         }
         setFileName(files[i].utf8_str());
         writer->SetInputDataObject(inputs[i]);
         write();
         if (unsigned long code = WriteResult(writer, files[i])) {
-            ShowWriteError(files[i], code);
+            ShowWriteError(reporter, files[i], code);
             return false;
         }
         NoteWritten(written, files[i]);
@@ -181,25 +179,26 @@ std::vector<vtkSmartPointer<vtkPolyData>> PolyDataInputs(const SceneObjectList& 
 
 // The VTK, VTP and mesh writers: every element under the "Writing Data" dialog; a failure is shown with
 // the chosen path and ends the loop.
-bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
+bool WriteSeries(ReaderReporter& reporter, vtkAlgorithm* writer, const wxString& path,
                  const std::function<void(const char*)>& setFileName, const std::function<void()>& write,
                  const std::vector<wxString>& files,
                  const std::vector<vtkSmartPointer<vtkDataObject>>& inputs, std::vector<wxString>* written) {
-    WritingProgress progress;
+    ProgressScope progress(reporter, _("Writing Data"), wxString());
+    VtkProgressObserver observer(reporter);
     bool ok = true;
     for (size_t k = 0; k < files.size(); ++k) {
         if (!inputs[k]) {
-            ShowIncompatible(path);
+            ShowIncompatible(reporter, path);
             ok = false;
             break;
         }
         setFileName(files[k].utf8_str());
         writer->SetInputDataObject(inputs[k]);
-        progress.Observe(writer);
+        observer.Follow(writer);
         write();
-        progress.SetValue(WritingProgressValue(k, files.size()));
+        progress.Update(WritingProgressValue(k, files.size()));
         if (unsigned long code = WriteResult(writer, files[k])) {
-            ShowWriteError(path, code);
+            ShowWriteError(reporter, path, code);
             ok = false;
             break;
         }
@@ -208,7 +207,8 @@ bool WriteSeries(vtkAlgorithm* writer, const wxString& path,
     return ok;
 }
 
-bool WriteXmlPolyDataSeries(const wxString& path, bool text, const std::vector<wxString>& files,
+bool WriteXmlPolyDataSeries(ReaderReporter& reporter, const wxString& path, bool text,
+                            const std::vector<wxString>& files,
                             const std::vector<vtkSmartPointer<vtkDataObject>>& inputs,
                             std::vector<wxString>* written) {
     platform::CNumericLocale numbers;
@@ -218,11 +218,12 @@ bool WriteXmlPolyDataSeries(const wxString& path, bool text, const std::vector<w
     else
         writer->SetDataModeToBinary();
     return WriteSeries(
-        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); }, files,
-        inputs, written);
+        reporter, writer, path, [&](const char* name) { writer->SetFileName(name); },
+        [&] { writer->Write(); }, files, inputs, written);
 }
 
-bool WriteLegacyGridSeries(const wxString& path, bool text, const std::vector<wxString>& files,
+bool WriteLegacyGridSeries(ReaderReporter& reporter, const wxString& path, bool text,
+                           const std::vector<wxString>& files,
                            const std::vector<vtkSmartPointer<vtkDataObject>>& inputs,
                            std::vector<wxString>* written) {
     platform::CNumericLocale numbers;
@@ -233,8 +234,8 @@ bool WriteLegacyGridSeries(const wxString& path, bool text, const std::vector<wx
     else
         writer->SetFileTypeToBinary();
     return WriteSeries(
-        writer, path, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); }, files,
-        inputs, written);
+        reporter, writer, path, [&](const char* name) { writer->SetFileName(name); },
+        [&] { writer->Write(); }, files, inputs, written);
 }
 
 // What the VTK and VTP files of an object hold: its geometry and the fields of its field table, at
@@ -321,6 +322,11 @@ std::vector<vtkSmartPointer<vtkDataObject>> SeriesInputs(const SceneObjectList& 
 
 }  // namespace
 
+int WritingProgressValue(size_t k, size_t n) {
+    if (n == 0) return 0;
+    return static_cast<int>(std::min<size_t>(99, 100 * (k + 1) / n));
+}
+
 bool CheckUniquePartNames(const SceneObjectList& objects) {
     std::set<wxString> names;
     for (const auto& object : objects) {
@@ -375,19 +381,19 @@ std::vector<wxString> StlFilePaths(const wxString& path, bool perPart, const Sce
     return PartFilePaths(path, perPart, kept);
 }
 
-bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects,
-                  std::vector<wxString>* written) {
-    if (!CheckPartNames(objects)) return false;
+bool WriteObjFile(ReaderReporter& reporter, const wxString& path, bool perPart,
+                  const SceneObjectList& objects, std::vector<wxString>* written) {
+    if (!CheckPartNames(reporter, objects)) return false;
     platform::CNumericLocale numbers;
     vtkNew<vtkOBJWriter> writer;
     return WriteParts(
-        writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        reporter, writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
         PartFilePaths(path, perPart, objects), PolyDataInputs(objects), written);
 }
 
-bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
-                  std::vector<wxString>* written) {
-    if (!CheckPartNames(objects)) return false;
+bool WritePlyFile(ReaderReporter& reporter, const wxString& path, bool perPart, bool text,
+                  const SceneObjectList& objects, std::vector<wxString>* written) {
+    if (!CheckPartNames(reporter, objects)) return false;
     platform::CNumericLocale numbers;
     vtkNew<vtkPLYWriter> writer;
     if (text)
@@ -399,7 +405,7 @@ bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObje
     // "x.PLY.ply"): the file is moved to the name the user chose.
     std::string name;
     return WriteParts(
-        writer,
+        reporter, writer,
         [&](const char* file) {
             name = file;
             writer->SetFileName(file);
@@ -414,9 +420,9 @@ bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObje
         PartFilePaths(path, perPart, objects), PolyDataInputs(objects), written);
 }
 
-bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
-                  std::vector<wxString>* written) {
-    if (!CheckPartNames(objects)) return false;
+bool WriteStlFile(ReaderReporter& reporter, const wxString& path, bool perPart, bool text,
+                  const SceneObjectList& objects, std::vector<wxString>* written) {
+    if (!CheckPartNames(reporter, objects)) return false;
     SceneObjectList kept;
     std::vector<vtkSmartPointer<vtkPolyData>> surfaces;
     for (const auto& object : objects) {
@@ -427,7 +433,7 @@ bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObje
         }
     }
     if (kept.empty()) {
-        ShowIncompatible(path);
+        ShowIncompatible(reporter, path);
         return false;
     }
     platform::CNumericLocale numbers;
@@ -453,29 +459,30 @@ bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObje
         oriented.emplace_back(normals->GetOutput());
     }
     return WriteParts(
-        writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
+        reporter, writer, [&](const char* name) { writer->SetFileName(name); }, [&] { writer->Write(); },
         PartFilePaths(path, perPart, kept), oriented, written);
 }
 
-bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
+bool WriteVtkFile(ReaderReporter& reporter, const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written) {
-    return WriteLegacyGridSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects, true),
-                                 written);
+    return WriteLegacyGridSeries(reporter, path, text, SeriesFilePaths(path, objects),
+                                 SeriesInputs(objects, true), written);
 }
 
-bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects,
+bool WriteVtpFile(ReaderReporter& reporter, const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written) {
-    return WriteXmlPolyDataSeries(path, text, SeriesFilePaths(path, objects), SeriesInputs(objects, false),
-                                  written);
+    return WriteXmlPolyDataSeries(reporter, path, text, SeriesFilePaths(path, objects),
+                                  SeriesInputs(objects, false), written);
 }
 
-bool WriteVtkMeshFile(const wxString& path, bool text,
+bool WriteVtkMeshFile(ReaderReporter& reporter, const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids) {
     std::vector<vtkSmartPointer<vtkDataObject>> inputs(grids.begin(), grids.end());
-    return WriteLegacyGridSeries(path, text, std::vector<wxString>(grids.size(), path), inputs, nullptr);
+    return WriteLegacyGridSeries(reporter, path, text, std::vector<wxString>(grids.size(), path), inputs,
+                                 nullptr);
 }
 
-bool WriteVtpMeshFile(const wxString& path, bool text,
+bool WriteVtpMeshFile(ReaderReporter& reporter, const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkDataSet>>& meshes) {
     std::vector<vtkSmartPointer<vtkDataObject>> inputs;
     for (const auto& mesh : meshes) {
@@ -489,5 +496,6 @@ bool WriteVtpMeshFile(const wxString& path, bool text,
         surface->Update();
         inputs.emplace_back(surface->GetOutput());
     }
-    return WriteXmlPolyDataSeries(path, text, std::vector<wxString>(meshes.size(), path), inputs, nullptr);
+    return WriteXmlPolyDataSeries(reporter, path, text, std::vector<wxString>(meshes.size(), path), inputs,
+                                  nullptr);
 }

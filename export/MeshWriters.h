@@ -1,20 +1,23 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
 #include <vtkSmartPointer.h>
 #include <wx/string.h>
 
+class ReaderReporter;
 class SceneData;
 class vtkDataSet;
 class vtkUnstructuredGrid;
 
 // The writers of scene objects and generated meshes as mesh files, through VTK's writers only. Each
-// takes the path the user chose, its flags and the objects; it shows its own failure through
-// AppBase::ShowError (caption "Error"), returns true only when everything was written and leaves the
-// files written before a failure in place. Numbers are written with "." whatever the interface
-// language. GUI thread only (the VTK, VTP and mesh writers show the "Writing Data" dialog).
+// takes the reporter, the path the user chose, its flags and the objects; it reports its own failure
+// as the reporter's error, returns true only when everything was written and leaves the files
+// written before a failure in place. Numbers are written with "." whatever the interface language.
+// The VTK, VTP and mesh writers show the reporter's "Writing Data" progress; Cancel there asks the
+// VTK writer at work to stop.
 //
 // File names: folder and extension always stay those of the chosen path. With the per-part flag the
 // OBJ, PLY and STL writers name each file after the object's part name; without it every object goes
@@ -24,6 +27,10 @@ class vtkUnstructuredGrid;
 // names add nothing, not even their separator.
 
 using SceneObjectList = std::vector<std::shared_ptr<SceneData>>;
+
+// The value the writing progress shows after element k (from 0) of n has been written: the integer
+// part of 100 (k + 1) / n, at most 99, so the dialog never reads 100 while the writer runs.
+int WritingProgressValue(size_t k, size_t n);
 
 // True when no two objects have part names that are equal ignoring case (also for an empty list).
 bool CheckUniquePartNames(const SceneObjectList& objects);
@@ -38,28 +45,28 @@ std::vector<wxString> StlFilePaths(const wxString& path, bool perPart, const Sce
 // the order written (also those written before a failure).
 
 // Wavefront OBJ; refuses part names that are not unique, with or without the per-part flag.
-bool WriteObjFile(const wxString& path, bool perPart, const SceneObjectList& objects,
-                  std::vector<wxString>* written = nullptr);
+bool WriteObjFile(ReaderReporter& reporter, const wxString& path, bool perPart,
+                  const SceneObjectList& objects, std::vector<wxString>* written = nullptr);
 // PLY, ASCII when text, else binary; no colour properties.
-bool WritePlyFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
-                  std::vector<wxString>* written = nullptr);
+bool WritePlyFile(ReaderReporter& reporter, const wxString& path, bool perPart, bool text,
+                  const SceneObjectList& objects, std::vector<wxString>* written = nullptr);
 // STL of the surface objects of the list (a CAD part from the faces of its triangulation, whatever its
 // display mode; another object when one of its cells is a triangle or more), with the polygons ordered
 // consistently and their orientation kept. No surface object at all is a failure.
-bool WriteStlFile(const wxString& path, bool perPart, bool text, const SceneObjectList& objects,
-                  std::vector<wxString>* written = nullptr);
+bool WriteStlFile(ReaderReporter& reporter, const wxString& path, bool perPart, bool text,
+                  const SceneObjectList& objects, std::vector<wxString>* written = nullptr);
 // The VTK and VTP files of objects hold their geometry and the fields of their field tables, none of
 // the program's own arrays; a CAD part gives the faces of its triangulation.
 // VTK legacy file, second line "Zeblin 3.0.0.0": an unstructured grid of vertices, lines, polygons
 // (poly-vertices, poly-lines and strips split into those), as every reader of legacy files takes.
-bool WriteVtkFile(const wxString& path, bool text, const SceneObjectList& objects,
+bool WriteVtkFile(ReaderReporter& reporter, const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written = nullptr);
 // VTK XML poly data, ASCII or binary (inline, not appended).
-bool WriteVtpFile(const wxString& path, bool text, const SceneObjectList& objects,
+bool WriteVtpFile(ReaderReporter& reporter, const wxString& path, bool text, const SceneObjectList& objects,
                   std::vector<wxString>* written = nullptr);
 // Generated meshes that are no scene objects, each to the chosen path (callers pass one).
-bool WriteVtkMeshFile(const wxString& path, bool text,
+bool WriteVtkMeshFile(ReaderReporter& reporter, const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkUnstructuredGrid>>& grids);
 // Poly data as they are; any other data set (a 3-D triangulation, for one) as its outer surface.
-bool WriteVtpMeshFile(const wxString& path, bool text,
+bool WriteVtpMeshFile(ReaderReporter& reporter, const wxString& path, bool text,
                       const std::vector<vtkSmartPointer<vtkDataSet>>& meshes);

@@ -9,10 +9,9 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/progdlg.h>
 #include <wx/propgrid/propgrid.h>
 
-#include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "base/LogMessages.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
@@ -67,13 +66,12 @@ const char* const kVolumeLevels = "volumeRefinementLevels";
 
 }  // namespace
 
-OpenFOAM::OpenFOAM(const wxFileName& casePath_, const PartList* parts_, bool useRegions_)
-    : casePath(casePath_), parts(parts_), useRegions(useRegions_) {}
+OpenFOAM::OpenFOAM(ReaderReporter& reporter, const wxFileName& casePath_, const PartList* parts_,
+                   bool useRegions_)
+    : casePath(casePath_), parts(parts_), useRegions(useRegions_), reporter_(reporter) {}
 
 OpenFOAM::~OpenFOAM() {
-    if (!progressDialog) return;
-    progressDialog->Close();
-    delete progressDialog;
+    CloseProgress();
 }
 
 wxString OpenFOAM::CaseName(const wxString& partName) {
@@ -92,27 +90,23 @@ wxFileName OpenFOAM::RegionFolder(const wxFileName& folder, const SceneData& par
     return region;
 }
 
-bool OpenFOAM::CheckPartNames(const PartList& parts, wxWindow* parent) {
+bool OpenFOAM::CheckPartNames(const PartList& parts, ReaderReporter& reporter) {
     std::map<wxString, wxString> seen;  // lower-cased case name -> the part name that has it
     for (const auto& part : parts) {
         if (!part) continue;
         const wxString name = CaseName(part->partName);
         if (name.empty() || name == "." || name == "..") {
-            AppBase::ShowError(parent,
-                               wxString::Format(_("The part name '%s' cannot be used in an OpenFOAM case: a "
-                                                  "name must not be empty, \".\" or \"..\"."),
-                                                part->partName),
-                               _("Error"));
+            reporter.Error(wxString::Format(_("The part name '%s' cannot be used in an OpenFOAM case: a "
+                                              "name must not be empty, \".\" or \"..\"."),
+                                            part->partName));
             return false;
         }
         const auto [entry, added] = seen.emplace(name.Lower(), part->partName);
         if (!added) {
-            AppBase::ShowError(parent,
-                               wxString::Format(_("The part names '%s' and '%s' are both written as '%s' "
-                                                  "in an OpenFOAM case, where the names of parts must "
-                                                  "differ in more than letter case; rename one of them."),
-                                                entry->second, part->partName, name),
-                               _("Error"));
+            reporter.Error(wxString::Format(_("The part names '%s' and '%s' are both written as '%s' "
+                                              "in an OpenFOAM case, where the names of parts must "
+                                              "differ in more than letter case; rename one of them."),
+                                            entry->second, part->partName, name));
             return false;
         }
     }
@@ -160,14 +154,13 @@ wxString OpenFOAM::RefinementLevelsError(const wxString& property, const std::st
     return wxString();
 }
 
-bool OpenFOAM::CheckRefinementLevels(const PartList& parts, wxWindow* parent) {
+bool OpenFOAM::CheckRefinementLevels(const PartList& parts, ReaderReporter& reporter) {
     for (const auto& part : parts) {
         if (!part) continue;
         for (const char* property : {kSurfaceLevels, kVolumeLevels}) {
             const wxString error = RefinementLevelsError(property, part->GetPartPropertyValue(property));
             if (error.empty()) continue;
-            AppBase::ShowError(parent, wxString::Format(_("Part '%s': %s"), part->partName, error),
-                               _("Error"));
+            reporter.Error(wxString::Format(_("Part '%s': %s"), part->partName, error));
             return false;
         }
     }
@@ -186,10 +179,8 @@ bool OpenFOAM::MakeFolder(const wxFileName& folder) {
         error = errno;
     }
     if (!made)
-        AppBase::ShowError(nullptr,
-                           wxString::Format(_("Unable to create folder '%s': %lu."), folder.GetPath(),
-                                            static_cast<unsigned long>(error)),
-                           _("Error"));
+        reporter_.Error(wxString::Format(_("Unable to create folder '%s': %lu."), folder.GetPath(),
+                                         static_cast<unsigned long>(error)));
     return made;
 }
 
@@ -204,43 +195,50 @@ bool OpenFOAM::MakeCaseFolder(bool withRegions, const std::vector<wxString>& nam
     return true;
 }
 
-bool OpenFOAM::WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const double sceneBounds[6],
+bool OpenFOAM::WriteCase(wxPropertyGrid* generalGrid, const double sceneBounds[6],
                          const double sceneCenter_[3]) {
     std::copy(sceneCenter_, sceneCenter_ + 3, sceneCenter);
     wxFileName systemFolder, constantFolder, zeroFolder;
     if (!MakeCaseFolder(true, {"system"}, systemFolder) ||
         !MakeCaseFolder(false, {"constant"}, constantFolder) || !MakeCaseFolder(true, {"0"}, zeroFolder))
         return false;
-    OpenProgress(parent);
-    return WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
-           WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
-           WriteSurfaceFeaturesDicts(systemFolder) && WriteSolverSettings(constantFolder, systemFolder) &&
-           WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
+    OpenProgress();
+    const bool written =
+        WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
+        WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
+        WriteSurfaceFeaturesDicts(systemFolder) && WriteSolverSettings(constantFolder, systemFolder) &&
+        WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
+    // The last step has been shown; the dialog goes with the work.
+    CloseProgress();
+    return written;
 }
 
-void OpenFOAM::OpenProgress(wxWindow* parent) {
+void OpenFOAM::OpenProgress() {
     // One step after each surface file and one at the end of the blockMesh, feature, controlDict and
-    // field writers: the bar reaches its end with the last one, and the dialog then hides by itself.
+    // field writers.
+    if (progressOpen_) return;
     stepCount = static_cast<int32_t>(parts ? parts->size() : 0) + 4;
     progressText = wxString::Format(_("Step %d of %d."), 0, stepCount);
-    progressDialog = new wxProgressDialog(_("Export Analysis Data"), progressText, stepCount, parent,
-                                          wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    if (const wxIcon* icon = AppBase::AppIcon()) progressDialog->SetIcon(*icon);
-    progressDialog->Fit();
+    reporter_.StartProgress(_("Export Analysis Data"), progressText, stepCount);
+    progressOpen_ = true;
+}
+
+void OpenFOAM::CloseProgress() {
+    if (!progressOpen_) return;
+    reporter_.EndProgress();
+    progressOpen_ = false;
 }
 
 bool OpenFOAM::NextStep() {
-    if (!progressDialog) return true;
+    if (!progressOpen_) return true;
     ++step;
     progressText = wxString::Format(_("Step %d of %d."), step, stepCount);
-    return progressDialog->Update(std::min(step, stepCount), progressText);
+    return reporter_.UpdateProgress(std::min(step, stepCount), progressText);
 }
 
 bool OpenFOAM::ShowWriteError(const std::string& path, int error) {
-    AppBase::ShowError(nullptr,
-                       wxString::Format(_("Unable to write '%s': %lu."), wxString::FromUTF8(path),
-                                        static_cast<unsigned long>(error)),
-                       _("Error"));
+    reporter_.Error(wxString::Format(_("Unable to write '%s': %lu."), wxString::FromUTF8(path),
+                                     static_cast<unsigned long>(error)));
     return false;
 }
 

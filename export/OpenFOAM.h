@@ -11,10 +11,9 @@
 
 #include "export/GridProperties.h"
 
+class ReaderReporter;
 class SceneData;
-class wxProgressDialog;
 class wxPropertyGrid;
-class wxWindow;
 
 // One export of an assembly as an OpenFOAM case folder: "system", "constant" and "0", the surface of
 // every part as "constant/triSurface/<part>.stl", the meshing dictionaries (blockMeshDict,
@@ -25,15 +24,14 @@ class wxWindow;
 // (names "General.<field>", "Header.<field>") and from each part's property grid (bare field names).
 //
 // Every file is UTF-8 text with LF line ends, numbers with "." whatever the user's language. A file
-// that cannot be written shows "Unable to write '%s': %lu." with the error number and ends the export;
-// files written before stay. The writers return false once the export is to stop: after their own
-// message, or when the user pressed Cancel. GUI thread only.
+// that cannot be written is reported as "Unable to write '%s': %lu." with the error number and ends
+// the export; files written before stay. Errors and the progress go to the reporter. The writers
+// return false once the export is to stop: after their own error, or when the user pressed Cancel.
 class OpenFOAM {
   public:
     using PartList = std::vector<std::shared_ptr<SceneData>>;
 
-    OpenFOAM(const wxFileName& casePath, const PartList* parts, bool useRegions);
-    // Closes the progress dialog.
+    OpenFOAM(ReaderReporter& reporter, const wxFileName& casePath, const PartList* parts, bool useRegions);
     virtual ~OpenFOAM();
     OpenFOAM(const OpenFOAM&) = delete;
     OpenFOAM& operator=(const OpenFOAM&) = delete;
@@ -43,15 +41,15 @@ class OpenFOAM {
     // control character, a quote, "/", ";" or a brace) is written as "_".
     static wxString CaseName(const wxString& partName);
     // The parts can go into a case: every name is usable after CaseName (not empty, "." or "..") and
-    // no two case names are equal ignoring case. False after an error box naming the first part that
+    // no two case names are equal ignoring case. False after an error naming the first part that
     // fails.
-    static bool CheckPartNames(const PartList& parts, wxWindow* parent);
+    static bool CheckPartNames(const PartList& parts, ReaderReporter& reporter);
     // One YELLOW line for every part whose case name differs from its name: for the case that is being
     // written, so not before its folder is chosen.
     static void LogRenamedParts(const PartList& parts);
     // Every part's refinement levels read (ReadSurfaceLevels, ReadVolumeLevels); false after an error
-    // box naming the first part and property that do not.
-    static bool CheckRefinementLevels(const PartList& parts, wxWindow* parent);
+    // naming the first part and property that do not.
+    static bool CheckRefinementLevels(const PartList& parts, ReaderReporter& reporter);
     // The message that refuses the text as the value of the property, when the property is one of the
     // two levels properties and the text is not empty and does not read; else empty.
     static wxString RefinementLevelsError(const wxString& property, const std::string& text);
@@ -66,15 +64,15 @@ class OpenFOAM {
     // exists afterwards; then in region mode with withRegions set, a sub-folder per part is made too.
     bool MakeCaseFolder(bool withRegions, const std::vector<wxString>& names, wxFileName& folder);
 
-    // The whole case under a progress dialog (a child of parent) counting parts + 4 steps: the folders,
-    // then the surface files and snappyHexMeshDict, the blockMesh files, the feature dictionaries,
-    // controlDict with the solver settings, and the field files. True when everything was written and
-    // nobody cancelled.
-    bool WriteCase(wxWindow* parent, wxPropertyGrid* generalGrid, const double sceneBounds[6],
-                   const double sceneCenter[3]);
-    // The progress dialog "Export Analysis Data" that closes by itself at its last step.
-    void OpenProgress(wxWindow* parent);
-    // One step done; true without a progress dialog, false once the user pressed Cancel.
+    // The whole case under the reporter's progress counting parts + 4 steps: the folders, then the
+    // surface files and snappyHexMeshDict, the blockMesh files, the feature dictionaries, controlDict
+    // with the solver settings, and the field files. True when everything was written and nobody
+    // cancelled; the progress closes when it returns.
+    bool WriteCase(wxPropertyGrid* generalGrid, const double sceneBounds[6], const double sceneCenter[3]);
+    // Opens the reporter's progress "Export Analysis Data" for the writers below; closed with the object
+    // at the latest.
+    void OpenProgress();
+    // One step done; true without an open progress, false once the user pressed Cancel.
     bool NextStep();
 
     bool WriteControlDict(wxPropertyGrid* generalGrid, const wxFileName& systemFolder);
@@ -110,27 +108,30 @@ class OpenFOAM {
     int32_t step = 0;
     int32_t stepCount = 0;
     wxString progressText;
-    wxProgressDialog* progressDialog = nullptr;  // owned
 
   private:
+    void CloseProgress();
     // The part's CaseName in UTF-8, as every file holds it.
     std::string NameOf(const SceneData& part) const;
     // The folder's sub-folder of the part's case name.
     wxFileName RegionFolder(const wxFileName& folder, const SceneData& part) const;
     // Makes the folder with its missing parents (an existing one counts); false after the message.
-    static bool MakeFolder(const wxFileName& folder);
+    bool MakeFolder(const wxFileName& folder);
     // "Unable to write '%s': %lu." for the path and error number; false.
-    static bool ShowWriteError(const std::string& path, int error);
+    bool ShowWriteError(const std::string& path, int error);
     // Opens the file in the folder for writing, replacing it; null after the message.
-    static std::FILE* OpenCaseFile(const wxFileName& folder, const wxString& name, std::string& path);
+    std::FILE* OpenCaseFile(const wxFileName& folder, const wxString& name, std::string& path);
     // Closes it; false after the message when anything written did not reach the file.
-    static bool CloseCaseFile(std::FILE* file, const std::string& path);
+    bool CloseCaseFile(std::FILE* file, const std::string& path);
     static void WriteHeader(std::FILE* file, const char* className, const char* object);
     bool WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& dictParts,
                                 const double location[3]);
     bool WriteRegionProperties(const wxFileName& constantFolder);
     bool WriteFieldFile(const wxFileName& folder, const wxString& field,
                         const std::vector<std::string>& items, const PartList& fileParts);
+
+    ReaderReporter& reporter_;
+    bool progressOpen_ = false;
 };
 
 // The client text of a field switch split at each ";" that no backslash escapes ("\;" is kept as ";");

@@ -3,12 +3,9 @@
 #include <regex>
 #include <set>
 
-#include <wx/app.h>
 #include <wx/intl.h>
-#include <wx/thread.h>
 
-#include "base/AppBase.h"
-#include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "export/EditPartPropertiesDialog.h"
 #include "export/OpenFOAM.h"
 #include "scene/SceneData.h"
@@ -88,14 +85,13 @@ bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& ze
             if (!typed.empty()) typed += ", ";
             typed += part->partName;
         }
-        PostLogMessage(
+        reporter_.Log(
             wxString::Format(_("Property %s is enabled for %s."), field, typed.empty() ? "none" : typed));
-        if (wxTheApp && wxThread::IsMain()) wxYieldIfNeeded();
+        reporter_.Yield();
 
         const std::vector<std::string> items = SplitFieldDescription(property.clientText.utf8_string());
         if (!property.hasClientText || items.size() < 4 || !UsableFieldName(field)) {
-            AppBase::ShowError(nullptr, "Incorrect Boundary Condition settings in the export template.",
-                               _("Error"));
+            reporter_.Error("Incorrect Boundary Condition settings in the export template.");
             return false;
         }
         if (!useRegions) {

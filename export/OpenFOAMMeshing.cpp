@@ -5,6 +5,7 @@
 
 #include <wx/intl.h>
 
+#include "base/ReaderReporter.h"
 #include "export/MeshWriters.h"
 #include "export/OpenFOAM.h"
 #include "platform/CNumericLocale.h"
@@ -110,7 +111,7 @@ bool OpenFOAM::WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const w
         // One part to one file named here: the STL writer's own naming would take the part name as
         // it stands.
         const wxString path = surfaceFolder.GetPathWithSep() + CaseName(part->partName) + ".stl";
-        if (!WriteStlFile(path, false, true, PartList{part})) return false;
+        if (!WriteStlFile(reporter_, path, false, true, PartList{part})) return false;
         if (!NextStep()) return false;
     }
     if (parts->empty()) return true;

@@ -19,7 +19,7 @@
 #include <vtkStringArray.h>
 #include <vtkVariant.h>
 
-#include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "export/NumberFormat.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
@@ -30,8 +30,8 @@ namespace {
 // writes.
 constexpr size_t kBlockBytes = size_t(1) << 20;
 
-void ShowFailure(const char* format, const wxString& path, int error) {
-    AppBase::ShowError(nullptr, wxString::Format(wxGetTranslation(format), path, error), _("Error"));
+void ShowFailure(ReaderReporter& reporter, const char* format, const wxString& path, int error) {
+    reporter.Error(wxString::Format(wxGetTranslation(format), path, error));
 }
 
 // A number read from text; text that is no number gives 0.
@@ -195,20 +195,17 @@ char* WriteValue(char* out, const Column& column, vtkIdType i, int integerWidth,
 
 }  // namespace
 
-bool WritePointTextFile(SceneData* object, const wxString& path, char separator, bool header,
-                        bool pointNumbers, int integerWidth, const char* realFormat) {
+bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxString& path, char separator,
+                        bool header, bool pointNumbers, int integerWidth, const char* realFormat) {
     RealFormat real;
     if (!real.Parse(realFormat)) {
-        AppBase::ShowError(nullptr, wxString::Format(_("Unsupported real value format '%s'."), realFormat),
-                           _("Error"));
+        reporter.Error(wxString::Format(_("Unsupported real value format '%s'."), realFormat));
         return false;
     }
     vtkPointSet* source = nullptr;
     if (object) source = object->filteredDataSet ? object->filteredDataSet.Get() : object->dataSet.Get();
     if (!source) {
-        AppBase::ShowError(
-            nullptr, wxString::Format(_("Unable to write '%s': %s."), path, _("Incompatible object(s)")),
-            _("Error"));
+        reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path, _("Incompatible object(s)")));
         return false;
     }
     const vtkIdType n = source->GetNumberOfPoints();
@@ -227,12 +224,9 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
                 array = nullptr;
             }
             if (!array || array->GetNumberOfTuples() < n) {
-                AppBase::ShowError(
-                    nullptr,
-                    wxString::Format(_("Unable to write '%s': %s."), path,
-                                     wxString::Format(_("Field '%s' has no value for every point"),
-                                                      wxString::FromUTF8(field->name))),
-                    _("Error"));
+                reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path,
+                                                wxString::Format(_("Field '%s' has no value for every point"),
+                                                                 wxString::FromUTF8(field->name))));
                 return false;
             }
             names.push_back(field->name);
@@ -258,12 +252,12 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
     errno = 0;
     std::FILE* stream = std::fopen(path.utf8_str(), "w");
     if (!stream) {
-        ShowFailure("Unable to open '%s': %d.", path, errno);
+        ShowFailure(reporter, "Unable to open '%s': %d.", path, errno);
         return false;
     }
     BlockFile file(stream);
     auto failed = [&] {
-        ShowFailure("Unable to write '%s': %d.", path, file.Error());
+        ShowFailure(reporter, "Unable to write '%s': %d.", path, file.Error());
         return false;
     };
     platform::CNumericLocale numbers;  // for the printf forms RealFormat hands on

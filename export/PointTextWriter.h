@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+class ReaderReporter;
 class SceneData;
 
 // Writes the points of the object with the values of its fields as delimited text: one line per point
@@ -14,8 +15,8 @@ class SceneData;
 // printf conversion for one double ("%15.7e"; null means "%g"); a field of several components gives
 // its component 0. Numbers use "." whatever the interface language.
 //
-// Failures are shown through AppBase::ShowError and give false: "Unable to open '%s': %d." when the
+// Failures are the reporter's errors and give false: "Unable to open '%s': %d." when the
 // file cannot be created, "Unable to write '%s': %d." (the system's error number) when a write or the
 // closing fails; the lines written until then stay in the file.
-bool WritePointTextFile(SceneData* object, const wxString& path, char separator, bool header,
-                        bool pointNumbers, int integerWidth, const char* realFormat);
+bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxString& path, char separator,
+                        bool header, bool pointNumbers, int integerWidth, const char* realFormat);

@@ -29,8 +29,9 @@ wxString PartDialogTitle(const SceneData& part) {
     return wxString::Format(_("Edit Part Properties: %s (Subitem %d)"), part.partName, part.subItemIndex);
 }
 
-wxWindow* MainFrame(SceneHost* host) {
-    if (auto* window = dynamic_cast<wxWindow*>(host)) return window;
+// The property dialogs are children of the main frame, which closes them with it.
+wxWindow* MainFrame(const Scene3D& scene) {
+    if (wxWindow* window = scene.DialogParent()) return window;
     return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
@@ -38,7 +39,7 @@ wxWindow* MainFrame(SceneHost* host) {
 
 void Scene3D::EditPartProperties(bool useSelection) {
     if (sceneKind != Assembly || objects.empty()) return;
-    wxWindow* parent = MainFrame(frame);
+    wxWindow* parent = MainFrame(*this);
     if (!exportTemplate) {
         std::unique_ptr<ExportTemplate> read = AskForExportTemplate(parent);
         if (!read) return;

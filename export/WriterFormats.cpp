@@ -13,39 +13,40 @@
 
 namespace {
 
+using Rep = ReaderReporter&;
 using R = const WriteRequest&;
 
-bool Step(R r) {
-    return WriteStepFile(r.faces, r.path, r.objects);
+bool Step(Rep reporter, R r) {
+    return WriteStepFile(reporter, r.faces, r.path, r.objects);
 }
-bool Iges(R r) {
-    return WriteIgesFile(r.path, r.objects);
+bool Iges(Rep reporter, R r) {
+    return WriteIgesFile(reporter, r.path, r.objects);
 }
-bool Obj(R r) {
-    return WriteObjFile(r.path, r.perPart, r.objects, r.written);
+bool Obj(Rep reporter, R r) {
+    return WriteObjFile(reporter, r.path, r.perPart, r.objects, r.written);
 }
-bool Ply(R r) {
-    return WritePlyFile(r.path, r.perPart, r.text, r.objects, r.written);
+bool Ply(Rep reporter, R r) {
+    return WritePlyFile(reporter, r.path, r.perPart, r.text, r.objects, r.written);
 }
-bool Stl(R r) {
-    return WriteStlFile(r.path, r.perPart, r.text, r.objects, r.written);
+bool Stl(Rep reporter, R r) {
+    return WriteStlFile(reporter, r.path, r.perPart, r.text, r.objects, r.written);
 }
-bool Vtk(R r) {
-    return WriteVtkFile(r.path, r.text, r.objects, r.written);
+bool Vtk(Rep reporter, R r) {
+    return WriteVtkFile(reporter, r.path, r.text, r.objects, r.written);
 }
-bool Vtp(R r) {
-    return WriteVtpFile(r.path, r.text, r.objects, r.written);
+bool Vtp(Rep reporter, R r) {
+    return WriteVtpFile(reporter, r.path, r.text, r.objects, r.written);
 }
-bool X3d(R r) {
-    return WriteX3dFile(r.path, r.text, r.window);
+bool X3d(Rep reporter, R r) {
+    return WriteX3dFile(reporter, r.path, r.text, r.window);
 }
 // One object's points; the command passes the one it writes.
-bool PointText(R r) {
+bool PointText(Rep reporter, R r) {
     static const PointTextOptions defaults;
     const PointTextOptions& o = r.pointText ? *r.pointText : defaults;
     SceneData* object = r.objects.empty() ? nullptr : r.objects.front().get();
-    return object && WritePointTextFile(object, r.path, o.separator, o.header, o.pointNumbers, o.integerWidth,
-                                        o.realFormat.c_str());
+    return object && WritePointTextFile(reporter, object, r.path, o.separator, o.header, o.pointNumbers,
+                                        o.integerWidth, o.realFormat.c_str());
 }
 
 std::vector<wxString> OneFile(R r) {
@@ -66,7 +67,7 @@ constexpr unsigned kAll = kSaveAssembly | kSavePointData | kSavePointsToSurface;
 struct Row {
     WriterFormat f;
     Row(const char* key, const char* label, std::vector<const char*> extensions, const char* writerName,
-        bool (*write)(R), std::vector<wxString> (*files)(R), unsigned commands) {
+        bool (*write)(Rep, R), std::vector<wxString> (*files)(R), unsigned commands) {
         f.key = key;
         f.label = label;
         f.extensions = std::move(extensions);

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+class ReaderReporter;
 class SceneData;
 class vtkRenderWindow;
 
@@ -49,7 +50,8 @@ struct WriterFormat {
     const char* label = "";               // the format's name in the dialogs' notes ("STL")
     std::vector<const char*> extensions;  // lower case
     const char* writerName = "";          // the writer's function name
-    bool (*write)(const WriteRequest& request) = nullptr;
+    // Writes the request, reporting its failure and progress to the reporter.
+    bool (*write)(ReaderReporter& reporter, const WriteRequest& request) = nullptr;
     // The files the write would make or replace, in the order it writes them.
     std::vector<wxString> (*files)(const WriteRequest& request) = nullptr;
     unsigned commands = 0;      // the SaveCommand bits of the commands that offer it

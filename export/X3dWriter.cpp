@@ -24,8 +24,7 @@
 #include <vtkUnsignedCharArray.h>
 #include <vtkX3DExporter.h>
 
-#include "base/AppBase.h"
-#include "export/WritingProgress.h"
+#include "base/ReaderReporter.h"
 #include "platform/CNumericLocale.h"
 
 namespace {
@@ -153,11 +152,12 @@ void CloseXmlDocument(const char* path) {
 
 }  // namespace
 
-bool WriteX3dFile(const wxString& path, bool text, vtkRenderWindow* window) {
+bool WriteX3dFile(ReaderReporter& reporter, const wxString& path, bool text, vtkRenderWindow* window) {
     const wxCharBuffer name = path.utf8_str();
     bool written = false;
     if (window) {
-        WritingProgress progress;  // the exporter reports no progress: the dialog stays at 0
+        // The exporter reports no progress: the dialog stays at 0.
+        ProgressScope progress(reporter, _("Writing Data"), wxString());
         platform::CNumericLocale numbers;
         vtkSmartPointer<vtkRenderWindow> scene = ViewerScene(window);
         vtkNew<vtkX3DExporter> exporter;
@@ -175,8 +175,6 @@ bool WriteX3dFile(const wxString& path, bool text, vtkRenderWindow* window) {
              after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
         if (written && text) CloseXmlDocument(name.data());
     }
-    if (!written)
-        AppBase::ShowError(nullptr, wxString::Format(_("Unable to write '%s': %s."), path, _("Write failed")),
-                           _("Error"));
+    if (!written) reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path, _("Write failed")));
     return written;
 }

@@ -123,6 +123,6 @@ vtkSmartPointer<vtkImageData> ReadImageFile(const wxString& fileName, ReaderRepo
 }
 
 vtkSmartPointer<vtkImageData> ReadImageFile(const wxString& fileName) {
-    StandardReaderReporter reporter(false);
+    StandardReaderReporter reporter;
     return ReadImageFile(fileName, reporter);
 }

@@ -65,6 +65,11 @@ void PostLoadEvent(LoadEvent event, const void* page, const wxString& text, Scen
     }
 }
 
+std::function<void(const wxString& message)> LoadErrorRoute(SceneHost* host) {
+    return
+        [host](const wxString& message) { PostLoadEvent(LoadEvent::ErrorMessage, nullptr, message, host); };
+}
+
 LoadEventSink SetLoadEventSink(LoadEventSink sink) {
     std::lock_guard<std::mutex> lock(SinkMutex());
     LoadEventSink previous = std::move(Sink());

@@ -21,6 +21,10 @@ using LoadEventSink = std::function<void(LoadEvent event, const void* page, cons
 void PostLoadEvent(LoadEvent event, const void* page, const wxString& text = wxString(),
                    SceneHost* host = nullptr);
 
+// The route of a reader reporter's errors off the GUI thread (StandardReaderReporter): each text
+// becomes an ErrorMessage event to the host.
+std::function<void(const wxString& message)> LoadErrorRoute(SceneHost* host);
+
 // Replaces the route of load events (tests install a recorder). With no route, events go to the host
 // given with them as the frame's events (page status, EVT_ERROR_MESSAGE, EVT_LOAD_FINISHED,
 // EVT_SYNC_UI); without a host, error texts are shown as boxes on the GUI thread and other events

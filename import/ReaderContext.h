@@ -6,59 +6,17 @@
 
 #include <wx/string.h>
 
+#include "base/ReaderReporter.h"
+
 class Scene3D;
 class SceneData;
 class Profile;
 class FileOptionsData;
-class SceneHost;
 
 // How many files after the one being read a reader is told of.
 constexpr size_t kReadAheadFiles = 2;
 
 using SceneDataList = std::vector<std::shared_ptr<SceneData>>;
-
-// How a reader talks to the user: error boxes, log lines, its progress dialog and the toolkit's yield.
-// The standard form below picks the right route for the thread; tests pass a fake that records.
-class ReaderReporter {
-  public:
-    virtual ~ReaderReporter() = default;
-
-    // An error box captioned "Error"; on the loader thread the text goes to the frame as an event.
-    virtual void Error(const wxString& message) = 0;
-    // One message-log line without colour.
-    virtual void Log(const wxString& text) = 0;
-    // Opens the progress dialog (range 0..100, with Cancel). Ignored on the loader thread.
-    virtual void StartProgress(const wxString& title, const wxString& message) = 0;
-    // Moves the progress dialog; false when the user pressed Cancel.
-    virtual bool UpdateProgress(int percent, const wxString& message) = 0;
-    virtual void EndProgress() = 0;
-    // Lets the GUI process pending events, only when needed. Never on the loader thread.
-    virtual void Yield() = 0;
-};
-
-// The reporter of a real load: boxes via AppBase::ShowError on the GUI thread, EVT_ERROR_MESSAGE
-// from the loader thread, a wxProgressDialog and a safe yield on the GUI thread only.
-class StandardReaderReporter : public ReaderReporter {
-  public:
-    // host: the main frame that EVT_ERROR_MESSAGE goes to from the loader thread (null: the
-    // application's default route).
-    explicit StandardReaderReporter(bool inThread, SceneHost* host = nullptr);
-    ~StandardReaderReporter() override;
-    StandardReaderReporter(const StandardReaderReporter&) = delete;
-    StandardReaderReporter& operator=(const StandardReaderReporter&) = delete;
-
-    void Error(const wxString& message) override;
-    void Log(const wxString& text) override;
-    void StartProgress(const wxString& title, const wxString& message) override;
-    bool UpdateProgress(int percent, const wxString& message) override;
-    void EndProgress() override;
-    void Yield() override;
-
-  private:
-    bool inThread_;
-    SceneHost* host_;
-    class wxProgressDialog* dialog_ = nullptr;
-};
 
 // Everything a reader gets besides its own arguments: the owning scene, whether it runs on the loader
 // thread, the load's abort flag, the profile that types its fields and the reporter.

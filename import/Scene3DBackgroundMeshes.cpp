@@ -13,7 +13,9 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "import/FileOptionsData.h"
+#include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
 #include "import/Scene3DImport.h"
@@ -46,7 +48,7 @@ vtkSmartPointer<vtkPolyData> Scene3D::ReadBackgroundMesh(const wxString& fileNam
     // and not yield; their errors reach the frame as events.
     const FileOptionsData options;
     const ReaderChoice choice = ChooseReader(fileName, sceneKind, options);
-    StandardReaderReporter reporter(true, frame);
+    StandardReaderReporter reporter(true, LoadErrorRoute(frame));
     std::atomic<bool> abort{false};
     ReaderContext context(this, true, abort, profile, reporter);
     SceneDataList objects;
@@ -67,10 +69,9 @@ bool Scene3D::LoadBackgroundMeshes(bool addToExisting, const wxArrayString& file
     if (files.empty()) return false;
     Lock lock(AppBase::AppLock());
     if (sceneKind != TimeSeries || objects.empty()) return false;
-    wxWindow* const parent = dynamic_cast<wxWindow*>(frame);
     if (loaderThread) {
         lock.unlock();
-        AppBase::ShowError(parent, _("Files are still loading.  Please wait."), _("Error"));
+        reporter->Error(_("Files are still loading.  Please wait."));
         return false;
     }
     const size_t steps = objects.size();
@@ -85,8 +86,7 @@ bool Scene3D::LoadBackgroundMeshes(bool addToExisting, const wxArrayString& file
             alike = SameNameIgnoringDigits(first, wxFileName(files[i]));
         if (!alike) {
             lock.unlock();
-            AppBase::ShowError(parent, _("Number of Time Step Scenes and Number of Meshes must be the same."),
-                               _("Error"));
+            reporter->Error(_("Number of Time Step Scenes and Number of Meshes must be the same."));
             return false;
         }
         tooMany = true;

@@ -17,6 +17,7 @@
 
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
@@ -221,7 +222,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     }
 
     const ReaderChoice choice = ChooseReader(fileName, kind, options);
-    StandardReaderReporter reporter(inThread, frame);
+    StandardReaderReporter reporter(inThread, LoadErrorRoute(frame));
     // The delimited-text readers are typed by the request's profile (files appended with another
     // profile), and so are the nodal results beside a finite-element model; every other reader by the
     // scene's.
@@ -293,8 +294,7 @@ bool Scene3D::AppendFiles(std::unique_ptr<wxArrayString> files, const FileOption
         loaded = loadedFileCount;
     }
     if (loading) {
-        AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Files are still loading.  Please wait."),
-                           _("Error"));
+        reporter->Error(_("Files are still loading.  Please wait."));
         return false;
     }
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(loaded, loaded + int(files->size())), frame);

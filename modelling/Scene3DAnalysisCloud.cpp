@@ -32,7 +32,7 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
-#include "modelling/OperationProgress.h"
+#include "base/ReaderReporter.h"
 #include "modelling/PointCloudGrid.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
@@ -255,10 +255,8 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     const double s = spacing > 0 ? spacing : 1.0;
     AnalysisGrid grid(bounds, s);
 
-    auto* parent = dynamic_cast<wxWindow*>(frame);
-    std::unique_ptr<OperationProgress> progress =
-        OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
-    if (!progress->Update(0, ScannedMessage(0))) return;
+    ProgressScope progress(*reporter, _("Creating Point Cloud"), _("Analyzing Data..."));
+    if (!progress.Update(0, ScannedMessage(0))) return;
 
     long long total = 0, surfacePoints = 0;
     for (const auto& part : parts) {
@@ -268,7 +266,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     }
     if (total == 0) return;
     if (records.size() + parts.size() > maxAnalysisParts) {
-        AppBase::ShowError(parent, TooManyAnalysisPartsMessage(), _("Error"));
+        reporter->Error(TooManyAnalysisPartsMessage());
         return;
     }
 
@@ -305,8 +303,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     int scanned = 0;
     if (surfacePoints > 0) {
         if (!grid.Count()) {
-            AppBase::ShowError(parent, _("Too many points.  Change the model units or the point size."),
-                               _("Error"));
+            reporter->Error(_("Too many points.  Change the model units or the point size."));
             return;
         }
         vtkSmartPointer<vtkImageData> work = grid.NewImage();
@@ -361,12 +358,12 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             }
             ++scanned;
             const int percent = std::min(100 * scanned / divisor, 99);
-            if (!progress->Update(percent, ScannedMessage(percent))) return;
+            if (!progress.Update(percent, ScannedMessage(percent))) return;
         }
         if (merged) EmitNodes(grid, Labels(merged), points, labels);
     }
     const int percent = std::min(100 * (scanned + 1) / divisor, 99);
-    if (!progress->Update(percent, ScannedMessage(percent))) return;
+    if (!progress.Update(percent, ScannedMessage(percent))) return;
 
     if (total != surfacePoints) {
         uint32_t* taken = merged ? Labels(merged) : nullptr;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -23,8 +24,8 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "modelling/InteriorPoints.h"
-#include "modelling/OperationProgress.h"
 #include "modelling/PointCloudGrid.h"
 #include "modelling/SizeGroup.h"
 #include "scene/Scene3D.h"
@@ -104,7 +105,7 @@ class LegacyScan {
 
     // Writes the slabs in order, formatting them on several threads a batch at a time; false when the
     // progress answered Cancel. Without a progress nothing is shown.
-    bool Run(FILE* file, OperationProgress* progress, long long* points) const {
+    bool Run(FILE* file, ProgressScope* progress, long long* points) const {
         const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         const int group = 8;  // slabs formatted together
         const int batch = threads * group;
@@ -144,7 +145,7 @@ class LegacyScan {
 // Points on the surface near the nodes of the grid over the part bounds, each written once. A cancel
 // is remembered and the scan runs on to its end.
 bool SurfaceScan(FILE* file, vtkPolyData* surface, const double bounds[6], double s, long long total,
-                 OperationProgress& progress, long long* points) {
+                 ProgressScope& progress, long long* points) {
     if (surface->GetNumberOfCells() == 0) return true;
     vtkNew<vtkCellLocator> locator;
     locator->SetDataSet(surface);
@@ -198,7 +199,7 @@ struct InteriorSettings {
 // Cancel, at once.
 bool WriteInteriorPoints(FILE* file, const wxString& path, std::vector<uint8_t>& grid, const int n[3],
                          const double gridBox[6], double s, const InteriorSettings& settings,
-                         OperationProgress& progress, long long* points) {
+                         ProgressScope& progress, long long* points) {
     const int steps = settings.groups.empty() ? 10 : 11;
     // An empty message leaves the first one shown.
     const auto update = [&](int value) { return progress.Update(std::min(value, 99), wxString()); };
@@ -280,14 +281,12 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
     FILE* file = std::fopen(narrowPath.c_str(), "wb");
     if (!file) {
         const int error = errno;
-        AppBase::ShowError(nullptr, wxString::Format(_("Unable to open '%s': %d."), fullPath, error),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Unable to open '%s': %d."), fullPath, error));
         return false;
     }
 
-    auto* parent = dynamic_cast<wxWindow*>(frame);
-    std::unique_ptr<OperationProgress> progress =
-        OpenOperationProgress(parent, _("Creating Point Cloud"), _("Analyzing Data..."));
+    std::optional<ProgressScope> progress;
+    progress.emplace(*reporter, _("Creating Point Cloud"), _("Analyzing Data..."));
     bool cancelled = !progress->Update(0, ScannedMessage(0, 0));
     long long points = 0;
 
@@ -298,8 +297,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
         int n[3] = {0, 0, 0};
         int64_t total = 0;
         if (!CountPointCloudVoxels(gridBox, s, n, &total)) {
-            AppBase::ShowError(nullptr, _("Too many points.  Change the model units or the point size."),
-                               _("Error"));
+            reporter->Error(_("Too many points.  Change the model units or the point size."));
             cancelled = true;
         } else if (createInteriorPoints) {
             std::vector<uint8_t> voxels;
@@ -325,7 +323,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
             } else if (total > 0) {
                 vtkSmartPointer<vtkImageData> grid = Voxelise(surface, parts, gridBox, s, n);
                 const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
-                cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, progress.get(), &points);
+                cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, &*progress, &points);
             }
         }
     }
@@ -340,8 +338,7 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
     if (!written) {
         const int error = errno;
         std::remove(narrowPath.c_str());
-        AppBase::ShowError(nullptr, wxString::Format(_("Unable to write '%s': %d."), fullPath, error),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Unable to write '%s': %d."), fullPath, error));
         return false;
     }
     PostLogMessage(

@@ -21,9 +21,9 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "export/MeshWriters.h"
 #include "export/WriterFormats.h"
-#include "modelling/OperationProgress.h"
 #include "modelling/PlanarTriangulation.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -33,13 +33,12 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-// Shows a filter's progress in the operation's progress; Cancel there aborts the filter (VTK 9.1's
-// Delaunay filters may only stop at their end) and is remembered.
+// Shows a filter's progress in the reporter's "Creating Mesh" dialog while it lives; Cancel there
+// aborts the filter (VTK 9.1's Delaunay filters may only stop at their end) and is remembered.
 class FilterProgress {
   public:
-    FilterProgress()
-        : progress_(
-              OpenOperationProgress(nullptr, _("Creating Mesh"), wxString::Format(_("%d%% processed."), 0))) {
+    explicit FilterProgress(ReaderReporter& reporter)
+        : progress_(reporter, _("Creating Mesh"), wxString::Format(_("%d%% processed."), 0)) {
         command_->SetCallback(&FilterProgress::OnProgress);
         command_->SetClientData(this);
     }
@@ -53,12 +52,12 @@ class FilterProgress {
         if (!algorithm) return;
         const int percent = std::clamp(static_cast<int>(algorithm->GetProgress() * 100.0), 0, 99);
         if (!self->cancelled_ &&
-            !self->progress_->Update(percent, wxString::Format(_("%d%% processed."), percent)))
+            !self->progress_.Update(percent, wxString::Format(_("%d%% processed."), percent)))
             self->cancelled_ = true;
         if (self->cancelled_) algorithm->SetAbortExecute(1);
     }
 
-    std::unique_ptr<OperationProgress> progress_;
+    ProgressScope progress_;
     vtkNew<vtkCallbackCommand> command_;
     bool cancelled_ = false;
 };
@@ -71,8 +70,10 @@ struct MeshJob {
     wxString path;
     wxString extension;
     const WriterFormat* format = nullptr;
+    ReaderReporter* reporter = nullptr;  // the scene's
 
     bool Prepare(Scene3D& scene, const wxFileName& file, int index, double alignment) {
+        reporter = scene.reporter;
         {
             Lock lock(AppBase::AppLock());
             if (index < 0 || index >= static_cast<int>(scene.objects.size())) return false;
@@ -83,8 +84,7 @@ struct MeshJob {
         extension = file.GetExt().Lower();
         format = FindWriterFormat(extension, kSavePointsToSurface);
         if (!format) {
-            AppBase::ShowError(dynamic_cast<wxWindow*>(scene.frame),
-                               wxString::Format(_("Unsupported file type '%s'."), extension), _("Error"));
+            scene.reporter->Error(wxString::Format(_("Unsupported file type '%s'."), extension));
             return false;
         }
         input = object->filteredDataSet ? static_cast<vtkPointSet*>(object->filteredDataSet)
@@ -131,7 +131,7 @@ struct MeshJob {
             object->dataSet = surface;
         }
         WriteRequest request = MakeWriteRequest(*format, kSavePointsToSurface, path, {object}, text);
-        return format->write(request);
+        return format->write(*reporter, request);
     }
 
     void LogCreated(double searchRadius, double maxHoleSize) const {
@@ -153,9 +153,13 @@ void Scene3D::PointsToSurface2D(const wxFileName& file, bool saveAsText, int ind
                                 double alignment, double maxHoleSize) {
     MeshJob job;
     if (!job.Prepare(*this, file, index, alignment)) return;
-    FilterProgress progress;
-    vtkSmartPointer<vtkPolyData> triangulation = TriangulateXY(job.input, searchRadius, progress.Command());
-    if (progress.Cancelled()) return;
+    vtkSmartPointer<vtkPolyData> triangulation;
+    {
+        // Closed before the writer reports its own progress.
+        FilterProgress progress(*reporter);
+        triangulation = TriangulateXY(job.input, searchRadius, progress.Command());
+        if (progress.Cancelled()) return;
+    }
     if (job.WriteSurface(SurfaceOf(triangulation), saveAsText, maxHoleSize))
         job.LogCreated(searchRadius, maxHoleSize);
 }
@@ -165,7 +169,6 @@ void Scene3D::PointsToSurface3D(const wxFileName& file, bool saveAsText, bool al
     MeshJob job;
     if (!job.Prepare(*this, file, index, alignment)) return;
     const bool wholeMesh = allPolygons && (job.extension == "vtk" || job.extension == "vtp");
-    FilterProgress progress;
     vtkNew<vtkDelaunay3D> delaunay;
     delaunay->SetLocator(vtkSmartPointer<vtkIncrementalOctreePointLocator>::New());
     delaunay->SetAlpha(searchRadius);
@@ -174,18 +177,22 @@ void Scene3D::PointsToSurface3D(const wxFileName& file, bool saveAsText, bool al
     delaunay->AlphaLinesOff();
     delaunay->AlphaVertsOff();
     delaunay->SetInputData(job.input);
-    const unsigned long tag = delaunay->AddObserver(vtkCommand::ProgressEvent, progress.Command());
-    delaunay->Update();
-    delaunay->RemoveObserver(tag);
-    if (progress.Cancelled()) return;
+    {
+        // Closed before the writer reports its own progress.
+        FilterProgress progress(*reporter);
+        const unsigned long tag = delaunay->AddObserver(vtkCommand::ProgressEvent, progress.Command());
+        delaunay->Update();
+        delaunay->RemoveObserver(tag);
+        if (progress.Cancelled()) return;
+    }
 
     vtkSmartPointer<vtkUnstructuredGrid> grid = delaunay->GetOutput();
     bool written = false;
     if (!wholeMesh)
         written = job.WriteSurface(SurfaceOf(grid), saveAsText, maxHoleSize);
     else if (job.extension == "vtk")
-        written = WriteVtkMeshFile(job.path, saveAsText, {grid});
+        written = WriteVtkMeshFile(*job.reporter, job.path, saveAsText, {grid});
     else
-        written = WriteVtpMeshFile(job.path, saveAsText, {grid});
+        written = WriteVtpMeshFile(*job.reporter, job.path, saveAsText, {grid});
     if (written) job.LogCreated(searchRadius, maxHoleSize);
 }

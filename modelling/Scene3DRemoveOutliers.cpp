@@ -10,6 +10,7 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "modelling/RadiusOutliers.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -24,8 +25,7 @@ bool Scene3D::RemoveOutliers(bool allScenes, int minNeighbors, double radius) {
         // The loader adds steps to the list; it must not change under the removal.
         if (loaderThread) {
             lock.unlock();
-            AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Files are still loading.  Please wait."),
-                               _("Error"));
+            reporter->Error(_("Files are still loading.  Please wait."));
             return false;
         }
         steps = objects;

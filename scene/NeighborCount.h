@@ -47,11 +47,10 @@ class NeighborGrid {
 };
 
 // What the neighbour count asks of the user; tests replace it. askContinue gets the warning about
-// crowded points and answers true for OK; progress gets the fraction counted so far (0 to 1) and
-// answers false for Cancel. An empty member keeps the standard box or progress dialog.
+// crowded points and answers true for OK. An empty member keeps the standard box. (The count's
+// progress goes to the scene's reporter.)
 struct NeighborCountPrompts {
     std::function<bool(wxWindow* parent, const wxString& message)> askContinue;
-    std::function<bool(double fraction)> progress;
 };
 
 // Replaces the prompts; returns the previous ones.

@@ -19,6 +19,7 @@
 #include <wx/window.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/CutTools.h"
 #include "scene/PartProperties.h"
 #include "scene/SceneHost.h"
@@ -40,6 +41,8 @@ Scene3D::Scene3D(wxWindow* parent, wxBoxSizer* sizer, std::shared_ptr<Profile> s
     : profile(std::move(sceneProfile)), liveness_(std::make_shared<Scene3D*>(this)) {
     panel = dynamic_cast<ScenePanel*>(parent);
     frame = FindSceneHost();
+    pageReporter_ = std::make_unique<StandardReaderReporter>(DialogParent());
+    reporter = pageReporter_.get();
     ResetState();
 
     interactor = MakeViewWindow(parent, sizer);
@@ -67,6 +70,8 @@ Scene3D::Scene3D(wxWindow* parent, std::shared_ptr<Profile> sceneProfile,
     : profile(std::move(sceneProfile)), liveness_(std::make_shared<Scene3D*>(this)) {
     panel = dynamic_cast<ScenePanel*>(parent);
     frame = FindSceneHost();
+    pageReporter_ = std::make_unique<StandardReaderReporter>(DialogParent());
+    reporter = pageReporter_.get();
     chartView = std::move(view);
     ResetState();
     sceneKind = ChartPage;
@@ -87,6 +92,10 @@ Scene3D::Scene3D(wxWindow* parent, std::shared_ptr<Profile> sceneProfile,
         // Keys belong to the page's own key observer, as on 3-D pages.
         interactor->RemoveObservers(vtkCommand::CharEvent);
     }
+}
+
+wxWindow* Scene3D::DialogParent() const {
+    return panel ? wxGetTopLevelParent(panel) : nullptr;
 }
 
 Scene3D::~Scene3D() {

@@ -58,6 +58,7 @@
 struct AlgoPrecision;
 class FileOptionsData;
 class Profile;
+class ReaderReporter;
 class ReportDocument;
 class SceneData;
 class wxArrayString;
@@ -113,6 +114,12 @@ class Scene3D {
     // ---- Links and settings --------------------------------------------------------------------
     SceneHost* frame = nullptr;   // the main frame, not owned
     ScenePanel* panel = nullptr;  // the page that owns this scene, not owned
+    // How the page's own operations report errors, log lines, progress and Cancel: the page's
+    // standard reporter, whose boxes and dialog belong to DialogParent, unless pointed elsewhere (tests
+    // point it at their fake). The readers of the loader thread get reporters of their own.
+    ReaderReporter* reporter = nullptr;
+    // The window the page's boxes and dialogs belong to: the frame of its page; null without a page.
+    wxWindow* DialogParent() const;
     std::shared_ptr<Profile> profile;
     int sceneKind = TimeSeries;
     std::string displayMode;  // a DisplayModes name; empty: the profile's ViewType applies
@@ -660,6 +667,7 @@ class Scene3D {
     void DropAnimationTimer();
 
     std::shared_ptr<Scene3D*> liveness_;
+    std::unique_ptr<ReaderReporter> pageReporter_;
     std::vector<std::thread> forgottenLoaders_;  // cancelled or forgotten, still to be joined
     vtkSmartPointer<vtkCallbackCommand> keyObserver_;
     vtkSmartPointer<vtkCallbackCommand> mouseObserver_;

@@ -32,8 +32,7 @@ bool SelectedForBoolean(Scene3D& scene, ObjectList& parts) {
     std::vector<int> selected;
     scene.GetSelectedIndicesInSelectionOrder(selected, false);
     if (selected.size() < 2) {
-        AppBase::ShowWarning(dynamic_cast<wxWindow*>(scene.frame), _("Not enough objects selected."),
-                             _("Warning"));
+        AppBase::ShowWarning(scene.DialogParent(), _("Not enough objects selected."), _("Warning"));
         return false;
     }
     for (int index : selected) {

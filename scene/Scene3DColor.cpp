@@ -150,8 +150,7 @@ void Scene3D::BuildLookupTable(FieldInfo* field, const double range[2]) {
         given[0] = range[0];
         given[1] = range[1];
     } else if (!currentObject || !ApplyRangeFilter(currentObject, field, given, animating)) {
-        AppBase::ShowInfo(dynamic_cast<wxWindow*>(frame), _("No points selected according to your filter."),
-                          _("Zeblin"));
+        AppBase::ShowInfo(DialogParent(), _("No points selected according to your filter."), _("Zeblin"));
         return;
     }
 

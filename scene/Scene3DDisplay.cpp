@@ -39,6 +39,7 @@
 #include <wx/menu.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/CadShapePicker.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -359,7 +360,6 @@ void Scene3D::SetPartShown(int index, bool shown) {
 bool Scene3D::DefineVectors(const std::string& definition, double scale) {
     if (sceneKind != TimeSeries) return false;
     vectorComponents.clear();
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
     std::stringstream pieces(definition);
     std::string piece;
     while (std::getline(pieces, piece, ',')) {
@@ -369,10 +369,8 @@ bool Scene3D::DefineVectors(const std::string& definition, double scale) {
         FieldInfo* field = currentObject ? currentObject->FindField(piece) : nullptr;
         if (!field) {
             vectorComponents.clear();
-            AppBase::ShowError(
-                parent,
-                wxString::Format(_("Unknown field '%s' in vector definition."), wxString::FromUTF8(piece)),
-                _("Error"));
+            reporter->Error(
+                wxString::Format(_("Unknown field '%s' in vector definition."), wxString::FromUTF8(piece)));
             return false;
         }
         vectorComponents.push_back(field);
@@ -380,8 +378,7 @@ bool Scene3D::DefineVectors(const std::string& definition, double scale) {
     const int expected = currentObject && currentObject->isFlat ? 2 : 3;
     if (static_cast<int>(vectorComponents.size()) != expected) {
         vectorComponents.clear();
-        AppBase::ShowError(parent, wxString::Format(_("Vector definition is not %d-dimensional."), expected),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Vector definition is not %d-dimensional."), expected));
         return false;
     }
     vectorScale = scale;

@@ -10,6 +10,7 @@
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"
 #include "scene/Scene3D.h"
@@ -17,10 +18,6 @@
 #include "scene/SceneHost.h"
 
 namespace {
-
-wxWindow* ParentOf(SceneHost* host) {
-    return dynamic_cast<wxWindow*>(host);
-}
 
 FilterOperand OperandOf(SceneData& object, FieldInfo* field) {
     FilterOperand operand;
@@ -72,14 +69,12 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
     if (parsed.error != FilterError::None) {
         // The animation would meet the same expression on its next step.
         if (interactionState == Animating) Animate(false, 0, 0, 0);
-        AppBase::ShowError(ParentOf(frame),
-                           wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
-                                            wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)),
-                           _("Error"));
+        reporter->Error(wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
+                                         wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)));
         return false;
     }
     if (parsed.filter.clauses.empty()) {
-        AppBase::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
+        reporter->Error(_("Thresholder output not found."));
         return true;
     }
     std::vector<FilterOperand> operands;
@@ -88,7 +83,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
 
     vtkSmartPointer<vtkPolyData> result = ApplyParsedFilter(object->dataSet, parsed.filter, operands);
     if (!result) {
-        AppBase::ShowError(ParentOf(frame), _("Thresholder output not found."), _("Error"));
+        reporter->Error(_("Thresholder output not found."));
         return true;
     }
     if (!colorFieldName.empty()) result->GetPointData()->SetActiveScalars(colorFieldName.c_str());

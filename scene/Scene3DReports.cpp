@@ -23,12 +23,12 @@
 #include <vtkTriangle.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/progdlg.h>
 #include <wx/window.h>
 
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/NeighborCount.h"
 #include "scene/Profile.h"
@@ -129,33 +129,33 @@ void ReportObject(SceneData& object) {
     }
 }
 
-// The progress of a count in a dialog with Cancel, shown once the count has run for a moment so that
-// quick counts do not flash a window; tests answer through the installed prompt instead.
+// The progress of a count in the reporter's dialog with Cancel, opened once the count has run for a
+// moment so that quick counts do not flash a window. Every update reaches the reporter, which answers
+// true while no dialog is open.
 class CountProgress {
   public:
-    explicit CountProgress(wxWindow* parent) : parent_(parent), start_(std::chrono::steady_clock::now()) {}
+    explicit CountProgress(ReaderReporter& reporter)
+        : reporter_(reporter), start_(std::chrono::steady_clock::now()) {}
     ~CountProgress() {
-        if (dialog_) dialog_->Destroy();
+        if (opened_) reporter_.EndProgress();
     }
     CountProgress(const CountProgress&) = delete;
     CountProgress& operator=(const CountProgress&) = delete;
 
     // False when the user cancelled.
     bool Update(double fraction) {
-        if (const auto& prompt = GetNeighborCountPrompts().progress) return prompt(fraction);
         const int percent = std::clamp(static_cast<int>(fraction * 100.0), 0, 99);
-        if (!dialog_) {
-            if (std::chrono::steady_clock::now() - start_ < std::chrono::milliseconds(300)) return true;
-            dialog_ = new wxProgressDialog(_("Point Density"), wxString::Format(_("%d%% processed."), 0), 100,
-                                           parent_, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+        if (!opened_ && std::chrono::steady_clock::now() - start_ >= std::chrono::milliseconds(300)) {
+            reporter_.StartProgress(_("Point Density"), wxString::Format(_("%d%% processed."), 0));
+            opened_ = true;
         }
-        return dialog_->Update(percent, wxString::Format(_("%d%% processed."), percent));
+        return reporter_.UpdateProgress(percent, wxString::Format(_("%d%% processed."), percent));
     }
 
   private:
-    wxWindow* parent_;
+    ReaderReporter& reporter_;
     std::chrono::steady_clock::time_point start_;
-    wxProgressDialog* dialog_ = nullptr;
+    bool opened_ = false;
 };
 
 bool AskToContinue(wxWindow* parent, const wxString& message) {
@@ -184,7 +184,7 @@ void Scene3D::ReportObjectInfo() {
 
 bool Scene3D::CountNeighbors(double radius) {
     if (sceneKind != TimeSeries || !(radius > 0) || !std::isfinite(radius)) return false;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
     std::vector<std::shared_ptr<SceneData>> steps;
     {
         Lock lock(AppBase::AppLock());
@@ -195,7 +195,7 @@ bool Scene3D::CountNeighbors(double radius) {
 
     // Every step is counted before any gets its array: a Cancel leaves all steps with the same fields.
     constexpr vtkIdType ChunkSize = 1 << 16;
-    CountProgress progress(parent);
+    CountProgress progress(*reporter);
     std::vector<vtkSmartPointer<vtkIntArray>> counts(steps.size());
     double done = 0;
     int crowded = 0;

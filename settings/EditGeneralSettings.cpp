@@ -263,8 +263,8 @@ void EditGeneralSettings::OnBrowseImage(wxCommandEvent&) {
     const wxFileName current(backgroundImageText->GetValue());
     const wxString wildcard = ImageWildcard();
     const wxString path =
-        AskOpenPath(this, _("Select Image File"), current.GetPath(wxPATH_GET_VOLUME), current.GetFullName(),
-                    wildcard, FilterForExtension(wildcard, current.GetExt()));
+        AskSettingsOpenPath(this, _("Select Image File"), current.GetPath(wxPATH_GET_VOLUME),
+                            current.GetFullName(), wildcard, FilterForExtension(wildcard, current.GetExt()));
     if (path.empty()) return;
     backgroundImageText->SetValue(path);
     MarkModified();  // also when the path is the one shown already

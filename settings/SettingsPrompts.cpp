@@ -92,9 +92,9 @@ FontPrompt SetFontPrompt(FontPrompt prompt) {
     return Replace(std::move(prompt));
 }
 
-wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
-                     const wxString& wildcard, int filterIndex) {
-    if (const auto& prompt = Installed<OpenPathPrompt>()) {
+wxString AskSettingsOpenPath(wxWindow* parent, const wxString& title, const wxString& folder,
+                             const wxString& name, const wxString& wildcard, int filterIndex) {
+    if (const auto& prompt = Installed<SettingsOpenPathPrompt>()) {
         CheckProposedFileName(name);
         return prompt(parent, title, folder, name, wildcard, filterIndex);
     }
@@ -106,7 +106,7 @@ wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& fo
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
-OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt) {
+SettingsOpenPathPrompt SetSettingsOpenPathPrompt(SettingsOpenPathPrompt prompt) {
     return Replace(std::move(prompt));
 }
 

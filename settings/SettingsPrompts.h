@@ -31,12 +31,12 @@ FontPrompt SetFontPrompt(FontPrompt prompt);
 
 // An open-file dialog for an existing file: title, start folder and name, wildcard and the filter
 // preselected; the chosen path, empty for Cancel.
-using OpenPathPrompt =
+using SettingsOpenPathPrompt =
     std::function<wxString(wxWindow* parent, const wxString& title, const wxString& folder,
                            const wxString& name, const wxString& wildcard, int filterIndex)>;
-wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& folder, const wxString& name,
-                     const wxString& wildcard, int filterIndex);
-OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt);
+wxString AskSettingsOpenPath(wxWindow* parent, const wxString& title, const wxString& folder,
+                             const wxString& name, const wxString& wildcard, int filterIndex);
+SettingsOpenPathPrompt SetSettingsOpenPathPrompt(SettingsOpenPathPrompt prompt);
 
 // The name dialog of Add Table and Add Field: message, caption, empty text, OK and Cancel; the text
 // takes letters, digits and "_" only. True and the name in `name` on OK. The prompt stands in for

@@ -13,6 +13,23 @@ const ReportViewSpec ReportViews[6] = {
     {ReportBottom, "Bottom", {0, 1, 0}}, {ReportLeft, "Left", {1, 0, 0}}, {ReportRight, "Right", {-1, 0, 0}},
 };
 
+namespace {
+ReportClock& InstalledClock() {
+    static ReportClock clock;
+    return clock;
+}
+}  // namespace
+
+ReportClock SetReportClock(ReportClock clock) {
+    ReportClock previous = std::move(InstalledClock());
+    InstalledClock() = std::move(clock);
+    return previous;
+}
+
+const ReportClock& CurrentReportClock() {
+    return InstalledClock();
+}
+
 std::string FormatReportTime(std::time_t time) {
     std::tm local{};
     localtime_r(&time, &local);

@@ -46,6 +46,10 @@ struct ReportRow {
 // Where the report takes its time stamp from; tests fix it.
 using ReportClock = std::function<std::time_t()>;
 
+// The clock of the page's reports (empty: the system's clock). Replacing it returns the previous one.
+ReportClock SetReportClock(ReportClock clock);
+const ReportClock& CurrentReportClock();
+
 // Local date and time as "YYYY-MM-DD HH:MM:SS".
 std::string FormatReportTime(std::time_t time);
 

@@ -23,6 +23,7 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -94,7 +95,7 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         return;
     }
     if (!filterValid) {
-        AppBase::ShowError(dynamic_cast<wxWindow*>(frame), _("Invalid filter."), _("Error"));
+        reporter->Error(_("Invalid filter."));
         return;
     }
 

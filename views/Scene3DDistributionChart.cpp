@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -93,7 +94,7 @@ void Scene3D::ShowDistributionChart() {
     if (sceneKind != TimeSeries) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
 
     auto* dialog = new HistogramSetupDialog;
     dialog->Create(parent);
@@ -108,8 +109,7 @@ void Scene3D::ShowDistributionChart() {
     const wxString title = dialog->titleText->GetValue();
     dialog->Destroy();
     if (bins > MaxBins) {
-        AppBase::ShowError(parent, wxString::Format(_("The number of bins must not exceed %d."), MaxBins),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("The number of bins must not exceed %d."), MaxBins));
         return;
     }
 
@@ -164,10 +164,8 @@ void Scene3D::ShowDistributionChart() {
     for (size_t i = 0; i < fields.size(); ++i) {
         FieldInfo* field = fields[i];
         if (!ranged[i]) {
-            AppBase::ShowError(parent,
-                               wxString::Format(_("Range for field '%s' is 0.0.  Cannot create histogram."),
-                                                wxString::FromUTF8(field->name)),
-                               _("Error"));
+            reporter->Error(wxString::Format(_("Range for field '%s' is 0.0.  Cannot create histogram."),
+                                             wxString::FromUTF8(field->name)));
             return;
         }
         const ChartFieldValues values = ChartValuesOf(*step, field, items);

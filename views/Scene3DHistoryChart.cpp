@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -27,7 +28,7 @@ void Scene3D::ShowParticleHistoryChart() {
     if (sceneKind != TimeSeries) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
 
     auto* dialog = new HistoryChartSetupDialog;
     dialog->Create(parent);
@@ -43,10 +44,8 @@ void Scene3D::ShowParticleHistoryChart() {
     const PointList points = ParsePointList(dialog->pointsText->GetValue().utf8_string(), step->pointCount);
     if (!points.valid) {
         dialog->Destroy();
-        AppBase::ShowError(parent,
-                           wxString::Format(_("Point IDs must be between 1 and %lld."),
-                                            static_cast<long long>(step->pointCount)),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Point IDs must be between 1 and %lld."),
+                                         static_cast<long long>(step->pointCount)));
         return;
     }
     const wxString title = dialog->titleText->GetValue();
@@ -61,7 +60,7 @@ void Scene3D::ShowParticleHistoryChart() {
     const long long series = ids > MaxChartSeries ? ids : ids * static_cast<long long>(fields.size());
     const wxString tooMany = TooManySeriesMessage(series);
     if (!tooMany.empty()) {
-        AppBase::ShowError(parent, tooMany, _("Error"));
+        reporter->Error(tooMany);
         return;
     }
 

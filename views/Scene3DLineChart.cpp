@@ -27,7 +27,7 @@ void Scene3D::ShowLineChart(int plotType) {
     if (!step) return;
 
     auto* dialog = new ChartSetupDialog;
-    dialog->Create(dynamic_cast<wxWindow*>(frame));
+    dialog->Create(DialogParent());
     const std::vector<std::string> names = ChartFieldNames(*step);
     for (const std::string& name : names) {
         dialog->xAxisList->Append(wxString::FromUTF8(name));

@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include "base/AppBase.h"
+#include "base/ReaderReporter.h"
 #include "platform/Processes.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -25,6 +26,5 @@ void Scene3D::CreateMovie(const wxString& moviePath) {
     const wxString command =
         wxString::Format("%s \"%s\" %s \"%s\"", wxString::FromUTF8(argv[0]), wxString::FromUTF8(argv[1]),
                          wxString::FromUTF8(argv[2]), wxString::FromUTF8(argv[3]));
-    AppBase::ShowError(dynamic_cast<wxWindow*>(frame),
-                       wxString::Format(_("Unable to execute command '%s'"), command), _("Error"));
+    reporter->Error(wxString::Format(_("Unable to execute command '%s'"), command));
 }

@@ -20,12 +20,12 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
 #include "views/ReportDocument.h"
-#include "views/ReportHooks.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     if (sceneKind != TimeSeries || !currentObject || currentIndex < 0 ||
         currentIndex >= static_cast<int>(objects.size()) || fields.IsEmpty())
         return false;
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
+    wxWindow* parent = DialogParent();
     // Every figure starts from the reverted scene, so the user's own edits would silently go.
     if (!undoList.empty() &&
         !AppBase::AskYesNo(
@@ -114,8 +114,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     errno = 0;
     std::ofstream out(path.utf8_str().data(), std::ios::out | std::ios::trunc | std::ios::binary);
     if (!out) {
-        AppBase::ShowError(parent, wxString::Format(_("Unable to create file: '%s': %d."), path, errno),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Unable to create file: '%s': %d."), path, errno));
         return false;
     }
 
@@ -129,12 +128,14 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     std::map<wxString, int> baseUses;
     for (int s : steps) ++baseUses[objects[s]->sourceFile.GetName()];
 
-    ReportDocument document(out, GetReportHooks().clock);
+    ReportDocument document(out, CurrentReportClock());
     document.WriteHead(reportFile.GetName().utf8_string());
     document.WriteDescription(description.utf8_string());
     bool cancelled = false;
     {
-        ReportProgress progress(parent, static_cast<int>(steps.size() * fields.size()) * 6 + 1);
+        // One more than the figures, so the dialog stays until the last one is written.
+        ProgressScope progress(*reporter, _("Creating Images"), wxString(),
+                               static_cast<int>(steps.size() * fields.size()) * 6 + 1);
         wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
         int pairsDone = 0;
         for (size_t f = 0; f < fields.size() && !cancelled; ++f) {
@@ -170,7 +171,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     }
     out.close();
     if (!out)
-        AppBase::ShowError(parent, wxString::Format(_("Unable to write '%s'."), path), _("Error"));
+        reporter->Error(wxString::Format(_("Unable to write '%s'."), path));
     else if (cancelled)
         PostLogMessage(wxString::Format(_("Report file '%s' is incomplete."), path));
     else

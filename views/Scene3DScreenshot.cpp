@@ -12,6 +12,7 @@
 
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneHost.h"
 #include "views/ViewCapture.h"
@@ -33,12 +34,11 @@ vtkRenderWindow* Scene3D::GetViewRenderWindow() const {
 }
 
 void Scene3D::SaveScreenshot(const wxString& path) {
-    wxWindow* parent = dynamic_cast<wxWindow*>(frame);
     wxFileName name(path);
     const wxString extension = name.GetExt().Lower();
     vtkSmartPointer<vtkImageWriter> writer = WriterFor(extension);
     if (!writer) {
-        AppBase::ShowError(parent, wxString::Format(_("Unsupported file type '%s'."), extension), _("Error"));
+        reporter->Error(wxString::Format(_("Unsupported file type '%s'."), extension));
         return;
     }
     // The file gets the extension in lower case: Shot.PNG is written as Shot.png.
@@ -46,9 +46,7 @@ void Scene3D::SaveScreenshot(const wxString& path) {
     const wxString fullPath = name.GetFullPath();
     vtkSmartPointer<vtkImageData> image = CaptureViewImage(GetViewRenderWindow());
     if (!image) {
-        AppBase::ShowError(
-            parent, wxString::Format(_("Unable to write '%s': the view shows no image yet."), fullPath),
-            _("Error"));
+        reporter->Error(wxString::Format(_("Unable to write '%s': the view shows no image yet."), fullPath));
         return;
     }
     writer->SetInputData(image);
@@ -57,8 +55,7 @@ void Scene3D::SaveScreenshot(const wxString& path) {
     writer->Write();
     const unsigned long code = writer->GetErrorCode();
     if (code != 0)
-        AppBase::ShowError(parent, wxString::Format(_("Unable to write '%s': %lu."), fullPath, code),
-                           _("Error"));
+        reporter->Error(wxString::Format(_("Unable to write '%s': %lu."), fullPath, code));
     else
         PostLogMessage(wxString::Format(_("Created screenshot '%s'."), fullPath));
     AppBase::SetCurrentFolder(name.GetPath(wxPATH_GET_VOLUME));

@@ -29,7 +29,7 @@ void Scene3D::ShowTimelineChart() {
     if (!step) return;
 
     auto* dialog = new TimelineChartSetupDialog;
-    dialog->Create(dynamic_cast<wxWindow*>(frame));
+    dialog->Create(DialogParent());
     const std::vector<std::string> names = ChartFieldNames(*step);
     wxArrayString listed;
     for (const std::string& name : names) listed.Add(wxString::FromUTF8(name));

@@ -34,9 +34,9 @@
 #include "scene/ScenePanel.h"
 #include "scene/ViewTestSupport.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
+#include "support/FakeReaderReporter.h"
 #include "views/CreateReportSettingsDialog.h"
 #include "views/ReportDocument.h"
-#include "views/ReportHooks.h"
 
 using namespace zeblin::test;
 namespace fs = std::filesystem;
@@ -122,16 +122,7 @@ class CreateReportTest : public ::testing::Test {
         ZEBLIN_REQUIRE_DISPLAY();
         app = std::make_unique<AppSettingsFixture>();
         frame = MakeFrame();
-        previousHooks = SetReportHooks({[] { return ReportTime; },
-                                        [this](int maximum) {
-                                            ++starts;
-                                            progressMaximum = maximum;
-                                        },
-                                        [this](int value) {
-                                            values.push_back(value);
-                                            return value != cancelAt;
-                                        },
-                                        [this] { ++finishes; }});
+        previousClock = SetReportClock([] { return ReportTime; });
         previousViewer = SetViewerLauncher([this](const wxString& extension, const wxString& path) {
             opened.push_back(extension + " " + path);
             return true;
@@ -139,7 +130,7 @@ class CreateReportTest : public ::testing::Test {
     }
     void TearDown() override {
         if (!frame) return;
-        SetReportHooks(previousHooks);
+        SetReportClock(previousClock);
         SetViewerLauncher(previousViewer);
         frame->Destroy();
         RunPending();
@@ -154,6 +145,7 @@ class CreateReportTest : public ::testing::Test {
         OpenThroughTheMenu(frame, paths);
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene) return nullptr;
+        scene->reporter = &reporter;
         auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
         const bool ready =
             PumpUntil([&] { return LoadEnded(*scene, files.size()) && host && host->IsGLReady(); }, 20000);
@@ -188,10 +180,15 @@ class CreateReportTest : public ::testing::Test {
     std::unique_ptr<AppSettingsFixture> app;
     TempDir dir;
     ZeblinFrame* frame = nullptr;
-    ReportHooks previousHooks;
+    ReportClock previousClock;
     ViewerLauncher previousViewer;
-    int starts = 0, finishes = 0, progressMaximum = -1, cancelAt = -1;
-    std::vector<int> values;
+    // The report's progress, read back as the values it reached.
+    FakeReaderReporter reporter;
+    std::vector<int> Values() const {
+        std::vector<int> values;
+        for (const auto& update : reporter.Updates()) values.push_back(update.percent);
+        return values;
+    }
     std::vector<wxString> opened;
 };
 
@@ -208,10 +205,10 @@ TEST_F(CreateReportTest, OneFieldCurrentStepThreeViewsGivesTheGoldenDocumentAndI
     EXPECT_EQ(document, ExpectedDocument("run_0001", "run_0001", "P", "8", {{"P", false, true, 0.5, 2.25}},
                                          {"Front", "Top", "Right"}));
     EXPECT_EQ(document.find('\r'), std::string::npos);
-    EXPECT_EQ(starts, 1);
-    EXPECT_EQ(finishes, 1);
-    EXPECT_EQ(progressMaximum, 7);
-    EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(reporter.ProgressTitles(), std::vector<wxString>{"Creating Images"});
+    EXPECT_EQ(reporter.Ends(), 1);
+    EXPECT_EQ(reporter.ProgressMaximums(), std::vector<int>{7});
+    EXPECT_EQ(Values(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     const int* size = scene->GetViewRenderWindow()->GetSize();
     for (const char* view : {"Front", "Top", "Right"}) {
         SCOPED_TRACE(view);
@@ -250,9 +247,9 @@ TEST_F(CreateReportTest, TenStepsAndTwoFieldsGiveTwentyTablesFieldByFieldWithIma
     EXPECT_EQ(captions[9], "run_0010: P");
     EXPECT_EQ(captions[10], "run_0001: T");
     EXPECT_EQ(captions[19], "run_0010: T");
-    EXPECT_EQ(progressMaximum, 121);
-    ASSERT_FALSE(values.empty());
-    EXPECT_EQ(values.back(), 120);
+    EXPECT_EQ(reporter.ProgressMaximums(), std::vector<int>{121});
+    ASSERT_FALSE(Values().empty());
+    EXPECT_EQ(Values().back(), 120);
 
     const std::vector<std::string> sources = ImageSources(document);
     ASSERT_EQ(sources.size(), 20u);
@@ -345,7 +342,7 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     LogRecorder log;
     Scene3D* scene = Open({{"run_0001.csv", PFile()}});
     ASSERT_TRUE(scene);
-    cancelAt = 1;
+    reporter.cancelAtUpdate = 1;
     EXPECT_TRUE(scene->CreateReport(ReportFile("cut.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     const std::string document = ReadFileBytes(Path("cut.html"));
     const std::string ending =
@@ -353,7 +350,7 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
         "</figure>\n</div>\n</body>\n</html>\n";
     ASSERT_GE(document.size(), ending.size());
     EXPECT_EQ(document.substr(document.size() - ending.size()), ending);
-    EXPECT_EQ(values, std::vector<int>{1});
+    EXPECT_EQ(Values(), std::vector<int>{1});
     EXPECT_FALSE(fs::exists(Path("run_0001-P-Top.png")));
     bool incomplete = false, created = false;
     for (const RecordedLogLine& line : log.Lines()) {
@@ -378,10 +375,10 @@ TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing)
     EXPECT_FALSE(
         scene->CreateReport(ReportFile("missing/r.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     AppBase::SetYesNoAnswerer(nullptr);
-    ASSERT_EQ(boxes.Messages().size(), 2u);  // the question about the edit, then the error
-    EXPECT_EQ(boxes.Messages()[1].text, "Unable to create file: '" + wxString::FromUTF8(path) + "': 2.");
-    EXPECT_EQ(boxes.Messages()[1].caption, "Error");
-    EXPECT_EQ(starts, 0);
+    ASSERT_EQ(boxes.Messages().size(), 1u);  // the question about the edit
+    EXPECT_EQ(reporter.Errors(),
+              std::vector<wxString>{"Unable to create file: '" + wxString::FromUTF8(path) + "': 2."});
+    EXPECT_EQ(reporter.Starts(), 0);
     EXPECT_EQ(scene->undoList.size(), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
               1);  // the point file

@@ -34,13 +34,10 @@
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
 #include "settings/SelectPresetColorsDialog.h"
+#include "settings/SettingsPrompts.h"
 #include "support/CadFixtures.h"
 #include "support/RealDialogs.h"
 #include "views/TimelineChartSetupDialog.h"
-
-// The settings pages' name prompt (settings/SettingsPrompts.h, whose path prompt type clashes with
-// the one of base/OpenPathPrompt.h that the export template needs here).
-bool AskName(wxWindow* parent, const wxString& message, const wxString& caption, wxString& name);
 
 using namespace zeblin::test;
 

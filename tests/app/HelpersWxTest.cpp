@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <vtkAlgorithm.h>
-#include <vtkCallbackCommand.h>
 #include <vtkNew.h>
 #include <vtkSphereSource.h>
 #include <wx/arrstr.h>
@@ -14,6 +13,7 @@
 #include <wx/progdlg.h>
 
 #include "base/Helpers.h"
+#include "base/ReaderReporter.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -73,30 +73,73 @@ class ProgressProbe : public vtkSphereSource {
 };
 vtkStandardNewMacro(ProgressProbe);
 
-TEST(VtkProgressCallback, ShowsAtMost99AndCancelAbortsTheAlgorithm) {
-    ZEBLIN_REQUIRE_DISPLAY();
-    wxProgressDialog dialog("Reading x", "start", 100, nullptr, wxPD_CAN_ABORT | wxPD_APP_MODAL);
-    vtkNew<ProgressProbe> algorithm;
-    vtkNew<vtkCallbackCommand> callback;
-    callback->SetCallback(VtkProgressCallback);
-    callback->SetClientData(&dialog);
-    algorithm->AddObserver(vtkCommand::ProgressEvent, callback);
+namespace {
 
-    algorithm->Report(0.426);
-    EXPECT_EQ(dialog.GetValue(), 42);
-    EXPECT_EQ(dialog.GetMessage(), "42% processed.");
-    algorithm->Report(1.0);
-    EXPECT_EQ(dialog.GetValue(), 99);
-    EXPECT_EQ(dialog.GetMessage(), "99% processed.");
-    EXPECT_EQ(algorithm->GetAbortExecute(), 0);
+std::vector<wxProgressDialog*> ProgressDialogsTitled(const wxString& title) {
+    std::vector<wxProgressDialog*> found;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxProgressDialog*>(window); dialog && dialog->GetTitle() == title)
+            found.push_back(dialog);
+    return found;
+}
 
-    auto* cancel = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL));
+void PressCancel(wxProgressDialog* dialog) {
+    auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
     ASSERT_NE(cancel, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
     click.SetEventObject(cancel);
     cancel->GetEventHandler()->ProcessEvent(click);
-    algorithm->Report(0.5);
-    EXPECT_EQ(algorithm->GetAbortExecute(), 1);
+}
+
+}  // namespace
+
+// The standard reporter's dialog, shown for real.
+TEST(StandardReaderReporter, ShowsItsDialogBelowTheMaximumAndCancelAbortsTheObservedAlgorithm) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    wxFrame owner(nullptr, wxID_ANY, "owner");
+    StandardReaderReporter reporter(&owner);
+
+    reporter.StartProgress("Writing Data", "start", 7);
+    std::vector<wxProgressDialog*> open = ProgressDialogsTitled("Writing Data");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->GetRange(), 7);
+    EXPECT_EQ(open[0]->GetValue(), 0);
+    EXPECT_EQ(open[0]->GetMessage(), "start");
+    EXPECT_TRUE(reporter.UpdateProgress(7, "last step"));
+    EXPECT_EQ(open[0]->GetValue(), 6) << "the maximum would end the dialog before the work";
+    EXPECT_TRUE(open[0]->IsShown());
+    // Nested work reports to the open dialog and leaves it open when it ends.
+    reporter.StartProgress("Nested", "again");
+    EXPECT_TRUE(ProgressDialogsTitled("Nested").empty());
+    reporter.EndProgress();
+    ASSERT_EQ(ProgressDialogsTitled("Writing Data").size(), 1u);
+    reporter.EndProgress();
+    EXPECT_TRUE(ProgressDialogsTitled("Writing Data").empty());
+
+    vtkNew<ProgressProbe> algorithm;
+    {
+        ProgressScope progress(reporter, "Writing Data", wxString());
+        open = ProgressDialogsTitled("Writing Data");
+        ASSERT_EQ(open.size(), 1u);
+        VtkProgressObserver observer(reporter, algorithm);
+        algorithm->Report(0.426);
+        EXPECT_EQ(open[0]->GetValue(), 42);
+        EXPECT_EQ(open[0]->GetMessage(), "42% processed.");
+        algorithm->Report(1.0);
+        EXPECT_EQ(open[0]->GetValue(), 99);
+        EXPECT_EQ(open[0]->GetMessage(), "99% processed.");
+        EXPECT_EQ(algorithm->GetAbortExecute(), 0);
+
+        PressCancel(open[0]);
+        algorithm->Report(0.5);
+        EXPECT_EQ(algorithm->GetAbortExecute(), 1);
+        EXPECT_FALSE(progress.Update(50));
+    }
+    EXPECT_TRUE(ProgressDialogsTitled("Writing Data").empty()) << "the scope closes its dialog";
+    // The observer went with its scope: progress reaches nobody.
+    algorithm->SetAbortExecute(0);
+    algorithm->Report(0.7);
+    EXPECT_EQ(algorithm->GetAbortExecute(), 0);
 }
 
 TEST(RefillChoice, AddsMissingNamesSortedAndReturnsTheirIndex) {

@@ -20,7 +20,7 @@
 #include "modelling/PromptForRemoveOutliersDialog.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
-#include "support/ScriptedProgress.h"
+#include "support/FakeReaderReporter.h"
 
 using namespace zeblin::test;
 
@@ -104,7 +104,7 @@ TEST_F(PointsCommandsTest, AnOpenedCloudLosesItsIsolatedPointAndBecomesAReadable
     wxString proposed;
     const std::string mesh = dir.File("surface");
     {
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         EXPECT_EQ(CommandThroughDialog<PointsToSurfaceSettingsDialog>(
                       ID_POINTS_TO_SURFACE,
                       [&](PointsToSurfaceSettingsDialog& settings) {
@@ -113,6 +113,8 @@ TEST_F(PointsCommandsTest, AnOpenedCloudLosesItsIsolatedPointAndBecomesAReadable
                           settings.filePicker->SetPath(wxString::FromUTF8(mesh));
                       }),
                   1);
+        EXPECT_TRUE(progress.Errors().empty());
+        EXPECT_EQ(progress.ProgressTitles(), std::vector<wxString>{"Creating Mesh"});
     }
     EXPECT_EQ(title, "Points to Surface Settings");
     EXPECT_EQ(proposed, wxString::FromUTF8(dir.File("cloud_Mesh.stl")));
@@ -149,12 +151,13 @@ TEST_F(PointsCommandsTest, PointsToSurfaceTakesTheStepShownAndAnAssemblyNeedsAPa
     const std::string mesh = dir.File("step.stl");
     wxString proposed;
     {
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         CommandThroughDialog<PointsToSurfaceSettingsDialog>(
             ID_POINTS_TO_SURFACE, [&](PointsToSurfaceSettingsDialog& settings) {
                 proposed = settings.filePicker->GetPath();
                 settings.filePicker->SetPath(wxString::FromUTF8(mesh));
             });
+        EXPECT_TRUE(progress.Errors().empty());
     }
     EXPECT_EQ(proposed, wxString::FromUTF8(dir.File("second_Mesh.stl")));
     vtkNew<vtkSTLReader> reader;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/Helpers.h"
 #include "base/SavePathPrompt.h"
 #include "export/AnalysisDataExport.h"
+#include "support/FakeReaderReporter.h"
 
 using namespace zeblin::test;
 using namespace zeblin::test::exporting;
@@ -44,27 +46,35 @@ class AnalysisDataExportTest : public ::testing::Test {
 
     // One export of the template over a cloud of the points in one part; the cloud maker records the
     // point size it was asked for.
-    void Export(const std::string& xml, const std::vector<CloudPoint>& cloudPoints,
-                const ExportProgress& progress, size_t gridCount = 1, bool noCloud = false) {
+    void Export(const std::string& xml, const std::vector<CloudPoint>& cloudPoints, size_t gridCount = 1,
+                bool noCloud = false) {
         const auto t = ReadTemplate(dir, "t.export", xml);
         ASSERT_TRUE(t);
         wxPropertyGrid* exportGrid = dialogs.ExportGrid(t);
         wxPropertyGrid* partGrid = dialogs.PartGrid(t);
         ExportAnalysisDataFile(
-            dialogs.frame, *t, exportGrid, 1,
+            *reporter, dialogs.frame, *t, exportGrid, 1,
             [&](double pointSize, std::vector<wxPropertyGrid*>& grids) -> vtkSmartPointer<vtkPolyData> {
                 askedPointSize = pointSize;
                 if (noCloud) return nullptr;
                 grids.assign(gridCount, partGrid);
                 return MakeCloud(cloudPoints);
-            },
-            progress);
+            });
     }
-    std::vector<wxString> Boxes() const {
-        std::vector<wxString> texts;
-        for (const RecordedMessage& m : boxes.Messages()) texts.push_back(m.caption + ": " + m.text);
-        return texts;
+    // What the export said as errors; no message box is shown besides.
+    std::vector<wxString> Errors() const {
+        EXPECT_TRUE(boxes.Messages().empty());
+        return reporter->Errors();
     }
+    // A reporter whose progress update fails as an out-of-memory would.
+    class ThrowingReporter : public FakeReaderReporter {
+      public:
+        bool UpdateProgress(int percent, const wxString& message) override {
+            FakeReaderReporter::UpdateProgress(percent, message);
+            throw std::runtime_error("no more memory");
+        }
+    };
+
     std::vector<wxString> LogLines() const {
         std::vector<wxString> lines;
         for (const RecordedLogLine& l : log.Lines()) lines.push_back(l.colour + "|" + l.text);
@@ -74,6 +84,7 @@ class AnalysisDataExportTest : public ::testing::Test {
     ScopedXdgDirs xdg;
     TempDir dir;
     AnalysisDialogs dialogs;
+    std::unique_ptr<FakeReaderReporter> reporter = std::make_unique<FakeReaderReporter>();
     MessageRecorder boxes;
     LogRecorder log;
     SavePathPrompt previousPrompt;
@@ -87,13 +98,16 @@ const std::vector<CloudPoint> kThree{
 
 TEST_F(AnalysisDataExportTest, AWrittenFileIsLoggedAndRemembersItsFolder) {
     answer = wxString::FromUTF8(dir.File("out.dat"));
-    Export(kTemplate, kThree, nullptr);  // through the progress dialog
+    Export(kTemplate, kThree);
     EXPECT_EQ(ReadFileBytes(dir.File("out.dat")), " 3\n1 0.5\n2 1.5\n3 2.5\n T\n");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
               "Save Analysis Export Data|Plain Data Files (*.dat,*.txt)|*.dat;*.txt|All files (*.*)|*.*||");
     EXPECT_EQ(askedPointSize, 0.25);
-    EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(reporter->ProgressTitles(), std::vector<wxString>{"Export Analysis Data"});
+    EXPECT_EQ(reporter->ProgressStartMessages(), std::vector<wxString>{"Wrote 0 of 3 points."});
+    EXPECT_EQ(reporter->Ends(), 1);
     EXPECT_EQ(AppBase::GetExportFolder(), wxString::FromUTF8(dir.Path()));
     EXPECT_EQ(LogLines(), std::vector<wxString>{"|Created Analysis Input file '" + answer + "'."});
 }
@@ -114,25 +128,23 @@ TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
     } cases[] = {
         {"Cancel in the save dialog", "", kTemplate, kThree, 1, false, 0, "", "-"},
         {"no cloud", "out.dat", kTemplate, kThree, 1, true, 0, "", "-"},
-        {"an empty cloud", "out.dat", kTemplate, {}, 1, false, 0, "Error: No points created.", "-"},
+        {"an empty cloud", "out.dat", kTemplate, {}, 1, false, 0, "No points created.", "-"},
         {"more parts than labels tell apart", "out.dat", kTemplate, kThree, 65537, false, 0,
-         "Error: Too many parts for one analysis export (at most 65536).", "-"},
+         "Too many parts for one analysis export (at most 65536).", "-"},
         {"a folder that does not exist", "none/out.dat", kTemplate, kThree, 1, false, 0,
-         "Error: Unable to open '<dir>/none/out.dat': 2.", "-"},
-        {"a full disk", "/dev/full", kTemplate, kThree, 1, false, 0,
-         "Error: Unable to write '/dev/full': 28.", "-"},
+         "Unable to open '<dir>/none/out.dat': 2.", "-"},
+        {"a full disk", "/dev/full", kTemplate, kThree, 1, false, 0, "Unable to write '/dev/full': 28.", "-"},
         {"Cancel in the progress", "out.dat", kTemplate, kThree, 1, false, 1, "", " 3\n1 0.5\n"},
-        {"an exception", "out.dat", kTemplate, kThree, 1, false, 2, "Error: Export failed: no more memory.",
-         " 3\n"},
+        {"an exception", "out.dat", kTemplate, kThree, 1, false, 2, "Export failed: no more memory.", " 3\n"},
         {"a field without its value", "out.dat",
          "<ExportTemplate><Header><Line><Field name=\"n\" "
          "propvalue=\"NCells\"/></Line></Header></ExportTemplate>",
-         kThree, 1, false, 0, "Error: Unknown propvalue name 'NCells' in export template.", " 0\n"},
+         kThree, 1, false, 0, "Unknown propvalue name 'NCells' in export template.", " 0\n"},
         {"a bad format", "out.dat",
          "<ExportTemplate><Model><Section><Values><Line><Field name=\"X\" type=\"real\" "
          "format=\"%s\"/></Line>"
          "</Values></Section></Model></ExportTemplate>",
-         kThree, 1, false, 0, "Error: Invalid format '%s' for the field 'X' in export template.", "-"},
+         kThree, 1, false, 0, "Invalid format '%s' for the field 'X' in export template.", "-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,17 +156,15 @@ TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
         boxes.Clear();
         log.Clear();
         AppBase::LoadExportFolder("/before");
-        const int progress = c.progress;
-        Export(
-            c.xml, c.points,
-            [progress](uint64_t, uint64_t) -> bool {
-                if (progress == 2) throw std::runtime_error("no more memory");
-                return progress != 1;
-            },
-            c.grids, c.noCloud);
+        if (c.progress == 2)
+            reporter = std::make_unique<ThrowingReporter>();
+        else
+            reporter = std::make_unique<FakeReaderReporter>();
+        if (c.progress == 1) reporter->cancelAtUpdate = 1;
+        Export(c.xml, c.points, c.grids, c.noCloud);
         std::string box = c.box;
         if (const size_t at = box.find("<dir>"); at != std::string::npos) box.replace(at, 5, out.Path());
-        EXPECT_EQ(Boxes(),
+        EXPECT_EQ(Errors(),
                   box.empty() ? std::vector<wxString>{} : std::vector<wxString>{wxString::FromUTF8(box)});
         EXPECT_TRUE(LogLines().empty());
         EXPECT_EQ(AppBase::GetExportFolder(), "/before");

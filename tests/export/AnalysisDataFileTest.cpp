@@ -8,6 +8,7 @@
 #include "AnalysisTestSupport.h"
 #include "export/AnalysisDataFile.h"
 #include "export/ExportTemplate.h"
+#include "support/FakeReaderReporter.h"
 
 using namespace zeblin::test;
 using namespace zeblin::test::exporting;
@@ -61,6 +62,7 @@ class AnalysisDataFileTest : public ::testing::Test {
 
     ScopedXdgDirs xdg;
     TempDir dir;
+    FakeReaderReporter reporter;  // where the writers report when a test does not look
 };
 
 TEST_F(AnalysisDataFileTest, GoldenFileInEveryLanguage) {
@@ -86,7 +88,7 @@ TEST_F(AnalysisDataFileTest, GoldenFileInEveryLanguage) {
                                     grids.size());
         AnalysisWriteResult result = AnalysisWriteResult::Stopped;
         const std::string bytes = Captured([&](AnalysisOutput& out) {
-            result = WriteAnalysisData(out, *t, exportGrid, 2, 0.5, points, grids, nullptr, nullptr);
+            result = WriteAnalysisData(out, *t, exportGrid, 2, 0.5, points, grids, nullptr, reporter);
         });
         EXPECT_EQ(result, AnalysisWriteResult::Written);
         EXPECT_EQ(bytes, kGoldenFile);
@@ -156,7 +158,8 @@ TEST_F(AnalysisDataFileTest, SmallTemplates) {
             grids.size());
         AnalysisWriteResult result = AnalysisWriteResult::Stopped;
         const std::string bytes = Captured([&](AnalysisOutput& out) {
-            result = WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 3, 1, points, grids, nullptr, nullptr);
+            result =
+                WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 3, 1, points, grids, nullptr, reporter);
         });
         EXPECT_EQ(result, AnalysisWriteResult::Written);
         EXPECT_EQ(bytes, c.expected);
@@ -190,17 +193,14 @@ TEST_F(AnalysisDataFileTest, AFailedFieldStopsTheExport) {
             "<Trailer><Line><Field value=\"T\"/></Line></Trailer></ExportTemplate>");
         std::vector<wxPropertyGrid*> grids{dialogs.PartGrid(t)};
         const AnalysisPoints points(MakeCloud({{1, 0, 0, Label(6, 0)}}), 1);
-        MessageRecorder boxes;
+        FakeReaderReporter failing;
         AnalysisWriteResult result = AnalysisWriteResult::Written;
         const std::string bytes = Captured([&](AnalysisOutput& out) {
-            result = WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 1, 1, points, grids, nullptr, nullptr);
+            result = WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 1, 1, points, grids, nullptr, failing);
         });
         EXPECT_EQ(result, AnalysisWriteResult::Stopped);
         EXPECT_EQ(bytes, c.expected);
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Error);
-        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-        EXPECT_EQ(boxes.Messages()[0].text, c.message);
+        EXPECT_EQ(failing.Errors(), std::vector<wxString>{wxString::FromUTF8(c.message)});
     }
 }
 
@@ -239,18 +239,18 @@ TEST_F(AnalysisDataFileTest, FileFieldsCopyTheirFile) {
             "</Line><Line/></Header></ExportTemplate>");
         wxPropertyGrid* grid = dialogs.ExportGrid(t);
         grid->SetPropertyValueString("Header.f", wxString::FromUTF8(c.value));
-        MessageRecorder boxes;
+        FakeReaderReporter failing;
         bool ok = false;
         const std::string bytes = Captured([&](AnalysisOutput& out) {
-            ok = WriteExportLines(out, grid, "Header", t->headerLines, 0, 1, 1, nullptr);
+            ok = WriteExportLines(out, grid, "Header", t->headerLines, 0, 1, 1, failing);
         });
         EXPECT_EQ(ok, c.message.empty());
         EXPECT_EQ(bytes, c.expected);
         if (c.message.empty()) {
-            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_TRUE(failing.Errors().empty());
         } else {
-            ASSERT_EQ(boxes.Messages().size(), 1u);
-            EXPECT_EQ(boxes.Messages()[0].text.utf8_string(), c.message);
+            ASSERT_EQ(failing.Errors().size(), 1u);
+            EXPECT_EQ(failing.Errors()[0].utf8_string(), c.message);
         }
     }
 }
@@ -289,24 +289,22 @@ TEST_F(AnalysisDataFileTest, FormatsThatCannotPrintTheirValueAreRefused) {
         if (place == "Trailer") xml += std::string("<Trailer><Line>") + c.field + "</Line></Trailer>";
         const auto t = Template(xml + "</ExportTemplate>");
         ASSERT_TRUE(t);
-        MessageRecorder boxes;
-        EXPECT_FALSE(CheckExportFormats(*t, nullptr));
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text, c.message);
+        FakeReaderReporter checking;
+        EXPECT_FALSE(CheckExportFormats(*t, checking));
+        EXPECT_EQ(checking.Errors(), std::vector<wxString>{c.message});
 
         // Without the check the writer refuses the format all the same and prints nothing through it.
-        boxes.Clear();
+        FakeReaderReporter writing;
         AnalysisDialogs dialogs;
         std::vector<wxPropertyGrid*> grids{dialogs.PartGrid(t)};
         const AnalysisPoints points(MakeCloud({{1, 0, 0, Label(6, 0)}}), 1);
         AnalysisWriteResult result = AnalysisWriteResult::Written;
         const std::string bytes = Captured([&](AnalysisOutput& out) {
-            result = WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 1, 1, points, grids, nullptr, nullptr);
+            result = WriteAnalysisData(out, *t, dialogs.ExportGrid(t), 1, 1, points, grids, nullptr, writing);
         });
         EXPECT_EQ(result, AnalysisWriteResult::Stopped);
         EXPECT_EQ(bytes.find('1'), std::string::npos) << bytes;
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text, c.message);
+        EXPECT_EQ(writing.Errors(), std::vector<wxString>{c.message});
     }
     const auto good = Template(
         "<ExportTemplate><Header><Line><Field name=\"f\" type=\"file\" format=\"%n\"/>"
@@ -314,7 +312,8 @@ TEST_F(AnalysisDataFileTest, FormatsThatCannotPrintTheirValueAreRefused) {
         "<Field name=\"f\" type=\"file\" prompt=\"y\"/></Line></Values></Section></Model>"
         "</ExportTemplate>");
     // A file field of a line prints nothing through its format; in a row it prints its name as text.
-    EXPECT_TRUE(CheckExportFormats(*good, nullptr));
+    EXPECT_TRUE(CheckExportFormats(*good, reporter));
+    EXPECT_TRUE(reporter.Errors().empty());
 }
 
 // The progress hears of every 100000th point of a section, 0 included; a cancel at the first update
@@ -340,7 +339,7 @@ TEST_F(AnalysisDataFileTest, ProgressAndCancel) {
                           calls.emplace_back(written, total);
                           return true;
                       },
-                      nullptr),
+                      reporter),
                   AnalysisWriteResult::Written);
     });
     const std::vector<std::pair<uint64_t, uint64_t>> expected{
@@ -357,7 +356,7 @@ TEST_F(AnalysisDataFileTest, ProgressAndCancel) {
         const std::string bytes = Captured([&](AnalysisOutput& out) {
             result = WriteAnalysisData(
                 out, *t, nullptr, 1, 1, points, grids,
-                [cancelAt](uint64_t written, uint64_t) { return written != cancelAt; }, nullptr);
+                [cancelAt](uint64_t written, uint64_t) { return written != cancelAt; }, reporter);
         });
         EXPECT_EQ(result, AnalysisWriteResult::Cancelled);
         if (cancelAt == 0) {

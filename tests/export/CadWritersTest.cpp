@@ -21,9 +21,11 @@
 #include <gp_Pln.hxx>
 
 #include "ExportTestSupport.h"
+#include "base/ReaderReporter.h"
 #include "export/CadWriters.h"
 #include "scene/CadObject.h"
 #include "support/CadReadBack.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,7 @@ void ExpectSamePlace(const gp_Pnt& a, const gp_Pnt& b) {
 class CadWritersTest : public ::testing::Test {
   protected:
     TempDir dir;
+    FakeReaderReporter reporter;
 };
 
 }  // namespace
@@ -100,12 +103,10 @@ TEST_F(CadWritersTest, StepCarriesThePartNamesOrTheFaceNamesInExplorerOrder) {
             objects.push_back(c.shapes[i].IsNull() ? MakeObject(TwoTriangles(), c.partNames[i])
                                                    : Part(c.shapes[i], c.partNames[i]));
         const std::string path = dir.File(std::string(c.name) + ".step");
-        MessageRecorder boxes;
-        LogRecorder log;
         std::streambuf* console = std::cout.rdbuf();
-        ASSERT_TRUE(WriteStepFile(c.faces, wxString::FromUTF8(path), objects));
-        EXPECT_TRUE(boxes.Messages().empty());
-        EXPECT_TRUE(log.Lines().empty()) << "a success logs nothing";
+        ASSERT_TRUE(WriteStepFile(reporter, c.faces, wxString::FromUTF8(path), objects));
+        EXPECT_TRUE(reporter.Errors().empty());
+        EXPECT_TRUE(reporter.LogLines().empty()) << "a success logs nothing";
         EXPECT_EQ(std::cout.rdbuf(), console);
 
         const std::vector<NamedShape> back = ReadNamedStep(path);
@@ -129,8 +130,7 @@ TEST_F(CadWritersTest, StepNamesEveryFaceOfAPartWhoseSolidsShareAFace) {
     ASSERT_LT(faces.Extent(), CountFaces(pipe->shape)) << "no face is shared";
 
     const std::string path = dir.File("pipe.step");
-    MessageRecorder boxes;
-    ASSERT_TRUE(WriteStepFile(true, wxString::FromUTF8(path), {pipe}));
+    ASSERT_TRUE(WriteStepFile(reporter, true, wxString::FromUTF8(path), {pipe}));
     const std::vector<NamedShape> back = ReadNamedStep(path);
     std::vector<std::string> expected;
     for (int i = 0; i < faces.Extent(); ++i) expected.push_back("Pipe1_face_" + std::to_string(i));
@@ -145,13 +145,11 @@ TEST_F(CadWritersTest, StepNamesEveryFaceOfAPartWhoseSolidsShareAFace) {
 
 TEST_F(CadWritersTest, IgesHoldsBrepEntitiesThatReadBackAsTheFaces) {
     const std::string path = dir.File("parts.igs");
-    MessageRecorder boxes;
-    LogRecorder log;
-    ASSERT_TRUE(WriteIgesFile(wxString::FromUTF8(path),
+    ASSERT_TRUE(WriteIgesFile(reporter, wxString::FromUTF8(path),
                               {Part(Box(0, 0, 0, 1, 2, 3), "Box1"), MakeObject(PointCloud(3), "Cloud"),
                                Part(TwoCylinders(), "Pipe1")}));
-    EXPECT_TRUE(boxes.Messages().empty());
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(reporter.Errors().empty());
+    EXPECT_TRUE(reporter.LogLines().empty());
 
     const std::set<int> types = IgesEntityTypes(path);
     for (int type : {186, 514, 510}) EXPECT_EQ(types.count(type), 1u) << type;
@@ -169,9 +167,10 @@ TEST(CadWritersFreshProcess, TheFirstIgesFileOfAProcessHoldsBrepEntitiesToo) {
         {
             if (Interface_Static::IsPresent("write.iges.brep.mode")) std::_Exit(3);  // not fresh
             TempDir child;
-            MessageRecorder boxes;
+            FakeReaderReporter reporter;
             const std::string path = child.File("first.igs");
-            const bool written = WriteIgesFile(wxString::FromUTF8(path), {Part(Box(0, 0, 0, 1, 1, 1), "B")});
+            const bool written =
+                WriteIgesFile(reporter, wxString::FromUTF8(path), {Part(Box(0, 0, 0, 1, 1, 1), "B")});
             const std::set<int> types = IgesEntityTypes(path);
             std::_Exit(!written ? 4 : types.count(186) == 0 || types.count(144) != 0 ? 5 : 0);
         },
@@ -179,9 +178,9 @@ TEST(CadWritersFreshProcess, TheFirstIgesFileOfAProcessHoldsBrepEntitiesToo) {
 }
 
 TEST_F(CadWritersTest, FailuresAreShownWithTheReasonAndWriteNoFile) {
-    using Write = bool (*)(const wxString&, const SceneObjectList&);
-    const Write step = [](const wxString& path, const SceneObjectList& objects) {
-        return WriteStepFile(true, path, objects);
+    using Write = bool (*)(ReaderReporter&, const wxString&, const SceneObjectList&);
+    const Write step = [](ReaderReporter& reporter, const wxString& path, const SceneObjectList& objects) {
+        return WriteStepFile(reporter, true, path, objects);
     };
     const Write iges = WriteIgesFile;
     struct Case {
@@ -197,13 +196,12 @@ TEST_F(CadWritersTest, FailuresAreShownWithTheReasonAndWriteNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File(std::string(c.name) + ".out");
-        MessageRecorder boxes;
+        FakeReaderReporter failing;
         std::streambuf* console = std::cout.rdbuf();
-        EXPECT_FALSE(c.write(wxString::FromUTF8(path), c.objects));
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-        EXPECT_EQ(boxes.Messages()[0].text, wxString::Format("Unable to write '%s': Incompatible object(s).",
-                                                             wxString::FromUTF8(path)));
+        EXPECT_FALSE(c.write(failing, wxString::FromUTF8(path), c.objects));
+        EXPECT_EQ(failing.Errors(),
+                  std::vector<wxString>{wxString::Format("Unable to write '%s': Incompatible object(s).",
+                                                         wxString::FromUTF8(path))});
         EXPECT_FALSE(fs::exists(path));
         EXPECT_EQ(std::cout.rdbuf(), console);
     }
@@ -211,7 +209,7 @@ TEST_F(CadWritersTest, FailuresAreShownWithTheReasonAndWriteNoFile) {
 
 namespace {
 
-// The log lines and the boxes in the order they came.
+// The log lines and the boxes in the order they came, from the standard reporter.
 class EventRecorder {
   public:
     EventRecorder()
@@ -235,9 +233,9 @@ class EventRecorder {
 }  // namespace
 
 TEST_F(CadWritersTest, KernelLinesReachTheLogBeforeTheBoxAndKernelFailuresAreCaught) {
-    using Write = bool (*)(const wxString&, const SceneObjectList&);
-    const Write step = [](const wxString& path, const SceneObjectList& objects) {
-        return WriteStepFile(false, path, objects);
+    using Write = bool (*)(ReaderReporter&, const wxString&, const SceneObjectList&);
+    const Write step = [](ReaderReporter& reporter, const wxString& path, const SceneObjectList& objects) {
+        return WriteStepFile(reporter, false, path, objects);
     };
     const Write iges = WriteIgesFile;
     const std::string missing = dir.File("no/such/folder/model.out");
@@ -264,9 +262,10 @@ TEST_F(CadWritersTest, KernelLinesReachTheLogBeforeTheBoxAndKernelFailuresAreCau
         });
         std::streambuf* console = std::cout.rdbuf();
         EventRecorder events;
+        StandardReaderReporter standard;
         // An outer capture sees the kernel's lines again once the writer's capture has ended.
         KernelConsoleCapture outer;
-        EXPECT_FALSE(c.write(wxString::FromUTF8(c.path), {Part(Box(0, 0, 0, 1, 1, 1), "B")}));
+        EXPECT_FALSE(c.write(standard, wxString::FromUTF8(c.path), {Part(Box(0, 0, 0, 1, 1, 1), "B")}));
         SetCadWriteSeam(std::move(previous));
         Message::SendFail("after the write");
 
@@ -284,6 +283,6 @@ TEST_F(CadWritersTest, KernelLinesReachTheLogBeforeTheBoxAndKernelFailuresAreCau
     }
     // Neither the capture nor the kernel's exchange lock outlived a failure.
     const std::string path = dir.File("after.step");
-    EXPECT_TRUE(WriteStepFile(false, wxString::FromUTF8(path), {Part(Box(0, 0, 0, 1, 1, 1), "B")}));
+    EXPECT_TRUE(WriteStepFile(reporter, false, wxString::FromUTF8(path), {Part(Box(0, 0, 0, 1, 1, 1), "B")}));
     EXPECT_EQ(Names(ReadNamedStep(path)), std::vector<std::string>{"B"});
 }

@@ -28,11 +28,11 @@
 
 #include "ExportTestSupport.h"
 #include "export/MeshWriters.h"
-#include "export/WritingProgress.h"
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/CadObject.h"
 #include "scene/FieldInfo.h"
 #include "support/CadFixtures.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,8 @@ using namespace zeblin::test;
 
 namespace {
 
-using Writer = std::function<bool(const wxString& path, const SceneObjectList& objects)>;
+using Writer =
+    std::function<bool(ReaderReporter& reporter, const wxString& path, const SceneObjectList& objects)>;
 using Reader = std::function<vtkSmartPointer<vtkDataSet>(const std::string& path)>;
 
 template <class R>
@@ -63,23 +64,27 @@ struct Format {
 
 std::vector<Format> Formats() {
     return {
-        {"obj", "obj", true, [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
+        {"obj", "obj", true, [](auto& r, auto& p, auto& o) { return WriteObjFile(r, p, false, o); },
          ReadWith<vtkOBJReader>()},
-        {"ply text", "ply", true, [](auto& p, auto& o) { return WritePlyFile(p, false, true, o); },
+        {"ply text", "ply", true,
+         [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, false, true, o); },
          ReadWith<vtkPLYReader>()},
-        {"ply binary", "ply", false, [](auto& p, auto& o) { return WritePlyFile(p, false, false, o); },
+        {"ply binary", "ply", false,
+         [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, false, false, o); },
          ReadWith<vtkPLYReader>()},
-        {"stl text", "stl", true, [](auto& p, auto& o) { return WriteStlFile(p, false, true, o); },
+        {"stl text", "stl", true,
+         [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, false, true, o); },
          ReadWith<vtkSTLReader>()},
-        {"stl binary", "stl", false, [](auto& p, auto& o) { return WriteStlFile(p, false, false, o); },
+        {"stl binary", "stl", false,
+         [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, false, false, o); },
          ReadWith<vtkSTLReader>()},
-        {"vtk text", "vtk", true, [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
+        {"vtk text", "vtk", true, [](auto& r, auto& p, auto& o) { return WriteVtkFile(r, p, true, o); },
          ReadWith<vtkUnstructuredGridReader>()},
-        {"vtk binary", "vtk", false, [](auto& p, auto& o) { return WriteVtkFile(p, false, o); },
+        {"vtk binary", "vtk", false, [](auto& r, auto& p, auto& o) { return WriteVtkFile(r, p, false, o); },
          ReadWith<vtkUnstructuredGridReader>()},
-        {"vtp text", "vtp", true, [](auto& p, auto& o) { return WriteVtpFile(p, true, o); },
+        {"vtp text", "vtp", true, [](auto& r, auto& p, auto& o) { return WriteVtpFile(r, p, true, o); },
          ReadWith<vtkXMLPolyDataReader>()},
-        {"vtp binary", "vtp", false, [](auto& p, auto& o) { return WriteVtpFile(p, false, o); },
+        {"vtp binary", "vtp", false, [](auto& r, auto& p, auto& o) { return WriteVtpFile(r, p, false, o); },
          ReadWith<vtkXMLPolyDataReader>()},
     };
 }
@@ -116,20 +121,11 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     return names;
 }
 
-std::vector<wxString> Texts(const MessageRecorder& boxes) {
-    std::vector<wxString> texts;
-    for (const auto& m : boxes.Messages()) {
-        EXPECT_EQ(m.kind, MessageKind::Error);
-        EXPECT_EQ(m.caption, "Error");
-        texts.push_back(m.text);
-    }
-    return texts;
-}
-
+// The writers report to the fake and so run without a display or any window.
 class MeshWritersTest : public ::testing::Test {
   protected:
-    void SetUp() override { ZEBLIN_REQUIRE_DISPLAY(); }
     TempDir dir;
+    FakeReaderReporter reporter;
 };
 
 }  // namespace
@@ -180,11 +176,12 @@ TEST(FileNaming, PartsAndSeries) {
 }
 
 TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {
+    const size_t windows = wxTopLevelWindows.GetCount();
     auto mesh = TwoTriangles();
     for (const Format& format : Formats()) {
         SCOPED_TRACE(format.name);
         const std::string path = dir.File(std::string("mesh.") + format.extension);
-        ASSERT_TRUE(format.write(wxString::FromUTF8(path), {MakeObject(mesh, "Part")}));
+        ASSERT_TRUE(format.write(reporter, wxString::FromUTF8(path), {MakeObject(mesh, "Part")}));
         auto back = format.read(path);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetNumberOfCells(), 2);
@@ -204,7 +201,8 @@ TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {
     // A capital extension is the user's choice too (VTK's PLY writer would append ".ply").
     for (bool text : {true, false}) {
         const std::string path = dir.File(text ? "T.PLY" : "B.PLY");
-        ASSERT_TRUE(WritePlyFile(wxString::FromUTF8(path), false, text, {MakeObject(mesh, "Part")}));
+        ASSERT_TRUE(
+            WritePlyFile(reporter, wxString::FromUTF8(path), false, text, {MakeObject(mesh, "Part")}));
         EXPECT_TRUE(fs::is_regular_file(path));
         EXPECT_FALSE(fs::exists(path + ".ply"));
     }
@@ -219,22 +217,25 @@ TEST_F(MeshWritersTest, PeersReadBackThePointsAndCells) {
     for (bool text : {true, false}) {
         SCOPED_TRACE(text);
         const std::string vtk = dir.File("grid.vtk"), vtp = dir.File("grid.vtp");
-        ASSERT_TRUE(WriteVtkMeshFile(wxString::FromUTF8(vtk), text, {grid}));
+        ASSERT_TRUE(WriteVtkMeshFile(reporter, wxString::FromUTF8(vtk), text, {grid}));
         EXPECT_EQ(Line(ReadFileBytes(vtk), 1), "Zeblin 3.0.0.0");
         auto back = ReadWith<vtkUnstructuredGridReader>()(vtk);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->GetNumberOfCells(), 1);
         EXPECT_EQ(back->GetCellType(0), VTK_TETRA);
         ExpectSamePoints(grid, back);
-        ASSERT_TRUE(WriteVtpMeshFile(wxString::FromUTF8(vtp), text, {grid}));
+        ASSERT_TRUE(WriteVtpMeshFile(reporter, wxString::FromUTF8(vtp), text, {grid}));
         auto surface = ReadWith<vtkXMLPolyDataReader>()(vtp);
         ASSERT_TRUE(surface);
         EXPECT_EQ(surface->GetNumberOfCells(), 4);
         EXPECT_EQ(surface->GetCellType(0), VTK_TRIANGLE);
     }
-    // No "Writing Data" window outlives a writer.
-    for (wxWindow* window : wxTopLevelWindows)
-        EXPECT_NE(static_cast<wxTopLevelWindow*>(window)->GetTitle(), "Writing Data");
+    // The series writers showed their progress through the reporter, each closed again; no writer
+    // opened a window of its own.
+    EXPECT_EQ(reporter.ProgressTitles(), std::vector<wxString>(8, "Writing Data"));
+    EXPECT_EQ(reporter.Ends(), reporter.Starts());
+    EXPECT_TRUE(reporter.Errors().empty());
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
 }
 
 TEST_F(MeshWritersTest, AsciiFilesUseAPointUnderAGermanLocale) {
@@ -244,7 +245,8 @@ TEST_F(MeshWritersTest, AsciiFilesUseAPointUnderAGermanLocale) {
     for (const Format& format : Formats()) {
         if (!format.text) continue;
         paths.push_back(dir.File(std::string(format.name) + "." + format.extension));
-        EXPECT_TRUE(format.write(wxString::FromUTF8(paths.back()), {MakeObject(TwoTriangles(), "Part")}))
+        EXPECT_TRUE(
+            format.write(reporter, wxString::FromUTF8(paths.back()), {MakeObject(TwoTriangles(), "Part")}))
             << format.name;
     }
     char german[16];
@@ -268,17 +270,17 @@ TEST_F(MeshWritersTest, AsciiFilesUseAPointUnderAGermanLocale) {
 TEST_F(MeshWritersTest, RefusesPartNamesThatDifferOnlyInCase) {
     const SceneObjectList wheels{MakeObject(TwoTriangles(), "Wheel"), MakeObject(TwoTriangles(), "wheel")};
     const Writer writers[] = {
-        [](auto& p, auto& o) { return WriteObjFile(p, true, o); },
-        [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
-        [](auto& p, auto& o) { return WritePlyFile(p, true, true, o); },
-        [](auto& p, auto& o) { return WritePlyFile(p, false, false, o); },
-        [](auto& p, auto& o) { return WriteStlFile(p, true, true, o); },
-        [](auto& p, auto& o) { return WriteStlFile(p, false, false, o); },
+        [](auto& r, auto& p, auto& o) { return WriteObjFile(r, p, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteObjFile(r, p, false, o); },
+        [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, true, true, o); },
+        [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, false, false, o); },
+        [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, true, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, false, false, o); },
     };
     for (const Writer& write : writers) {
-        MessageRecorder boxes;
-        EXPECT_FALSE(write(wxString::FromUTF8(dir.File("model.x")), wheels));
-        EXPECT_EQ(Texts(boxes), (std::vector<wxString>{"Part names must be unique."}));
+        FakeReaderReporter failing;
+        EXPECT_FALSE(write(failing, wxString::FromUTF8(dir.File("model.x")), wheels));
+        EXPECT_EQ(failing.Errors(), (std::vector<wxString>{"Part names must be unique."}));
     }
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
@@ -287,24 +289,24 @@ TEST_F(MeshWritersTest, WritesOneFilePerPartOrStep) {
     fs::create_directory(dir.File("out"));
     const SceneObjectList abc{MakeObject(TwoTriangles(), "A"), MakeObject(TwoTriangles(), "B"),
                               MakeObject(TwoTriangles(), "C")};
-    ASSERT_TRUE(WriteObjFile(wxString::FromUTF8(dir.File("out/model.obj")), true, abc));
+    ASSERT_TRUE(WriteObjFile(reporter, wxString::FromUTF8(dir.File("out/model.obj")), true, abc));
     EXPECT_EQ(FilesIn(dir.File("out")), (std::vector<std::string>{"A.obj", "B.obj", "C.obj"}));
 
     fs::create_directory(dir.File("steps"));
     const SceneObjectList steps{MakeObject(TwoTriangles(), "P", "/d/s1.csv"),
                                 MakeObject(TwoTriangles(), "P", "/d/s2.csv")};
-    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("steps/run.vtk")), true, steps));
+    ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(dir.File("steps/run.vtk")), true, steps));
     EXPECT_EQ(FilesIn(dir.File("steps")), (std::vector<std::string>{"run_s1.vtk", "run_s2.vtk"}));
 
     fs::create_directory(dir.File("one"));
-    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("one/run.vtk")), false, {steps[0]}));
+    ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(dir.File("one/run.vtk")), false, {steps[0]}));
     EXPECT_EQ(FilesIn(dir.File("one")), (std::vector<std::string>{"run.vtk"}));
     EXPECT_EQ(Line(ReadFileBytes(dir.File("one/run.vtk")), 1), "Zeblin 3.0.0.0");
 
     // Nothing to write is no failure, except for STL, which needs a surface.
-    EXPECT_TRUE(WriteObjFile(wxString::FromUTF8(dir.File("empty.obj")), false, {}));
-    EXPECT_TRUE(WritePlyFile(wxString::FromUTF8(dir.File("empty.ply")), false, true, {}));
-    EXPECT_TRUE(WriteVtkFile(wxString::FromUTF8(dir.File("empty.vtk")), true, {}));
+    EXPECT_TRUE(WriteObjFile(reporter, wxString::FromUTF8(dir.File("empty.obj")), false, {}));
+    EXPECT_TRUE(WritePlyFile(reporter, wxString::FromUTF8(dir.File("empty.ply")), false, true, {}));
+    EXPECT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(dir.File("empty.vtk")), true, {}));
     EXPECT_FALSE(fs::exists(dir.File("empty.obj")) || fs::exists(dir.File("empty.ply")) ||
                  fs::exists(dir.File("empty.vtk")));
 }
@@ -314,9 +316,9 @@ TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
     const wxString incompatible = "Unable to write '" + path + "': Incompatible object(s).";
     for (const SceneObjectList& list :
          {SceneObjectList{}, SceneObjectList{MakeObject(PointCloud(5), "Cloud")}}) {
-        MessageRecorder boxes;
-        EXPECT_FALSE(WriteStlFile(path, false, true, list));
-        EXPECT_EQ(Texts(boxes), (std::vector<wxString>{incompatible}));
+        FakeReaderReporter failing;
+        EXPECT_FALSE(WriteStlFile(failing, path, false, true, list));
+        EXPECT_EQ(failing.Errors(), (std::vector<wxString>{incompatible}));
         EXPECT_FALSE(fs::exists(path.utf8_string()));
     }
 
@@ -328,7 +330,7 @@ TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
     vtkNew<vtkCellArray> lines;
     for (auto* l : {l1, l2, l3}) lines->InsertNextCell(2, l);
     mixed->SetLines(lines);
-    ASSERT_TRUE(WriteStlFile(path, false, true, {MakeObject(mixed, "Mixed")}));
+    ASSERT_TRUE(WriteStlFile(reporter, path, false, true, {MakeObject(mixed, "Mixed")}));
     EXPECT_EQ(ReadWith<vtkSTLReader>()(path.utf8_string())->GetNumberOfCells(), 1);
 
     // A closed cube whose facets are ordered consistently keeps their orientation, outwards or
@@ -351,7 +353,7 @@ TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
             vtkNew<vtkPolyData> facets;
             facets->DeepCopy(triangles->GetOutput());
             for (vtkIdType f : c.reversed) facets->ReverseCell(f);
-            ASSERT_TRUE(WriteStlFile(path, false, text, {MakeObject(facets, "Cube")}));
+            ASSERT_TRUE(WriteStlFile(reporter, path, false, text, {MakeObject(facets, "Cube")}));
             auto back = ReadWith<vtkSTLReader>()(path.utf8_string());
             ASSERT_EQ(back->GetNumberOfCells(), 12);
             for (vtkIdType f = 0; f < 12; ++f) {
@@ -386,7 +388,7 @@ TEST_F(MeshWritersTest, StlWritesACadPartFromItsFacesInWireframeToo) {
     ASSERT_EQ(wireframe->GetNumberOfPolys(), 0);
 
     const std::string path = dir.File("box.stl");
-    ASSERT_TRUE(WriteStlFile(wxString::FromUTF8(path), false, false, {part}));
+    ASSERT_TRUE(WriteStlFile(reporter, wxString::FromUTF8(path), false, false, {part}));
     auto back = ReadWith<vtkSTLReader>()(path);
     ASSERT_TRUE(back);
     EXPECT_GE(back->GetNumberOfCells(), 12);
@@ -436,7 +438,7 @@ TEST_F(MeshWritersTest, VtkAndVtpHoldTheUsersFieldsAndNoneOfTheProgramsArrays) {
     for (const Format& format : formats) {
         SCOPED_TRACE(format.name);
         const std::string chosen = dir.File(std::string("out.") + format.extension);
-        ASSERT_TRUE(format.write(wxString::FromUTF8(chosen), {object, part}));
+        ASSERT_TRUE(format.write(reporter, wxString::FromUTF8(chosen), {object, part}));
         auto back = format.read(dir.File(std::string("out_mesh.") + format.extension));
         ASSERT_TRUE(back);
         EXPECT_EQ(ArrayNames(back->GetPointData()), (std::vector<std::string>{"T"}));
@@ -477,7 +479,7 @@ TEST_F(MeshWritersTest, LegacyVtkSplitsPolyVerticesPolyLinesAndStrips) {
     auto object = MakeObject(data, "Cells");
     (*object->fieldTable)["Id"] = new FieldInfo("Id", "int", false, "", "Other");
     const std::string path = dir.File("cells.vtk");
-    ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(path), true, {object}));
+    ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(path), true, {object}));
     auto back = ReadWith<vtkUnstructuredGridReader>()(path);
     ASSERT_TRUE(back);
     // Three vertices, three segments, the quad as it is, three triangles of the strip, turning as
@@ -507,27 +509,27 @@ TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {
         bool messageNamesChosenPath;
     } cases[] = {
         {"obj",
-         [](auto& p, auto& o) { return WriteObjFile(p, true, o); },
+         [](auto& r, auto& p, auto& o) { return WriteObjFile(r, p, true, o); },
          "m.obj",
          {"A.obj", "B.obj", "C.obj"},
          false},
         {"ply",
-         [](auto& p, auto& o) { return WritePlyFile(p, true, false, o); },
+         [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, true, false, o); },
          "m.ply",
          {"A.ply", "B.ply", "C.ply"},
          false},
         {"stl",
-         [](auto& p, auto& o) { return WriteStlFile(p, true, true, o); },
+         [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, true, true, o); },
          "m.stl",
          {"A.stl", "B.stl", "C.stl"},
          false},
         {"vtk",
-         [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
+         [](auto& r, auto& p, auto& o) { return WriteVtkFile(r, p, true, o); },
          "m.vtk",
          {"m_s1.vtk", "m_s2.vtk", "m_s3.vtk"},
          true},
         {"vtp",
-         [](auto& p, auto& o) { return WriteVtpFile(p, false, o); },
+         [](auto& r, auto& p, auto& o) { return WriteVtpFile(r, p, false, o); },
          "m.vtp",
          {"m_s1.vtp", "m_s2.vtp", "m_s3.vtp"},
          true},
@@ -539,11 +541,11 @@ TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {
         SCOPED_TRACE(c.name);
         TempDir out;
         fs::create_directory(out.File(c.files[1]));
-        MessageRecorder boxes;
-        EXPECT_FALSE(c.write(wxString::FromUTF8(out.File(c.chosen)), objects));
+        FakeReaderReporter failing;
+        EXPECT_FALSE(c.write(failing, wxString::FromUTF8(out.File(c.chosen)), objects));
         EXPECT_TRUE(fs::is_regular_file(out.File(c.files[0])));
         EXPECT_FALSE(fs::exists(out.File(c.files[2])));
-        auto texts = Texts(boxes);
+        auto texts = failing.Errors();
         ASSERT_EQ(texts.size(), 1u);
         const std::string named = out.File(c.messageNamesChosenPath ? c.chosen : c.files[1]);
         EXPECT_TRUE(texts[0].StartsWith("Unable to write '" + wxString::FromUTF8(named) + "': ")) << texts[0];
@@ -557,20 +559,39 @@ TEST_F(MeshWritersTest, ObjectsWithoutPolyDataGetAMessage) {
     grid->SetPoints(TwoTriangles()->GetPoints());
     auto mesh = MakeObject(grid, "Grid");
     const Writer writers[] = {
-        [](auto& p, auto& o) { return WriteObjFile(p, false, o); },
-        [](auto& p, auto& o) { return WritePlyFile(p, false, true, o); },
-        [](auto& p, auto& o) { return WriteStlFile(p, false, true, o); },
-        [](auto& p, auto& o) { return WriteVtkFile(p, true, o); },
-        [](auto& p, auto& o) { return WriteVtpFile(p, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteObjFile(r, p, false, o); },
+        [](auto& r, auto& p, auto& o) { return WritePlyFile(r, p, false, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteStlFile(r, p, false, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteVtkFile(r, p, true, o); },
+        [](auto& r, auto& p, auto& o) { return WriteVtpFile(r, p, true, o); },
     };
     const wxString path = wxString::FromUTF8(dir.File("x.out"));
     for (const auto& object : {image, mesh}) {
         for (const Writer& write : writers) {
-            MessageRecorder boxes;
-            EXPECT_FALSE(write(path, {object}));
-            EXPECT_EQ(Texts(boxes),
+            FakeReaderReporter failing;
+            EXPECT_FALSE(write(failing, path, {object}));
+            EXPECT_EQ(failing.Errors(),
                       (std::vector<wxString>{"Unable to write '" + path + "': Incompatible object(s)."}));
         }
     }
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST_F(MeshWritersTest, ASeriesMovesTheWritingProgressAfterEachElement) {
+    const SceneObjectList objects{MakeObject(TwoTriangles(), "A", "/d/s1.csv"),
+                                  MakeObject(TwoTriangles(), "B", "/d/s2.csv"),
+                                  MakeObject(TwoTriangles(), "C", "/d/s3.csv")};
+    ASSERT_TRUE(WriteVtpFile(reporter, wxString::FromUTF8(dir.File("m.vtp")), true, objects));
+    EXPECT_EQ(reporter.ProgressTitles(), std::vector<wxString>{"Writing Data"});
+    EXPECT_EQ(reporter.ProgressStartMessages(), std::vector<wxString>{""});
+    // Between the writer's own "%d%% processed." updates, the value after each element, message kept.
+    std::vector<int> afterElements;
+    for (const auto& update : reporter.Updates()) {
+        if (update.message.empty())
+            afterElements.push_back(update.percent);
+        else
+            EXPECT_EQ(update.message, wxString::Format("%d%% processed.", update.percent));
+    }
+    EXPECT_EQ(afterElements, (std::vector<int>{33, 66, 99}));
+    EXPECT_EQ(reporter.Ends(), 1);
 }

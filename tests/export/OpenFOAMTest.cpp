@@ -10,11 +10,11 @@
 
 #include <wx/button.h>
 #include <wx/dir.h>
-#include <wx/progdlg.h>
 
 #include "OpenFOAMTestSupport.h"
 #include "PropertyTestSupport.h"
 #include "export/OpenFOAM.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -55,14 +55,6 @@ wxFileName Folder(const std::string& path) {
     return wxFileName::DirName(wxString::FromUTF8(path));
 }
 
-void PressCancel(wxProgressDialog* dialog) {
-    auto* cancel = dialog->FindWindow(wxID_CANCEL);
-    ASSERT_NE(cancel, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-    click.SetEventObject(cancel);
-    cancel->GetEventHandler()->ProcessEvent(click);
-}
-
 const double kBounds[6] = {0, 1, 0, 2, 0, 3};
 const double kCenter[3] = {0.5, 1, 1.5};
 
@@ -81,6 +73,7 @@ class OpenFOAMTest : public ::testing::Test {
     std::string Read(const std::string& name) const { return ReadFileBytes(dir.File(name)); }
 
     TempDir dir;
+    FakeReaderReporter reporter;  // the writers' errors, log lines and progress
 };
 
 TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
@@ -94,7 +87,8 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
         CaseFixture fixture;
         fixture.AddPart("water", TwoTriangles(), {{"_isFluid", "true", Prop::Bool}});
         fixture.AddPart("wall", TwoTriangles(), {});
-        OpenFOAM writer(Folder(root), &fixture.parts, regions);
+        FakeReaderReporter progress;
+        OpenFOAM writer(progress, Folder(root), &fixture.parts, regions);
 
         // The region folders are there before any file is written.
         wxFileName system, zero;
@@ -106,7 +100,7 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
         EXPECT_EQ(Entries(root + "/0"), regionFolders);
 
         LogRecorder log;
-        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+        ASSERT_TRUE(writer.WriteCase(fixture.general, kBounds, kCenter));
         // The user's own schemes stay; the files the meshing tools and the solvers need are there.
         EXPECT_EQ(ReadFileBytes(root + "/system/fvSchemes"), "kept");
         EXPECT_EQ(ReadFileBytes(root + "/system/fvSolution").rfind(Header("dictionary", "fvSolution"), 0),
@@ -136,20 +130,24 @@ TEST_F(OpenFOAMTest, CaseLayoutOfBothModesKeepsOtherFiles) {
         }
         // No field is switched on: without regions the solvers' U and p are there all the same.
         EXPECT_EQ(Entries(root + "/0"), (regions ? regionFolders : std::vector<std::string>{"U", "p"}));
-        // The steps counted are the parts and four more, and the dialog went away at its end by itself.
+        // The steps counted are the parts and four more, and the progress closed with the case.
         EXPECT_EQ(writer.stepCount, 6);
         EXPECT_EQ(writer.step, 6);
         EXPECT_EQ(writer.progressText, "Step 6 of 6.");
-        ASSERT_NE(writer.progressDialog, nullptr);
-        EXPECT_EQ(writer.progressDialog->GetValue(), writer.progressDialog->GetRange());
-        EXPECT_FALSE(writer.progressDialog->IsShown());
+        EXPECT_EQ(progress.ProgressTitles(), std::vector<wxString>{"Export Analysis Data"});
+        EXPECT_EQ(progress.ProgressStartMessages(), std::vector<wxString>{"Step 0 of 6."});
+        EXPECT_EQ(progress.ProgressMaximums(), std::vector<int>{6});
+        ASSERT_FALSE(progress.Updates().empty());
+        EXPECT_EQ(progress.Updates().back().percent, 6);
+        EXPECT_EQ(progress.Updates().back().message, "Step 6 of 6.");
+        EXPECT_EQ(progress.Ends(), 1);
     }
 }
 
 TEST_F(OpenFOAMTest, CaseWithoutPartsHasTheSceneBoxAndNoSurfaces) {
     CaseFixture fixture;
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
-    ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
+    ASSERT_TRUE(writer.WriteCase(fixture.general, kBounds, kCenter));
     EXPECT_EQ(writer.step, 4);
     EXPECT_EQ(writer.stepCount, 4);
     EXPECT_TRUE(Entries(Path("constant/triSurface")).empty());
@@ -195,7 +193,7 @@ TEST_F(OpenFOAMTest, SolverSettingsGoWhereTheToolsLookAndKeepTheUsers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.regions ? "regions" : "single");
         TempDir caseDir;
-        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, c.regions);
+        OpenFOAM writer(reporter, Folder(caseDir.Path()), &fixture.parts, c.regions);
         wxFileName system, constant;
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
         ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
@@ -247,7 +245,7 @@ TEST_F(OpenFOAMTest, ControlDictTakesTheGeneralKeysAndRegionSolvers) {
     };
     for (const auto& c : cases) {
         OpenFOAM::PartList parts(fixture.parts.begin() + (2 - c.solverParts), fixture.parts.end());
-        OpenFOAM writer(Folder(dir.Path()), &parts, c.regions);
+        OpenFOAM writer(reporter, Folder(dir.Path()), &parts, c.regions);
         ASSERT_TRUE(writer.WriteControlDict(fixture.general, Folder(dir.Path())));
         EXPECT_EQ(Read("controlDict"), Header("dictionary", "controlDict") + keys + c.tail);
     }
@@ -289,7 +287,7 @@ TEST_F(OpenFOAMTest, BlockMeshDictSpansTheBoxWithTheGridSize) {
         auto part = fixture.AddPart("water", TwoTriangles(), {});
         std::copy(kBounds, kBounds + 6, part->bounds);
         TempDir caseDir;
-        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, c.regions);
+        OpenFOAM writer(reporter, Folder(caseDir.Path()), &fixture.parts, c.regions);
         wxFileName system, constant;
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
         ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
@@ -320,7 +318,7 @@ TEST_F(OpenFOAMTest, RegionPropertiesListsFluidAndSolidRegionsAsOpenFOAMReadsThe
             fixture.AddPart(names[i], TwoTriangles(),
                             {{"_isFluid", c.fluid[i] ? "true" : "false", Prop::Bool}});
         TempDir caseDir;
-        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, true);
+        OpenFOAM writer(reporter, Folder(caseDir.Path()), &fixture.parts, true);
         wxFileName system, constant;
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
         ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
@@ -342,7 +340,7 @@ TEST_F(OpenFOAMTest, SnappyHexMeshDictOfEveryPropertyAndNone) {
     // A fluid region without levels and a solid one with them give no refinement region.
     fixture.AddPart("air", TwoTriangles(), {{"_isFluid", "true", Prop::Bool}, {"refinementRegion", "r"}});
     fixture.AddPart("rock", TwoTriangles(), {{"refinementRegion", "r"}, {"volumeRefinementLevels", "(1 1)"}});
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
     std::copy(kCenter, kCenter + 3, writer.sceneCenter);
     wxFileName system, constant;
     ASSERT_TRUE(writer.MakeCaseFolder(false, {"system"}, system));
@@ -464,7 +462,7 @@ TEST_F(OpenFOAMTest, RegionSnappyHexMeshDictsHoldTheirOwnPartAndCentre) {
     fixture.AddPart("water", TwoTriangles(), {});
     fixture.AddPart("wall", TwoTriangles(), {});
     fixture.parts[1]->center[0] = 7.25;
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, true);
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, true);
     wxFileName system, constant;
     ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
     ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
@@ -489,11 +487,11 @@ TEST_F(OpenFOAMTest, SurfaceFeaturesDictsOfBothModes) {
     fixture.AddPart("water", TwoTriangles(), {});
     fixture.AddPart("wall", TwoTriangles(), {});
     const std::string head = Header("dictionary", "surfaceFeaturesDict") + "\nincludedAngle 150;\n";
-    OpenFOAM single(Folder(dir.Path()), &fixture.parts, false);
+    OpenFOAM single(reporter, Folder(dir.Path()), &fixture.parts, false);
     ASSERT_TRUE(single.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
     EXPECT_EQ(Read("surfaceFeaturesDict"),
               head + "surfaces (\n          \"water.stl\"\n          \"wall.stl\"\n         );\n");
-    OpenFOAM regions(Folder(dir.Path()), &fixture.parts, true);
+    OpenFOAM regions(reporter, Folder(dir.Path()), &fixture.parts, true);
     ASSERT_TRUE(regions.WriteSurfaceFeaturesDicts(Folder(dir.Path())));
     EXPECT_EQ(Read("surfaceFeaturesDict-water"), head + "surfaces (\"water.stl\");\n");
     EXPECT_EQ(Read("surfaceFeaturesDict-wall"), head + "surfaces (\"wall.stl\");\n");
@@ -535,8 +533,7 @@ TEST_F(OpenFOAMTest, FieldFilesOfLayoutsAAndB) {
         Header("volVectorField", "U") +
         "\ndimensions [0 1 -1 0 0 0 0];\ninternalField uniform (0 0 0);\n\nboundaryField {\n";
 
-    LogRecorder log;
-    OpenFOAM single(Folder(dir.Path()), &fixture.parts, false);
+    OpenFOAM single(reporter, Folder(dir.Path()), &fixture.parts, false);
     ASSERT_TRUE(single.WriteFieldFiles(fixture.general, Folder(dir.Path())));
     // Every part has an entry: the solver stops at a patch without one.
     const std::string untyped = "        type zeroGradient;\n";
@@ -564,10 +561,9 @@ TEST_F(OpenFOAMTest, FieldFilesOfLayoutsAAndB) {
                              "    }\n"
                              "    dry {\n" +
                              untyped + "    }\n    bare {\n" + untyped + "    }\n}\n");
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].text, "Property U is enabled for water, wall.");
+    EXPECT_EQ(reporter.LogLines(), std::vector<wxString>{"Property U is enabled for water, wall."});
 
-    OpenFOAM regions(Folder(dir.Path()), &fixture.parts, true);
+    OpenFOAM regions(reporter, Folder(dir.Path()), &fixture.parts, true);
     for (const auto& part : fixture.parts)
         ASSERT_EQ(::mkdir(Path(part->partName.utf8_string()).c_str(), 0777), 0);
     ASSERT_TRUE(regions.WriteFieldFiles(fixture.general, Folder(dir.Path())));
@@ -640,9 +636,8 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
         AddBoundaryParts(fixture);
         TempDir zero;
         if (c.usersU) zero.Write("U", "the user's");
-        MessageRecorder messages;
-        LogRecorder log;
-        OpenFOAM writer(Folder(zero.Path()), &fixture.parts, false);
+        FakeReaderReporter messages;
+        OpenFOAM writer(messages, Folder(zero.Path()), &fixture.parts, false);
         EXPECT_EQ(writer.WriteFieldFiles(fixture.general, Folder(zero.Path())), c.ok);
         if (c.usersU) {
             EXPECT_EQ(ReadFileBytes(zero.File("U")), "the user's");
@@ -650,15 +645,11 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
         std::vector<std::string> files(c.files.begin(), c.files.end());
         std::sort(files.begin(), files.end());
         EXPECT_EQ(Entries(zero.Path()), files);
-        std::vector<wxString> lines;
-        for (const auto& line : log.Lines()) lines.push_back(line.text);
-        EXPECT_EQ(lines, std::vector<wxString>(c.log.begin(), c.log.end()));
-        ASSERT_EQ(messages.Messages().size(), c.ok ? 0u : 1u);
-        if (!c.ok) {
-            EXPECT_EQ(messages.Messages()[0].text,
-                      "Incorrect Boundary Condition settings in the export template.");
-            EXPECT_EQ(messages.Messages()[0].caption, "Error");
-        }
+        EXPECT_EQ(messages.LogLines(), std::vector<wxString>(c.log.begin(), c.log.end()));
+        EXPECT_EQ(
+            messages.Errors(),
+            c.ok ? std::vector<wxString>{}
+                 : std::vector<wxString>{"Incorrect Boundary Condition settings in the export template."});
         if (Exists(zero.File("p"))) {
             EXPECT_EQ(ReadFileBytes(zero.File("p"))
                           .rfind(Header("volScalarField", "p") +
@@ -678,11 +669,12 @@ TEST_F(OpenFOAMTest, AFileThatCannotBeWrittenStopsTheCaseAndKeepsEarlierFiles) {
     fixture.AddPart("water", TwoTriangles(), {});
     ASSERT_EQ(::mkdir(Path("system").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(Path("system/controlDict").c_str(), 0777), 0);  // a folder where the file goes
-    MessageRecorder messages;
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
-    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].text, "Unable to write '" + Path("system/controlDict") + "': 21.");
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.general, kBounds, kCenter));
+    EXPECT_EQ(reporter.Errors(),
+              std::vector<wxString>{"Unable to write '" + wxString::FromUTF8(Path("system/controlDict")) +
+                                    "': 21."});
+    EXPECT_EQ(reporter.Ends(), reporter.Starts()) << "the progress closes with the case";
     EXPECT_TRUE(Exists(Path("system/blockMeshDict")));
     EXPECT_TRUE(Exists(Path("system/surfaceFeaturesDict")));
     EXPECT_TRUE(Exists(Path("constant/triSurface/water.stl")));
@@ -693,13 +685,12 @@ TEST_F(OpenFOAMTest, ACaseFolderThatCannotBeMadeStopsBeforeTheProgress) {
     CaseFixture fixture;
     fixture.AddPart("water", TwoTriangles(), {});
     const std::string file = dir.Write("plain", "a file, not a folder");
-    MessageRecorder messages;
-    OpenFOAM writer(Folder(file), &fixture.parts, false);
-    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_TRUE(messages.Messages()[0].text.StartsWith("Unable to create folder '" + file + "/system': "))
-        << messages.Messages()[0].text;
-    EXPECT_EQ(writer.progressDialog, nullptr);
+    OpenFOAM writer(reporter, Folder(file), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.general, kBounds, kCenter));
+    ASSERT_EQ(reporter.Errors().size(), 1u);
+    EXPECT_TRUE(reporter.Errors()[0].StartsWith("Unable to create folder '" + file + "/system': "))
+        << reporter.Errors()[0];
+    EXPECT_EQ(reporter.Starts(), 0);
     EXPECT_EQ(writer.step, 0);
 }
 
@@ -707,12 +698,12 @@ TEST_F(OpenFOAMTest, APointCloudPartStopsAtItsSurface) {
     CaseFixture fixture;
     fixture.AddPart("water", TwoTriangles(), {});
     fixture.AddPart("cloud", PointCloud(5), {});
-    MessageRecorder messages;
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
-    EXPECT_FALSE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
-    ASSERT_EQ(messages.Messages().size(), 1u);
-    EXPECT_EQ(messages.Messages()[0].text,
-              "Unable to write '" + Path("constant/triSurface/cloud.stl") + "': Incompatible object(s).");
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
+    EXPECT_FALSE(writer.WriteCase(fixture.general, kBounds, kCenter));
+    EXPECT_EQ(reporter.Errors(),
+              std::vector<wxString>{"Unable to write '" +
+                                    wxString::FromUTF8(Path("constant/triSurface/cloud.stl")) +
+                                    "': Incompatible object(s)."});
     EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
     EXPECT_TRUE(Entries(Path("system")).empty());
 }
@@ -726,19 +717,18 @@ TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceButLetsTheFieldsFinish) {
     fixture.AddPart("wall", TwoTriangles(), {});
     wxFileName system, constant, zero;
     {
-        OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+        OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"system"}, system));
         ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
         ASSERT_TRUE(writer.MakeCaseFolder(true, {"0"}, zero));
-        writer.OpenProgress(fixture.frame);
-        PressCancel(writer.progressDialog);
+        reporter.cancelAtUpdate = 1;  // Cancel is pressed before the first step ends
+        writer.OpenProgress();
         EXPECT_FALSE(writer.WriteSnappyHexMeshFiles(constant, system));
         EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
         EXPECT_TRUE(Entries(Path("system")).empty());
     }
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
-    writer.OpenProgress(fixture.frame);
-    PressCancel(writer.progressDialog);
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
+    writer.OpenProgress();
     EXPECT_FALSE(writer.WriteFieldFiles(fixture.general, zero));
     EXPECT_EQ(Entries(Path("0")), (std::vector<std::string>{"U", "p"}));
 }
@@ -784,7 +774,7 @@ TEST_F(OpenFOAMTest, RefinementLevelsAreReadWithOrWithoutTheirBrackets) {
                      {"_isFluid", "true", Prop::Bool},
                      {"refinementRegion", "water"},
                      {"volumeRefinementLevels", "1e15 2"}});
-    OpenFOAM writer(Folder(dir.Path()), &fixture.parts, false);
+    OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
     wxFileName system, constant;
     ASSERT_TRUE(writer.MakeCaseFolder(false, {"system"}, system));
     ASSERT_TRUE(writer.MakeCaseFolder(false, {"constant"}, constant));
@@ -813,12 +803,10 @@ TEST_F(OpenFOAMTest, ACaseRefusesLevelsItCannotWriteNamingThePartAndTheProperty)
         fixture.AddPart("body", TwoTriangles(), {{"surfaceRefinementLevels", "1 1"}});
         fixture.AddPart("wing", TwoTriangles(), c.props);
         fixture.AddPart("bare", TwoTriangles(), {}, false);
-        MessageRecorder messages;
-        EXPECT_EQ(OpenFOAM::CheckRefinementLevels(fixture.parts, fixture.frame), c.error == nullptr);
-        ASSERT_EQ(messages.Messages().size(), c.error ? 1u : 0u);
-        if (!c.error) continue;
-        EXPECT_EQ(messages.Messages()[0].text, wxString::FromUTF8(c.error));
-        EXPECT_EQ(messages.Messages()[0].caption, "Error");
+        FakeReaderReporter messages;
+        EXPECT_EQ(OpenFOAM::CheckRefinementLevels(fixture.parts, messages), c.error == nullptr);
+        EXPECT_EQ(messages.Errors(),
+                  c.error ? std::vector<wxString>{wxString::FromUTF8(c.error)} : std::vector<wxString>{});
     }
 }
 
@@ -844,17 +832,17 @@ TEST_F(OpenFOAMTest, NamesOpenFOAMCannotReadAreWrittenWithUnderscoresAndOnlyColl
         SCOPED_TRACE(c.names.back());
         CaseFixture fixture;
         for (const char* name : c.names) fixture.AddPart(name, TwoTriangles(), {}, false);
-        MessageRecorder messages;
+        FakeReaderReporter messages;
         LogRecorder log;
-        EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame), c.refused == nullptr);
+        EXPECT_EQ(OpenFOAM::CheckPartNames(fixture.parts, messages), c.refused == nullptr);
         EXPECT_TRUE(log.Lines().empty()) << "renamed parts are named once the case is written";
         if (c.refused) {
-            ASSERT_EQ(messages.Messages().size(), 1u);
-            EXPECT_TRUE(messages.Messages()[0].text.StartsWith(wxString::FromUTF8(c.refused)))
-                << messages.Messages()[0].text;
+            ASSERT_EQ(messages.Errors().size(), 1u);
+            EXPECT_TRUE(messages.Errors()[0].StartsWith(wxString::FromUTF8(c.refused)))
+                << messages.Errors()[0];
             continue;
         }
-        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_TRUE(messages.Errors().empty());
         OpenFOAM::LogRenamedParts(fixture.parts);
         // One yellow line for every part whose name changes.
         std::vector<wxString> expected;
@@ -889,8 +877,8 @@ TEST_F(OpenFOAMTest, ARenamedPartGoesUnderItsCaseNameIntoEveryFileAndFolder) {
                          {"volumeRefinementLevels", "(1e15 1)"},
                          {"regionSolver", "fluid"},
                          {"bc.type.U", "noSlip"}});
-        OpenFOAM writer(Folder(caseDir.Path()), &fixture.parts, regions);
-        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, kBounds, kCenter));
+        OpenFOAM writer(reporter, Folder(caseDir.Path()), &fixture.parts, regions);
+        ASSERT_TRUE(writer.WriteCase(fixture.general, kBounds, kCenter));
         const std::string root = caseDir.Path();
         EXPECT_EQ(Entries(root + "/constant/triSurface"), std::vector<std::string>{"Part_1.stl"});
         const std::string snappy =

@@ -61,7 +61,10 @@ std::shared_ptr<SceneData> Example() {
 std::string Write(SceneData* object, const TempDir& dir, char separator, bool header, bool ids, int width,
                   const char* format) {
     const std::string path = dir.File("points.csv");
-    EXPECT_TRUE(WritePointTextFile(object, wxString::FromUTF8(path), separator, header, ids, width, format));
+    FakeReaderReporter reporter;
+    EXPECT_TRUE(WritePointTextFile(reporter, object, wxString::FromUTF8(path), separator, header, ids, width,
+                                   format));
+    EXPECT_TRUE(reporter.Errors().empty());
     return ReadFileBytes(path);
 }
 
@@ -166,22 +169,20 @@ TEST(PointText, EmptyObjectsAndFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         if (c.path == "/dev/full" && !fs::exists("/dev/full")) continue;
-        MessageRecorder boxes;
-        EXPECT_FALSE(
-            WritePointTextFile(object.get(), wxString::FromUTF8(c.path), ',', true, false, 0, c.format));
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text, c.message);
-        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+        FakeReaderReporter reporter;
+        EXPECT_FALSE(WritePointTextFile(reporter, object.get(), wxString::FromUTF8(c.path), ',', true, false,
+                                        0, c.format));
+        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{c.message});
         if (c.path != "/dev/full") {
             EXPECT_FALSE(fs::exists(c.path));
         }
     }
     // An object without points of its own (an image) is refused before any file is made.
     auto image = MakeObject(nullptr, "Image");
-    MessageRecorder boxes;
-    EXPECT_FALSE(WritePointTextFile(image.get(), wxString::FromUTF8(dir.File("image.csv")), ',', true, false,
-                                    0, "%g"));
-    EXPECT_EQ(boxes.Messages().size(), 1u);
+    FakeReaderReporter reporter;
+    EXPECT_FALSE(WritePointTextFile(reporter, image.get(), wxString::FromUTF8(dir.File("image.csv")), ',',
+                                    true, false, 0, "%g"));
+    EXPECT_EQ(reporter.Errors().size(), 1u);
     EXPECT_FALSE(fs::exists(dir.File("image.csv")));
 }
 
@@ -192,8 +193,9 @@ TEST(PointText, ReadsBackThroughTheDelimitedTextReader) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     const std::string path = dir.File("back.csv");
+    FakeReaderReporter writing;
     const bool written =
-        WritePointTextFile(object.get(), wxString::FromUTF8(path), ',', true, true, 0, "%15.7e");
+        WritePointTextFile(writing, object.get(), wxString::FromUTF8(path), ',', true, true, 0, "%15.7e");
     std::setlocale(LC_NUMERIC, saved.c_str());
     ASSERT_TRUE(written);
     if (!german) ADD_FAILURE() << "de_DE.UTF-8 not installed: written under the C locale only";

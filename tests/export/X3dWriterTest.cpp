@@ -10,9 +10,9 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
-#include <wx/toplevel.h>
 
 #include "export/X3dWriter.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -50,16 +50,20 @@ class X3dWriterTest : public ::testing::Test {
     vtkNew<vtkRenderer> renderer;
     vtkNew<vtkCubeSource> cube;
     vtkNew<vtkSphereSource> sphere;
+    FakeReaderReporter reporter;
 };
 
 }  // namespace
 
 TEST_F(X3dWriterTest, WritesTheWholeSceneAsXmlOrBinary) {
     const std::string xml = dir.File("scene.x3d"), binary = dir.File("scene.x3db");
-    ASSERT_TRUE(WriteX3dFile(wxString::FromUTF8(xml), true, window));
-    ASSERT_TRUE(WriteX3dFile(wxString::FromUTF8(binary), false, window));
-    for (wxWindow* top : wxTopLevelWindows)
-        EXPECT_NE(static_cast<wxTopLevelWindow*>(top)->GetTitle(), "Writing Data");
+    ASSERT_TRUE(WriteX3dFile(reporter, wxString::FromUTF8(xml), true, window));
+    ASSERT_TRUE(WriteX3dFile(reporter, wxString::FromUTF8(binary), false, window));
+    // The exporter reports no progress of its own: "Writing Data" stays open at 0 while it runs.
+    EXPECT_EQ(reporter.ProgressTitles(), (std::vector<wxString>{"Writing Data", "Writing Data"}));
+    EXPECT_EQ(reporter.Ends(), 2);
+    EXPECT_TRUE(reporter.Updates().empty());
+    EXPECT_TRUE(reporter.Errors().empty());
 
     const std::string text = ReadFileBytes(xml);
     EXPECT_EQ(Count(text, "<Shape"), 2u);
@@ -84,18 +88,15 @@ TEST_F(X3dWriterTest, AFileThatIsNotMadeIsAFailure) {
     } cases[] = {{dir.File("missing/scene.x3d"), window}, {folder, window}, {dir.File("none.x3d"), nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        MessageRecorder boxes;
-        EXPECT_FALSE(WriteX3dFile(wxString::FromUTF8(c.path), true, c.window));
-        ASSERT_EQ(boxes.Messages().size(), 1u);
-        EXPECT_EQ(boxes.Messages()[0].text,
-                  "Unable to write '" + wxString::FromUTF8(c.path) + "': Write failed.");
-        EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+        FakeReaderReporter failing;
+        EXPECT_FALSE(WriteX3dFile(failing, wxString::FromUTF8(c.path), true, c.window));
+        EXPECT_EQ(failing.Errors(), std::vector<wxString>{"Unable to write '" + wxString::FromUTF8(c.path) +
+                                                          "': Write failed."});
     }
     // Root may write a read-only file anyway; anyone else gets a failure and the old content stays.
-    MessageRecorder boxes;
-    const bool written = WriteX3dFile(wxString::FromUTF8(existing), true, window);
+    const bool written = WriteX3dFile(reporter, wxString::FromUTF8(existing), true, window);
     if (!written) {
         EXPECT_EQ(ReadFileBytes(existing), "old content");
     }
-    EXPECT_EQ(written, boxes.Messages().empty());
+    EXPECT_EQ(written, reporter.Errors().empty());
 }

@@ -498,7 +498,7 @@ TEST_F(CadExchangeReaders, OnTheLoaderThreadThereIsNoDialogAndTheBoxIsAnEvent) {
     });
     const std::string garbage = dir.Write("bad.stp", "not STEP\n");
     std::thread loader([&] {
-        StandardReaderReporter reporter(true);
+        StandardReaderReporter reporter(true, LoadErrorRoute(nullptr));
         std::atomic<bool> abort{false};
         ReaderContext context(nullptr, true, abort, nullptr, reporter);
         SceneDataList objects;

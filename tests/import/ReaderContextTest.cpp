@@ -63,12 +63,12 @@ TEST(StandardReaderReporter, ErrorsBecomeBoxesOnTheGuiThreadAndEventsOnTheLoader
     LoadEventRecorder events;
     LogRecorder log;
     {
-        StandardReaderReporter gui(false);
+        StandardReaderReporter gui;
         gui.Error("Bad file.");
         gui.Log("Loading a.");
     }
     std::thread loader([] {
-        StandardReaderReporter inThread(true);
+        StandardReaderReporter inThread(true, LoadErrorRoute(nullptr));
         inThread.Error("Bad file in thread.");
         inThread.StartProgress("Reading x", "Read 0 points.");  // must not create a window here
         EXPECT_TRUE(inThread.UpdateProgress(50, "Read 1 points."));

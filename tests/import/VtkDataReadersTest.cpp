@@ -22,6 +22,7 @@
 #include "import/Readers.h"
 #include "import/VtkDataReaders.h"
 #include "scene/FilterExpression.h"
+#include "support/FakeReaderReporter.h"
 #include "views/DistributionBinning.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -333,7 +334,8 @@ TEST(VtkDataReaders, FieldsSplitFromFloatAndIntegerVectorsServeTheirUsers) {
               (std::vector<long long>{2, 2, 2, 2}));
 
     const std::string text = dir.File("points.csv");
-    ASSERT_TRUE(WritePointTextFile(&object, wxString::FromUTF8(text), ',', false, false, 0, "%g"));
+    FakeReaderReporter writing;
+    ASSERT_TRUE(WritePointTextFile(writing, &object, wxString::FromUTF8(text), ',', false, false, 0, "%g"));
     const std::string written = ReadFileBytes(text);
     EXPECT_NE(written.find("3,1,0,3,13,23,3,13,23\n"), std::string::npos) << written;
 }

@@ -23,7 +23,7 @@
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
-#include "support/ScriptedProgress.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -157,7 +157,7 @@ TEST_F(AnalysisCloudTest, PointCloudsAloneAreTakenWholeWithoutAVoxelStage) {
     // nothing to be voxelised into.
     scene->objects = {Cloud({{0, 0, 0}, {0.1, 0.1, 0.1}, {3, 4, 5}}), Cloud({{-7, 2, 1}, {100, 0, 0}})};
     AddRecord("face", Scene3D::PickFace, Outline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false));
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     MessageRecorder boxes;
     vtkSmartPointer<vtkPolyData> cloud = Run(1, TenCube);
@@ -178,13 +178,14 @@ TEST_F(AnalysisCloudTest, PointCloudsAloneAreTakenWholeWithoutAVoxelStage) {
     }
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_TRUE(progress.Errors().empty());
     // Three entries: the last update is 100 * 1 / 4.
-    ASSERT_EQ(progress.titles, std::vector<wxString>{"Creating Point Cloud"});
-    EXPECT_EQ(progress.messages[0], "Analyzing Data...");
-    ASSERT_EQ(progress.updates.size(), 2u);
-    EXPECT_EQ(progress.updates[0].message, "0% scanned.");
-    EXPECT_EQ(progress.updates[1].percent, 25);
-    EXPECT_EQ(progress.updates[1].message, "25% scanned.");
+    ASSERT_EQ(progress.ProgressTitles(), std::vector<wxString>{"Creating Point Cloud"});
+    EXPECT_EQ(progress.ProgressStartMessages()[0], "Analyzing Data...");
+    ASSERT_EQ(progress.Updates().size(), 2u);
+    EXPECT_EQ(progress.Updates()[0].message, "0% scanned.");
+    EXPECT_EQ(progress.Updates()[1].percent, 25);
+    EXPECT_EQ(progress.Updates()[1].message, "25% scanned.");
     EXPECT_EQ(grids, (std::vector<wxPropertyGrid*>{nullptr, nullptr, nullptr}));
 }
 
@@ -193,7 +194,7 @@ TEST_F(AnalysisCloudTest, ASolidGivesItsInsideNodesAtTheirLowCorners) {
     for (double spacing : {1.0, 0.0, -3.0}) {
         SCOPED_TRACE(spacing);
         scene->objects = {Part(Cube(10))};
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         LogRecorder log;
         vtkSmartPointer<vtkPolyData> cloud = Run(spacing, TenCube);
         ASSERT_TRUE(cloud);
@@ -215,10 +216,10 @@ TEST_F(AnalysisCloudTest, ASolidGivesItsInsideNodesAtTheirLowCorners) {
                 "Scan Part #1, %d polygons.",
                 static_cast<int>(vtkPolyData::SafeDownCast(scene->objects[0]->dataSet)->GetNumberOfPolys())));
         // One entry: after it 100 * 1 / 2, then the end of the voxel stage, never 100.
-        ASSERT_EQ(progress.updates.size(), 3u);
-        EXPECT_EQ(progress.updates[1].percent, 50);
-        EXPECT_EQ(progress.updates[2].percent, 99);
-        EXPECT_EQ(progress.updates[2].message, "99% scanned.");
+        ASSERT_EQ(progress.Updates().size(), 3u);
+        EXPECT_EQ(progress.Updates()[1].percent, 50);
+        EXPECT_EQ(progress.Updates()[2].percent, 99);
+        EXPECT_EQ(progress.Updates()[2].message, "99% scanned.");
     }
 }
 
@@ -232,7 +233,7 @@ TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
               Outline({{0, 0, 10}, {0, 10, 10}, {10, 10, 10}, {10, 0, 10}}, false), faceDialog);
     // Picked points join only the points of point clouds; a scene of solids alone has none.
     AddRecord("Point.1.1", Scene3D::PickPoint, PointsOf({{12, 12, 12}}));
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     vtkSmartPointer<vtkPolyData> cloud = Run(1, TenCube);
     ASSERT_TRUE(cloud);
@@ -254,7 +255,7 @@ TEST_F(AnalysisCloudTest, CloudPointsTakeOnlyFreeCellsOfTheGrid) {
     scene->objects = {Part(Cube(10)),
                       Cloud({{5, 5, 5}, {11.2, 11.2, 11.2}, {11.3, 11.4, 11.1}, {50, 50, 50}, {-0.2, 3, 3}})};
     const double bounds[6] = {0, 12, 0, 12, 0, 12};
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     vtkSmartPointer<vtkPolyData> cloud = Run(1, bounds);
     ASSERT_TRUE(cloud);
@@ -267,7 +268,7 @@ TEST_F(AnalysisCloudTest, CloudPointsTakeOnlyFreeCellsOfTheGrid) {
               std::make_tuple(11.2, 11.2, 11.2, Label(7, 1)));
     EXPECT_EQ(std::make_tuple(points[1001].x, points[1001].y, points[1001].z, points[1001].label),
               std::make_tuple(-0.2, 3.0, 3.0, Label(7, 1)));
-    EXPECT_EQ(progress.updates.back().percent, 66);  // 100 * (1 + 1) / 3
+    EXPECT_EQ(progress.Updates().back().percent, 66);  // 100 * (1 + 1) / 3
 }
 
 TEST_F(AnalysisCloudTest, EdgesAreSampledAlongTheirLinesOnSmallModels) {
@@ -277,7 +278,7 @@ TEST_F(AnalysisCloudTest, EdgesAreSampledAlongTheirLinesOnSmallModels) {
     scene->objects = {Part(Cube(0.3))};
     AddRecord("Edge.1.1", Scene3D::PickEdge, Outline({{0, 0.1, 0.2}, {0.3, 0.1, 0.2}}, true));
     const double bounds[6] = {0, 0.3, 0, 0.3, 0, 0.3};
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     vtkSmartPointer<vtkPolyData> cloud = Run(s, bounds);
     ASSERT_TRUE(cloud);
@@ -338,21 +339,20 @@ TEST_F(AnalysisCloudTest, RefusedEmptyOrCancelledRunsGiveNoCloud) {
             scene->objects = {Cloud({})};
         else if (what != "no objects")
             scene->objects = {c.solid ? Part(Cube(10)) : Cloud({{1, 2, 3}})};
-        ScriptedProgress progress(c.cancelAt);
+        ScopedFakeReporter progress(*scene);
+        progress.cancelAtUpdate = c.cancelAt;
         MessageRecorder boxes;
         grids.assign(2, nullptr);
         vtkSmartPointer<vtkPolyData> cloud = Run(c.spacing, TenCube);
         EXPECT_EQ(static_cast<bool>(cloud), c.made);
         if (c.box) {
-            ASSERT_EQ(boxes.Messages().size(), 1u);
-            EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Error);
-            EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-            EXPECT_EQ(boxes.Messages()[0].text, c.box);
+            EXPECT_EQ(progress.Errors(), std::vector<wxString>{c.box});
         } else {
-            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_TRUE(progress.Errors().empty());
         }
+        EXPECT_TRUE(boxes.Messages().empty());
         if (what == "no objects") {
-            EXPECT_TRUE(progress.titles.empty());
+            EXPECT_TRUE(progress.ProgressTitles().empty());
         }
         if (c.made) {
             // The last part index still fits beside the kind.

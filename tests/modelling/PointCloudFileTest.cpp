@@ -25,7 +25,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
-#include "support/ScriptedProgress.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -196,7 +196,7 @@ TEST_F(PointCloudFileTest, LegacyScanWritesTheVoxelsInsideTheBoxInPointOrder) {
     for (double size : {1.0, 0.0, -2.0}) {
         SCOPED_TRACE(size);
         const std::string path = dir.File("box.csv");
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         LogRecorder log;
         ASSERT_TRUE(Write(path, size, false, {Box(0, 0, 0, 10)}));
         const std::vector<std::string> lines = Lines(path);
@@ -212,19 +212,19 @@ TEST_F(PointCloudFileTest, LegacyScanWritesTheVoxelsInsideTheBoxInPointOrder) {
         EXPECT_TRUE(log.Lines()[0].colour.empty());
         // The grid is 12 voxels a side (-1 to 11): its first slab lies outside, and the percentage
         // moves in steps of 100 of its 1,728 voxels.
-        ASSERT_EQ(progress.titles, std::vector<wxString>{"Creating Point Cloud"});
-        EXPECT_EQ(progress.messages[0], "Analyzing Data...");
-        ASSERT_GE(progress.updates.size(), 3u);
-        EXPECT_EQ(progress.updates[0].message, "0% scanned, found 0 points.");
-        EXPECT_EQ(progress.updates[1].message, "5% scanned, found 0 points.");
-        EXPECT_EQ(progress.updates.back().percent, 98);  // 1,700 of 1,728
-        for (size_t u = 1; u < progress.updates.size(); ++u)
-            EXPECT_GT(progress.updates[u].percent, progress.updates[u - 1].percent);
+        ASSERT_EQ(progress.ProgressTitles(), std::vector<wxString>{"Creating Point Cloud"});
+        EXPECT_EQ(progress.ProgressStartMessages()[0], "Analyzing Data...");
+        ASSERT_GE(progress.Updates().size(), 3u);
+        EXPECT_EQ(progress.Updates()[0].message, "0% scanned, found 0 points.");
+        EXPECT_EQ(progress.Updates()[1].message, "5% scanned, found 0 points.");
+        EXPECT_EQ(progress.Updates().back().percent, 98);  // 1,700 of 1,728
+        for (size_t u = 1; u < progress.Updates().size(); ++u)
+            EXPECT_GT(progress.Updates()[u].percent, progress.Updates()[u - 1].percent);
     }
 }
 
 TEST_F(PointCloudFileTest, FilesAreTheSameUnderADecimalCommaLocale) {
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     const std::string plain = dir.File("plain.csv"), german = dir.File("german.csv");
     // Half a unit gives fractional coordinates.
@@ -261,40 +261,37 @@ TEST_F(PointCloudFileTest, RefusedOrCancelledRunsLeaveNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.File("refused.csv");
-        ScriptedProgress progress(c.cancelAt);
+        ScopedFakeReporter progress(*scene);
+        progress.cancelAtUpdate = c.cancelAt;
         LogRecorder log;
         MessageRecorder boxes;
         const bool interior = std::string(c.what) == "cancel during the interior steps";
         EXPECT_FALSE(Write(path, c.size, c.surface, {Box(0, 0, 0, 10)}, interior));
         EXPECT_FALSE(Exists(path));
         EXPECT_TRUE(log.Lines().empty());
+        EXPECT_TRUE(boxes.Messages().empty());
         if (c.box) {
-            ASSERT_EQ(boxes.Messages().size(), 1u);
-            EXPECT_EQ(boxes.Messages()[0].kind, MessageKind::Error);
-            EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-            EXPECT_EQ(boxes.Messages()[0].text, c.box);
+            EXPECT_EQ(progress.Errors(), std::vector<wxString>{c.box});
         } else {
-            EXPECT_TRUE(boxes.Messages().empty());
-            EXPECT_GE(static_cast<int>(progress.updates.size()), c.cancelAt);
+            EXPECT_TRUE(progress.Errors().empty());
+            EXPECT_GE(static_cast<int>(progress.Updates().size()), c.cancelAt);
         }
     }
 }
 
 TEST_F(PointCloudFileTest, AFileThatDoesNotOpenIsReportedWithItsErrorNumber) {
-    ScriptedProgress progress;
-    MessageRecorder boxes;
+    ScopedFakeReporter progress(*scene);
     const std::string path = dir.File("missing/box.csv");
     EXPECT_FALSE(Write(path, 1, false, {Box(0, 0, 0, 10)}));
-    ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, "Unable to open '" + path + "': 2.");
-    EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-    EXPECT_TRUE(progress.titles.empty());
+    EXPECT_EQ(progress.Errors(),
+              std::vector<wxString>{"Unable to open '" + wxString::FromUTF8(path) + "': 2."});
+    EXPECT_TRUE(progress.ProgressTitles().empty());
 }
 
 TEST_F(PointCloudFileTest, FlatPartsAreExtrudedByOnePointSizeAlongTheirFlatAxis) {
     for (int axis : {2, 0, 1}) {
         SCOPED_TRACE(axis);
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         LogRecorder log;
         const std::string path = dir.File("plate.csv");
         ASSERT_TRUE(Write(path, 1, false, {Plate(axis)}));
@@ -341,7 +338,7 @@ TEST_F(PointCloudFileTest, AVoxelInsideAnyPartIsMaterial) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         LogRecorder log;
         const std::string path = dir.File("nested.csv");
         ASSERT_TRUE(Write(path, 1, false, c.parts));
@@ -352,7 +349,7 @@ TEST_F(PointCloudFileTest, AVoxelInsideAnyPartIsMaterial) {
 }
 
 TEST_F(PointCloudFileTest, SurfaceScanWritesPointsOnTheSurfaceOnce) {
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     const std::string path = dir.File("surface.csv");
     ASSERT_TRUE(Write(path, 1, true, {Box(0, 0, 0, 10)}));
@@ -439,7 +436,7 @@ TEST_F(PointCloudFileTest, InteriorPointsAreTheCavityWithinTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = dir.File("interior.csv");
-        ScriptedProgress progress;
+        ScopedFakeReporter progress(*scene);
         LogRecorder log;
         ASSERT_TRUE(WriteInterior(path, {HollowBox()}, c.settings));
         const std::vector<std::string> lines = Lines(path);
@@ -452,7 +449,7 @@ TEST_F(PointCloudFileTest, InteriorPointsAreTheCavityWithinTheSettings) {
                                            std::to_string(c.points.size()) + " points.");
     }
     // In point order, x outermost.
-    ScriptedProgress progress;
+    ScopedFakeReporter progress(*scene);
     LogRecorder log;
     const std::string path = dir.File("ordered.csv");
     ASSERT_TRUE(WriteInterior(path, {HollowBox()}, {}));
@@ -473,18 +470,18 @@ TEST_F(PointCloudFileTest, InteriorStepsShowFixedProgressAndCancelAtAnyOfThem) {
         const std::string group = dir.File("steps_random_material_1.csv");
         std::vector<int> expected;
         {
-            ScriptedProgress progress;
+            ScopedFakeReporter progress(*scene);
             LogRecorder log;
             ASSERT_TRUE(WriteInterior(path, {HollowBox()}, settings));
             EXPECT_EQ(Lines(path).size(), 217u);
             EXPECT_EQ(Exists(group), withGroups);
             // The scan's first update, then the interior's steps with the message left as it is.
-            ASSERT_GE(progress.updates.size(), 2u);
-            EXPECT_EQ(progress.updates[0].message, "0% scanned, found 0 points.");
+            ASSERT_GE(progress.Updates().size(), 2u);
+            EXPECT_EQ(progress.Updates()[0].message, "0% scanned, found 0 points.");
             std::vector<int> percents;
-            for (size_t u = 1; u < progress.updates.size(); ++u) {
-                percents.push_back(progress.updates[u].percent);
-                EXPECT_TRUE(progress.updates[u].message.empty());
+            for (size_t u = 1; u < progress.Updates().size(); ++u) {
+                percents.push_back(progress.Updates()[u].percent);
+                EXPECT_TRUE(progress.Updates()[u].message.empty());
             }
             expected = withGroups ? std::vector<int>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}
                                   : std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
@@ -495,11 +492,12 @@ TEST_F(PointCloudFileTest, InteriorStepsShowFixedProgressAndCancelAtAnyOfThem) {
         // just before the last update.
         for (size_t cancelAt = 1; cancelAt <= expected.size() + 1; ++cancelAt) {
             SCOPED_TRACE(cancelAt);
-            ScriptedProgress progress(static_cast<int>(cancelAt));
+            ScopedFakeReporter progress(*scene);
+            progress.cancelAtUpdate = static_cast<int>(cancelAt);
             LogRecorder log;
             EXPECT_FALSE(WriteInterior(path, {HollowBox()}, settings));
             EXPECT_FALSE(Exists(path));
-            EXPECT_EQ(progress.updates.size(), cancelAt);
+            EXPECT_EQ(progress.Updates().size(), cancelAt);
             const bool groupWritten = withGroups && cancelAt == expected.size() + 1;
             EXPECT_EQ(Exists(group), groupWritten);
             std::remove(group.c_str());

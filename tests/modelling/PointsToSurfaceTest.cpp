@@ -39,7 +39,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
-#include "support/ScriptedProgress.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -127,6 +127,7 @@ class PointsToSurfaceTest : public ::testing::Test {
         window->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(window, sizer, std::make_shared<Profile>());
         scene->sceneKind = Scene3D::TimeSeries;
+        scene->reporter = &reporter;  // no progress window; tests that cancel install their own
     }
     void TearDown() override {
         scene.reset();
@@ -182,7 +183,7 @@ class PointsToSurfaceTest : public ::testing::Test {
     wxFrame* window = nullptr;
     std::unique_ptr<Scene3D> scene;
     TempDir dir;
-    ScriptedProgress progress;  // no progress window; tests that cancel install their own
+    FakeReaderReporter reporter;
 };
 
 TEST_F(PointsToSurfaceTest, APlanarGridBecomesAnStlOfItsTrianglesAndTheObjectKeepsItsData) {
@@ -200,6 +201,7 @@ TEST_F(PointsToSurfaceTest, APlanarGridBecomesAnStlOfItsTrianglesAndTheObjectKee
     scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(path)), false, 0, 0, 0, 0);
     object->partPropertiesDialog = nullptr;
     EXPECT_TRUE(boxes.Messages().empty());
+    EXPECT_TRUE(reporter.Errors().empty());
     EXPECT_EQ(Created(log), std::vector<wxString>{wxString::Format(
                                 "Created mesh file '%s'.  Alpha=0, MaxHole=0.", wxString::FromUTF8(path))});
     vtkSmartPointer<vtkPolyData> read = ReadStl(path);
@@ -225,19 +227,18 @@ TEST_F(PointsToSurfaceTest, TheExtensionChoosesTheWriterWhateverItsCase) {
                           Case{"mesh.ply", true}, Case{"mesh.vtk", true}, Case{"points.XYZ", false}}) {
         SCOPED_TRACE(c.name);
         log.Clear();
-        boxes.Clear();
+        ScopedFakeReporter reporting(*scene);
         const std::string path = dir.File(c.name);
         scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(path)), true, 0, 0, 0, 0);
         EXPECT_EQ(std::ifstream(path).good(), c.written);
         EXPECT_EQ(Created(log).size(), c.written ? 1u : 0u);
         EXPECT_EQ(object->dataSet.GetPointer(), own);
         if (c.written) {
-            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_TRUE(reporting.Errors().empty());
         } else {
-            ASSERT_EQ(boxes.Messages().size(), 1u);
-            EXPECT_EQ(boxes.Messages()[0].text, "Unsupported file type 'xyz'.");
-            EXPECT_EQ(boxes.Messages()[0].caption, "Error");
+            EXPECT_EQ(reporting.Errors(), std::vector<wxString>{"Unsupported file type 'xyz'."});
         }
+        EXPECT_TRUE(boxes.Messages().empty());
     }
     // Text STL, read back: the 18 triangles of the 4 x 4 grid.
     EXPECT_EQ(ReadStl(dir.File("MESH.STL"))->GetNumberOfPolys(), 18);
@@ -253,28 +254,30 @@ TEST_F(PointsToSurfaceTest, TwoPointsEndInTheWritersFailureAndACancelWritesNothi
     auto object = AddObject({{0, 0, 0}, {1, 0, 0}});
     vtkPointSet* own = object->dataSet;
     scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(dir.File("two.stl"))), false, 0, 0, 0, 0);
-    ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_TRUE(boxes.Messages()[0].text.StartsWith("Unable to write '"));
+    ASSERT_EQ(reporter.Errors().size(), 1u);
+    EXPECT_TRUE(reporter.Errors()[0].StartsWith("Unable to write '"));
+    EXPECT_TRUE(boxes.Messages().empty());
     EXPECT_TRUE(Created(log).empty());
     EXPECT_EQ(object->dataSet.GetPointer(), own);
 
-    boxes.Clear();
     scene->objects.clear();
     auto grid = AddObject(Grid(10));
     own = grid->dataSet;
     for (bool volume : {false, true}) {
         SCOPED_TRACE(volume);
-        ScriptedProgress cancelling(1);
+        ScopedFakeReporter cancelling(*scene);
+        cancelling.cancelAtUpdate = 1;
         const std::string path = dir.File(volume ? "cancel.vtk" : "cancel.stl");
         if (volume)
             scene->PointsToSurface3D(wxFileName(wxString::FromUTF8(path)), false, true, 0, 0, 0, 0);
         else
             scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(path)), false, 0, 0, 0, 0);
-        ASSERT_EQ(cancelling.titles.size(), 1u);
-        EXPECT_EQ(cancelling.titles[0], "Creating Mesh");
-        EXPECT_EQ(cancelling.messages[0], "0% processed.");
-        EXPECT_FALSE(cancelling.updates.empty());
+        ASSERT_EQ(cancelling.ProgressTitles().size(), 1u);
+        EXPECT_EQ(cancelling.ProgressTitles()[0], "Creating Mesh");
+        EXPECT_EQ(cancelling.ProgressStartMessages()[0], "0% processed.");
+        EXPECT_FALSE(cancelling.Updates().empty());
         EXPECT_FALSE(std::ifstream(path).good());
+        EXPECT_TRUE(cancelling.Errors().empty());
         EXPECT_TRUE(boxes.Messages().empty());
         EXPECT_TRUE(Created(log).empty());
         EXPECT_EQ(grid->dataSet.GetPointer(), own);
@@ -318,6 +321,7 @@ TEST_F(PointsToSurfaceTest, AVolumeMeshKeepsItsTetrahedraInVtkAndGivesItsSurface
         EXPECT_LT(bounds[0], 0.2);
         EXPECT_GT(bounds[5], 2.8);
     }
+    EXPECT_TRUE(reporter.Errors().empty());
     EXPECT_TRUE(boxes.Messages().empty());
     const std::vector<wxString> created = Created(log);
     ASSERT_EQ(created.size(), 4u);
@@ -326,8 +330,8 @@ TEST_F(PointsToSurfaceTest, AVolumeMeshKeepsItsTetrahedraInVtkAndGivesItsSurface
     EXPECT_EQ(object->dataSet.GetPointer(), own);
 
     scene->PointsToSurface3D(wxFileName(wxString::FromUTF8(dir.File("volume.fe"))), false, true, 0, 0, 0, 0);
-    ASSERT_EQ(boxes.Messages().size(), 1u);
-    EXPECT_EQ(boxes.Messages()[0].text, "Unsupported file type 'fe'.");
+    EXPECT_EQ(reporter.Errors(), std::vector<wxString>{"Unsupported file type 'fe'."});
+    EXPECT_TRUE(boxes.Messages().empty());
 }
 
 TEST_F(PointsToSurfaceTest, AFilteredObjectIsMeshedFromItsFilteredPointsAndAlignmentMergesPoints) {

@@ -21,6 +21,7 @@
 #include "export/ExportTestSupport.h"
 #include "scene/CadObject.h"
 #include "support/CadFixtures.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -107,14 +108,15 @@ TEST(CadWritersPeer, FreeCadReadsOurStepAndIgesFilesWithTheirFacesAndNames) {
         {"parts.igs", false, {Part(Box(0, 0, 0, 1, 2, 3), "Box1"), Part(TwoCylinders(), "Pipe1")}, 12, ""},
     };
     {
-        MessageRecorder boxes;
+        FakeReaderReporter reporter;
         for (const Case& c : cases) {
             const wxString path = wxString::FromUTF8(dir.File(c.file));
             const bool iges = std::string(c.file).find(".igs") != std::string::npos;
-            ASSERT_TRUE(iges ? WriteIgesFile(path, c.objects) : WriteStepFile(c.faces, path, c.objects))
+            ASSERT_TRUE(iges ? WriteIgesFile(reporter, path, c.objects)
+                             : WriteStepFile(reporter, c.faces, path, c.objects))
                 << c.file;
         }
-        EXPECT_TRUE(boxes.Messages().empty());
+        EXPECT_TRUE(reporter.Errors().empty());
     }
 
     const std::string script = dir.Write("read.py", kScript);

@@ -20,6 +20,7 @@
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
 #include "support/CadFixtures.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -85,13 +86,14 @@ TEST(MeshioPeer, ReadsTheLegacyFilesOfPartsAndPointDataWithTheUsersFields) {
     part->UpdateSelectionColors();
     part->shapeSource->Update();
     const vtkIdType triangles = part->shapeSource->GetOutput()->GetNumberOfPolys();
+    FakeReaderReporter reporter;
     for (bool text : {true, false}) {
         SCOPED_TRACE(text);
         const std::string cloudPath = dir.File(text ? "points.vtk" : "points-binary.vtk");
-        ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(cloudPath), text, {points}));
+        ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(cloudPath), text, {points}));
         EXPECT_EQ(MeshioContent(cloudPath), "5 5 T -");
         const std::string partPath = dir.File(text ? "box.vtk" : "box-binary.vtk");
-        ASSERT_TRUE(WriteVtkFile(wxString::FromUTF8(partPath), text, {part}));
+        ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(partPath), text, {part}));
         const std::string content = MeshioContent(partPath);
         EXPECT_NE(content.find(" " + std::to_string(triangles) + " - -"), std::string::npos) << content;
     }
@@ -107,18 +109,22 @@ TEST(MeshioPeer, ReadsWhatTheMeshWritersWrite) {
     const vtkIdType tetra[] = {0, 1, 2, 3}, triangle[] = {0, 1, 3};
     grid->InsertNextCell(VTK_TETRA, 4, tetra);
     grid->InsertNextCell(VTK_TRIANGLE, 3, triangle);
+    FakeReaderReporter reporter;
     struct Case {
         const char* file;
         std::function<bool(const wxString&)> write;
         const char* counts;
     } cases[] = {
-        {"m.obj", [&](const wxString& p) { return WriteObjFile(p, false, mesh); }, "4 2"},
-        {"text.ply", [&](const wxString& p) { return WritePlyFile(p, false, true, mesh); }, "4 2"},
-        {"binary.ply", [&](const wxString& p) { return WritePlyFile(p, false, false, mesh); }, "4 2"},
-        {"text.stl", [&](const wxString& p) { return WriteStlFile(p, false, true, mesh); }, "4 2"},
-        {"binary.stl", [&](const wxString& p) { return WriteStlFile(p, false, false, mesh); }, "4 2"},
-        {"text.vtk", [&](const wxString& p) { return WriteVtkMeshFile(p, true, {grid}); }, "4 2"},
-        {"binary.vtk", [&](const wxString& p) { return WriteVtkMeshFile(p, false, {grid}); }, "4 2"},
+        {"m.obj", [&](const wxString& p) { return WriteObjFile(reporter, p, false, mesh); }, "4 2"},
+        {"text.ply", [&](const wxString& p) { return WritePlyFile(reporter, p, false, true, mesh); }, "4 2"},
+        {"binary.ply", [&](const wxString& p) { return WritePlyFile(reporter, p, false, false, mesh); },
+         "4 2"},
+        {"text.stl", [&](const wxString& p) { return WriteStlFile(reporter, p, false, true, mesh); }, "4 2"},
+        {"binary.stl", [&](const wxString& p) { return WriteStlFile(reporter, p, false, false, mesh); },
+         "4 2"},
+        {"text.vtk", [&](const wxString& p) { return WriteVtkMeshFile(reporter, p, true, {grid}); }, "4 2"},
+        {"binary.vtk", [&](const wxString& p) { return WriteVtkMeshFile(reporter, p, false, {grid}); },
+         "4 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

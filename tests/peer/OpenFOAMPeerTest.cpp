@@ -34,6 +34,7 @@
 #include "export/ExportAnalysisDataDialog.h"
 #include "export/OpenFOAM.h"
 #include "scene/Scene3D.h"
+#include "support/FakeReaderReporter.h"
 #include "support/PartDialogAnswer.h"
 #include "support/TestDataDir.h"
 #include "support/TestSupport.h"
@@ -170,10 +171,13 @@ class OpenFOAMPeer : public ::testing::Test {
     void WriteCase(bool regions) {
         double bounds[6], center[3];
         FillCase(fixture, bounds, center);
-        ASSERT_TRUE(OpenFOAM::CheckPartNames(fixture.parts, fixture.frame));
-        ASSERT_TRUE(OpenFOAM::CheckRefinementLevels(fixture.parts, fixture.frame));
-        OpenFOAM writer(wxFileName::DirName(wxString::FromUTF8(caseDir.Path())), &fixture.parts, regions);
-        ASSERT_TRUE(writer.WriteCase(fixture.frame, fixture.general, bounds, center));
+        FakeReaderReporter reporter;
+        ASSERT_TRUE(OpenFOAM::CheckPartNames(fixture.parts, reporter));
+        ASSERT_TRUE(OpenFOAM::CheckRefinementLevels(fixture.parts, reporter));
+        OpenFOAM writer(reporter, wxFileName::DirName(wxString::FromUTF8(caseDir.Path())), &fixture.parts,
+                        regions);
+        ASSERT_TRUE(writer.WriteCase(fixture.general, bounds, center));
+        EXPECT_TRUE(reporter.Errors().empty());
     }
 
     TempDir caseDir;

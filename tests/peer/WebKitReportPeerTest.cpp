@@ -32,7 +32,7 @@
 #include "support/TestSupport.h"
 #include "../scene/ViewTestSupport.h"
 #include "views/ReportDocument.h"
-#include "views/ReportHooks.h"
+#include "support/FakeReaderReporter.h"
 
 using namespace zeblin::test;
 
@@ -88,15 +88,12 @@ struct ReportPage {
         scene->AddSceneData(step, false);
         scene->SelectStep(0, false, 0);
 
-        ReportHooks quiet;
-        quiet.update = [](int) { return true; };
-        const ReportHooks previous = SetReportHooks(quiet);
+        ScopedFakeReporter quiet(*scene);  // no progress window over the page
         wxArrayString fields;
         fields.Add("P");
         const wxFileName report(wxString::FromUTF8(dir.File("run_0001.html")));
         const bool created =
             scene->CreateReport(report, "", false, ReportFront | ReportTop | ReportRight, fields, "PNG");
-        SetReportHooks(previous);
         return created ? report : wxFileName();
     }
 };

@@ -20,6 +20,7 @@
 #include "../export/ExportTestSupport.h"
 #include "export/X3dWriter.h"
 #include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -100,7 +101,8 @@ TEST(X3dPeer, TheViewerShowsPartsAndPointsInTheirColours) {
     window->Render();
 
     const std::string x3d = dir.File("scene.x3d");
-    ASSERT_TRUE(WriteX3dFile(wxString::FromUTF8(x3d), true, window));
+    FakeReaderReporter reporter;
+    ASSERT_TRUE(WriteX3dFile(reporter, wxString::FromUTF8(x3d), true, window));
     vtkSmartPointer<vtkImageData> shot = ViewerShot(x3d, dir.File("scene.png"));
     ASSERT_TRUE(shot) << ReadFileBytes(dir.File("scene.png.log"));
     // The lit faces of the part are red in shades, the points yellow; nothing of either is black.

@@ -25,6 +25,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -97,15 +98,12 @@ class Scene3DReportsTest : public ::testing::Test {
         window->SetSizer(sizer);
         profile = std::make_shared<Profile>();
         scene = std::make_unique<Scene3D>(window, sizer, profile);
-        previousPrompts = SetNeighborCountPrompts(
-            NeighborCountPrompts{[this](wxWindow*, const wxString& message) {
-                                     questions.push_back(message);
-                                     return answerOk;
-                                 },
-                                 [this](double fraction) {
-                                     fractions.push_back(fraction);
-                                     return cancelAtProgress != static_cast<int>(fractions.size());
-                                 }});
+        scene->reporter = &reporter;
+        previousPrompts =
+            SetNeighborCountPrompts(NeighborCountPrompts{[this](wxWindow*, const wxString& message) {
+                questions.push_back(message);
+                return answerOk;
+            }});
     }
     void TearDown() override {
         SetNeighborCountPrompts(previousPrompts);
@@ -138,10 +136,9 @@ class Scene3DReportsTest : public ::testing::Test {
     std::shared_ptr<Profile> profile;
     std::unique_ptr<Scene3D> scene;
     NeighborCountPrompts previousPrompts;
+    FakeReaderReporter reporter;
     std::vector<wxString> questions;
-    std::vector<double> fractions;
     bool answerOk = true;
-    int cancelAtProgress = 0;  // the progress call (from 1) that answers Cancel; 0 never
 };
 
 TEST_F(Scene3DReportsTest, MeshReportGivesOneLinePerCategoryWithEdgesAndTriangleAreas) {
@@ -213,8 +210,10 @@ TEST_F(Scene3DReportsTest, ARadiusBelowThePointSpacingGivesEveryPointOfEveryStep
     DropProfileDefinition();
     ASSERT_TRUE(scene->CountNeighbors(0.5));
     EXPECT_TRUE(questions.empty());
-    ASSERT_FALSE(fractions.empty());
-    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+    ASSERT_FALSE(reporter.Updates().empty());
+    EXPECT_EQ(reporter.Updates().back().percent, 99) << "the dialog stays until the count is done";
+    EXPECT_EQ(reporter.Updates().back().message, "99% processed.");
+    EXPECT_EQ(reporter.Ends(), reporter.Starts());
     for (const auto& step : scene->objects) {
         auto* counts = vtkIntArray::SafeDownCast(step->dataSet->GetPointData()->GetArray("Neighbors"));
         ASSERT_TRUE(counts);
@@ -272,7 +271,6 @@ TEST_F(Scene3DReportsTest, CrowdedFirstStepAsksOnceAndCancelLeavesEveryStepWitho
         SCOPED_TRACE(testing::Message() << "ok " << c.answerOk << " crowded first " << c.crowdedFirst);
         scene->objects.clear();
         questions.clear();
-        fractions.clear();
         answerOk = c.answerOk;
         Add(MakeCloud(35, c.crowdedFirst), "/data/a.csv");  // 1225 points
         Add(MakeCloud(35, true), "/data/b.csv");            // crowded too, but only the first step asks
@@ -290,9 +288,9 @@ TEST_F(Scene3DReportsTest, CrowdedFirstStepAsksOnceAndCancelLeavesEveryStepWitho
 TEST_F(Scene3DReportsTest, CancelInTheProgressLeavesEveryStepWithoutTheField) {
     for (int s = 0; s < 3; ++s) Add(MakeCloud(5, false), "/data/run" + std::to_string(s) + ".csv");
     DropProfileDefinition();
-    cancelAtProgress = 2;  // after the first step was counted
+    reporter.cancelAtUpdate = 2;  // after the first step was counted
     EXPECT_FALSE(scene->CountNeighbors(0.5));
-    EXPECT_EQ(fractions.size(), 2u);
+    EXPECT_EQ(reporter.Updates().size(), 2u);
     for (const auto& step : scene->objects) EXPECT_FALSE(HasNeighbors(*step));
     EXPECT_FALSE(profile->FindField("Neighbors"));
 }
@@ -324,7 +322,7 @@ TEST_F(Scene3DReportsTest, CountNeighborsDoesNothingOutsideATimeSeriesOrForABadR
     for (double radius : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
         EXPECT_FALSE(scene->CountNeighbors(radius));
     EXPECT_FALSE(HasNeighbors(*scene->objects[0]));
-    EXPECT_TRUE(fractions.empty());
+    EXPECT_TRUE(reporter.Updates().empty());
 }
 
 }  // namespace

@@ -178,9 +178,9 @@ TEST_F(EditGeneralSettingsTest, CancelledPromptsChangeNothing) {
         face = "Ignored";
         return false;
     });
-    OpenPathPrompt previousPath =
-        SetOpenPathPrompt([](wxWindow*, const wxString&, const wxString&, const wxString&, const wxString&,
-                             int) { return wxString(); });
+    SettingsOpenPathPrompt previousPath =
+        SetSettingsOpenPathPrompt([](wxWindow*, const wxString&, const wxString&, const wxString&,
+                                     const wxString&, int) { return wxString(); });
     const wxColour before = page->backgroundSample->GetBackgroundColour();
     DoubleClick(page->backgroundSample);
     DoubleClick(page->fontSample);
@@ -188,7 +188,7 @@ TEST_F(EditGeneralSettingsTest, CancelledPromptsChangeNothing) {
     page->browseButton->ProcessWindowEvent(browse);
     SetColourPrompt(std::move(previousColour));
     SetFontPrompt(std::move(previousFont));
-    SetOpenPathPrompt(std::move(previousPath));
+    SetSettingsOpenPathPrompt(std::move(previousPath));
     EXPECT_FALSE(page->IsModified());
     EXPECT_EQ(page->backgroundSample->GetBackgroundColour(), before);
     EXPECT_EQ(page->fontSample->GetLabel(), "");
@@ -223,18 +223,19 @@ TEST_F(EditGeneralSettingsTest, BrowsingToAnImageFillsTheFieldAndMarksThePage) {
     wxString folder, name;
     int filter = -2;
     const std::string chosen = dir.Write("sky.jpg", "x");
-    OpenPathPrompt previous = SetOpenPathPrompt([&](wxWindow*, const wxString& title, const wxString& f,
-                                                    const wxString& n, const wxString& wildcard, int index) {
-        EXPECT_EQ(title, "Select Image File");
-        EXPECT_TRUE(wildcard.StartsWith("All Image files|*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff|"));
-        folder = f;
-        name = n;
-        filter = index;
-        return wxString::FromUTF8(chosen);
-    });
+    SettingsOpenPathPrompt previous =
+        SetSettingsOpenPathPrompt([&](wxWindow*, const wxString& title, const wxString& f, const wxString& n,
+                                      const wxString& wildcard, int index) {
+            EXPECT_EQ(title, "Select Image File");
+            EXPECT_TRUE(wildcard.StartsWith("All Image files|*.jpg;*.jpeg;*.png;*.bmp;*.tif;*.tiff|"));
+            folder = f;
+            name = n;
+            filter = index;
+            return wxString::FromUTF8(chosen);
+        });
     wxCommandEvent browse(wxEVT_BUTTON, 10005);
     page->browseButton->ProcessWindowEvent(browse);
-    SetOpenPathPrompt(std::move(previous));
+    SetSettingsOpenPathPrompt(std::move(previous));
     EXPECT_EQ(folder, wxString::FromUTF8(dir.Path()));
     EXPECT_EQ(name, "old.png");
     EXPECT_EQ(filter, 0) << "the first filter that names the extension";

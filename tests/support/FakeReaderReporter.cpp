@@ -12,10 +12,11 @@ void FakeReaderReporter::Log(const wxString& text) {
     log_.push_back(text);
 }
 
-void FakeReaderReporter::StartProgress(const wxString& title, const wxString& message) {
+void FakeReaderReporter::StartProgress(const wxString& title, const wxString& message, int maximum) {
     std::lock_guard<std::mutex> lock(mutex_);
     titles_.push_back(title);
     startMessages_.push_back(message);
+    maximums_.push_back(maximum);
     ++starts_;
 }
 
@@ -54,6 +55,10 @@ std::vector<wxString> FakeReaderReporter::ProgressTitles() const {
 std::vector<wxString> FakeReaderReporter::ProgressStartMessages() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return startMessages_;
+}
+std::vector<int> FakeReaderReporter::ProgressMaximums() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return maximums_;
 }
 int FakeReaderReporter::Yields() const {
     std::lock_guard<std::mutex> lock(mutex_);

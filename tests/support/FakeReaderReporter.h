@@ -5,12 +5,13 @@
 
 #include <wx/string.h>
 
-#include "import/ReaderContext.h"
+#include "base/ReaderReporter.h"
 
 namespace zeblin::test {
 
-// A reader reporter that records every call and can play the user who presses Cancel: with
-// cancelAtUpdate = n, the n-th progress update (counted from 1) answers false.
+// The reporter of every test: records every call and can play the user who presses Cancel: with
+// cancelAtUpdate = n, the n-th progress update (counted from 1) and every later one answer false, as
+// the real dialog does once cancelled. It shows nothing, so work reported to it needs no window.
 class FakeReaderReporter : public ReaderReporter {
   public:
     struct Progress {
@@ -20,7 +21,7 @@ class FakeReaderReporter : public ReaderReporter {
 
     void Error(const wxString& message) override;
     void Log(const wxString& text) override;
-    void StartProgress(const wxString& title, const wxString& message) override;
+    void StartProgress(const wxString& title, const wxString& message, int maximum = 100) override;
     bool UpdateProgress(int percent, const wxString& message) override;
     void EndProgress() override;
     void Yield() override;
@@ -32,6 +33,7 @@ class FakeReaderReporter : public ReaderReporter {
     std::vector<Progress> Updates() const;
     std::vector<wxString> ProgressTitles() const;
     std::vector<wxString> ProgressStartMessages() const;  // the message each dialog opened with
+    std::vector<int> ProgressMaximums() const;            // the maximum each dialog opened with
     int Yields() const;
     int Starts() const;
     int Ends() const;
@@ -39,8 +41,26 @@ class FakeReaderReporter : public ReaderReporter {
   private:
     mutable std::mutex mutex_;
     std::vector<wxString> errors_, log_, titles_, startMessages_;
+    std::vector<int> maximums_;
     std::vector<Progress> updates_;
     int yields_ = 0, starts_ = 0, ends_ = 0;
+};
+
+// The fake that an owner of a reporter (a scene: anything with a `reporter` member) reports to while
+// this object lives; the owner's reporter before is put back when it goes.
+template <class Owner>
+class ScopedFakeReporter : public FakeReaderReporter {
+  public:
+    explicit ScopedFakeReporter(Owner& owner) : owner_(owner), previous_(owner.reporter) {
+        owner.reporter = this;
+    }
+    ~ScopedFakeReporter() override { owner_.reporter = previous_; }
+    ScopedFakeReporter(const ScopedFakeReporter&) = delete;
+    ScopedFakeReporter& operator=(const ScopedFakeReporter&) = delete;
+
+  private:
+    Owner& owner_;
+    ReaderReporter* previous_;
 };
 
 }  // namespace zeblin::test
