@@ -1,8 +1,12 @@
 // Reading a 5-million-triangle binary STL and a 10-million-point ".vtp" file: VTK's reader alone,
-// our whole reader, and our own code timed on its own (the STL check before VTK's reader runs and what
-// the readers do with VTK's output once it has returned; the guards on their own), VTK's reader
-// running untimed in between. The ".vtp" is also read in fresh processes, VTK's poly-data reader and
-// our reader by turns, for the time of the read and the peak memory of the process.
+// our whole reader (which reads in the VTK reader program, zeblin-vtk-read, beside this one), and our
+// own code timed on its own (the STL check before VTK's reader runs and what the readers do with VTK's
+// output once it has returned; the guards on their own), VTK's reader running untimed in between.
+// Both files are also read in fresh processes, VTK's reader in that process and our reader through
+// its program by turns, for the time of the read (the program's start included) and for the peak
+// memory: that of the process alone, and that of the process and its reader program together, their
+// proportional set sizes summed every two milliseconds (pages the two share, the memory files handed
+// over, counted once).
 // The files go to /tmp; the .vtp is written again on each run.
 #include <benchmark/benchmark.h>
 
@@ -17,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vtkCellArray.h>
@@ -27,6 +33,7 @@
 #include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkAbstractPolyDataReader.h>
 #include <vtkSTLReader.h>
 #include <vtkXMLPolyDataReader.h>
 #include <vtkXMLPolyDataWriter.h>
@@ -38,7 +45,6 @@
 #include "import/VtkOutputChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
-#include "ChildRun.h"
 #include "QuietReporter.h"
 
 namespace {
@@ -209,22 +215,33 @@ void BM_VtpOurCodeAfterReader(benchmark::State& state) {
     state.counters["fields"] = static_cast<double>(fields);
 }
 
-// One read of the file in this process (a fresh one, started for it): VTK's poly-data reader alone or
-// our whole reader; the milliseconds of the read, or a negative number when it failed.
+// One read of the file in this process (a fresh one, started for it): VTK's poly-data or STL reader
+// alone, or our whole reader; the milliseconds of the read, or a negative number when it failed. The
+// time ends when the data is read: what was read is released after it, on either side.
 double ReadOnce(const std::string& which, const std::string& path) {
+    vtkSmartPointer<vtkAbstractPolyDataReader> stl;
+    vtkSmartPointer<vtkXMLPolyDataReader> xml;
+    SceneDataList objects;
+    QuietReporter reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
     if (which == "vtk") {
-        vtkNew<vtkXMLPolyDataReader> reader;
-        reader->SetFileName(path.c_str());
-        reader->Update();
-        ok = reader->GetErrorCode() == 0 && reader->GetOutput()->GetNumberOfPoints() > 0;
+        xml = vtkSmartPointer<vtkXMLPolyDataReader>::New();
+        xml->SetFileName(path.c_str());
+        xml->Update();
+        ok = xml->GetErrorCode() == 0 && xml->GetOutput()->GetNumberOfPoints() > 0;
+    } else if (which == "stlvtk") {
+        stl = vtkSmartPointer<vtkSTLReader>::New();
+        stl->SetFileName(path.c_str());
+        stl->Update();
+        ok = stl->GetErrorCode() == 0 && stl->GetOutput()->GetNumberOfPoints() > 0;
     } else {
-        QuietReporter reporter;
-        std::atomic<bool> abort{false};
-        ReaderContext context(nullptr, true, abort, std::make_shared<Profile>(), reporter);
-        SceneDataList objects;
-        ok = ReadVtpFile(context, wxString::FromUTF8(path), "", false, objects) && objects.size() == 1;
+        const wxString name = wxString::FromUTF8(path);
+        ok = (which == "stlours" ? ReadStlFileAsMesh(context, name, "", objects)
+                                 : ReadVtpFile(context, name, "", false, objects)) &&
+             objects.size() == 1 && objects[0]->pointCount > 0;
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return ok ? elapsed.count() : -1;
@@ -232,18 +249,64 @@ double ReadOnce(const std::string& which, const std::string& path) {
 
 struct ChildRun {
     double milliseconds = -1;
-    double peakMiB = -1;
+    double peakMiB = -1;      // the process alone: its peak resident set
+    double togetherMiB = -1;  // the process and its children: their proportional set sizes, summed
 };
 
-// Starts this program again to read the file once, and takes the time it reports and its peak memory.
-ChildRun RunChild(const std::string& which, const std::string& path) {
+// The proportional set size of the process and of every process below it, in KiB.
+long TreePssKiB(pid_t pid) {
+    long total = 0;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) total += TreePssKiB(child);
+    }
+    return total;
+}
+
+// Starts this program again to read the file once, and takes the time it reports and its peak memory;
+// with `sample`, also the peak of the memory of it and its children together.
+ChildRun RunChild(const std::string& which, const std::string& path, bool sample = false) {
     ChildRun run;
+    int channel[2];
+    if (pipe(channel) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(channel[1], STDOUT_FILENO);
+        close(channel[0]);
+        close(channel[1]);
+        execl("/proc/self/exe", "bench_MeshReaderBench", "--read", which.c_str(), path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(channel[1]);
+    std::atomic<bool> done{false};
+    long peakKiB = 0;
+    std::thread sampler;
+    if (sample && pid > 0)
+        sampler = std::thread([&] {
+            while (!done) {
+                peakKiB = std::max(peakKiB, TreePssKiB(pid));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(got));
+    close(channel[0]);
+    int status = 0;
     rusage usage{};
-    if (!RunChildProgram("/proc/self/exe", {"bench_MeshReaderBench", "--read", which, path}, text, usage))
-        return run;
+    const bool exited =
+        pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    done = true;
+    if (sampler.joinable()) sampler.join();
+    if (!exited) return run;
     run.milliseconds = std::atof(text.c_str());
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.togetherMiB = static_cast<double>(peakKiB) / 1024.0;
     return run;
 }
 
@@ -281,6 +344,55 @@ void BM_VtpFreshProcessesOursAgainstVtk(benchmark::State& state) {
     state.counters["peakRatio"] = Median(ourPeak) / Median(vtkPeak);
 }
 
+// VTK's STL reader and our reader on the 5-million-triangle file, each read in a process of its own,
+// by turns, rounds given by the argument: the medians of the read times, and ours over VTK's.
+void BM_StlFreshProcessesOursAgainstVtk(benchmark::State& state) {
+    const std::string& path = StlFile();
+    const int rounds = static_cast<int>(state.range(0));
+    std::vector<double> vtkMs, ourMs;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool ours = (round + turn) % 2 == 1;
+                const ChildRun run = RunChild(ours ? "stlours" : "stlvtk", path);
+                if (run.milliseconds < 0) {
+                    state.SkipWithError("a read failed");
+                    return;
+                }
+                (ours ? ourMs : vtkMs).push_back(run.milliseconds);
+            }
+        }
+    }
+    state.counters["vtkMs"] = Median(vtkMs);
+    state.counters["oursMs"] = Median(ourMs);
+    state.counters["timeRatio"] = Median(ourMs) / Median(vtkMs);
+}
+
+// The peak memory of VTK's poly-data reader in its process against that of our reader's process and
+// its reader program together, by turns as above (sampling slows a read a little, so these rounds
+// give no times).
+void BM_VtpPeakMemoryTogetherOursAgainstVtk(benchmark::State& state) {
+    const std::string& path = VtpFile();
+    const int rounds = static_cast<int>(state.range(0));
+    std::vector<double> vtkPeak, ourPeak;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool ours = (round + turn) % 2 == 1;
+                const ChildRun run = RunChild(ours ? "ours" : "vtk", path, true);
+                if (run.milliseconds < 0) {
+                    state.SkipWithError("a read failed");
+                    return;
+                }
+                (ours ? ourPeak : vtkPeak).push_back(run.togetherMiB);
+            }
+        }
+    }
+    state.counters["vtkPeakMiB"] = Median(vtkPeak);
+    state.counters["oursTogetherPeakMiB"] = Median(ourPeak);
+    state.counters["peakRatio"] = Median(ourPeak) / Median(vtkPeak);
+}
+
 }  // namespace
 
 // One read per run: repeat runs (--benchmark_repetitions) for a median.
@@ -297,8 +409,18 @@ BENCHMARK(BM_VtpFreshProcessesOursAgainstVtk)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+BENCHMARK(BM_StlFreshProcessesOursAgainstVtk)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_VtpPeakMemoryTogetherOursAgainstVtk)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
-// "--read vtk|ours <file>": the child of BM_VtpFreshProcessesOursAgainstVtk, which prints the
+// "--read vtk|ours|stlvtk|stlours <file>": the child of the fresh-process benchmarks, which prints the
 // milliseconds of one read.
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--read") == 0) {

@@ -33,6 +33,8 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
     reporter.Log(wxString::Format(_("Loading %s."), fileName));
     reporter.Yield();
 
+    // The program that reads the file starts while the file is checked.
+    PrepareVtkReaderProgram();
     const std::string path = VtkPath(fileName);
     // VTK's PLY and OBJ readers run past their buffers on damaged files and crash, and its STL reader
     // returns the part before a cut without a word: such files are refused before VTK sees them.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 void ChannelWriter::Number(uint64_t value) {
     char b[8];
@@ -134,10 +136,11 @@ ChannelReceived ReceiveChannelMessage(int channel, std::string& bytes, std::vect
     return ChannelReceived::Message;
 }
 
-int NewMemoryFile(uint64_t bytes) {
+int NewMemoryFile(uint64_t bytes, bool makePages) {
     const int fd = memfd_create("zeblin-reader-data", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -1;
-    if (ftruncate(fd, off_t(bytes)) != 0 || (bytes > 0 && fallocate(fd, 0, 0, off_t(bytes)) != 0)) {
+    if (ftruncate(fd, off_t(bytes)) != 0 ||
+        (makePages && bytes > 0 && fallocate(fd, 0, 0, off_t(bytes)) != 0)) {
         close(fd);
         return -1;
     }
@@ -169,6 +172,12 @@ bool SealedMemoryFileHolds(int fd, uint64_t bytes) {
            uint64_t(status.st_size) >= bytes;
 }
 
+namespace {
+
+constexpr uint64_t kReleasedAsideBytes = uint64_t(16) << 20;
+
+}  // namespace
+
 void* MapSealedMemoryFile(int fd, uint64_t offset, uint64_t bytes) {
     uint64_t end = 0;
     if (offset < kMemoryFileHeader || offset % kMemoryFileHeader != 0 ||
@@ -188,5 +197,15 @@ void ReleaseMemoryFileMapping(void* data) {
     char* base = static_cast<char*>(data) - kMemoryFileHeader;
     uint64_t length = 0;
     std::memcpy(&length, base, sizeof length);
+    // Giving back the pages of hundreds of megabytes takes the system tens of milliseconds: a thread of
+    // its own does it, and the reader that let go of the values goes on at once.
+    if (length >= kReleasedAsideBytes) {
+        try {
+            std::thread([base, length] { munmap(base, size_t(length)); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: released here.
+        }
+    }
     munmap(base, size_t(length));
 }

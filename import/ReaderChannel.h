@@ -63,9 +63,9 @@ ChannelReceived ReceiveChannelMessage(int channel, std::string& bytes, std::vect
 // mapping, the mapping's length for the function that releases it.
 constexpr uint64_t kMemoryFileHeader = 4096;
 
-// A new sealable memory file of `bytes` bytes with its pages made (now, not at the first write); -1 on
-// failure.
-int NewMemoryFile(uint64_t bytes);
+// A new sealable memory file of `bytes` bytes, with its pages made now (not at the first write) unless
+// `makePages` is false; -1 on failure.
+int NewMemoryFile(uint64_t bytes, bool makePages = true);
 
 // Seals the file against any change: the reader may then trust what it checked. Fails while the file
 // is still mapped for writing.

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <vtkBitArray.h>
 #include <vtkCellArray.h>
@@ -45,10 +48,39 @@ enum class ArrayKind : uint64_t { Numeric = 0, Bits = 1, Strings = 2 };
 
 // ---- The program's side: arrays in memory files of their own ----
 
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Gives a memory file's mapping its pages ahead of the reader that fills it, on a thread of its own.
+// A memory file's pages take the system about twice as long to make as those of ordinary memory; made
+// while VTK decompresses the values, which takes longer still, they cost the read no time.
+class PagesAhead {
+  public:
+    PagesAhead(char* data, uint64_t bytes)
+        : thread_([this, data, bytes] {
+              constexpr uint64_t kStep = uint64_t(4) << 20;
+              for (uint64_t at = 0; at < bytes && !stop_; at += kStep)
+                  if (madvise(data + at, size_t(std::min(kStep, bytes - at)), MADV_POPULATE_WRITE) != 0)
+                      break;
+          }) {}
+    ~PagesAhead() {
+        stop_ = true;
+        thread_.join();
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 struct PlacedArray {
     int fd = -1;
     uint64_t bytes = 0;
     bool handedOver = false;  // unmapped and sent: its memory is the reader's now
+    std::shared_ptr<PagesAhead> pages;
 };
 
 std::mutex& PlacedMutex() {
@@ -65,6 +97,7 @@ void ReleasePlaced(void* data) {
     std::lock_guard<std::mutex> lock(PlacedMutex());
     const auto found = Placed().find(data);
     if (found == Placed().end()) return;
+    found->second.pages.reset();
     if (!found->second.handedOver && found->second.bytes > 0) munmap(data, size_t(found->second.bytes));
     if (found->second.fd >= 0) close(found->second.fd);
     Placed().erase(found);
@@ -427,7 +460,8 @@ bool PlaceArrayInMemoryFile(vtkDataArray* array) {
     }
     {
         std::lock_guard<std::mutex> lock(PlacedMutex());
-        Placed()[data] = PlacedArray{fd, bytes, false};
+        Placed()[data] =
+            PlacedArray{fd, bytes, false, std::make_shared<PagesAhead>(static_cast<char*>(data), bytes)};
     }
     array->SetVoidArray(data, values, 0, vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
     array->SetArrayFreeFunction(ReleasePlaced);
@@ -525,6 +559,7 @@ bool SendVtkReadReply(int channel, const VtkReadResult& result) {
         arrays.ForEach([&](OutgoingArray& array) {
             if (array.placedFd < 0) return;
             PlacedArray& placed = Placed()[array.data];
+            placed.pages.reset();
             if (!placed.handedOver) munmap(const_cast<void*>(array.data), size_t(placed.bytes));
             placed.handedOver = true;
             if (ok) ok = SealMemoryFile(placed.fd);

@@ -25,7 +25,8 @@
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 
-void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, vtkFieldData* attributes) {
+void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, vtkFieldData* attributes,
+                    bool splitInPlace) {
     if (!attributes) return;
     if (!object.fieldTable) object.fieldTable = std::make_unique<FieldInfoMap>();
     // The names are listed first: splitting and renaming change the array list while it is walked.
@@ -34,7 +35,7 @@ void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, 
         if (!array || !vtkDataArray::SafeDownCast(array) || !GetVtkTypeName(array->GetDataType())) continue;
         if (array->GetNumberOfComponents() > 1) {
             SceneData::SplitAttributes(&object, profile, attributes, name, name,
-                                       array->GetNumberOfComponents());
+                                       array->GetNumberOfComponents(), splitInPlace);
             continue;
         }
         const std::string fieldName = CapitalizeFirst(name);
@@ -51,11 +52,12 @@ void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, 
     }
 }
 
-void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile, vtkPolyData* polyData) {
+void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile, vtkPolyData* polyData,
+                      bool splitInPlace) {
     object.InitFromPointSet(polyData);
     object.isShape = HasPolygons(polyData);
-    AddArrayFields(object, profile, polyData->GetPointData());
-    AddArrayFields(object, profile, polyData->GetCellData());
+    AddArrayFields(object, profile, polyData->GetPointData(), splitInPlace);
+    AddArrayFields(object, profile, polyData->GetCellData(), splitInPlace);
     object.shapeKind = "Object";
 }
 
@@ -74,6 +76,8 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         reporter.Log(wxString::Format(_("Loading %s."), fileName));
         reporter.Yield();
 
+        // The program that reads the file starts while the file is checked.
+        PrepareVtkReaderProgram();
         // VTK allocates what a header declares before it reads the data, and faults on files cut
         // short: such files are refused before VTK sees them.
         const std::string path = VtkPath(fileName);
@@ -125,7 +129,8 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
         }
         read = VtkProcessRead();
         if (polyData) {
-            AdoptVtkPolyData(*object, context.profile, polyData);
+            // The large arrays are mapped from the program's memory files: the split copies them.
+            AdoptVtkPolyData(*object, context.profile, polyData, false);
             objects.push_back(object);
             succeeded = true;
             reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),

@@ -193,6 +193,20 @@ std::string VtkProcessFailureReason(const VtkProcessRead& read) {
     return reason.utf8_string();
 }
 
+void PrepareVtkReaderProgram() {
+    {
+        std::lock_guard<std::mutex> lock(RunnerMutex());
+        if (Runner()) return;
+    }
+    const std::string program = platform::ProgramFolder() + "/" + kVtkReaderProgram;
+    platform::ChildLimits limits;
+    limits.addressSpaceBytes = ReaderProgramLimitsFor(0).addressSpaceBytes;
+    IdleReaderPrograms& programs = IdleReaderPrograms::Instance();
+    std::unique_ptr<platform::ChildProcess> child = programs.TakeIdle(program, limits.addressSpaceBytes);
+    if (!child) child = platform::ChildProcess::Start({program}, {}, limits);
+    if (child) programs.Give(program, limits.addressSpaceBytes, std::move(child));
+}
+
 VtkProcessRead ReadInVtkReaderProgram(ReaderContext& context, const wxString& fileName,
                                       const VtkReadRequest& request, bool showProgress, bool& cancelled) {
     cancelled = false;

@@ -51,6 +51,10 @@ VtkProcessRead ReadVtkFormat(const VtkReadRequest& request, const std::function<
 // empty for a reply and for a stopped read.
 std::string VtkProcessFailureReason(const VtkProcessRead& read);
 
+// Starts a program for the next read unless one waits already, so that it starts while the reader
+// checks the file.
+void PrepareVtkReaderProgram();
+
 class ReaderContext;
 class wxString;
 

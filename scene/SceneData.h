@@ -81,11 +81,13 @@ class SceneData {
     // data set) by one array and field per component, named prefix + "X", "Y", "Z", "XY", "YZ", "XZ"
     // with the first character upper case; components past the sixth are dropped. The arrays keep the
     // source's element type (doubles for a type without an array class of its own, after a log line);
-    // a large source that only the attributes hold gives its memory to them. True at once for a
-    // componentCount up to 1; false, changing nothing, without a numeric array of that name.
+    // a large source that only the attributes hold gives its memory to them, unless inPlace is false
+    // (memory that cannot grow where it lies, as a mapped file's, would be copied whole to grow). True
+    // at once for a componentCount up to 1; false, changing nothing, without a numeric array of that
+    // name.
     static bool SplitAttributes(SceneData* object, const std::shared_ptr<Profile>& profile,
                                 vtkFieldData* attributes, const std::string& arrayName,
-                                const std::string& prefix, int componentCount);
+                                const std::string& prefix, int componentCount, bool inPlace = true);
 
     // Moves the object by the vector; marks it modified. CAD parts get a new shape id.
     void Translate(double dx, double dy, double dz);

@@ -225,7 +225,7 @@ bool SplitInPlaceFrom(vtkDataArray* source, const std::vector<vtkDataArray*>& co
 
 bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile>& profile,
                                 vtkFieldData* attributes, const std::string& arrayName,
-                                const std::string& prefix, int componentCount) {
+                                const std::string& prefix, int componentCount, bool inPlace) {
     if (componentCount <= 1) return true;
     vtkDataArray* source =
         attributes ? vtkDataArray::SafeDownCast(attributes->GetAbstractArray(arrayName.c_str())) : nullptr;
@@ -268,7 +268,8 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
     const size_t bytes =
         static_cast<size_t>(source->GetNumberOfValues()) * static_cast<size_t>(source->GetDataTypeSize());
     bool split = false;
-    if (bytes >= kInPlaceBytes && source->HasStandardMemoryLayout() && source->GetReferenceCount() == 2) {
+    if (inPlace && bytes >= kInPlaceBytes && source->HasStandardMemoryLayout() &&
+        source->GetReferenceCount() == 2) {
         switch (source->GetDataType()) {
             vtkTemplateMacro(split = SplitInPlaceFrom<VTK_TT>(source, numbers, tuples));
         }

@@ -111,7 +111,7 @@ TEST(SplitAttributes, ComponentsKeepTheSourceElementType) {
 // A large array that nothing else holds is split in its own memory, which the components share and
 // keep until the last of them goes; the values are those of the source, whatever the tuple count and
 // the components taken. One that something else holds too stays as it is, and its components have
-// memory of their own.
+// memory of their own, as do those of one not to be split in its own memory.
 TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
     auto profile = std::make_shared<Profile>();
     auto value = [](vtkIdType i, int c) { return static_cast<float>((i * 7 + c * 1000003) % 16777213); };
@@ -119,18 +119,22 @@ TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
         vtkIdType tuples;
         int components, count;
         bool shared;
+        bool inPlace = true;
     } cases[] = {
-        {3000000, 3, 3, false},     // 36 MB, a whole number of neither blocks nor pages
-        {1234567, 9, 9, false},     // only six of nine components are kept
-        {3000000, 3, 2, false},     // the third component's blocks are left behind
-        {8192 * 600, 2, 2, false},  // a whole number of blocks, no tuples after the last
-        {3000001, 3, 3, true},      // copied, the last tuple after the last four
+        {3000000, 3, 3, false},         // 36 MB, a whole number of neither blocks nor pages
+        {1234567, 9, 9, false},         // only six of nine components are kept
+        {3000000, 3, 2, false},         // the third component's blocks are left behind
+        {8192 * 600, 2, 2, false},      // a whole number of blocks, no tuples after the last
+        {3000001, 3, 3, true},          // copied, the last tuple after the last four
+        {3000000, 3, 3, false, false},  // not to grow where it lies: copied
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tuples << " tuples, " << c.components << " components");
         vtkNew<vtkFloatArray> source;
         source->SetName("big");
         source->SetNumberOfComponents(c.components);
+        // Memory with room to grow where it lies: split in its own memory, it would stay there.
+        if (!c.inPlace) source->Allocate((c.tuples + 65536) * c.components);
         source->SetNumberOfTuples(c.tuples);
         float* values = source->GetPointer(0);
         for (vtkIdType i = 0; i < c.tuples; ++i)
@@ -141,7 +145,8 @@ TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
         if (c.shared) other = source.Get();
         source.Reset();
         SceneData object(nullptr);
-        ASSERT_TRUE(SceneData::SplitAttributes(&object, profile, data, "big", "big", c.count));
+        ASSERT_TRUE(SceneData::SplitAttributes(&object, profile, data, "big", "big", c.count, c.inPlace));
+        const bool inItsMemory = !c.shared && c.inPlace;
         const int kept = std::min(c.count, 6);
         ASSERT_EQ(data->GetNumberOfArrays(), kept);
         std::vector<vtkSmartPointer<vtkDataArray>> parts;
@@ -153,6 +158,10 @@ TEST(SplitAttributes, LargeArraysAreSplitInTheirOwnMemory) {
             vtkIdType wrong = 0;
             for (vtkIdType i = 0; i < c.tuples; ++i) wrong += got[i] != value(i, k);
             EXPECT_EQ(wrong, 0) << k;
+            // The source was there while the components got their memory.
+            if (!inItsMemory) {
+                EXPECT_FALSE(got >= values && got < values + c.tuples * c.components) << k;
+            }
             parts.push_back(part);
         }
         if (c.shared) {
