@@ -1,9 +1,11 @@
 // The main of every test executable: a wx app object when a display is there, wx log to stderr,
-// wx asserts as test failures, and message boxes that fail the test unless a test records them.
+// wx asserts as test failures, message boxes that fail the test unless a test records them, and in a
+// sanitizer build the reports of its child programs, read after every test.
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include <wx/log.h>
 
 #include "app/ZeblinApp.h"
+#include "support/ChildReportWatch.h"
+#include "support/SanitizerReports.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -31,6 +35,9 @@ void FailOnUnexpectedBox(MessageKind, wxWindow*, const wxString& text, const wxS
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the watch forks its copier.
+    std::unique_ptr<zeblin::test::ChildReportWatch> watch;
+    if (zeblin::test::kSanitizerBuild) watch = zeblin::test::ChildReportWatch::Start();
     // Kept before gtest takes its flags out, for the one restart below.
     std::vector<char*> originalArgv(argv, argv + argc);
     originalArgv.push_back(nullptr);
@@ -61,7 +68,10 @@ int main(int argc, char** argv) {
     }
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
+    zeblin::test::ChildReportWatch* reports = watch.get();
+    if (watch) ::testing::UnitTest::GetInstance()->listeners().Append(watch.release());  // which owns it
     int rc = RUN_ALL_TESTS();
+    if (reports && reports->FaultsAfterTheTests()) rc = 1;
 
     if (wxStarted) wxEntryCleanup();
     return rc;
