@@ -9,7 +9,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 imagemagick xdotool x11-utils
   fonts-dejavu-core fonts-liberation fonts-cantarell fonts-noto-ui-core
-  locales xdg-utils python3-html5lib libxml2-utils python3-pyatspi dbus-daemon at-spi2-core)
+  locales xdg-utils zathura zathura-pdf-poppler python3-html5lib libxml2-utils python3-pyatspi dbus-daemon at-spi2-core)
 # With --peers also the programs that the opt-in checks (ctest -L peer) read our output with.
 if [ "${1:-}" = "--peers" ]; then
   PKGS+=(xclip freecad-python3 ffmpeg python3-meshio libwxgtk-webview3.2-dev openfoam view3dscene chromium)

@@ -132,10 +132,11 @@ class CreateReportTest : public ::testing::Test {
                                             return value != cancelAt;
                                         },
                                         [this] { ++finishes; }});
-        previousViewer = SetViewerLauncher([this](const wxString& extension, const wxString& path) {
-            opened.push_back(extension + " " + path);
-            return true;
-        });
+        previousViewer =
+            SetViewerLauncher([this](const wxString& extension, const wxString& path, std::function<void()>) {
+                opened.push_back(extension + " " + path);
+                return true;
+            });
     }
     void TearDown() override {
         if (!frame) return;
@@ -288,7 +289,8 @@ TEST_F(CreateReportTest, RowsNameTheFieldsTheFiguresShowAndShowIntegersRealsAndE
     const std::string integers = document.substr(0, second), reals = document.substr(second);
     EXPECT_NE(integers.find("      <td>I</td>\n      <td>3</td>\n      <td>7</td>\n"), std::string::npos);
     EXPECT_EQ(integers.find("<td>P</td>"), std::string::npos);
-    EXPECT_NE(reals.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"), std::string::npos);
+    EXPECT_NE(reals.find("      <td>P</td>\n      <td>   0.5</td>\n      <td>  2.25</td>\n"),
+              std::string::npos);
     EXPECT_EQ(reals.find("<td>I</td>"), std::string::npos);
     for (const char* coordinate : {"<td>X</td>", "<td>Y</td>", "<td>Z</td>", "Filter"})
         EXPECT_EQ(document.find(coordinate), std::string::npos) << coordinate;

@@ -1093,3 +1093,42 @@ TEST(ProgramTest, AUserTicksTwoBoxesOfSaveAssemblyAsByMouseAndGetsOneTextStlOfTh
         ++facets;
     EXPECT_GT(facets, 12u) << "the box's twelve triangles, not the sphere";
 }
+
+// F1 in the running program opens the user guide in the PDF viewer the desktop names: a window of
+// another program shows the guide, and the program shows no error box.
+TEST(ProgramTest, F1OpensTheUserGuideInTheDesktopsPdfViewer) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    // The viewer the program's own environment names (deps.sh installs one).
+    const std::string asked = "env XDG_CONFIG_HOME=" + home.Path() + "/config XDG_DATA_HOME=" + home.Path() +
+                              "/data HOME=" + home.Path() +
+                              " xdg-mime query default application/pdf 2>/dev/null";
+    const std::string viewer = FirstLine("timeout -s KILL 20 " + asked);
+    if (viewer.empty())
+        GTEST_SKIP() << "no PDF viewer is registered for application/pdf (./deps.sh installs one)";
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers F1"));
+
+    // The window of another program whose title names the guide; its program is ended by its id.
+    std::string window;
+    const bool shown = Eventually(
+        [&] {
+            window = FirstLine(
+                "timeout -s KILL 10 xdotool search --all --onlyvisible --name 'Zeblin_User_Guide\\.pdf' "
+                "2>/dev/null");
+            return !window.empty();
+        },
+        300);
+    const std::string viewerPid =
+        shown ? FirstLine("timeout -s KILL 10 xdotool getwindowpid " + window + " 2>/dev/null") : "";
+    if (!viewerPid.empty() && std::atoi(viewerPid.c_str()) > 0 && std::atoi(viewerPid.c_str()) != running.pid)
+        kill(std::atoi(viewerPid.c_str()), SIGTERM);
+    EXPECT_TRUE(shown) << "no window shows the guide (viewer " << viewer << ")";
+    EXPECT_NE(viewerPid, std::to_string(running.pid)) << "the guide's window is the program's own";
+    EXPECT_TRUE(running.WindowNamed("^Error$", 20).empty()) << "the program showed an error box";
+}
