@@ -1132,3 +1132,23 @@ TEST(ProgramTest, F1OpensTheUserGuideInTheDesktopsPdfViewer) {
     EXPECT_NE(viewerPid, std::to_string(running.pid)) << "the guide's window is the program's own";
     EXPECT_TRUE(running.WindowNamed("^Error$", 20).empty()) << "the program showed an error box";
 }
+
+// The key the toolkit gives File > Exit, which the Quick Reference lists: Ctrl+Q in the main window
+// ends the program as Exit does.
+TEST(ProgramTest, CtrlQEndsTheProgram) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+q"));
+    // Ended and not yet reaped (the fixture reaps it): its state is Z.
+    auto ended = [&] {
+        const std::string stat = ReadFileBytes("/proc/" + std::to_string(running.pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    };
+    EXPECT_TRUE(Eventually(ended, 200)) << "the program still runs";
+}
