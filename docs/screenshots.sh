@@ -327,7 +327,14 @@ echo "  damaged.png"
 
 # First steps, as a newcomer takes them: a program started for the first time (no settings, so the
 # file browser shows), the sample data of the program folder copied into the home folder.
+# The damaged file's message box first: a modal box keeps the program from ending on a signal.
+if box="$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | tail -1)" && [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box"
+    keys Return
+fi
 kill "$program_pid" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+kill -9 "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 first="$work/first"
 mkdir -p "$first/config" "$first/data/Zeblin" "$first/home"
@@ -524,8 +531,10 @@ shot "$export_id" tut-export 1
 xdotool mousemove --window "$export_id" 255 434 click 1
 window "Save Analysis Export Data" >/dev/null
 choose "$samples/Bracket.dat"
-sleep 4
-[ -s "$samples/Bracket.dat" ] || echo "warning: Analysis Data wrote no Bracket.dat" >&2
+# The export fills the parts with points first: the file comes once that is done.
+for _ in $(seq 120); do grep -q '^# end' "$samples/Bracket.dat" 2>/dev/null && break; sleep 0.5; done
+grep -q '^# end' "$samples/Bracket.dat" 2>/dev/null || echo "warning: Analysis Data wrote no Bracket.dat" >&2
+sleep 1
 
 # The assembly saved as STEP with its parts' names.
 menu File 6
@@ -534,7 +543,7 @@ xdotool windowfocus --sync "$save"
 keys ctrl+a
 xdotool type --delay 30 "$samples/MyBracket.step"
 keys Return
-sleep 4
+for _ in $(seq 60); do [ -s "$samples/MyBracket.step" ] && break; sleep 0.5; done
 [ -s "$samples/MyBracket.step" ] || echo "warning: Save Assembly As wrote no MyBracket.step" >&2
 [ -s "$samples/Jet.mp4" ] || echo "warning: the movie script wrote no Jet.mp4" >&2
 echo "done"
