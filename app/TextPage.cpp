@@ -5,6 +5,7 @@
 
 #include <wx/fdrepdlg.h>
 #include <wx/ffile.h>
+#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -62,6 +63,47 @@ bool SaveFile(wxStyledTextCtrl* editor, const wxString& path) {
     }
     editor->SetSavePoint();
     return true;
+}
+
+namespace {
+
+// Writes the editor's bytes into a new file at path; false when the file exists or cannot be written
+// whole (a partial one is removed).
+bool WriteNewFile(wxStyledTextCtrl* editor, const wxString& path) {
+    wxLogNull quiet;  // the caller says what happened
+    const int length = editor->GetLength();
+    wxCharBuffer bytes = editor->GetTextRaw();
+    wxFile file;
+    if (!file.Create(path, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH)) return false;
+    bool ok =
+        length == 0 || file.Write(bytes.data(), static_cast<size_t>(length)) == static_cast<size_t>(length);
+    ok = file.Close() && ok;
+    if (!ok) wxRemoveFile(path);
+    return ok;
+}
+
+// The first of "name.unsaved", "name.2.unsaved", ... in folder that could be written.
+wxString WriteFreeCopy(wxStyledTextCtrl* editor, const wxString& folder, const wxString& name) {
+    if (folder.empty() || !wxDirExists(folder)) return wxString();
+    for (int n = 1; n <= 1000; ++n) {
+        const wxString path =
+            wxFileName(folder, n == 1 ? name + ".unsaved" : wxString::Format("%s.%d.unsaved", name, n))
+                .GetFullPath();
+        if (wxFileExists(path)) continue;
+        return WriteNewFile(editor, path) ? path : wxString();
+    }
+    return wxString();
+}
+
+}  // namespace
+
+wxString KeepUnsavedText(wxStyledTextCtrl* editor, const wxFileName& file, const wxString& documentsFolder) {
+    const bool hasFile = file.IsOk() && !file.GetFullPath().empty();
+    const wxString name = hasFile ? file.GetFullName() : PageTitle(wxString());
+    wxString kept;
+    if (hasFile) kept = WriteFreeCopy(editor, file.GetPath(wxPATH_GET_VOLUME), name);
+    if (kept.empty()) kept = WriteFreeCopy(editor, documentsFolder, name);
+    return kept;
 }
 
 namespace {

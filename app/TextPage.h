@@ -23,6 +23,14 @@ bool LoadFile(wxStyledTextCtrl* editor, const wxString& path);
 // through wx log) it stays modified and the result is false.
 bool SaveFile(wxStyledTextCtrl* editor, const wxString& path);
 
+// Keeps the editor's text when the program must end without asking (on a signal): writes its bytes
+// into a new file beside the page's file, named after it with ".unsaved" added ("notes.txt.unsaved",
+// then "notes.txt.2.unsaved", and so on; an existing file is never replaced), or, for a page without
+// a file or beside a file whose folder cannot take it, into documentsFolder ("Untitled.unsaved" for a
+// page without a file). The page and its modified state stay as they are. The path written, or empty
+// when no copy could be written.
+wxString KeepUnsavedText(wxStyledTextCtrl* editor, const wxFileName& file, const wxString& documentsFolder);
+
 // One search step with wxFR_DOWN, wxFR_WHOLEWORD and wxFR_MATCHCASE flags. Forwards from the caret
 // to the end, backwards from the start of the selection to the beginning; no wrap-around. A match
 // is selected (anchor at its start, caret at its end) and true is returned; otherwise the caret and
@@ -71,8 +79,8 @@ wxString AskOpenPath(wxWindow* parent, const wxString& folder);
 
 // Where Go To Line gets its answer: the number dialog, or a test's function given the dialog's
 // texts and range. An empty function restores the dialog; the previous one is returned.
-using LinePrompt = std::function<long(const wxString& message, const wxString& prompt, const wxString& caption,
-                                      long value, long min, long max)>;
+using LinePrompt = std::function<long(const wxString& message, const wxString& prompt,
+                                      const wxString& caption, long value, long min, long max)>;
 LinePrompt SetLinePrompt(LinePrompt prompt);
 
 // The Go To Line dialog: "Line number range is 1 to %d.", proposing the caret's line (from 1);

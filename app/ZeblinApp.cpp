@@ -1,5 +1,6 @@
 #include "app/ZeblinApp.h"
 
+#include "app/ProgramEnding.h"
 #include "app/ZeblinFrame.h"
 #include "scene/ScenePanel.h"
 
@@ -11,4 +12,8 @@ void ZeblinApp::AfterMessageBox() {
 
 bool ZeblinApp::OnExceptionInMainLoop() {
     return ReportCurrentException();
+}
+
+bool ZeblinApp::EndingOnSignal() const {
+    return ending && ending->Ending();
 }

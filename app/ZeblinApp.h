@@ -20,6 +20,7 @@ class wxLocale;
 class wxTimer;
 class wxWindow;
 class Profile;
+class ProgramEnding;
 
 // The program's application: start-up, settings and shut-down over the services of AppBase, whose
 // static operations are reached as ZeblinApp::ShowError and the like.
@@ -69,8 +70,10 @@ class ZeblinApp : public AppBase {
     wxString documentsFolder;
     // Notices of start-up (a missing language or icon) shown in the message log once it exists.
     wxArrayString startupNotices;
-    // Closes the main frame when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).
-    std::unique_ptr<wxTimer> terminationWatch;
+    // Ends the program cleanly when the process is asked to terminate (SIGTERM, SIGINT, SIGHUP).
+    std::unique_ptr<ProgramEnding> ending;
+    // Whether it is ending so: closing the frame then asks nothing.
+    bool EndingOnSignal() const;
 
     // Exceptions escaping an event handler: "Out of memory." or the exception's text in an error box,
     // then the main loop ends. Other exception types go on to the toolkit.

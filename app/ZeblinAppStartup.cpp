@@ -1,10 +1,8 @@
 // Start-up and shut-down of the program: OnInit's steps in their order, the settings keys of the
 // application, and the first line of the message log.
 #include <langinfo.h>
-#include <signal.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "app/ProgramEnding.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "import/ReaderFormats.h"
@@ -32,22 +31,6 @@
 #include "scene/KernelConsole.h"
 
 namespace {
-
-volatile sig_atomic_t terminationRequested = 0;
-
-void OnTerminationSignal(int) {
-    terminationRequested = 1;
-}
-
-// Polls the flag that the signal handler sets: closing the frame from the handler itself is not safe.
-class TerminationWatch : public wxTimer {
-  public:
-    void Notify() override {
-        if (!terminationRequested) return;
-        terminationRequested = 0;
-        if (wxWindow* top = wxTheApp->GetTopWindow()) top->Close(false);
-    }
-};
 
 void MakeFolder(const wxString& folder) {
     if (!wxDirExists(folder)) wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
@@ -177,8 +160,8 @@ void ZeblinApp::InitFolders() {
 void ZeblinApp::OpenSettings() {
     delete settings;
     const wxString vendor = GetVendorDisplayName().empty() ? GetVendorName() : GetVendorDisplayName();
-    settings = new wxFileConfig(GetAppName(), vendor, userConfigFolder + "/" + GetAppName() + ".config", wxString(),
-                                wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    settings = new wxFileConfig(GetAppName(), vendor, userConfigFolder + "/" + GetAppName() + ".config",
+                                wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
 }
 
 void ZeblinApp::ReadSettings() {
@@ -243,13 +226,10 @@ wxString ZeblinApp::StartupLogLine() {
 }
 
 bool ZeblinApp::OnInit() {
-    // Caught from the start: a request to terminate while starting up closes the window once it is
-    // there, and the settings are written as on any close.
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+    // Caught from the start: a request to terminate while starting up (a box of the command line may
+    // be open) closes the window once it is there, and the settings are written as on any close.
+    ending = std::make_unique<ProgramEnding>();
+    ending->Start();
     // Before any thread uses the kernel: its messages then reach the capture of the thread that
     // caused them, never std::cout behind a read's back.
     InstallKernelConsole();
@@ -276,15 +256,11 @@ bool ZeblinApp::OnInit() {
     frame->AddLogLine(StartupLogLine());
     for (const wxString& notice : startupNotices) frame->AddLogLine(notice, "YELLOW");
     startupNotices.clear();
-
-    terminationWatch = std::make_unique<TerminationWatch>();
-    terminationWatch->Start(200, wxTIMER_CONTINUOUS);
     return true;
 }
 
 int ZeblinApp::OnExit() {
-    if (terminationWatch) terminationWatch->Stop();
-    terminationWatch.reset();
+    ending.reset();
     WriteSettings();
     delete settings;  // the file is written when the object goes
     settings = nullptr;

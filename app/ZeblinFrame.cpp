@@ -1,6 +1,7 @@
 #include "app/ZeblinFrame.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -348,8 +349,26 @@ bool ZeblinFrame::SaveTextFile(ScenePanel* page, bool asNewFile) {
                               });
 }
 
+void ZeblinFrame::KeepUnsavedTextPages() {
+    if (!notebook) return;
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
+        auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
+        if (!page || page->pageKind != 4 || !page->textEditor || !page->textEditor->IsModified()) continue;
+        const wxString name = page->file.GetFullPath().empty() ? _("Untitled") : page->file.GetFullPath();
+        const wxString kept =
+            TextPage::KeepUnsavedText(page->textEditor, page->file, wxGetApp().documentsFolder);
+        // The window is going: the terminal that sent the signal is where this can still be read.
+        const wxString line =
+            kept.empty() ? wxString::Format(_("The unsaved text of '%s' could not be kept."), name)
+                         : wxString::Format(_("The unsaved text of '%s' was kept in '%s'."), name, kept);
+        std::fprintf(stderr, "%s\n", line.utf8_str().data());
+    }
+    std::fflush(stderr);
+}
+
 void ZeblinFrame::OnClose(wxCloseEvent& event) {
-    if (notebook) {
+    if (wxGetApp().EndingOnSignal()) KeepUnsavedTextPages();
+    if (notebook && !wxGetApp().EndingOnSignal()) {
         for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
             auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
             if (!page || page->pageKind != 4 || !page->textEditor || !page->textEditor->IsModified())

@@ -201,7 +201,10 @@ class ZeblinFrame : public wxFrame, public SceneHost {
     // Asks through the save prompt (or its box); wxYES, wxNO or wxCANCEL.
     static int AskSaveChanges(const wxString& message, const wxString& caption);
 
+    // Closing asks about every modified text page, except when the program ends on a signal: their
+    // texts are then kept in copies (TextPage::KeepUnsavedText) and the error output names them.
     void OnClose(wxCloseEvent& event);
+    void KeepUnsavedTextPages();
     void OnMenuExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
 

@@ -109,7 +109,8 @@ void BM_LegacyScan(benchmark::State& state) {
     vtkSmartPointer<vtkPolyData> surface = MergePointCloudParts({part}, s, &extruded);
     const double merge = Seconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
-    vtkSmartPointer<vtkImageData> grid = VoxelisePointCloud(surface, gridBox, s, n);
+    vtkSmartPointer<vtkImageData> grid =
+        VoxelisePointCloud(surface, ClosedPointCloudParts({part}), gridBox, s, n);
     const double voxelise = Seconds(std::chrono::steady_clock::now() - start);
     const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
     const auto at = [&n](int i, int j, int k) {

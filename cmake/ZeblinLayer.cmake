@@ -52,9 +52,14 @@ function(zeblin_use_pch target)
   endif()
 endfunction()
 
-# One object library per subsystem folder, made of every .cpp file in it.
+# One object library per subsystem folder, made of every .cpp file in it but those of the reader
+# programs (ZEBLIN_READER_PROGRAM_SOURCES).
 macro(zeblin_layer layer)
   file(GLOB _zeblin_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
+  # The reader programs' sources are in libraries of their own.
+  if(_zeblin_sources AND ZEBLIN_READER_PROGRAM_SOURCES)
+    list(REMOVE_ITEM _zeblin_sources ${ZEBLIN_READER_PROGRAM_SOURCES})
+  endif()
   if(_zeblin_sources)
     add_library(zeblin_${layer} OBJECT ${_zeblin_sources})
     target_link_libraries(zeblin_${layer} PUBLIC zeblin_deps)

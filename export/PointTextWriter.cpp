@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -185,20 +186,11 @@ class BlockFile {
     int error_ = 0;
 };
 
-// The name of the point-number column: "ID", unless a field already has that name (the "ID" of the
-// default profile, read from an earlier export): two columns of one name would be read as one, or
-// renamed by the reader.
-std::string NumberColumnName(const std::vector<std::string>& fields) {
-    auto taken = [&](const std::string& name) {
-        const wxString wanted = wxString::FromUTF8(name);
-        for (const std::string& field : fields)
-            if (wxString::FromUTF8(field).IsSameAs(wanted, false)) return true;
-        return false;
-    };
-    if (!taken("ID")) return "ID";
-    std::string name = "Point ID";
-    for (int n = 2; taken(name); ++n) name = "Point ID " + std::to_string(n);
-    return name;
+// One value of a column at point i.
+char* WriteValue(char* out, const Column& column, vtkIdType i, int integerWidth, const RealFormat& real) {
+    if (column.unsignedWide) return WriteInteger(out, column.Unsigned(i), integerWidth);
+    if (column.integer) return WriteInteger(out, column.Integer(i), integerWidth);
+    return real.Write(out, column.Real(i));
 }
 
 }  // namespace
@@ -247,6 +239,20 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
             columns.push_back(MakeColumn(array, field->isInteger));
         }
     }
+    // Points that carry IDs of their own (read from the file, or made when it was opened) are written
+    // with those, once, in the number column: a second "ID" column would be renamed by the reader
+    // (pandas gives "ID.1"), and numbers 1, 2, ... in its place would lose the IDs of filtered points.
+    std::optional<Column> idField;
+    std::string idName = "ID";
+    if (pointNumbers)
+        for (size_t k = 0; k < names.size(); ++k)
+            if (wxString::FromUTF8(names[k]).IsSameAs("ID", false)) {
+                idField = columns[k];
+                idName = names[k];
+                names.erase(names.begin() + static_cast<std::ptrdiff_t>(k));
+                columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(k));
+                break;
+            }
     const Coordinates coordinates(source->GetPoints());
 
     errno = 0;
@@ -264,7 +270,7 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
 
     if (header) {
         std::string line;
-        if (pointNumbers) line += NumberColumnName(names) + separator;
+        if (pointNumbers) line += idName + separator;
         line += std::string("X") + separator + "Y";
         if (!flat) line += std::string(1, separator) + "Z";
         for (const std::string& name : names) line += separator + name;
@@ -281,7 +287,10 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
     for (vtkIdType i = 0; i < n; ++i) {
         if (!file.Reserve(lineLength)) return failed();
         char* out = file.Cursor();
-        if (pointNumbers) {
+        if (idField) {
+            out = WriteValue(out, *idField, i, integerWidth, real);
+            *out++ = separator;
+        } else if (pointNumbers) {
             out = WriteInteger(out, static_cast<long long>(i + 1), integerWidth);
             *out++ = separator;
         }
@@ -296,12 +305,7 @@ bool WritePointTextFile(SceneData* object, const wxString& path, char separator,
         }
         for (const Column& column : columns) {
             *out++ = separator;
-            if (column.unsignedWide)
-                out = WriteInteger(out, column.Unsigned(i), integerWidth);
-            else if (column.integer)
-                out = WriteInteger(out, column.Integer(i), integerWidth);
-            else
-                out = real.Write(out, column.Real(i));
+            out = WriteValue(out, column, i, integerWidth, real);
         }
         *out++ = '\n';
         file.Advance(out);

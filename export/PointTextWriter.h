@@ -5,11 +5,12 @@
 class SceneData;
 
 // Writes the points of the object with the values of its fields as delimited text: one line per point
-// of the filtered copy when a filter is active (else of the data set), numbered from 1 when
-// pointNumbers is set; the coordinates X, Y and Z (no Z for a flat object), then one column per field
-// of the object's field table in its order (the coordinate fields left out). With header, a first line
-// names the columns, the number column "ID" ("Point ID" where a field is named "ID"). Integer-typed fields are written as whole numbers at least
-// integerWidth wide (0 or less: no padding), every other field and the coordinates with realFormat, a
+// of the filtered copy when a filter is active (else of the data set), with pointNumbers first its
+// "ID": the value of the object's field named "ID" where it has one (that field then appears only
+// there), else its number from 1; the coordinates X, Y and Z (no Z for a flat object), then one column
+// per field of the object's field table in its order (the coordinate fields left out). With header, a
+// first line names the columns, the number column "ID". Integer-typed fields are written as whole numbers at
+// least integerWidth wide (0 or less: no padding), every other field and the coordinates with realFormat, a
 // printf conversion for one double ("%15.7e"; null means "%g"); a field of several components gives
 // its component 0. Numbers use "." whatever the interface language.
 //

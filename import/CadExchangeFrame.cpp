@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -67,13 +68,14 @@ void CadExchangeFrame::Log(const wxString& text) {
     context_.reporter.Yield();
 }
 
-bool CadExchangeFrame::Finish(bool success, const std::string& error) {
+bool CadExchangeFrame::Finish(bool success, const std::string& error, const wxString& message) {
     finished_ = true;
-    return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error);
+    return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error, message);
 }
 
 bool FinishKernelRead(ReaderContext& context, bool dialog, std::optional<KernelConsoleCapture>& capture,
-                      const wxString& fileName, bool success, const std::string& error) {
+                      const wxString& fileName, bool success, const std::string& error,
+                      const wxString& message) {
     if (dialog) context.reporter.EndProgress();
     const std::vector<std::string> lines = capture->Lines();
     capture.reset();
@@ -83,8 +85,9 @@ bool FinishKernelRead(ReaderContext& context, bool dialog, std::optional<KernelC
         context.reporter.Yield();
     }
     if (!context.Aborted())
-        context.reporter.Error(
-            wxString::Format(_("Loading of '%s' failed: %s."), fileName, KernelText(error)));
+        context.reporter.Error(!message.empty() ? message
+                                                : wxString::Format(_("Loading of '%s' failed: %s."), fileName,
+                                                                   KernelText(error)));
     return false;
 }
 
@@ -92,13 +95,16 @@ bool RunCadExchangeRead(ReaderContext& context, const wxString& fileName, SceneD
                         const std::function<bool(CadExchangeFrame& frame, std::string& error)>& read) {
     CadExchangeFrame frame(context, fileName, objects);
     std::string error;
+    wxString message;
     bool ok = false;
     try {
         ok = read(frame, error);
+    } catch (const std::bad_alloc&) {
+        message = ReadFailureMessage(fileName);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
         error = "Exception";
     }
-    return frame.Finish(ok, error);
+    return frame.Finish(ok, error, message);
 }

@@ -39,8 +39,9 @@ class CadExchangeFrame {
     // One log line, then a yield.
     void Log(const wxString& text);
 
-    // Ends the read; returns success.
-    bool Finish(bool success, const std::string& error);
+    // Ends the read; returns success. message, when given, is the error in place of the one made of
+    // error.
+    bool Finish(bool success, const std::string& error, const wxString& message = wxString());
 
   private:
     ReaderContext& context_;
@@ -55,13 +56,15 @@ class CadExchangeFrame {
 // The end of a read by the CAD kernel: the progress dialog closed (when one was opened) and the capture
 // ended before anything can open a box, since kernel work while a box is shown is not this read's;
 // after a failure the captured lines go to the log, then, unless the abort flag is set, "Loading of
-// '%s' failed: %s." as the reader's error. Returns success.
+// '%s' failed: %s." as the reader's error (or message, when given). Returns success.
 bool FinishKernelRead(ReaderContext& context, bool dialog, std::optional<KernelConsoleCapture>& capture,
-                      const wxString& fileName, bool success, const std::string& error);
+                      const wxString& fileName, bool success, const std::string& error,
+                      const wxString& message = wxString());
 
 // Runs one read inside its frame: read returns success, or false with the error text (empty after a
-// cancel). Every failure inside read is caught: a standard exception gives its text, anything else
-// (the kernel's own failures are no standard exceptions) "Exception". Returns the read's success.
+// cancel). Every failure inside read is caught: memory running out gives "Not enough memory to read
+// '%s'.", another standard exception its text, anything else (the kernel's own failures are no
+// standard exceptions) "Exception". Returns the read's success.
 bool RunCadExchangeRead(ReaderContext& context, const wxString& fileName, SceneDataList& objects,
                         const std::function<bool(CadExchangeFrame& frame, std::string& error)>& read);
 

@@ -14,160 +14,30 @@
 #include <vtkDataArray.h>
 #include <vtkPointData.h>
 
+#include "import/ReaderChannel.h"
+
 namespace {
 
 constexpr char kRequestMark[8] = {'Z', 'D', 'C', 'M', 'R', 'E', 'Q', '1'};
 constexpr char kReplyMark[8] = {'Z', 'D', 'C', 'M', 'R', 'P', 'L', '1'};
 constexpr char kEndMark[4] = {'Z', 'E', 'N', 'D'};
 
-// The largest message either side sends: a path, or a reply with its texts. The texts of a reply are
-// cut to fit.
-constexpr size_t kMessageBytes = 128 * 1024;
+// The texts of a reply are cut to fit a message.
 constexpr size_t kMessageTextBytes = 96 * 1024;
 
-// The pixels start one page into the memory file; the page before them keeps the mapping's length
-// for the function that releases it.
-constexpr size_t kPixelOffset = 4096;
-
-class Bytes {
-  public:
-    void Mark(const char* mark, size_t size) { bytes_.append(mark, size); }
-    void Number(uint64_t value) {
-        char b[8];
-        for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-        bytes_.append(b, 8);
-    }
-    void Real(double value) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        Number(bits);
-    }
-    void Text(const std::string& text) {
-        Number(text.size());
-        bytes_.append(text);
-    }
-    const std::string& Get() const { return bytes_; }
-
-  private:
-    std::string bytes_;
-};
-
-// Reads the fields back, every length checked against the bytes that are left.
-class Fields {
-  public:
-    Fields(const char* data, size_t size) : data_(data), size_(size) {}
-
-    bool Mark(const char* mark, size_t size) {
-        if (size_ - position_ < size || std::memcmp(data_ + position_, mark, size) != 0) return false;
-        position_ += size;
-        return true;
-    }
-    bool Number(uint64_t& value) {
-        if (size_ - position_ < 8) return false;
-        value = 0;
-        for (int i = 0; i < 8; ++i)
-            value |= uint64_t(static_cast<unsigned char>(data_[position_ + i])) << (8 * i);
-        position_ += 8;
-        return true;
-    }
-    bool Signed(int64_t& value) {
-        uint64_t bits = 0;
-        if (!Number(bits)) return false;
-        std::memcpy(&value, &bits, sizeof value);
-        return true;
-    }
-    bool Real(double& value) {
-        uint64_t bits = 0;
-        if (!Number(bits)) return false;
-        std::memcpy(&value, &bits, sizeof value);
-        return true;
-    }
-    bool Text(std::string& text) {
-        uint64_t size = 0;
-        if (!Number(size) || size > size_ - position_) return false;
-        text.assign(data_ + position_, size);
-        position_ += size;
-        return true;
-    }
-    bool AtEnd() const { return position_ == size_; }
-
-  private:
-    const char* data_;
-    size_t size_;
-    size_t position_ = 0;
-};
+// The pixels start one page into the memory file (see MapSealedMemoryFile).
+constexpr size_t kPixelOffset = kMemoryFileHeader;
 
 bool SendMessage(int channel, const std::string& bytes, int fd) {
-    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    if (fd >= 0) {
-        std::memset(control, 0, sizeof control);
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = SOL_SOCKET;
-        header->cmsg_type = SCM_RIGHTS;
-        header->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    }
-    for (;;) {
-        // A closed peer is an error here, not a signal that ends this process.
-        const ssize_t sent = sendmsg(channel, &message, MSG_NOSIGNAL);
-        if (sent == ssize_t(bytes.size())) return true;
-        if (sent < 0 && errno == EINTR) continue;
-        return false;
-    }
+    return SendChannelMessage(channel, bytes, fd >= 0 ? std::vector<int>{fd} : std::vector<int>{});
 }
 
-enum class Received { Message, Closed, Malformed };
-
-// One message and the descriptors it carries (closed unless exactly one came with it).
-Received ReceiveMessage(int channel, std::string& bytes, int& fd) {
-    bytes.assign(kMessageBytes, '\0');
-    fd = -1;
-    iovec part{bytes.data(), bytes.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n = 0;
-    do {
-        n = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return Received::Closed;
-    int descriptors = 0;
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS) continue;
-        const size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-            int received = -1;
-            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof received);
-            if (descriptors++ == 0)
-                fd = received;
-            else
-                close(received);
-        }
-    }
-    const bool cut = (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0;
-    if (cut || descriptors > 1) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-        return Received::Malformed;
-    }
-    bytes.resize(size_t(n));
-    return Received::Message;
-}
-
-void ReleaseMapping(void* pixels) {
-    char* base = static_cast<char*>(pixels) - kPixelOffset;
-    uint64_t length = 0;
-    std::memcpy(&length, base, sizeof length);
-    munmap(base, length);
+// One message and the descriptor it carries (-1 for none).
+ChannelReceived ReceiveMessage(int channel, std::string& bytes, int& fd) {
+    std::vector<int> fds;
+    const ChannelReceived received = ReceiveChannelMessage(channel, bytes, fds, 1);
+    fd = fds.empty() ? -1 : fds[0];
+    return received;
 }
 
 bool KnownScalarType(uint64_t type) {
@@ -212,29 +82,21 @@ vtkSmartPointer<vtkImageData> ImageFromMemoryFile(uint64_t type, uint64_t compon
         expected != bytes || bytes > DicomImageByteLimit() ||
         points > uint64_t(std::numeric_limits<vtkIdType>::max()))
         return nullptr;
-    // The program can no longer change what the reader maps.
-    const int seals = fcntl(fd, F_GET_SEALS);
-    const int needed = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
     struct stat status {};
-    if (seals < 0 || (seals & needed) != needed || fstat(fd, &status) != 0 ||
-        uint64_t(status.st_size) != kPixelOffset + bytes)
-        return nullptr;
-    const size_t length = kPixelOffset + bytes;
-    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    const uint64_t kept = length;
-    std::memcpy(mapped, &kept, sizeof kept);
+    if (fstat(fd, &status) != 0 || uint64_t(status.st_size) != kPixelOffset + bytes) return nullptr;
+    void* pixels = MapSealedMemoryFile(fd, kPixelOffset, bytes);
+    if (!pixels) return nullptr;
     vtkSmartPointer<vtkDataArray> scalars =
         vtkSmartPointer<vtkDataArray>::Take(vtkDataArray::CreateDataArray(int(type)));
     if (!scalars) {
-        munmap(mapped, length);
+        ReleaseMemoryFileMapping(pixels);
         return nullptr;
     }
     scalars->SetNumberOfComponents(int(components));
     if (!name.empty()) scalars->SetName(name.c_str());
-    scalars->SetVoidArray(static_cast<char*>(mapped) + kPixelOffset, vtkIdType(points * components), 0,
+    scalars->SetVoidArray(pixels, vtkIdType(points * components), 0,
                           vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
-    scalars->SetArrayFreeFunction(ReleaseMapping);
+    scalars->SetArrayFreeFunction(ReleaseMemoryFileMapping);
     auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetExtent(int(extent[0]), int(extent[1]), int(extent[2]), int(extent[3]), int(extent[4]),
                      int(extent[5]));
@@ -246,34 +108,12 @@ vtkSmartPointer<vtkImageData> ImageFromMemoryFile(uint64_t type, uint64_t compon
 
 constexpr uint64_t kLargestSpare = uint64_t(64) << 20;
 
-// A new memory file of `bytes` bytes with its pages (made now, not at the first write); -1 on failure.
-int NewMemoryFile(uint64_t bytes) {
-    const int fd = memfd_create("zeblin-dicom-image", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    if (ftruncate(fd, off_t(bytes)) != 0 || (bytes > 0 && fallocate(fd, 0, 0, off_t(bytes)) != 0)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The pixels of `image` in a memory file of `files`, sealed once written; -1 on failure.
 int PixelFile(vtkImageData* image, uint64_t bytes, PixelFiles& files) {
     const int fd = files.Take(kPixelOffset + bytes);
     if (fd < 0) return -1;
-    bool ok = true;
-    const char* pixels = static_cast<const char*>(image->GetScalarPointer());
-    uint64_t done = 0;
-    while (ok && done < bytes) {
-        const ssize_t n = pwrite(fd, pixels + done, size_t(std::min<uint64_t>(bytes - done, 1u << 30)),
-                                 off_t(kPixelOffset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += uint64_t(n);
-    }
-    if (ok) ok = fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+    const bool ok =
+        WriteToMemoryFile(fd, kPixelOffset, image->GetScalarPointer(), bytes) && SealMemoryFile(fd);
     if (!ok) {
         close(fd);
         return -1;
@@ -333,20 +173,20 @@ void PixelFiles::MakeSpares() {
 }
 
 bool SendDicomRequest(int channel, const std::string& path, double cpuSeconds) {
-    Bytes out;
+    ChannelWriter out;
     out.Mark(kRequestMark, sizeof kRequestMark);
     out.Real(cpuSeconds);
     out.Text(path);
     out.Mark(kEndMark, sizeof kEndMark);
-    return out.Get().size() <= kMessageBytes && SendMessage(channel, out.Get(), -1);
+    return out.Get().size() <= kChannelMessageBytes && SendMessage(channel, out.Get(), -1);
 }
 
 bool ReceiveDicomRequest(int channel, std::string& path, double& cpuSeconds) {
     std::string bytes;
     int fd = -1;
-    if (ReceiveMessage(channel, bytes, fd) != Received::Message) return false;
+    if (ReceiveMessage(channel, bytes, fd) != ChannelReceived::Message) return false;
     if (fd >= 0) close(fd);
-    Fields in(bytes.data(), bytes.size());
+    ChannelReader in(bytes.data(), bytes.size());
     return in.Mark(kRequestMark, sizeof kRequestMark) && in.Real(cpuSeconds) && in.Text(path) &&
            in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd() && std::isfinite(cpuSeconds);
 }
@@ -355,7 +195,7 @@ bool SendDicomReply(int channel, const DicomImage& result, PixelFiles& files) {
     vtkImageData* image = result.ok ? result.image.GetPointer() : nullptr;
     vtkDataArray* scalars = image ? image->GetPointData()->GetScalars() : nullptr;
     const bool withImage = scalars && image->GetNumberOfPoints() > 0;
-    Bytes out;
+    ChannelWriter out;
     out.Mark(kReplyMark, sizeof kReplyMark);
     out.Number(withImage ? 1 : 0);
     out.Number(result.errorCode);
@@ -403,11 +243,11 @@ DicomReplyStatus ReceiveDicomReply(int channel, DicomImage& result) {
     result = DicomImage();
     std::string bytes;
     int fd = -1;
-    const Received received = ReceiveMessage(channel, bytes, fd);
-    if (received == Received::Closed) return DicomReplyStatus::Closed;
-    if (received == Received::Malformed) return DicomReplyStatus::Malformed;
+    const ChannelReceived received = ReceiveMessage(channel, bytes, fd);
+    if (received == ChannelReceived::Closed) return DicomReplyStatus::Closed;
+    if (received == ChannelReceived::Malformed) return DicomReplyStatus::Malformed;
     DicomImage read;
-    Fields in(bytes.data(), bytes.size());
+    ChannelReader in(bytes.data(), bytes.size());
     uint64_t withImage = 0, errorCode = 0, refusal = 0, outOfMemory = 0, messages = 0;
     bool whole = in.Mark(kReplyMark, sizeof kReplyMark) && in.Number(withImage) && withImage <= 1 &&
                  in.Number(errorCode) && in.Number(refusal) &&

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
@@ -17,8 +19,10 @@
 #include <vtkDICOMReader.h>
 #include <vtkDICOMTag.h>
 #include <vtkDICOMValue.h>
+#include <vtkImageData.h>
 #include <vtkIntArray.h>
 #include <vtkNew.h>
+#include <vtkPointData.h>
 
 namespace {
 
@@ -97,6 +101,34 @@ bool CheckFrames(const std::string& path, DicomImage& result) {
     return true;
 }
 
+// vtk-dicom stacks the frames it sorts by position so that the volume's axes stay right-handed with
+// its rows bottom up: the frame farthest along the slice normal comes first. The stack is turned over,
+// so that the volume starts at the frame of the lowest position (a scanner's first) and its slices
+// follow the frames' positions.
+void StackInPositionOrder(vtkImageData* image) {
+    int extent[6];
+    image->GetExtent(extent);
+    const int slices = extent[5] - extent[4] + 1;
+    vtkDataArray* scalars = image->GetPointData() ? image->GetPointData()->GetScalars() : nullptr;
+    if (slices < 2 || !scalars) return;
+    const size_t sliceBytes = size_t(extent[1] - extent[0] + 1) * size_t(extent[3] - extent[2] + 1) *
+                              size_t(scalars->GetNumberOfComponents()) * size_t(scalars->GetDataTypeSize());
+    if (sliceBytes == 0 || size_t(scalars->GetNumberOfValues()) * size_t(scalars->GetDataTypeSize()) !=
+                               sliceBytes * size_t(slices))
+        return;
+    auto* bytes = static_cast<unsigned char*>(scalars->GetVoidPointer(0));
+    std::vector<unsigned char> spare(sliceBytes);
+    for (int k = 0; k < slices / 2; ++k) {
+        unsigned char* low = bytes + size_t(k) * sliceBytes;
+        unsigned char* high = bytes + size_t(slices - 1 - k) * sliceBytes;
+        std::memcpy(spare.data(), low, sliceBytes);
+        std::memcpy(low, high, sliceBytes);
+        std::memcpy(high, spare.data(), sliceBytes);
+    }
+    scalars->Modified();
+    image->Modified();
+}
+
 }  // namespace
 
 uint64_t DicomImageByteLimit() {
@@ -127,9 +159,11 @@ DicomImage ReadDicomImageUnchecked(const std::string& path) {
         reader->UpdateInformation();
         // Frames without a place of their own (no per-frame positions) are sorted into the scalar
         // components of a single slice; each frame is a slice of the volume.
+        bool sorted = true;
         if (vtkIntArray* files = reader->GetFileIndexArray(); files && files->GetNumberOfComponents() > 1) {
             reader->SortingOff();
             reader->UpdateInformation();
+            sorted = false;
         }
         const bool colour = IsColour(reader->GetMetaData());
         if (colour) reader->AutoRescaleOff();
@@ -155,6 +189,7 @@ DicomImage ReadDicomImageUnchecked(const std::string& path) {
             rectifier->Update();
             image = rectifier->GetOutput();
         }
+        if (sorted) StackInPositionOrder(image);
         result.image = image;
         result.ok = true;
     } catch (const std::bad_alloc& e) {

@@ -8,6 +8,8 @@
 #include <vtkImageData.h>
 #include <vtkSmartPointer.h>
 
+#include "import/ChildVtkMessages.h"
+
 // vtk-dicom's part of reading a DICOM file: the file's image, in true colour for a palette or colour
 // file and rectified for CT, as plain data that crosses a process boundary. The reader runs it in a
 // process of its own (the program "zeblin-dicom-read", see DicomProcess.h): on some damaged files GDCM,
@@ -24,12 +26,8 @@ enum class DicomRefusal {
     ImageTooLarge,
 };
 
-// What a VTK object said while the image was read, by the kind of message it was.
-struct DicomVtkMessage {
-    enum class Kind { Text, Error, Warning, GenericWarning, Debug };
-    Kind kind = Kind::Text;
-    std::string text;
-};
+// What a VTK object said while the image was read.
+using DicomVtkMessage = ChildVtkMessage;
 
 struct DicomImage {
     bool ok = false;

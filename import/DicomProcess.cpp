@@ -17,178 +17,18 @@
 #include <wx/string.h>
 
 #include "import/DicomChannel.h"
+#include "import/ReaderProgram.h"
 #include "platform/Processes.h"
 
 namespace {
 
-std::mutex& LimitsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::atomic<bool> readInThisProcess{false};
 
-std::function<DicomReadLimits(uintmax_t)>& LimitsOverride() {
-    static std::function<DicomReadLimits(uintmax_t)> limits;
-    return limits;
-}
-
-using Clock = std::chrono::steady_clock;
-
-// What tells one state of a file from another: a file asked for ahead and changed since is read again.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-
-    static FileStamp Of(const std::string& path) {
-        FileStamp stamp;
-        struct stat status {};
-        if (stat(path.c_str(), &status) != 0) return stamp;
-        stamp.device = status.st_dev;
-        stamp.inode = status.st_ino;
-        stamp.size = status.st_size;
-        stamp.modified = status.st_mtim;
-        return stamp;
-    }
-    bool operator==(const FileStamp& other) const {
-        return size >= 0 && device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-// A request a program was sent before anyone asked for its reply.
-struct AheadRead {
-    std::string path;  // empty: none
-    FileStamp stamp;
-    DicomReadLimits limits;
-    Clock::time_point deadline;
-};
-
-// The programs that wait for their next file, each with the address space it was started with, and
-// those reading a file ahead.
-class IdlePrograms {
-  public:
-    static IdlePrograms& Instance() {
-        // Never destroyed: a loader thread may still hand a program back while the process ends.
-        static IdlePrograms* programs = new IdlePrograms;
-        return *programs;
-    }
-
-    // A program of this folder and address space: the one reading `path` ahead when there is one
-    // (`ahead` then says within which limits and until when), else an idle one that still runs, else
-    // null.
-    std::unique_ptr<platform::ChildProcess> Take(const std::string& program, uint64_t addressSpace,
-                                                 const std::string& path, AheadRead& ahead) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ahead = AheadRead();
-        for (size_t i = 0; i < idle_.size(); ++i) {
-            Idle& idle = idle_[i];
-            if (idle.program != program || idle.addressSpace != addressSpace || idle.ahead.path != path)
-                continue;
-            std::unique_ptr<platform::ChildProcess> child = std::move(idle.child);
-            AheadRead asked = std::move(idle.ahead);
-            idle_.erase(idle_.begin() + long(i));
-            // The reply to a file changed since it was asked for is not this read's. One that ended
-            // on its file is handed out all the same: how it ended is this read's.
-            if (!(asked.stamp == FileStamp::Of(path))) break;
-            ahead = std::move(asked);
-            return child;
-        }
-        return TakeIdleLocked(program, addressSpace);
-    }
-
-    std::unique_ptr<platform::ChildProcess> TakeIdle(const std::string& program, uint64_t addressSpace) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return TakeIdleLocked(program, addressSpace);
-    }
-
-    // Whether a program of this folder and address space reads `path` ahead.
-    bool Reading(const std::string& program, uint64_t addressSpace, const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Idle& idle : idle_)
-            if (idle.program == program && idle.addressSpace == addressSpace && idle.ahead.path == path)
-                return true;
-        return false;
-    }
-
-    void Give(const std::string& program, uint64_t addressSpace,
-              std::unique_ptr<platform::ChildProcess> child, AheadRead ahead = AheadRead()) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        // Two loads at a time keep two each; more would only wait. The oldest goes first.
-        if (idle_.size() >= 4) idle_.erase(idle_.begin());
-        idle_.push_back({program, addressSpace, std::move(child), std::move(ahead)});
-    }
-
-  private:
-    struct Idle {
-        std::string program;
-        uint64_t addressSpace;
-        std::unique_ptr<platform::ChildProcess> child;
-        AheadRead ahead;
-    };
-
-    std::unique_ptr<platform::ChildProcess> TakeIdleLocked(const std::string& program,
-                                                           uint64_t addressSpace) {
-        for (size_t i = 0; i < idle_.size(); ++i) {
-            if (idle_[i].program != program || idle_[i].addressSpace != addressSpace ||
-                !idle_[i].ahead.path.empty())
-                continue;
-            std::unique_ptr<platform::ChildProcess> child = std::move(idle_[i].child);
-            idle_.erase(idle_.begin() + long(i--));
-            if (child->Running()) return child;
-        }
-        return nullptr;
-    }
-
-    std::mutex mutex_;
-    std::vector<Idle> idle_;
-};
-
-// The child's VTK messages, shown by this process's output window (the program's "VTK.log").
-void ShowVtkMessages(const DicomImage& image) {
-    for (const DicomVtkMessage& message : image.vtkMessages) {
-        switch (message.kind) {
-            case DicomVtkMessage::Kind::Error:
-                vtkOutputWindowDisplayErrorText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Warning:
-                vtkOutputWindowDisplayWarningText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::GenericWarning:
-                vtkOutputWindowDisplayGenericWarningText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Debug:
-                vtkOutputWindowDisplayDebugText(message.text.c_str());
-                break;
-            case DicomVtkMessage::Kind::Text:
-                vtkOutputWindowDisplayText(message.text.c_str());
-                break;
-        }
-    }
-}
+using Clock = ReaderClock;
+using IdlePrograms = IdleReaderPrograms;
 
 void EndFromChild(const platform::ChildRun& run, DicomProcessRead& read) {
-    switch (run.end) {
-        case platform::ChildRun::End::CpuLimit:
-            read.end = DicomProcessEnd::CpuLimit;
-            break;
-        case platform::ChildRun::End::MemoryLimit:
-            read.end = DicomProcessEnd::MemoryLimit;
-            break;
-        case platform::ChildRun::End::TimedOut:
-            read.end = DicomProcessEnd::TimedOut;
-            break;
-        case platform::ChildRun::End::Signalled:
-            read.end = DicomProcessEnd::Crashed;
-            read.signal = run.code;
-            break;
-        default:
-            // Ended by itself without a reply.
-            read.end = DicomProcessEnd::BadReply;
-            break;
-    }
+    read.end = EndOfSilentProgram(run, read.signal);
 }
 
 std::string Gigabytes(uint64_t bytes) {
@@ -197,34 +37,10 @@ std::string Gigabytes(uint64_t bytes) {
 
 }  // namespace
 
-DicomReadLimits DicomReadLimitsFor(uintmax_t fileBytes) {
-    {
-        std::lock_guard<std::mutex> lock(LimitsMutex());
-        if (LimitsOverride()) return LimitsOverride()(fileBytes);
-    }
-    const double megabytes = double(fileBytes) / 1e6;
-    DicomReadLimits limits;
-    limits.cpuSeconds = 10 + 4 * megabytes;
-    limits.seconds = 30 + 8 * megabytes;
-    limits.addressSpaceBytes = platform::ChildAddressSpaceLimit();
-    return limits;
-}
-
-void OverrideDicomReadLimits(std::function<DicomReadLimits(uintmax_t)> limits) {
-    std::lock_guard<std::mutex> lock(LimitsMutex());
-    LimitsOverride() = std::move(limits);
-}
-
 namespace {
 
 DicomReadLimits LimitsFor(const std::string& path) {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    return DicomReadLimitsFor(ec ? 0 : size);
-}
-
-Clock::time_point DeadlineAfter(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return ReaderProgramLimitsForFile(path);
 }
 
 // Asks the program for the file; false when it cannot take the request.
@@ -310,7 +126,7 @@ DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::strin
             return read;
         }
         read.end = DicomProcessEnd::Replied;
-        ShowVtkMessages(image);
+        ShowChildVtkMessages(image.vtkMessages);
         read.image = std::move(image);
         // After a failed read the program is ended, with what it was asked for next: a damaged file
         // may have left its libraries' memory damaged too. So is one that could not take the next
@@ -380,6 +196,8 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
             break;
         case DicomProcessEnd::BadReply:
             reason = _("The DICOM reader gave back no readable image");
+            break;
+        case DicomProcessEnd::Stopped:
             break;
     }
     return reason.utf8_string();

@@ -6,36 +6,15 @@
 #include <vector>
 
 #include "import/DicomImageRead.h"
+#include "import/ReaderProgram.h"
 
 // The name of the program that reads DICOM files for the reader; it sits beside the running program.
 constexpr const char* kDicomReaderProgram = "zeblin-dicom-read";
 
-// What a read of one file in the DICOM reader program may take.
-struct DicomReadLimits {
-    double cpuSeconds = 0;           // the program's CPU time for the file, all its threads together
-    double seconds = 0;              // wall-clock time until the program is killed
-    uint64_t addressSpaceBytes = 0;  // the program's address space; 0 for none
-};
-
-// The limits for a file of this size: ten CPU seconds and half a minute, and four CPU seconds and eight
-// seconds more for every megabyte (a CT slice of half a megabyte takes some milliseconds); the
-// address space of platform::ChildAddressSpaceLimit.
-DicomReadLimits DicomReadLimitsFor(uintmax_t fileBytes);
-
-// Replaces DicomReadLimitsFor for the reads that follow (fuzzing and tests want short limits); an
-// empty function restores it.
-void OverrideDicomReadLimits(std::function<DicomReadLimits(uintmax_t)> limits);
-
-// How the read in the program went, besides what the image says.
-enum class DicomProcessEnd {
-    Replied,      // the program replied: the image, or its own failure
-    NotStarted,   // the program could not be started
-    Crashed,      // it ended on a signal (`signal`)
-    TimedOut,     // it ran past the wall-clock limit and was killed
-    CpuLimit,     // it used up its CPU time
-    MemoryLimit,  // an allocation failed within its address space
-    BadReply,     // it replied with something that is no whole, consistent reply
-};
+// What a read of one file in the DICOM reader program may take, and how it went besides what the
+// image says: those of every reader program (import/ReaderProgram.h).
+using DicomReadLimits = ReaderProgramLimits;
+using DicomProcessEnd = ReaderProgramEnd;
 
 struct DicomProcessRead {
     DicomProcessEnd end = DicomProcessEnd::NotStarted;

@@ -33,6 +33,7 @@
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkFileChecks.h"
 #include "import/VtkOutputChecks.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
@@ -614,6 +615,14 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             }
             if (std::string idReason; !CheckCellPointIds(output, idReason)) {
                 reason = wxString::FromUTF8(idReason);
+                failed = true;
+                break;
+            }
+            // VTK sizes each part's arrays from the header's counts and fills them from the states:
+            // every one must be as long as the part's points or cells before the surface filter and
+            // the fields walk them.
+            if (std::string lengthReason; !CheckVtkDataObject(output, lengthReason)) {
+                reason = wxString::FromUTF8(lengthReason);
                 failed = true;
                 break;
             }

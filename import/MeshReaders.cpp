@@ -3,13 +3,7 @@
 #include <exception>
 #include <string>
 
-#include <vtkCellData.h>
-#include <vtkNew.h>
-#include <vtkOBJReader.h>
-#include <vtkPLYReader.h>
-#include <vtkPointData.h>
 #include <vtkPolyData.h>
-#include <vtkSTLReader.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
@@ -17,7 +11,8 @@
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkOutputChecks.h"
-#include "import/VtkReaderProgress.h"
+#include "import/VtkFileChecks.h"
+#include "import/VtkProcess.h"
 #include "scene/SceneData.h"
 
 std::string VtkPath(const wxString& fileName) {
@@ -28,25 +23,6 @@ namespace {
 
 enum class MeshFormat { Obj, Ply, Stl };
 
-// VTK's OBJ reader leaves normals or texture coordinates with fewer tuples than points when the file
-// has such lines but its faces do not use them, with more when the file has more such lines than
-// vertices, and group ids with fewer tuples than cells when a group holds only lines or points;
-// anything that reads them per point or per cell (colouring, the filters that copy attributes) would
-// run past their end, and a longer array would make fields of values that belong to no point. They
-// carry nothing usable and are dropped, whichever reader made them.
-void DropMisfitArrays(vtkDataSetAttributes* attributes, vtkIdType needed) {
-    for (int i = attributes->GetNumberOfArrays() - 1; i >= 0; --i) {
-        vtkAbstractArray* array = attributes->GetAbstractArray(i);
-        if (array && array->GetNumberOfTuples() != needed) attributes->RemoveArray(i);
-    }
-}
-
-void DropMisfitArrays(vtkPolyData* polyData) {
-    DropMisfitArrays(polyData->GetPointData(), polyData->GetNumberOfPoints());
-    DropMisfitArrays(polyData->GetCellData(), polyData->GetNumberOfCells());
-}
-
-template <class Reader>
 bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileName, const wxString& groupName,
               SceneDataList& objects) {
     objects.clear();
@@ -68,35 +44,50 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
         return false;
     }
 
-    vtkNew<Reader> reader;
-    reader->SetFileName(path.c_str());
-    {
-        // Only the STL reader shows progress: OBJ and PLY files are read in one go.
-        VtkReaderProgress progress(reporter, format == MeshFormat::Stl && !context.inThread, fileName,
-                                   reader);
-        VtkErrorWatch watch(reader);
-        reader->Update();
-        const unsigned long code = reader->GetErrorCode();
-        if (code != 0) {
-            reporter.Error(wxString::Format(_("Unable to read '%s': %lu."), fileName, code));
-            return false;
-        }
-        // A file VTK could not parse (a missing OBJ file, a text STL that breaks off, another format's
-        // content) gives an error but no error code; a warning (faces skipped, texture coordinates
-        // that do not match the faces) means part of the file was not read.
-        if (watch.HasError() || !watch.FirstWarning().empty()) {
-            const std::string& text = watch.HasError() ? watch.FirstError() : watch.FirstWarning();
-            reporter.Error(
-                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(text)));
-            return false;
-        }
-    }
-    if (!CheckCellPointIds(reader->GetOutput(), reason)) {
+    // VTK's readers run in a program of their own: what no check foresaw ends only that program.
+    VtkReadRequest request;
+    request.format = format == MeshFormat::Obj   ? VtkReadFormat::Obj
+                     : format == MeshFormat::Ply ? VtkReadFormat::Ply
+                                                 : VtkReadFormat::Stl;
+    request.path = path;
+    bool cancelled = false;
+    // Only the STL reader shows progress: OBJ and PLY files are read in one go.
+    VtkProcessRead read = ReadInVtkReaderProgram(context, fileName, request,
+                                                 format == MeshFormat::Stl && !context.inThread, cancelled);
+    const VtkReadResult& result = read.result;
+    vtkSmartPointer<vtkPolyData> polyData;
+    if (read.end == ReaderProgramEnd::Stopped) {
+        // Cancel in the dialog ends the program with nothing read: the object is empty. A load
+        // cancelled meanwhile drops the file anyway.
+        if (!cancelled) return false;
+        polyData = vtkSmartPointer<vtkPolyData>::New();
+    } else if (read.end != ReaderProgramEnd::Replied) {
+        reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                        wxString::FromUTF8(VtkProcessFailureReason(read))));
+        return false;
+    } else if (result.outcome == VtkReadResult::Outcome::ErrorCode) {
+        reporter.Error(wxString::Format(_("Unable to read '%s': %lu."), fileName, result.errorCode));
+        return false;
+    } else if (result.outcome == VtkReadResult::Outcome::Exception) {
+        reporter.Error(
+            wxString::Format(_("Loading of '%s' failed: %s."), fileName, wxString::FromUTF8(result.reason)));
+        return false;
+    } else if (result.outcome == VtkReadResult::Outcome::OutOfMemory) {
+        reporter.Error(wxString::Format(_("Not enough memory to read '%s'."), fileName));
+        return false;
+    } else if (result.outcome != VtkReadResult::Outcome::Read) {
+        reporter.Error(
+            wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(result.reason)));
+        return false;
+    } else if (!CheckCellPointIds(result.polyData, reason) || !CheckVtkDataObject(result.polyData, reason)) {
+        // What came back is checked as what VTK's reader returns here would be.
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
+    } else {
+        polyData = result.polyData;
     }
-    DropMisfitArrays(reader->GetOutput());
-    object->InitFromPointSet(reader->GetOutput());
+    read = VtkProcessRead();
+    object->InitFromPointSet(polyData);
     object->isShape = true;
     object->shapeKind = "Object";
     objects.push_back(object);
@@ -108,11 +99,10 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
 
 // A failure inside the reader (out of memory and the like) becomes a message instead of leaving the
 // load, which on the loader thread would end the program.
-template <class Reader>
 bool ReadMeshCatching(MeshFormat format, ReaderContext& context, const wxString& fileName,
                       const wxString& groupName, SceneDataList& objects) {
     try {
-        return ReadMesh<Reader>(format, context, fileName, groupName, objects);
+        return ReadMesh(format, context, fileName, groupName, objects);
     } catch (...) {
         context.reporter.Error(ReadFailureMessage(fileName));
     }
@@ -123,15 +113,15 @@ bool ReadMeshCatching(MeshFormat format, ReaderContext& context, const wxString&
 
 bool ReadObjFileAsMesh(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                        SceneDataList& objects) {
-    return ReadMeshCatching<vtkOBJReader>(MeshFormat::Obj, context, fileName, groupName, objects);
+    return ReadMeshCatching(MeshFormat::Obj, context, fileName, groupName, objects);
 }
 
 bool ReadPlyFile(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                  SceneDataList& objects) {
-    return ReadMeshCatching<vtkPLYReader>(MeshFormat::Ply, context, fileName, groupName, objects);
+    return ReadMeshCatching(MeshFormat::Ply, context, fileName, groupName, objects);
 }
 
 bool ReadStlFileAsMesh(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                        SceneDataList& objects) {
-    return ReadMeshCatching<vtkSTLReader>(MeshFormat::Stl, context, fileName, groupName, objects);
+    return ReadMeshCatching(MeshFormat::Stl, context, fileName, groupName, objects);
 }

@@ -5,6 +5,7 @@
 // STEP: on some damaged files it sets aside memory without bound or crashes. The OBJ shell, made of
 // the triangles alone by our own builder, is made here of the triangles the kernel read.
 #include <exception>
+#include <new>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -121,8 +122,8 @@ class MeshShapeRead {
                 wxString::Format(_("Reading %s"), wxFileName(fileName_).GetFullName()), _("Read mesh."));
     }
 
-    bool Finish(bool success, const std::string& error) {
-        return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error);
+    bool Finish(bool success, const std::string& error, const wxString& message) {
+        return FinishKernelRead(context_, dialog_, capture_, fileName_, success, error, message);
     }
 
   private:
@@ -155,18 +156,21 @@ bool ReadMeshFileAsShape(MeshFileFormat format, ReaderContext& context, const wx
     MeshShapeRead read(format, context, fileName);
     read.Start();
     std::string error;
+    wxString message;
     bool ok = false;
     try {
         ok = read.Run(groupName, objects, error);
     } catch (const Standard_Failure& failure) {
         error = failure.GetMessageString() ? failure.GetMessageString() : "";
+    } catch (const std::bad_alloc&) {
+        message = ReadFailureMessage(fileName);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
         error = "Exception";
     }
     if (!ok) objects.clear();
-    return read.Finish(ok, error);
+    return read.Finish(ok, error, message);
 }
 
 }  // namespace

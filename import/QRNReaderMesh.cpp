@@ -6,9 +6,11 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkCellType.h>
 #include <vtkFloatArray.h>
 #include <vtkGeometryFilter.h>
@@ -109,6 +111,62 @@ size_t LeaveOutRepeatedSolids(std::vector<const CellRule*>& rules, const CornerA
         }
     }
     return leftOut;
+}
+
+// VTK's geometry filter extracts on several threads and joins what they made in whatever order they
+// finish, so one model would give its lines and faces in another order on each read: a saved mesh
+// or a picked cell would differ from one run to the next. Each of the mesh's cell arrays is put back
+// in the order of the elements its cells came from (the order the filter gives on one thread); the
+// faces of one solid, made by one thread, keep their order. `ids` holds every cell's element, below
+// `elementCount`; it leaves the mesh with the sort, which has no cell data of its own.
+void PutCellsInElementOrder(vtkPolyData* mesh, const char* idsName, vtkIdType elementCount) {
+    auto* ids = vtkIdTypeArray::SafeDownCast(mesh->GetCellData()->GetArray(idsName));
+    if (!ids || ids->GetNumberOfTuples() != mesh->GetNumberOfCells())
+        throw std::runtime_error("the mesh lost the order of its cells");
+    using Setter = void (vtkPolyData::*)(vtkCellArray*);
+    const std::pair<vtkCellArray*, Setter> arrays[] = {{mesh->GetVerts(), &vtkPolyData::SetVerts},
+                                                       {mesh->GetLines(), &vtkPolyData::SetLines},
+                                                       {mesh->GetPolys(), &vtkPolyData::SetPolys},
+                                                       {mesh->GetStrips(), &vtkPolyData::SetStrips}};
+    vtkIdType first = 0;  // a mesh's cells are numbered through its arrays in this order
+    for (const auto& [cells, set] : arrays) {
+        const vtkIdType count = cells->GetNumberOfCells();
+        const vtkIdType* element = ids->GetPointer(first);
+        first += count;
+        if (std::is_sorted(element, element + count)) continue;
+        // A counting sort by element keeps the cells of one element in their order.
+        std::vector<vtkIdType, platform::LargeAllocator<vtkIdType>> next(
+            static_cast<size_t>(elementCount) + 1, 0);
+        for (vtkIdType c = 0; c < count; ++c) {
+            if (element[c] < 0 || element[c] >= elementCount)
+                throw std::runtime_error("the mesh lost the order of its cells");
+            ++next[static_cast<size_t>(element[c]) + 1];
+        }
+        for (vtkIdType e = 0; e < elementCount; ++e) next[e + 1] += next[e];
+        std::vector<vtkIdType, platform::LargeAllocator<vtkIdType>> order(static_cast<size_t>(count));
+        for (vtkIdType c = 0; c < count; ++c) order[next[element[c]]++] = c;
+
+        auto offsets = vtkSmartPointer<vtkIdTypeArray>::New();
+        auto connectivity = vtkSmartPointer<vtkIdTypeArray>::New();
+        Allocate(platform::SetLargeTupleCount(offsets, count + 1));
+        Allocate(platform::SetLargeTupleCount(connectivity, cells->GetNumberOfConnectivityIds()));
+        vtkIdType* off = offsets->GetPointer(0);
+        vtkIdType* con = connectivity->GetPointer(0);
+        vtkIdType at = 0;
+        for (vtkIdType c = 0; c < count; ++c) {
+            vtkIdType size = 0;
+            const vtkIdType* points = nullptr;
+            cells->GetCellAtId(order[c], size, points);
+            off[c] = at;
+            std::copy(points, points + size, con + at);
+            at += size;
+        }
+        off[count] = at;
+        vtkNew<vtkCellArray> sorted;
+        sorted->SetData(offsets, connectivity);
+        (mesh->*set)(sorted);
+    }
+    mesh->GetCellData()->RemoveArray(idsName);
 }
 
 }  // namespace
@@ -215,8 +273,10 @@ vtkSmartPointer<vtkPolyData> QRNReader::CreateMesh() {
     vtkNew<vtkGeometryFilter> filter;
     filter->SetInputData(grid);
     filter->SetMerging(false);
+    filter->SetPassThroughCellIds(true);
     filter->Update();
     vtkSmartPointer<vtkPolyData> mesh = filter->GetOutput();
+    PutCellsInElementOrder(mesh, filter->GetOriginalCellIdsName(), cellCount);
     // What the results rely on, checked rather than assumed of the filter.
     if (mesh->GetNumberOfPoints() != nodeCount) throw std::runtime_error("the mesh lost nodes");
     return mesh;

@@ -7,16 +7,8 @@
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
 #include <vtkFieldData.h>
-#include <vtkGenericDataObjectReader.h>
-#include <vtkInformation.h>
-#include <vtkNew.h>
-#include <vtkObjectFactory.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
-#include <vtkStreamingDemandDrivenPipeline.h>
-#include <vtkStructuredGridReader.h>
-#include <vtkXMLGenericDataObjectReader.h>
-#include <vtkXMLPolyDataReader.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
@@ -28,7 +20,7 @@
 #include "import/VtkLegacyFileCheck.h"
 #include "import/VtkXmlFileCheck.h"
 #include "import/VtkOutputChecks.h"
-#include "import/VtkReaderProgress.h"
+#include "import/VtkProcess.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
@@ -69,86 +61,6 @@ void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile
 
 namespace {
 
-// VTK's structured grid reader looks for the grid's extent by reading every word of the file to its
-// end, and takes each word that starts with "field" (a scalar array named "field_t", a word of binary
-// values) for field data, which it deletes without looking whether it was read: a null pointer for
-// anything but a whole field block. This one stops at the extent and fails on field data it cannot
-// read before it; the grid itself is read as VTK reads it.
-class StructuredGridLegacyReader : public vtkStructuredGridReader {
-  public:
-    static StructuredGridLegacyReader* New();
-    vtkTypeMacro(StructuredGridLegacyReader, vtkStructuredGridReader);
-
-    int ReadMetaDataSimple(const std::string& fname, vtkInformation* metadata) override {
-        char line[256];
-        int extent[6] = {0, -1, 0, -1, 0, -1};
-        bool found = false, damaged = false;
-        if (this->OpenVTKFile(fname.c_str()) && this->ReadHeader(fname.c_str()) && this->ReadString(line) &&
-            !std::strncmp(this->LowerCase(line), "dataset", 7) && this->ReadString(line) &&
-            !std::strncmp(this->LowerCase(line), "structured_grid", 15)) {
-            while (!found && !damaged && this->ReadString(line)) {
-                this->LowerCase(line);
-                if (!std::strncmp(line, "field", 5)) {
-                    vtkFieldData* data = this->ReadFieldData();
-                    damaged = !data;
-                    if (data) data->Delete();
-                } else if (!std::strncmp(line, "extent", 6)) {
-                    found = true;
-                    for (int& value : extent) found = found && this->Read(&value);
-                    damaged = !found;
-                } else if (!std::strncmp(line, "dimensions", 10)) {
-                    int dimensions[3];
-                    found =
-                        this->Read(dimensions) && this->Read(dimensions + 1) && this->Read(dimensions + 2);
-                    damaged = !found;
-                    for (int axis = 0; found && axis < 3; ++axis) extent[2 * axis + 1] = dimensions[axis] - 1;
-                }
-            }
-        }
-        this->CloseVTKFile();
-        if (damaged) {
-            vtkErrorMacro(<< "Error reading the grid's extent or the field data before it");
-            return 0;
-        }
-        if (found) metadata->Set(vtkStreamingDemandDrivenPipeline::WHOLE_EXTENT(), extent, 6);
-        return 1;
-    }
-
-  protected:
-    StructuredGridLegacyReader() = default;
-    ~StructuredGridLegacyReader() override = default;
-};
-vtkStandardNewMacro(StructuredGridLegacyReader);
-
-// The VTK reader the file goes to, with the settings of its kind, once the check has passed it.
-vtkSmartPointer<vtkAlgorithm> NewVtkReader(const std::string& path, bool legacy, const std::string& type) {
-    if (legacy && type == "structured_grid") {
-        auto reader = vtkSmartPointer<StructuredGridLegacyReader>::New();
-        reader->SetFileName(path.c_str());
-        reader->ReadAllScalarsOn();
-        reader->ReadAllFieldsOn();
-        return reader;
-    }
-    if (legacy) {
-        auto reader = vtkSmartPointer<vtkGenericDataObjectReader>::New();
-        reader->SetFileName(path.c_str());
-        reader->ReadAllScalarsOn();
-        reader->ReadAllFieldsOn();
-        return reader;
-    }
-    // Poly data goes to the poly-data reader itself: the generic reader keeps the reader it makes
-    // inside, and with it a second reference to every array of the output, so that the arrays split
-    // into fields could not give their memory back as they are split.
-    if (type == "PolyData") {
-        auto reader = vtkSmartPointer<vtkXMLPolyDataReader>::New();
-        reader->SetFileName(path.c_str());
-        return reader;
-    }
-    auto reader = vtkSmartPointer<vtkXMLGenericDataObjectReader>::New();
-    reader->SetFileName(path.c_str());
-    return reader;
-}
-
 bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxString& groupName,
                  SceneDataList& objects, bool legacy) {
     objects.clear();
@@ -172,40 +84,46 @@ bool ReadVtkData(ReaderContext& context, const wxString& fileName, const wxStrin
             return false;
         }
 
-        vtkSmartPointer<vtkAlgorithm> reader = NewVtkReader(path, legacy, type);
+        // VTK's readers run in a program of their own: what no check foresaw ends only that program.
+        VtkReadRequest request;
+        request.format = legacy ? VtkReadFormat::Legacy : VtkReadFormat::Xml;
+        request.path = path;
+        request.dataKind = type;
+        bool cancelled = false;
+        VtkProcessRead read =
+            ReadInVtkReaderProgram(context, fileName, request, !context.inThread, cancelled);
         vtkSmartPointer<vtkPolyData> polyData;
-        {
-            VtkReaderProgress progress(reporter, !context.inThread, fileName, reader);
-            VtkErrorWatch watch(reader);
-            reader->Update();
-            const unsigned long code = reader->GetErrorCode();
-            if (code != 0) {
-                reason = wxString::Format("%lu", code);
-            } else if (legacy ? watch.HasReadFailure() : watch.HasError()) {
-                // The generic readers leave the error code clear when the reader they create inside
-                // fails on damaged data; what that reader reported is the reason.
-                reason = wxString::FromUTF8(watch.ReadFailure());
-            } else if (std::string idReason; !CheckCellPointIds(reader->GetOutputDataObject(0), idReason)) {
-                // The surface filter reads past the points on such cells.
-                reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, idReason));
-                return false;
-            } else if (!CheckVtkDataObject(reader->GetOutputDataObject(0), refusal)) {
-                // Arrays shorter than the points and cells they belong to would be read past their end,
-                // and longer ones would count points the object does not have.
-                reporter.Error(
-                    wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
-                return false;
-            } else {
-                polyData = ToPolyData(reader->GetOutputDataObject(0));
-                if (!polyData) {
-                    reporter.Error(
-                        wxString::Format(_("Unable to read '%s': %s."), fileName, kUnsupportedStructure));
-                    return false;
-                }
-            }
+        const VtkReadResult& result = read.result;
+        if (read.end == ReaderProgramEnd::Stopped) {
+            // Cancel in the dialog ends the program with nothing read: the object is empty. A load
+            // cancelled meanwhile drops the file anyway.
+            if (!cancelled) return false;
+            polyData = vtkSmartPointer<vtkPolyData>::New();
+        } else if (read.end != ReaderProgramEnd::Replied) {
+            reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                            wxString::FromUTF8(VtkProcessFailureReason(read))));
+            return false;
+        } else if (result.outcome == VtkReadResult::Outcome::ErrorCode) {
+            reason = wxString::Format("%lu", result.errorCode);
+        } else if (result.outcome == VtkReadResult::Outcome::ReadFailure ||
+                   result.outcome == VtkReadResult::Outcome::Exception) {
+            reason = wxString::FromUTF8(result.reason);
+        } else if (result.outcome == VtkReadResult::Outcome::OutOfMemory) {
+            message = wxString::Format(_("Not enough memory to read '%s'."), fileName);
+        } else if (result.outcome == VtkReadResult::Outcome::Refused) {
+            reporter.Error(
+                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(result.reason)));
+            return false;
+        } else if (!CheckCellPointIds(result.polyData, refusal) ||
+                   !CheckVtkDataObject(result.polyData, refusal)) {
+            // What came back is checked as what VTK's reader returns here would be.
+            reporter.Error(
+                wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(refusal)));
+            return false;
+        } else {
+            polyData = result.polyData;
         }
-        // The reader lets go of its output: the object is the only one to hold the arrays.
-        reader = nullptr;
+        read = VtkProcessRead();
         if (polyData) {
             AdoptVtkPolyData(*object, context.profile, polyData);
             objects.push_back(object);

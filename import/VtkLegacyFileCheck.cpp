@@ -25,6 +25,9 @@ using namespace vtkfilecheck;
 
 namespace {
 
+const char* const kEndlessBlanks =
+    "its values are followed by a line of blanks that VTK's reader never gets past";
+
 // Where a legacy section check stands: the walk goes on, the file is refused, or the rest of the file
 // is left to VTK (a section whose layout this check does not know).
 enum class Walk { Continue, Refuse, Stop };
@@ -91,6 +94,20 @@ class LegacyScanner {
         const bool found = Keyword(keyword);
         pos_ = saved;
         return found;
+    }
+
+    // VTK's reader looks for an array's information on the lines after its values, from right after
+    // the last one: it passes lines of spaces and carriage returns, but runs without end on a line
+    // whose first 256 bytes are all such.
+    bool EndlessBlankLine() {
+        uint64_t p = pos_;
+        for (;;) {
+            int c = file_.Byte(p);
+            for (uint64_t blanks = 0; c == ' ' || c == '\r'; c = file_.Byte(++p))
+                if (++blanks >= 256) return true;
+            if (c != '\n') return false;
+            ++p;
+        }
     }
 
     // Binary data starts after the end of the line that declares it.
@@ -295,6 +312,10 @@ class LegacyIntegers {
     int width_;
     bool ended_ = false;
 };
+
+bool FitsInt(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
 
 // A polyhedron's face stream as VTK's unstructured grid decomposes it: the face count, then per face
 // its point count and ids, all inside the cell's own values.
@@ -511,6 +532,16 @@ class LegacyWalk {
         return in_.SkipBytes(bytes) ? Walk::Continue : Refuse();
     }
 
+    // What follows the values of an array that VTK reads as one (points, coordinates, attributes, field
+    // arrays, the arrays of newer cell lists): blanks it can pass, then the array's metadata.
+    Walk AfterArray() {
+        if (in_.EndlessBlankLine()) {
+            reason_ = kEndlessBlanks;
+            return Walk::Refuse;
+        }
+        return SkipMetadata();
+    }
+
     // Metadata of an array (component names, information keys) ends at an empty line.
     Walk SkipMetadata() {
         std::string next;
@@ -553,7 +584,7 @@ class LegacyWalk {
                     walk = Refuse();
                 if (walk == Walk::Continue) walk = ReadToken(type);
                 if (walk == Walk::Continue) walk = SkipArray(type, count);
-                if (walk == Walk::Continue) walk = SkipMetadata();
+                if (walk == Walk::Continue) walk = AfterArray();
             } else if (keyword == "point_data" || keyword == "cell_data") {
                 walk = Attributes(keyword == "point_data");
             } else if (keyword == "metadata") {
@@ -583,7 +614,7 @@ class LegacyWalk {
         pointsKnown_ = true;
         if (!Multiply(count, 3, values)) return Refuse();
         walk = SkipArray(type, values);
-        return walk == Walk::Continue ? SkipMetadata() : walk;
+        return walk == Walk::Continue ? AfterArray() : walk;
     }
 
     // "VERTICES n size" and its kin. Files of version 5 and later hold an OFFSETS and a CONNECTIVITY
@@ -618,7 +649,7 @@ class LegacyWalk {
             section.start[array] = in_.DataStart(binary_);
             section.width[array] = width;
             if (walk == Walk::Continue) walk = SkipArray(type, array == 0 ? count : size);
-            if (walk == Walk::Continue) walk = SkipMetadata();
+            if (walk == Walk::Continue) walk = AfterArray();
             if (walk != Walk::Continue) return walk;
         }
         SetCellSection(section);
@@ -630,7 +661,8 @@ class LegacyWalk {
     }
 
     // VTK copies an old cell list into its cell array by the point counts it holds, trusting each to
-    // stay inside the list: every count must, and every value must be a whole number.
+    // stay inside the list: every count must, and every value must be a whole number that fits the
+    // int VTK reads it into (its stream fails on one that does not, and it reads on from there).
     Walk OldCellList(CellSection& section) {
         if (binary_ ? section.size > in_.Remaining() / 4 : section.size > in_.Remaining() / 2 + 1)
             return Refuse();
@@ -646,8 +678,10 @@ class LegacyWalk {
             if (binary_) {
                 values.SetPosition(values.Position() + 4 * static_cast<size_t>(points));
             } else {
-                for (int64_t i = 0; i < points; ++i)
+                for (int64_t i = 0; i < points; ++i) {
                     if (!values.Next(value)) return values.Ended() ? Refuse() : Damaged();
+                    if (!FitsInt(value)) return Damaged();
+                }
             }
             used += static_cast<uint64_t>(points) + 1;
         }
@@ -805,7 +839,7 @@ class LegacyWalk {
             if (walk == Walk::Continue && (components > 16 || !Multiply(count, components, values)))
                 return Refuse();
             if (walk == Walk::Continue) walk = SkipArray(type, values);
-            if (walk == Walk::Continue) walk = SkipMetadata();
+            if (walk == Walk::Continue) walk = AfterArray();
             if (walk != Walk::Continue) return walk;
         }
         return Walk::Continue;
@@ -828,7 +862,7 @@ class LegacyWalk {
             if (walk == Walk::Continue) walk = ReadToken(type);
             if (walk == Walk::Continue && !Multiply(components, tuples, values)) return Refuse();
             if (walk == Walk::Continue) walk = SkipArray(type, values);
-            if (walk == Walk::Continue) walk = SkipMetadata();
+            if (walk == Walk::Continue) walk = AfterArray();
         }
         return walk;
     }

@@ -30,6 +30,8 @@ const char* const kArrayNamedTwice = "it names the same array twice in one secti
 const char* const kDocumentType = "it holds a document type declaration, which VTK files do not have";
 const char* const kUnknownCompressor = "its compressor is not one VTK knows";
 const char* const kPointsNotThreeCoordinates = "its points do not have three coordinates each";
+const char* const kNegativeCount = "it declares a count below zero";
+const char* const kBlocksOfNoSize = "its compressed data has blocks of no size";
 
 // The largest ratio of uncompressed to compressed size of each compressor VTK writes (deflate cannot
 // do better than 1032:1, LZ4 than 255:1, xz about 6900:1 on a gigabyte of zeros); a block that claims
@@ -520,8 +522,33 @@ class XmlWalk {
         return walk.Run();
     }
 
+    // The tuple count of an array of the data set's field data, as VTK's reader takes it from the
+    // attribute: through a stream, so blanks and a sign may come first and what follows the digits is
+    // not looked at, and text without digits is no count (no tuples). VTK sizes the array by it and
+    // reads that many values, whatever its sign or size.
+    bool FieldDataTuples(const XmlTag& tag, uint64_t& tuples) {
+        tuples = 0;
+        const std::string text = tag.Get("NumberOfTuples");
+        size_t p = 0;
+        while (p < text.size() && IsWhiteSpace(text[p])) ++p;
+        const bool negative = p < text.size() && text[p] == '-';
+        if (p < text.size() && (text[p] == '-' || text[p] == '+')) ++p;
+        bool digits = false;
+        for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
+            digits = true;
+            if (tuples <= kMaxCount) tuples = tuples * 10 + static_cast<uint64_t>(text[p] - '0');
+        }
+        if (!digits) tuples = 0;
+        if (negative && tuples != 0) {
+            reason_ = kNegativeCount;
+            return false;
+        }
+        return tuples <= kMaxCount ? true : Truncated();
+    }
+
     // The values a data array must hold by the counts of its piece.
-    uint64_t ExpectedTuples(const XmlTag& tag, const std::string& section) {
+    uint64_t ExpectedTuples(const XmlTag& tag, const std::string& section, uint64_t fieldTuples) {
+        if (section == "FieldData") return fieldTuples;
         uint64_t declared = 0;
         ParseCount(Trim(tag.Get("NumberOfTuples")), declared);
         const std::string arrayName = tag.Get("Name");
@@ -549,7 +576,9 @@ class XmlWalk {
             reason_ = kPointsNotThreeCoordinates;
             return false;
         }
-        const uint64_t tuples = ExpectedTuples(tag, section);
+        uint64_t fieldTuples = 0;
+        if (section == "FieldData" && !FieldDataTuples(tag, fieldTuples)) return false;
+        const uint64_t tuples = ExpectedTuples(tag, section, fieldTuples);
         if (typeSize == 0) return true;  // strings: VTK's to read
         uint64_t values = 0, bytes = 0;
         if (!Multiply(tuples, components, values)) return Truncated();
@@ -819,6 +848,11 @@ class XmlWalk {
         block_.blockSize = blockSize;
         block_.lastSize = lastSize;
         block_.starts.assign(1, 0);
+        // VTK finds the block of an offset by dividing by the block size.
+        if (blocks > 0 && blockSize == 0) {
+            reason_ = kBlocksOfNoSize;
+            return false;
+        }
         for (uint64_t i = 0; i < blocks; ++i) {
             const uint64_t size = Word(sizes + i * static_cast<uint64_t>(wordSize_));
             const uint64_t plain = i + 1 == blocks && lastSize != 0 ? lastSize : blockSize;

@@ -5,9 +5,12 @@
 #include <cmath>
 
 #include <vtkAppendPolyData.h>
+#include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
+#include <vtkFeatureEdges.h>
 #include <vtkImageData.h>
 #include <vtkImageStencil.h>
+#include <vtkImageStencilData.h>
 #include <vtkLinearExtrusionFilter.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
@@ -92,16 +95,40 @@ vtkSmartPointer<vtkPolyData> MergePointCloudParts(const std::vector<std::shared_
     return merged;
 }
 
-// 255 for the voxels whose centres lie inside the surface, 0 elsewhere.
-vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface, const double gridBox[6], double s,
-                                                 const int n[3]) {
-    auto grid = vtkSmartPointer<vtkImageData>::New();
-    grid->SetSpacing(s, s, s);
-    grid->SetOrigin(gridBox[0] + s / 2, gridBox[2] + s / 2, gridBox[4] + s / 2);
-    grid->SetExtent(0, n[0] - 1, 0, n[1] - 1, 0, n[2] - 1);
-    grid->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
-    auto* scalars = static_cast<unsigned char*>(grid->GetScalarPointer());
-    std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(255));
+std::vector<vtkSmartPointer<vtkPolyData>> ClosedPointCloudParts(
+    const std::vector<std::shared_ptr<SceneData>>& parts) {
+    std::vector<vtkSmartPointer<vtkPolyData>> closed;
+    for (const auto& part : parts) {
+        auto* poly = part ? vtkPolyData::SafeDownCast(part->dataSet) : nullptr;
+        if (!poly || !poly->GetPolys() || poly->GetNumberOfPolys() == 0) continue;
+        double bounds[6];
+        poly->GetBounds(bounds);
+        if (FlatAxis(bounds) >= 0) continue;
+        // The faces alone: the drawn edges of a CAD part would count as open edges.
+        vtkNew<vtkPolyData> faces;
+        faces->SetPoints(poly->GetPoints());
+        faces->SetPolys(poly->GetPolys());
+        vtkNew<vtkCleanPolyData> clean;
+        clean->SetInputData(faces);
+        clean->Update();
+        vtkNew<vtkFeatureEdges> edges;
+        edges->SetInputConnection(clean->GetOutputPort());
+        edges->BoundaryEdgesOn();
+        edges->NonManifoldEdgesOn();
+        edges->FeatureEdgesOff();
+        edges->ManifoldEdgesOff();
+        edges->Update();
+        if (edges->GetOutput()->GetNumberOfCells() != 0) continue;
+        auto surface = vtkSmartPointer<vtkPolyData>::New();
+        surface->ShallowCopy(clean->GetOutput());
+        closed.push_back(surface);
+    }
+    return closed;
+}
+
+namespace {
+
+vtkSmartPointer<vtkImageStencilData> StencilOf(vtkPolyData* surface, vtkImageData* grid) {
     vtkNew<vtkPolyDataToImageStencil> stencil;
     stencil->SetInputData(surface);
     stencil->SetOutputOrigin(grid->GetOrigin());
@@ -109,9 +136,29 @@ vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface, const dou
     stencil->SetOutputWholeExtent(grid->GetExtent());
     stencil->SetTolerance(0);
     stencil->Update();
+    vtkSmartPointer<vtkImageStencilData> data = stencil->GetOutput();
+    return data;
+}
+
+}  // namespace
+
+// 255 for the voxels whose centres lie inside the merged surface or inside any closed part, 0
+// elsewhere. The merged surface alone counts a voxel inside two nested parts as outside.
+vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
+                                                 const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
+                                                 const double gridBox[6], double s, const int n[3]) {
+    auto grid = vtkSmartPointer<vtkImageData>::New();
+    grid->SetSpacing(s, s, s);
+    grid->SetOrigin(gridBox[0] + s / 2, gridBox[2] + s / 2, gridBox[4] + s / 2);
+    grid->SetExtent(0, n[0] - 1, 0, n[1] - 1, 0, n[2] - 1);
+    grid->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
+    auto* scalars = static_cast<unsigned char*>(grid->GetScalarPointer());
+    std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(255));
+    vtkSmartPointer<vtkImageStencilData> inside = StencilOf(surface, grid);
+    for (const auto& part : closedParts) inside->Add(StencilOf(part, grid));
     vtkNew<vtkImageStencil> cut;
     cut->SetInputData(grid);
-    cut->SetStencilConnection(stencil->GetOutputPort());
+    cut->SetStencilData(inside);
     cut->ReverseStencilOff();
     cut->SetBackgroundColor(0, 0, 0, 0);
     cut->SetEnableSMP(true);

@@ -32,7 +32,14 @@ void AppendFixedNumber(std::string& text, double value);
 vtkSmartPointer<vtkPolyData> MergePointCloudParts(const std::vector<std::shared_ptr<SceneData>>& parts,
                                                   double pointSize, bool* extruded);
 
+// Each part's faces, cleaned, where they close up (no open or shared-by-three edges) and the part is not
+// flat: the parts whose inside is known on its own.
+std::vector<vtkSmartPointer<vtkPolyData>> ClosedPointCloudParts(
+    const std::vector<std::shared_ptr<SceneData>>& parts);
+
 // The voxel grid of the grid box at the point size with counts n: one byte per voxel, sampled at its
-// centre (origin half a point size inside the box), 255 inside the surface and 0 outside.
-vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface, const double gridBox[6],
-                                                 double pointSize, const int n[3]);
+// centre (origin half a point size inside the box), 255 inside the merged surface or inside any of the
+// closed parts, 0 elsewhere. So a part lying within another keeps its material.
+vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
+                                                 const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
+                                                 const double gridBox[6], double pointSize, const int n[3]);

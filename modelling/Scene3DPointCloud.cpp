@@ -295,7 +295,8 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
         } else if (createInteriorPoints) {
             std::vector<uint8_t> voxels;
             if (total > 0) {
-                vtkSmartPointer<vtkImageData> grid = VoxelisePointCloud(surface, gridBox, s, n);
+                vtkSmartPointer<vtkImageData> grid =
+                    VoxelisePointCloud(surface, ClosedPointCloudParts(parts), gridBox, s, n);
                 const auto* values = static_cast<const uint8_t*>(grid->GetScalarPointer());
                 if (values) voxels.assign(values, values + total);
             }
@@ -314,7 +315,8 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
             if (total > 0 && useMeshScanner) {
                 cancelled = !SurfaceScan(file, surface, partBounds, s, total, *progress, &points);
             } else if (total > 0) {
-                vtkSmartPointer<vtkImageData> grid = VoxelisePointCloud(surface, gridBox, s, n);
+                vtkSmartPointer<vtkImageData> grid =
+                    VoxelisePointCloud(surface, ClosedPointCloudParts(parts), gridBox, s, n);
                 const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
                 cancelled = !voxels || !LegacyScan(voxels, n, gridBox, s).Run(file, progress.get(), &points);
             }

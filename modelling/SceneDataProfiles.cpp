@@ -8,8 +8,10 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <Precision.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Dir.hxx>
@@ -40,15 +42,21 @@ const ProfileNames RevolutionNames{"CreateRevolution", "CreateRevolution2", "Rev
     throw ShapeArgumentError{message.utf8_string()};
 }
 
-// The face bounded by the edges from each point to the next; the outline is closed only when its last
-// point repeats the first. An edge between two equal points makes the kernel throw.
+gp_Pnt Corner(const std::pair<double, double>& point) {
+    return gp_Pnt(point.first, point.second, 0);
+}
+
+// The face bounded by the edges from each point to the next and from the last back to the first: users
+// type an outline as its corners. A last point that repeats the first only closes it. Fewer than three
+// corners bound nothing; an edge between two equal points in between makes the kernel throw.
 TopoDS_Face OutlineFace(const Outline& points, const ProfileNames& names) {
+    size_t corners = points.size();
+    if (corners > 1 && Corner(points.front()).IsEqual(Corner(points.back()), Precision::Confusion()))
+        --corners;
+    if (corners < 3) Refuse(wxString::Format(_("Invalid parameters to %s."), names.wire));
     BRepBuilderAPI_MakeWire wire;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const gp_Pnt from(points[i - 1].first, points[i - 1].second, 0);
-        const gp_Pnt to(points[i].first, points[i].second, 0);
-        wire.Add(BRepBuilderAPI_MakeEdge(from, to).Edge());
-    }
+    for (size_t i = 0; i < corners; ++i)
+        wire.Add(BRepBuilderAPI_MakeEdge(Corner(points[i]), Corner(points[(i + 1) % corners])).Edge());
     // A builder that is not done has no wire (or face) to give: asking would throw.
     if (!wire.IsDone()) Refuse(wxString::Format(_("Invalid parameters to %s."), names.wire));
     BRepBuilderAPI_MakeFace face(wire.Wire(), false);
@@ -64,8 +72,15 @@ bool CreateProfileSolid(SceneData& object, const Outline& points, const ProfileN
                            _("Error"));
         return false;
     }
-    ShapeRecipe recipe{names.shape, "Object",
-                       [&](std::string&) { return sweep(OutlineFace(points, names)); }};
+    ShapeRecipe recipe{names.shape, "Object", [&](std::string&) {
+                           TopoDS_Shape shape = sweep(OutlineFace(points, names));
+                           // Crossing edges give a shape the kernel makes without complaint but
+                           // that is no valid solid.
+                           if (!shape.IsNull() && !BRepCheck_Analyzer(shape).IsValid())
+                               Refuse(wxString::Format(_("Create Shape '%s' failed: %s."), names.shape,
+                                                       _("The outline gives no valid solid")));
+                           return shape;
+                       }};
     recipe.captureKernelOutput = false;
     return CreateShape(object, recipe);
 }

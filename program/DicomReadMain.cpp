@@ -5,50 +5,15 @@
 #include <string>
 #include <vector>
 
-#include <vtkLogger.h>
-#include <vtkNew.h>
-#include <vtkObjectFactory.h>
-#include <vtkOutputWindow.h>
-
+#include "import/ChildVtkMessages.h"
 #include "import/DicomChannel.h"
 #include "import/DicomImageRead.h"
 #include "platform/ChildProgram.h"
 
-namespace {
-
-// VTK's messages of one read, kept for the reply: the reader shows them where it shows its own.
-class MessageCollector : public vtkOutputWindow {
-  public:
-    static MessageCollector* New();
-    vtkTypeMacro(MessageCollector, vtkOutputWindow);
-
-    void DisplayText(const char* text) override { Keep(DicomVtkMessage::Kind::Text, text); }
-    void DisplayErrorText(const char* text) override { Keep(DicomVtkMessage::Kind::Error, text); }
-    void DisplayWarningText(const char* text) override { Keep(DicomVtkMessage::Kind::Warning, text); }
-    void DisplayGenericWarningText(const char* text) override {
-        Keep(DicomVtkMessage::Kind::GenericWarning, text);
-    }
-    void DisplayDebugText(const char* text) override { Keep(DicomVtkMessage::Kind::Debug, text); }
-
-    std::vector<DicomVtkMessage> Take() { return std::move(messages_); }
-
-  private:
-    void Keep(DicomVtkMessage::Kind kind, const char* text) {
-        // A read that goes wrong may say the same thing for every frame.
-        if (messages_.size() < 100) messages_.push_back({kind, text ? text : ""});
-    }
-    std::vector<DicomVtkMessage> messages_;
-};
-vtkStandardNewMacro(MessageCollector);
-
-}  // namespace
-
 int main() {
     platform::StartChildProgram();
     // The messages go to the reader, not to the terminal.
-    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
-    vtkNew<MessageCollector> collector;
-    vtkOutputWindow::SetInstance(collector);
+    ChildVtkMessageCollector* collector = CollectChildVtkMessages();
     constexpr int kChannel = 3;
     std::string path;
     double cpuSeconds = 0;

@@ -440,7 +440,7 @@ class Scene3D {
     // Assembly only, on the selected parts (at least two, else the warning "Not enough objects
     // selected."), which are deselected. False when nothing changed; a failed operation has shown
     // its error box and leaves every part as it was and no record.
-    // The part selected first cuts every other selected part, each with a "Difference" record; unless
+    // The part selected last cuts every other selected part, each with a "Difference" record; unless
     // keepCutter, the cutter is then deleted with a "Delete" record that undoes with them.
     bool Difference(const AlgoPrecision* precision, bool keepCutter);
     // The part selected last receives the result ("Intersect" or "Union" record); the others are

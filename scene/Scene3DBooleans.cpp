@@ -76,9 +76,9 @@ bool CombineSelected(Scene3D& scene, const wxString& name, const AlgoPrecision* 
 bool Scene3D::Difference(const AlgoPrecision* precision, bool keepCutter) {
     ObjectList selected;
     if (!precision || !SelectedForBoolean(*this, selected)) return false;
-    // The part selected first cuts the others.
-    const std::shared_ptr<SceneData> cutter = selected.back();
-    const ObjectList targets(selected.begin(), selected.end() - 1);
+    // The part selected last is the tool the user cuts with; every part selected before it is cut.
+    const std::shared_ptr<SceneData> cutter = selected.front();
+    const ObjectList targets(selected.begin() + 1, selected.end());
     std::vector<EditAction> records;
     for (const auto& target : targets) records.push_back(EditAction::Sharing("Difference", target));
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "app/TextPage.h"
 #include "scene/ScenePanel.h"
 #include "app/ZeblinAboutBox.h"
+#include "app/ProgramEnding.h"
 
 using namespace zeblin::test;
 
@@ -366,6 +370,45 @@ TEST(FrameTest, UntitledPageAndFailedSaveKeepTheFrameOpen) {
     frame->GetCurrentPage()->textEditor->SetSavePoint();
     frame->Close(true);
     RunPending();
+}
+
+// Ending on a signal asks nothing: each modified text is kept in a new file beside its own (never over
+// an older copy), in the documents folder when it has no file or its folder cannot take one.
+TEST(FrameTest, EndingOnASignalKeepsEveryModifiedTextInANewFileWithoutAsking) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    TempDir dir;
+    const std::string documents = dir.File("documents"), locked = dir.File("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(documents) && wxFileName::Mkdir(locked));
+    const wxString savedDocuments = wxGetApp().documentsFolder;
+    wxGetApp().documentsFolder = wxString::FromUTF8(documents);
+    dir.Write("notes.txt", "saved");
+    dir.Write("notes.txt.unsaved", "an older copy");
+    ZeblinFrame* frame = MakeFrame();
+    AddTextPage(frame, wxString::FromUTF8(dir.File("notes.txt")), "edited");
+    AddTextPage(frame, "", "new text");
+    AddTextPage(frame, wxString::FromUTF8(locked + "/plan.txt"), "planned");
+    AddTextPage(frame, wxString::FromUTF8(dir.File("kept.txt")), "as saved")->textEditor->SetSavePoint();
+    chmod(locked.c_str(), 0500);
+    const bool lockedHolds = access(locked.c_str(), W_OK) == 0;  // so it is for the superuser
+
+    SavePromptScript prompts({});
+    wxGetApp().ending = std::make_unique<ProgramEnding>();
+    wxGetApp().ending->Begin();
+    EXPECT_TRUE(frame->Close(false));
+    wxGetApp().ending.reset();
+    RunPending();
+    chmod(locked.c_str(), 0700);
+    wxGetApp().documentsFolder = savedDocuments;
+
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.txt")), "saved");
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.txt.unsaved")), "an older copy");
+    EXPECT_EQ(ReadFileBytes(dir.File("notes.txt.2.unsaved")), "edited");
+    EXPECT_EQ(ReadFileBytes(documents + "/Untitled.unsaved"), "new text");
+    EXPECT_EQ(ReadFileBytes(lockedHolds ? locked + "/plan.txt.unsaved" : documents + "/plan.txt.unsaved"),
+              "planned");
+    EXPECT_FALSE(wxFileExists(dir.File("kept.txt.unsaved")));
 }
 
 TEST(FrameTest, TextPageSyncAttachesTextMenusAndClearsStatus) {

@@ -282,6 +282,30 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     ASSERT_EQ(frames->objects.size(), 1u);
     EXPECT_EQ(frames->objects[0]->sliceCount, 4);
     EXPECT_FALSE(enabled(ID_PLAY));
+
+    // An enhanced CT opens on its first frame, and the step tools go through the frames in the order
+    // of their positions (each frame's first pixel is 100 times its number).
+    f.Open({peers + "pydicom-ct-enhanced.dcm"});
+    Scene3D* ct = f.frame->GetCurrentScene();
+    ASSERT_TRUE(ct && ct != frames && ct->objects.size() == 1u);
+    vtkImageData* volume = ct->objects[0]->imageData;
+    auto shownFrame = [&] {
+        RunPending();
+        int extent[6];
+        volume->GetExtent(extent);
+        return volume->GetScalarComponentAsDouble(extent[0], extent[3],
+                                                  extent[4] + ct->imageViewer->GetSlice(), 0) /
+               100;
+    };
+    EXPECT_EQ(shownFrame(), 0);
+    f.Command(ID_NEXT_FRAME);
+    EXPECT_EQ(shownFrame(), 1);
+    f.Command(ID_NEXT_FRAME);
+    EXPECT_EQ(shownFrame(), 2);
+    f.Command(ID_PREV_FRAME);
+    f.Command(ID_PREV_FRAME);
+    f.Command(ID_PREV_FRAME);  // before the first: the last
+    EXPECT_EQ(shownFrame(), 4);
 }
 
 TEST(BackgroundMeshCommands, AddReplaceCancelFailureAndRemove) {

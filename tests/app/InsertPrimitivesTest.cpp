@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "CreationDialogAnswer.h"
 #include "FrameTestSupport.h"
 #include "modelling/PromptForProfileDialog.h"
 #include "modelling/PrimitiveDialogs.h"
@@ -28,32 +29,6 @@
 using namespace zeblin::test;
 
 namespace {
-
-// Answers a creation dialog as a user would: types the given texts into its fields (by identifier),
-// lets the idle update judge them and presses OK only when it is enabled (else Cancel).
-template <class Dialog>
-class ExpectTyped : public wxExpectModalBase<Dialog, ExpectTyped<Dialog>> {
-  public:
-    explicit ExpectTyped(std::vector<std::pair<int, wxString>> texts, int answer = wxID_OK)
-        : texts_(std::move(texts)), answer_(answer) {}
-
-  protected:
-    int OnInvoked(Dialog* dialog) const override {
-        for (const auto& [id, text] : texts_)
-            if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id))) field->ChangeValue(text);
-        wxWindow* ok = dialog->FindWindow(wxID_OK);
-        ok->UpdateWindowUI();
-        const bool accepted = answer_ == wxID_OK && ok->IsEnabled();
-        // The profile dialogs read their axis choice when OK is pressed.
-        if (auto* profile = dynamic_cast<ProfileShapeDialog*>(dialog); profile && accepted)
-            profile->TakeAxisChoice();
-        return accepted ? wxID_OK : wxID_CANCEL;
-    }
-
-  private:
-    std::vector<std::pair<int, wxString>> texts_;
-    int answer_;
-};
 
 class InsertPrimitivesTest : public ShownFrameTest {
   protected:
@@ -213,15 +188,15 @@ TEST_F(InsertPrimitivesTest, ADiskCutFromAPlateThroughTheTreeAndToolsMenuUndoesI
     Insert(ID_INSERT_SOLID_DISK, ExpectTyped<CreateSolidDiskDialog>({{10001, "20"}}));
     ASSERT_EQ(scene->objects.size(), 2u);
     auto plate = scene->objects[0], disk = scene->objects[1];
-    // The page's item clears the selection; the disk's item selects the disk; the plate joins it as a
-    // Shift click on its item would add it.
+    // The page's item clears the selection; the plate's item selects the plate; the disk, the cutter,
+    // joins it as a Shift click on its item would add it.
     frame->sceneTree->SelectItem(scene->panel->treeItem);
     RunPending();
-    frame->sceneTree->SelectItem(disk->treeItem);
+    frame->sceneTree->SelectItem(plate->treeItem);
     RunPending();
-    ASSERT_TRUE(disk->isSelected);
-    ASSERT_FALSE(plate->isSelected);
-    scene->SetPartSelected(plate->index, 1, true);
+    ASSERT_TRUE(plate->isSelected);
+    ASSERT_FALSE(disk->isSelected);
+    scene->SetPartSelected(disk->index, 1, true);
 
     wxCommandEvent difference(wxEVT_MENU, ID_DIFFERENCE);
     frame->ProcessWindowEvent(difference);

@@ -66,7 +66,7 @@ bool Eventually(F condition, int tries) {
 // output in errorFile when one is named. An assertion of the toolkit ends the program with its text on
 // that output, in place of the box a user would get: the tests fail on it.
 pid_t Spawn(const std::string& program, std::vector<std::string> env,
-            const std::string& errorFile = std::string()) {
+            const std::string& errorFile = std::string(), std::vector<std::string> arguments = {}) {
     env.push_back("ZEBLIN_FATAL_ASSERTS=1");
     std::vector<std::string> vars;
     for (char** e = environ; *e; ++e) {
@@ -80,14 +80,16 @@ pid_t Spawn(const std::string& program, std::vector<std::string> env,
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!errorFile.empty())
         posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }
@@ -279,11 +281,12 @@ bool Xdo(const std::string& arguments) {
 // it still runs. An assertion of the toolkit that it met fails the test.
 class RunningProgram {
   public:
-    explicit RunningProgram(const TempDir& home, const std::vector<std::string>& variables = {})
+    explicit RunningProgram(const TempDir& home, const std::vector<std::string>& variables = {},
+                            const std::vector<std::string>& arguments = {})
         : errorFile(home.File("program-errors.txt")),
-          pid(Spawn(ProgramDir() + "/zeblin", Environment(home, variables), errorFile)) {}
+          pid(Spawn(ProgramDir() + "/zeblin", Environment(home, variables), errorFile, arguments)) {}
     ~RunningProgram() {
-        if (pid > 0) {
+        if (pid > 0 && !ended_) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
@@ -325,11 +328,17 @@ class RunningProgram {
     bool WindowGone(const std::string& name) const {
         return Eventually([&] { return VisibleWindow(name).empty(); }, 100);
     }
+    // Whether the program has ended within the given tenths of a second; its wait status in status.
+    bool EndsWithin(int tries, int& status) {
+        ended_ = ended_ || Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, tries);
+        return ended_;
+    }
 
     const std::string errorFile;
     const pid_t pid;
 
   private:
+    bool ended_ = false;
     static std::vector<std::string> Environment(const TempDir& home,
                                                 const std::vector<std::string>& variables) {
         std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.Path() + "/config",
@@ -844,6 +853,79 @@ TEST(ProgramTest, AFacePickOnAnStlOpenedWithTheExtendedReaderHighlightsThatFace)
     // One large triangle of the view: thousands of pixels, a fraction of the sheet.
     EXPECT_GT(face, 2000);
     EXPECT_GT(shell, 3 * face);
+}
+
+namespace {
+
+// What is open in the program when a signal comes to end it.
+struct SignalCase {
+    const char* what;
+    int signal;
+    std::vector<std::string> arguments;
+    std::string keys;    // to the main window once it is there
+    std::string typed;   // then typed where the keyboard is
+    std::string more;    // then to the main window again
+    std::string window;  // open when the signal comes
+};
+
+// Starts the program, opens what the case says, sends the signal and checks the program's end.
+void EndOnSignal(const SignalCase& c) {
+    TempDir home;
+    // A critical of GTK, as closing a window the wrong way gives, ends the program with a failure.
+    RunningProgram running(home, {"G_DEBUG=fatal-criticals"}, c.arguments);
+    ASSERT_GT(running.pid, 0);
+    if (!c.keys.empty()) {
+        ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+        ASSERT_TRUE(running.KeysTo("^Zeblin$", c.keys));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (!c.typed.empty()) {
+        ASSERT_TRUE(Xdo("type --delay 30 '" + c.typed + "'"));
+    }
+    if (!c.more.empty()) {
+        ASSERT_TRUE(running.KeysTo("^Zeblin$", c.more));
+    }
+    ASSERT_FALSE(running.WindowNamed(c.window).empty()) << "no window " << c.window;
+
+    kill(running.pid, c.signal);
+    int status = 0;
+    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << ReadFileBytes(running.errorFile);
+    EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),
+              std::string::npos)
+        << "the settings were not written";
+    if (!c.typed.empty()) {
+        EXPECT_EQ(ReadFileBytes(home.File("Zeblin/Untitled.unsaved")), c.typed);
+        EXPECT_NE(ReadFileBytes(running.errorFile).find("Untitled.unsaved"), std::string::npos)
+            << "the error output does not say where the text is";
+    }
+}
+
+}  // namespace
+
+// A signal to end the program (SIGTERM, SIGINT, SIGHUP) ends it within seconds whatever is open:
+// modal windows are closed, the settings are written as at Exit, and the text of an unsaved text page
+// is kept in the documents folder ("Untitled.unsaved"; the folder is the home folder's "Zeblin" here,
+// where there is no documents folder).
+TEST(ProgramTest, ASignalEndsTheProgramCleanlyWhateverIsOpen) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    const SignalCase cases[] = {
+        {"a dialog", SIGTERM, {}, "ctrl+n", "", "", "^Select Profile$"},
+        {"an error box before the main window", SIGINT, {"-x"}, "", "", "", "^Error$"},
+        {"an unsaved text page", SIGHUP, {}, "alt+f t", "unsaved words", "", "^Zeblin$"},
+        {"the question about an unsaved text page",
+         SIGTERM,
+         {},
+         "alt+f t",
+         "asked words",
+         "alt+f x",
+         "^File Changed$"},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndOnSignal(c);
+    }
 }
 
 namespace {

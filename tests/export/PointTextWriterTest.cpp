@@ -15,6 +15,7 @@
 #include <vtkIntArray.h>
 #include <vtkPointData.h>
 #include <vtkStringArray.h>
+#include <vtkUnsignedIntArray.h>
 
 #include "ExportTestSupport.h"
 #include "export/NumberFormat.h"
@@ -106,21 +107,33 @@ TEST(PointText, WidthsNumbersFiltersAndComponents) {
     object3->filteredDataSet = filtered;
     EXPECT_EQ(Write(object3.get(), dir, ',', true, true, 0, "%g"), "ID,X,Y,Z,V\n1,0.5,1,0,4\n2,1,1,0,7\n");
 
-    // A field of the name "ID" (the default profile's, as an earlier export read back gives it) keeps
-    // its name and values; the point numbers then take a name of their own, so no name is doubled.
-    struct NameCase {
-        std::vector<std::string> fields;
-        const char* header;
-    } names[] = {{{"ID"}, "Point ID,X,Y,Z,ID\n"}, {{"id", "Point ID"}, "Point ID 2,X,Y,Z,id,Point ID\n"}};
-    for (const NameCase& c : names) {
-        SCOPED_TRACE(c.header);
-        auto ided = MakeObject(PointCloud(1), "Cloud");
-        ided->isFlat = false;
-        for (const std::string& name : c.fields)
-            AddField(*ided, Array<vtkIntArray, int>(name.c_str(), {42}), "int");
-        const std::string text = Write(ided.get(), dir, ',', true, true, 0, "%g");
-        EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.header);
-        EXPECT_EQ(text.substr(text.find('\n') + 1), c.fields.size() == 1 ? "1,0,1,0,42\n" : "1,0,1,0,42,42\n");
+    // Points with IDs of their own (a field "ID", read or made when the file was opened) give those,
+    // once, as the ID column: a filter keeps them, and no name is doubled.
+    auto ided = MakeObject(PointCloud(3), "Cloud");
+    ided->isFlat = false;
+    AddField(*ided, Array<vtkUnsignedIntArray, unsigned>("ID", {7, 8, 9}), "uint");
+    AddField(*ided, Array<vtkIntArray, int>("N", {1, 2, 3}), "int");
+    auto kept = PointCloud(0);
+    kept->GetPoints()->InsertNextPoint(0.5, 1, 0);
+    kept->GetPoints()->InsertNextPoint(1, 1, 0);
+    kept->GetPointData()->AddArray(Array<vtkUnsignedIntArray, unsigned>("ID", {8, 9}));
+    kept->GetPointData()->AddArray(Array<vtkIntArray, int>("N", {2, 3}));
+    ided->filteredDataSet = kept;
+    auto lower = MakeObject(PointCloud(1), "Cloud");
+    lower->isFlat = false;
+    for (const char* name : {"id", "Point ID"}) AddField(*lower, Array<vtkIntArray, int>(name, {42}), "int");
+    struct IdCase {
+        SceneData* object;
+        bool ids;
+        const char* text;
+    } idCases[] = {
+        {ided.get(), true, "ID,X,Y,Z,N\n8,0.5,1,0,2\n9,1,1,0,3\n"},
+        {ided.get(), false, "X,Y,Z,ID,N\n0.5,1,0,8,2\n1,1,0,9,3\n"},
+        {lower.get(), true, "id,X,Y,Z,Point ID\n42,0,1,0,42\n"},
+    };
+    for (const IdCase& c : idCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Write(c.object, dir, ',', true, c.ids, 0, "%g"), c.text);
     }
 
     // Numbers held as text are read as numbers; text that is none gives 0.
@@ -283,8 +296,8 @@ TEST(PointText, EmptyCellsActAsTheTextNaN) {
         SCOPED_TRACE(std::string("missing as '") + missing + "'");
         const std::string text = wxString::Format(rows, missing, missing, missing).ToStdString();
         SceneDataList objects;
-        ASSERT_TRUE(ReadDelimitedTextFile(context, true, wxString::FromUTF8(dir.Write("in.csv", text)), "", false,
-                                          1, objects));
+        ASSERT_TRUE(ReadDelimitedTextFile(context, true, wxString::FromUTF8(dir.Write("in.csv", text)), "",
+                                          false, 1, objects));
         SceneData& object = *objects[0];
         double range[2] = {0, 0};
         ASSERT_TRUE(object.GetFieldRange(object.FindField("T"), range, false, true));

@@ -34,6 +34,7 @@
 #include "import/ImageMemory.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderFormats.h"
+#include "import/VtkProcess.h"
 #include "import/Readers.h"
 #include "platform/Processes.h"
 #include "scene/Profile.h"
@@ -519,7 +520,7 @@ FuzzOutcome FuzzDem(const uint8_t* data, size_t size) {
 // them is refused with the reader's message, within libFuzzer's ten seconds.
 FuzzOutcome FuzzDicom(const uint8_t* data, size_t size) {
     static const bool limited = [] {
-        OverrideDicomReadLimits([](uintmax_t) {
+        OverrideReaderProgramLimits([](uintmax_t) {
             DicomReadLimits limits;
             limits.cpuSeconds = 3;
             limits.seconds = 6;
@@ -664,10 +665,13 @@ const FuzzTarget* FindFuzzTarget(const std::string& name) {
     return nullptr;
 }
 
-void RunMeshKernelInThisProcess() {
+void RunReadersInThisProcess() {
     SetMeshKernelRunner([](const CadKernelRequest& request, double, const std::function<bool()>&,
                            CadKernelResult& result,
                            std::string& error) { return ReadAsTheProgramWould(request, result, error); });
+    SetVtkFormatRunner(
+        [](const VtkReadRequest& request, const std::function<bool(double)>& progress,
+           const std::function<bool()>&) { return ReadVtkFormatAsTheProgramWould(request, progress); });
 }
 
 void QuietVtkOutput() {

@@ -39,11 +39,12 @@ const FuzzTarget* FindFuzzTarget(const std::string& name);
 // shorter or longer than its points or cells. Empty when nothing is.
 std::string DataSetProblem(vtkPointSet* set);
 
-// Called once by the libFuzzer entry: the mesh shape readers (objshape, stlshape) run the kernel in
-// this process rather than in the reader program, so that the campaign's coverage reaches the
-// kernel's parsing and our shape making. The replay test leaves them the program, as the program
+// Called once by the libFuzzer entry: the mesh shape readers (objshape, stlshape) run the kernel, and
+// the VTK-format readers (vtk, vtp, vtppoly, obj, ply, stl) VTK's readers, in this process rather than
+// in their reader programs, so that the campaign's coverage reaches the libraries' parsing and what
+// our side checks of the programs' replies. The replay test leaves them the programs, as the program
 // runs them.
-void RunMeshKernelInThisProcess();
+void RunReadersInThisProcess();
 
 // Called once before the first input: VTK's own error printing is switched off, so that a campaign
 // does not spend its time writing each refusal to the terminal (the readers still collect them).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -431,8 +432,11 @@ TEST_F(CadExchangeReaders, ExceptionsEndTheReadWithTheirTextOrAsException) {
         const char* error;
     };
     const Case cases[] = {
-        {"standard", [] { throw std::runtime_error("disk gone"); }, "disk gone"},
-        {"kernel", [] { throw Standard_Failure("BRep_API: command not done"); }, "Exception"},
+        {"standard", [] { throw std::runtime_error("disk gone"); },
+         "Loading of '/data/part.step' failed: disk gone."},
+        {"kernel", [] { throw Standard_Failure("BRep_API: command not done"); },
+         "Loading of '/data/part.step' failed: Exception."},
+        {"memory", [] { throw std::bad_alloc(); }, "Not enough memory to read '/data/part.step'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,9 +452,7 @@ TEST_F(CadExchangeReaders, ExceptionsEndTheReadWithTheirTextOrAsException) {
         EXPECT_FALSE(ok);
         // What came before the failure stays for the caller, which drops it with the file.
         EXPECT_EQ(h.objects.size(), 1u);
-        EXPECT_EQ(
-            h.reporter.Errors(),
-            (std::vector<wxString>{wxString::Format("Loading of '/data/part.step' failed: %s.", c.error)}));
+        EXPECT_EQ(h.reporter.Errors(), (std::vector<wxString>{c.error}));
         EXPECT_EQ(h.reporter.LogLines(),
                   (std::vector<wxString>{"Loading /data/part.step.", "Kernel says no"}));
         EXPECT_EQ(h.reporter.Ends(), 1);

@@ -81,7 +81,7 @@ std::string ReadError(const std::string& path) {
 class ReadLimits {
   public:
     ReadLimits(double cpuSeconds, double seconds, uint64_t addressSpace) {
-        OverrideDicomReadLimits([=](uintmax_t) {
+        OverrideReaderProgramLimits([=](uintmax_t) {
             DicomReadLimits limits;
             limits.cpuSeconds = cpuSeconds;
             limits.seconds = seconds;
@@ -89,7 +89,7 @@ class ReadLimits {
             return limits;
         });
     }
-    ~ReadLimits() { OverrideDicomReadLimits({}); }
+    ~ReadLimits() { OverrideReaderProgramLimits({}); }
 };
 
 // The JPEG-lossless slice of dcmtk with a header that declares `size` x `size` pixels, and `frames`

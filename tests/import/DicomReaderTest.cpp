@@ -165,6 +165,23 @@ bool SameScalars(vtkImageData* a, vtkImageData* b) {
     return std::memcmp(a->GetScalarPointer(), b->GetScalarPointer(), bytes) == 0;
 }
 
+// vtk-dicom's image with its slices the other way round: it stacks sorted frames from the highest
+// position down, the reader from the lowest up.
+vtkSmartPointer<vtkImageData> TurnedOver(vtkImageData* image) {
+    auto turned = vtkSmartPointer<vtkImageData>::New();
+    turned->DeepCopy(image);
+    int extent[6];
+    image->GetExtent(extent);
+    const int slices = extent[5] - extent[4] + 1;
+    const size_t sliceBytes = size_t(image->GetNumberOfPoints() / slices) *
+                              size_t(image->GetNumberOfScalarComponents()) * size_t(image->GetScalarSize());
+    const auto* from = static_cast<const unsigned char*>(image->GetScalarPointer());
+    auto* to = static_cast<unsigned char*>(turned->GetScalarPointer());
+    for (int k = 0; k < slices; ++k)
+        std::memcpy(to + size_t(k) * sliceBytes, from + size_t(slices - 1 - k) * sliceBytes, sliceBytes);
+    return turned;
+}
+
 std::string PeerFile(const std::string& name) {
     return std::string(TestDataDir()) + "/peers/dicom/" + name;
 }
@@ -184,7 +201,8 @@ std::shared_ptr<SceneData> ReadOne(const std::string& path) {
 
 }  // namespace
 
-// An untilted CT slice keeps its pixels through the rectifier; every file keeps vtk-dicom's values.
+// An untilted CT slice keeps its pixels through the rectifier; every file keeps vtk-dicom's values,
+// its frames from the lowest position up.
 TEST(DicomReader, PixelsAndSliceCounts) {
     TempDir dir;
     struct Case {
@@ -210,7 +228,7 @@ TEST(DicomReader, PixelsAndSliceCounts) {
         EXPECT_EQ(object.groupName, "grp");
         EXPECT_EQ(object.sliceCount, c.slices) << c.what;
         EXPECT_EQ(FieldNames(object), (std::vector<std::string>{"X", "Y", "Z"}));
-        EXPECT_TRUE(SameScalars(object.imageData, RawImage(path))) << c.what;
+        EXPECT_TRUE(SameScalars(object.imageData, TurnedOver(RawImage(path)))) << c.what;
         EXPECT_EQ(h.reporter.LogLines(), std::vector<wxString>{wxString::Format("Loading %s.", path)});
         EXPECT_TRUE(h.reporter.Errors().empty());
     }
@@ -237,7 +255,8 @@ TEST(DicomReader, ATiltedCtVolumeIsRectifiedAndAnMrVolumeIsNot) {
         vtkImageData* image = h.objects.front()->imageData;
         EXPECT_EQ(h.objects.front()->sliceCount, 6);
         const bool ct = std::string(modality) == "CT";
-        EXPECT_TRUE(SameScalars(image, ct ? rectifier->GetOutput() : raw->GetOutput())) << modality;
+        EXPECT_TRUE(SameScalars(image, TurnedOver(ct ? rectifier->GetOutput() : raw->GetOutput())))
+            << modality;
     }
 }
 
@@ -353,6 +372,26 @@ TEST(DicomReader, SliceFilesOfPydicomAndDcmtkReadAsTheirWritersMeantThem) {
     }
 }
 
+// An enhanced CT of pydicom, its frames at rising positions: the volume starts at the first frame and
+// its slices follow the frames' positions, each frame with its first row at the top.
+TEST(DicomReader, AnEnhancedPydicomCtStartsAtItsFirstFrame) {
+    const std::shared_ptr<SceneData> object = ReadOne(PeerFile("pydicom-ct-enhanced.dcm"));
+    ASSERT_TRUE(object);
+    vtkImageData* image = object->imageData;
+    EXPECT_EQ(object->sliceCount, 5);
+    int extent[6];
+    image->GetExtent(extent);
+    ASSERT_EQ(extent[1] - extent[0] + 1, 4);
+    ASSERT_EQ(extent[3] - extent[2] + 1, 3);
+    ASSERT_EQ(extent[5] - extent[4] + 1, 5);
+    for (int f = 0; f < 5; ++f)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(image->GetScalarComponentAsDouble(extent[0] + c, extent[3] - r, extent[4] + f, 0),
+                          100 * f + 10 * r + c)
+                    << "slice " << f << " row " << r << " column " << c;
+}
+
 // An enhanced CT of pydicom with sheared frames is resampled onto a regular grid.
 TEST(DicomReader, ATiltedPydicomCtIsRectified) {
     const std::string path = PeerFile("pydicom-ct-tilted.dcm");
@@ -368,5 +407,5 @@ TEST(DicomReader, ATiltedPydicomCtIsRectified) {
     const std::shared_ptr<SceneData> object = ReadOne(path);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->sliceCount, 6);
-    EXPECT_TRUE(SameScalars(object->imageData, rectifier->GetOutput()));
+    EXPECT_TRUE(SameScalars(object->imageData, TurnedOver(rectifier->GetOutput())));
 }

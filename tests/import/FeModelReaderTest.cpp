@@ -313,6 +313,75 @@ TEST(QRNReaderMesh, CellsFacesAndPointsFollowTheNodeList) {
     }
 }
 
+// VTK's geometry filter works on several threads; the mesh is the same on every read all the same,
+// its cells in the order of their elements, on models large enough to be split among the threads.
+TEST(QRNReaderMesh, CellsKeepTheElementOrderOnEveryRead) {
+    // A plane of 60 × 60 nodes; over each square in turn a quad4, a beam along its lower edge, or a
+    // tri3 on its lower half.
+    const int side = 60;
+    std::string text;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i)
+            text += "node " + std::to_string(1 + i + side * j) + " " + std::to_string(i) + " " +
+                    std::to_string(j) + " 0\n";
+    std::vector<std::vector<vtkIdType>> lines, polys;
+    int number = 0;
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            const vtkIdType a = i + side * j, b = a + 1, c = a + side, d = c + 1;  // 0-based, row by row
+            const auto reference = [](vtkIdType n) { return " " + std::to_string(n + 1); };
+            switch (++number % 3) {
+                case 0:
+                    text += "quad4 " + std::to_string(number) + " 1" + reference(a) + reference(b) +
+                            reference(c) + reference(d) + "\n";
+                    polys.push_back({a, b, d, c});
+                    break;
+                case 1:
+                    text += "beam " + std::to_string(number) + " 1" + reference(a) + reference(b) + "\n";
+                    lines.push_back({a, b});
+                    break;
+                default:
+                    text += "tri3 " + std::to_string(number) + " 1" + reference(a) + reference(b) +
+                            reference(d) + "\n";
+                    polys.push_back({a, b, d});
+            }
+        }
+    TempDir dir;
+    QRNReader plane;
+    ASSERT_EQ(plane.Read(dir.Write("plane.fe", text)), 0);
+    // A block of 12 × 12 × 12 hexahedra: a face on its boundary belongs to the hexahedron at its
+    // smallest corner (one step in where that is the block's far side), and its solid's number orders it.
+    const int n = 12;
+    QRNReader block;
+    ASSERT_EQ(block.Read(dir.Write("block.fe", HexBlock(n, n, n))), 0);
+    const auto owner = [n](const std::vector<vtkIdType>& face) {
+        int low[3] = {n, n, n};
+        for (vtkIdType id : face) {
+            const int at[3] = {int(id % (n + 1)), int(id / (n + 1) % (n + 1)), int(id / ((n + 1) * (n + 1)))};
+            for (int axis = 0; axis < 3; ++axis) low[axis] = std::min(low[axis], at[axis]);
+        }
+        for (int& l : low) l = std::min(l, n - 1);
+        return low[0] + n * (low[1] + n * low[2]);
+    };
+    std::vector<std::vector<vtkIdType>> firstFaces;
+    for (int read = 0; read < 10; ++read) {
+        SCOPED_TRACE("read " + std::to_string(read + 1));
+        vtkSmartPointer<vtkPolyData> mesh = plane.CreateMesh();
+        EXPECT_EQ(CellIds(mesh->GetLines()), lines);
+        EXPECT_EQ(CellIds(mesh->GetPolys()), polys);
+        EXPECT_EQ(mesh->GetCellData()->GetNumberOfArrays(), 0);
+
+        mesh = block.CreateMesh();
+        const std::vector<std::vector<vtkIdType>> faces = CellIds(mesh->GetPolys());
+        ASSERT_EQ(faces.size(), size_t(6 * n * n));
+        for (size_t f = 1; f < faces.size(); ++f)
+            ASSERT_LE(owner(faces[f - 1]), owner(faces[f])) << "face " << f;
+        if (read == 0) firstFaces = faces;
+        EXPECT_EQ(faces, firstFaces);
+        EXPECT_EQ(mesh->GetCellData()->GetNumberOfArrays(), 0);
+    }
+}
+
 TEST(QRNReaderMesh, InteriorAndUnusedNodesStayPointsAndUseCountsCountCorners) {
     // 2 × 2 × 2 hexahedra: node 14 is inside the block; node 28 (after the block's 27) is used by none.
     TempDir dir;

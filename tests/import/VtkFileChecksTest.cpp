@@ -1253,3 +1253,145 @@ TEST(VtkFileChecks, AttributesOfMorePointsThanTheFileHasAreRefused) {
     EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
     ExpectRefused(Read(path, true), path);
 }
+
+// Counts that VTK's XML readers take from the file and use unchecked: the tuple count of a field-data
+// array (VTK sizes the array by it and reads that many values, below zero or past any file alike) and
+// the block size of a compressed header that has blocks (VTK divides by it).
+TEST(VtkFileChecks, XmlCountsVtkUsesUncheckedAreRefusedInEveryEncoding) {
+    TempDir dir;
+    const std::string negative = "it declares a count below zero";
+    const std::string noBlockSize = "its compressed data has blocks of no size";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    for (XmlMode mode : {XmlMode::Ascii, XmlMode::Base64, XmlMode::Base64Compressed, XmlMode::Raw,
+                         XmlMode::RawCompressed, XmlMode::AppendedBase64}) {
+        const std::string good = ReadFileBytes(WriteXml(dir, Kind::PolyData, mode));
+        const std::string encoding = std::to_string(static_cast<int>(mode));
+        for (const char* count : {"-1", "-2", "-1000000", " -7"})
+            cases.push_back(
+                {std::string("tuples ") + count + " in encoding " + encoding,
+                 Replace(good, "NumberOfTuples=\"2\"", std::string("NumberOfTuples=\"") + count + "\""),
+                 negative});
+        for (const char* count : {"9223372036854775807", "99999999999999999999"})
+            cases.push_back(
+                {std::string("tuples ") + count + " in encoding " + encoding,
+                 Replace(good, "NumberOfTuples=\"2\"", std::string("NumberOfTuples=\"") + count + "\""),
+                 kShorter});
+    }
+    // The first compressed header of the appended data (block count, block size, last block size):
+    // its block keeps its data and last size but its size is 0.
+    std::string zip = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::RawCompressed));
+    const size_t header = zip.find('_', zip.find("<AppendedData")) + 1;
+    uint32_t blocks = 0;
+    std::memcpy(&blocks, &zip[header], 4);
+    ASSERT_GE(blocks, 1u);
+    std::memset(&zip[header + 4], 0, 4);
+    cases.push_back({"compressed blocks of size 0", zip, noBlockSize});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("count.vtp", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkXmlFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        const ReadResult result = Read(path, false);
+        ExpectRefused(result, path);
+    }
+    // A count VTK reads as what its digits say stays a count: what follows them is not looked at, as
+    // VTK does not.
+    const std::string good = ReadFileBytes(WriteXml(dir, Kind::PolyData, XmlMode::Raw));
+    for (const char* count : {"+2", " 2", "2 "}) {
+        SCOPED_TRACE(count);
+        const std::string path =
+            dir.Write("count.vtp",
+                      Replace(good, "NumberOfTuples=\"2\"", std::string("NumberOfTuples=\"") + count + "\""));
+        std::string reason;
+        EXPECT_TRUE(CheckVtkXmlFile(path, reason)) << reason;
+        EXPECT_TRUE(Read(path, false).ok);
+    }
+}
+
+// What VTK's legacy readers take from the file unchecked: an integer of an old-layout cell list that
+// does not fit the int VTK reads it into (VTK's stream fails and its next read of a word runs off, or
+// the grid comes out empty without a word), and blanks after the values of an array, which VTK's look
+// for the array's information on the lines that follow never gets past.
+TEST(VtkFileChecks, LegacyWordsVtkCannotReadAreRefused) {
+    TempDir dir;
+    const std::string points = "POINTS 3 float\n0 0 0 1 0 0 0 1 0\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    for (const char* version : {"3.0", "4.2"}) {
+        const std::string head = std::string("# vtk DataFile Version ") + version + "\nids\nASCII\n";
+        const std::string poly = head + "DATASET POLYDATA\n" + points;
+        const std::string grid = head + "DATASET UNSTRUCTURED_GRID\n" + points;
+        for (const char* id : {"2147483648", "4294967296", "-2147483649"}) {
+            const std::string v = std::string(" in ") + version + " " + id;
+            cases.push_back({"polygon" + v, poly + "POLYGONS 1 4\n3 0 1 " + id + "\n", kCellListsDamaged});
+            cases.push_back({"line" + v, poly + "LINES 1 3\n2 0 " + id + "\n", kCellListsDamaged});
+            cases.push_back({"grid cell" + v, grid + "CELLS 1 4\n3 0 1 " + id + "\nCELL_TYPES 1\n5\n",
+                             kCellListsDamaged});
+        }
+    }
+    // Blanks after the values of every kind of array VTK reads as one, ASCII and binary, on the line
+    // where the values end or on a later one.
+    const std::string endless =
+        "its values are followed by a line of blanks that VTK's reader never gets past";
+    const std::string blanks(256, ' ');
+    const std::string binary =
+        "# vtk DataFile Version 3.0\nblanks\nBINARY\nDATASET POLYDATA\nPOINTS 3 float\n" +
+        std::string(36, '\0');
+    const std::string ascii = "# vtk DataFile Version 3.0\nblanks\nASCII\nDATASET POLYDATA\n" + points;
+    const std::string modern =
+        "# vtk DataFile Version 5.1\nblanks\nBINARY\nDATASET POLYDATA\nPOINTS 3 float\n" +
+        std::string(36, '\0') + "\nVERTICES 2 1\nOFFSETS vtktypeint64\n" + std::string(15, '\0') +
+        "\1\nCONNECTIVITY vtktypeint64\n" + std::string(8, '\0');
+    const std::pair<std::string, std::string> stretches[] = {
+        {"binary points", binary + blanks + "\n"},
+        {"binary points, many lines on", binary + "\n\r\n" + std::string(40, '\n') + blanks},
+        {"binary points, the file ending", binary + blanks},
+        {"spaces and carriage returns", binary + std::string(200, ' ') + std::string(56, '\r') + "x\n"},
+        {"ASCII points", ascii.substr(0, ascii.size() - 1) + blanks + "\n"},
+        {"ASCII points, a line on", ascii + blanks + "x\n"},
+        {"scalars", ascii + "POINT_DATA 3\nSCALARS t float 1\nLOOKUP_TABLE default\n1 2 3" + blanks},
+        {"normals", ascii + "POINT_DATA 3\nNORMALS n float\n1 0 0 1 0 0 1 0 0\n" + blanks},
+        {"a field array", ascii + "FIELD f 1\na 1 3 float\n1 2 3\n" + blanks},
+        {"the connectivity of a newer cell list", modern + blanks + "\n"},
+    };
+    for (const auto& [what, text] : stretches) cases.push_back({what, text, endless});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.Write("ids.vtk", c.text);
+        std::string reason;
+        EXPECT_FALSE(CheckVtkLegacyFile(path, reason));
+        EXPECT_EQ(reason, c.reason);
+        ExpectRefused(Read(path, true), path);
+    }
+    // Blanks VTK passes: shorter lines of them, a tab first, and blanks after a list VTK does
+    // not read as one array (old cell lists, cell types, a lookup table).
+    const std::string grid =
+        "# vtk DataFile Version 3.0\nblanks\nASCII\nDATASET UNSTRUCTURED_GRID\n" + points;
+    const std::pair<std::string, std::string> passed[] = {
+        {"255 blanks", binary + std::string(255, ' ') + "\n"},
+        {"lines of 200 blanks", binary + std::string(200, ' ') + "\n" + std::string(200, ' ') + "\n"},
+        {"a tab first", binary + "\t" + blanks + "\n"},
+        {"after a polygon", ascii + "POLYGONS 1 4\n3 0 1 2" + blanks + "\n"},
+        {"after cell types", grid + "CELLS 1 4\n3 0 1 2\nCELL_TYPES 1\n5" + blanks + "\n"},
+        {"after a lookup table",
+         ascii + "POINT_DATA 3\nSCALARS t float 1\nLOOKUP_TABLE l\n1 2 3\nLOOKUP_TABLE l 1\n1 0 0 1" +
+             blanks},
+    };
+    for (const auto& [what, text] : passed) {
+        SCOPED_TRACE(what);
+        const std::string path = dir.Write("blanks.vtk", text);
+        std::string reason;
+        EXPECT_TRUE(CheckVtkLegacyFile(path, reason)) << reason;
+        EXPECT_TRUE(Read(path, true).ok);
+    }
+}

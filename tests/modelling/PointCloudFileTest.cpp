@@ -315,6 +315,42 @@ TEST_F(PointCloudFileTest, FlatPartsAreExtrudedByOnePointSizeAlongTheirFlatAxis)
     }
 }
 
+// A voxel inside any solid part is material: parts inside or across others keep theirs, and a part's
+// own cavity stays empty.
+TEST_F(PointCloudFileTest, AVoxelInsideAnyPartIsMaterial) {
+    ScopedLcAll english("en_US.UTF-8");
+    const auto without = [](std::set<std::vector<int>> points, const std::set<std::vector<int>>& hole) {
+        for (const auto& p : hole) points.erase(p);
+        return points;
+    };
+    std::set<std::vector<int>> across = Cube(0, 9);
+    for (const auto& p : Cube(5, 14)) across.insert(p);
+    std::set<std::vector<int>> walls = without(Cube(-5, 4), Cube(-3, 2));
+    std::set<std::vector<int>> wallsAndCore = walls;
+    for (const auto& p : Cube(-1, 0)) wallsAndCore.insert(p);
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<SceneData>> parts;
+        std::set<std::vector<int>> points;
+    } cases[] = {
+        {"a box within a box", {Box(0, 0, 0, 10), Box(2, 2, 2, 4)}, Cube(0, 9)},
+        {"two within one", {Box(0, 0, 0, 10), Box(1, 1, 1, 3), Box(5, 5, 5, 3)}, Cube(0, 9)},
+        {"two boxes across each other", {Box(0, 0, 0, 10), Box(5, 5, 5, 10)}, across},
+        {"a hollow box", {HollowBox()}, walls},
+        {"a box in a hollow box's cavity", {HollowBox(), Box(-1, -1, -1, 2)}, wallsAndCore},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedProgress progress;
+        LogRecorder log;
+        const std::string path = dir.File("nested.csv");
+        ASSERT_TRUE(Write(path, 1, false, c.parts));
+        const std::vector<std::string> lines = Lines(path);
+        EXPECT_EQ(lines.size(), c.points.size() + 1);
+        EXPECT_EQ(PointSet(lines), c.points);
+    }
+}
+
 TEST_F(PointCloudFileTest, SurfaceScanWritesPointsOnTheSurfaceOnce) {
     ScriptedProgress progress;
     LogRecorder log;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
@@ -201,6 +203,42 @@ TEST(ProfileSolidsTest, ExtrusionAndRevolutionVolumes) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+// An outline typed as its corners is closed from its last point back to its first: the same valid
+// solid as the outline that repeats its first point.
+TEST(ProfileSolidsTest, OutlinesOfCornersAreClosed) {
+    const double z[3] = {0, 0, 1}, y[3] = {0, 1, 0};
+    struct Case {
+        const char* name;
+        bool revolution;
+        Outline points;
+        double volume;
+    };
+    const Outline corners{{0, 0}, {40, 0}, {40, 20}, {0, 20}};
+    Outline closed = corners;
+    closed.push_back(corners.front());
+    const std::vector<Case> cases = {
+        {"rectangle", false, corners, 40 * 20 * 100},
+        {"rectangle closed", false, closed, 40 * 20 * 100},
+        {"triangle", false, {{0, 0}, {10, 0}, {0, 10}}, 50 * 100},
+        {"rectangle turned", true, corners, Pi * 40 * 40 * 20},
+        {"rectangle closed turned", true, closed, Pi * 40 * 40 * 20},
+        {"ring turned", true, {{10, 0}, {20, 0}, {20, 5}, {10, 5}}, Pi * (400 - 100) * 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        SceneData object(nullptr);
+        ASSERT_TRUE(c.revolution ? object.CreateRevolution(c.points, y, 0)
+                                 : object.CreateExtrusion(c.points, z, 100));
+        EXPECT_TRUE(messages.Messages().empty());
+        EXPECT_TRUE(BRepCheck_Analyzer(object.shape).IsValid());
+        int solids = 0;
+        for (TopExp_Explorer it(object.shape, TopAbs_SOLID); it.More(); it.Next()) ++solids;
+        EXPECT_EQ(solids, 1);
+        EXPECT_NEAR(Volume(object.shape), c.volume, 1e-6 * c.volume);
+    }
+}
+
 TEST(ProfileSolidsTest, RefusedOutlinesShowOneBoxEach) {
     struct Case {
         const char* name;
@@ -214,6 +252,24 @@ TEST(ProfileSolidsTest, RefusedOutlinesShowOneBoxEach) {
         {"empty revolution", true, {}, {0, 1, 0}, "Invalid parameters to CreateRevolution."},
         {"one point", false, {{1, 1}}, {0, 0, 1}, "Invalid parameters to CreateExtrusion."},
         {"one point turned", true, {{1, 1}}, {0, 1, 0}, "Invalid parameters to CreateRevolution2."},
+        // Two corners bound nothing, whether the first is repeated or not.
+        {"two points", false, {{0, 0}, {1, 0}}, {0, 0, 1}, "Invalid parameters to CreateExtrusion."},
+        {"two points and the first",
+         true,
+         {{1, 0}, {2, 0}, {1, 0}},
+         {0, 1, 0},
+         "Invalid parameters to CreateRevolution2."},
+        // Edges that cross give no valid solid.
+        {"crossing edges",
+         false,
+         {{0, 0}, {10, 10}, {10, 0}, {0, 10}},
+         {0, 0, 1},
+         "Create Shape 'Extrusion' failed: The outline gives no valid solid."},
+        {"crossing edges turned",
+         true,
+         {{1, 0}, {3, 2}, {3, 0}, {1, 2}},
+         {0, 1, 0},
+         "Create Shape 'Revolution' failed: The outline gives no valid solid."},
         {"equal points",
          false,
          {{0, 0}, {0, 0}, {1, 0}, {1, 1}, {0, 0}},

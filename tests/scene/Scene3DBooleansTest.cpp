@@ -52,8 +52,8 @@ class BooleanSceneTest : public SceneObjectsFixture {
 
 }  // namespace
 
-TEST_F(BooleanSceneTest, DifferenceCutsWithThePartSelectedFirstAndUndoesAsOneStep) {
-    Scene3D* scene = MakeBoxes({5, 0, 2}, {0, 1, 2});
+TEST_F(BooleanSceneTest, DifferenceCutsWithThePartSelectedLastAndUndoesAsOneStep) {
+    Scene3D* scene = MakeBoxes({5, 0, 2}, {1, 2, 0});
     auto cutter = scene->objects[0], second = scene->objects[1], third = scene->objects[2];
     const auto secondShape = second->cadShape;
     ASSERT_TRUE(scene->Difference(&precision, false));
@@ -83,7 +83,7 @@ TEST_F(BooleanSceneTest, DifferenceCutsWithThePartSelectedFirstAndUndoesAsOneSte
 }
 
 TEST_F(BooleanSceneTest, DifferenceCutOnlyKeepsTheCutter) {
-    Scene3D* scene = MakeBoxes({5, 0, 2}, {0, 1, 2});
+    Scene3D* scene = MakeBoxes({5, 0, 2}, {1, 2, 0});
     auto cutter = scene->objects[0];
     ASSERT_TRUE(scene->Difference(&precision, true));
     EXPECT_EQ(scene->objects.size(), 3u);

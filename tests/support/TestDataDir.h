@@ -9,3 +9,6 @@ const char* TestDataDir();
 
 // The folder of the DICOM reader program that never answers (import tests only).
 const char* UnansweringDicomReaderDir();
+
+// The folder of the VTK reader program that crashes, hangs or lies when asked to (import tests only).
+const char* FaultyVtkReaderDir();

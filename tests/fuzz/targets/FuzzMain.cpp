@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::setlocale(LC_ALL, "C.UTF-8");
     // ZEBLIN_FUZZ_VERBOSE=1 keeps VTK's messages, for looking into one input.
     if (!std::getenv("ZEBLIN_FUZZ_VERBOSE")) zeblin::fuzz::QuietVtkOutput();
-    zeblin::fuzz::RunMeshKernelInThisProcess();
+    zeblin::fuzz::RunReadersInThisProcess();
     target = name ? zeblin::fuzz::FindFuzzTarget(name) : nullptr;
     if (!target) {
         std::fprintf(stderr, "unknown fuzz target '%s' (ZEBLIN_FUZZ_TARGET=list names them)\n",

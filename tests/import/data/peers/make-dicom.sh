@@ -9,6 +9,8 @@
 #                               1024 + 100 s + 10 r + c
 #   pydicom-ct-tilted.dcm       pydicom 2.3.1: an enhanced CT of 6 frames, 16 x 12 pixels, whose frames
 #                               move 0.5 along y per slice, as a gantry tilt of about 27 degrees leaves them
+#   pydicom-ct-enhanced.dcm     pydicom 2.3.1: an enhanced CT of 5 frames, 4 x 3 pixels of 16 bits signed,
+#                               frame f at z = 10 + 2.5 f, pixel (row r, column c) = 100 f + 10 r + c
 #   dcmtk-mr-series/mr-N.dcm    dcmtk 3.6.7 dump2dcm, implicit VR little endian: an MR series of 2 slice
 #                               files, 7 x 4 pixels of 16 bits signed, pixel spacing 1.25 \ 0.75, value
 #                               of slice s pixel (r, c) = 50 s + 10 r + c - 30
@@ -122,6 +124,33 @@ f, r, c = np.mgrid[0:6, 0:12, 0:16]
 ds.PixelData = ((c * 7 + r * 3 + f * 11) % 5 * 100).astype("<i2").tobytes()
 ds.save_as("pydicom-ct-tilted.dcm", write_like_original=False)
 
+# An enhanced CT as a scanner writes one, its frames in the order of their positions.
+ds = dataset("1.2.840.10008.5.1.4.1.1.2.1", "6.1")
+ds.SeriesInstanceUID = ROOT + "6"
+ds.Modality = "CT"
+grey16(ds, 3, 4, True)
+ds.NumberOfFrames = 5
+orientation = Dataset()
+orientation.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+measures = Dataset()
+measures.PixelSpacing = [1, 1]
+measures.SliceThickness = 2.5
+shared = Dataset()
+shared.PlaneOrientationSequence = Sequence([orientation])
+shared.PixelMeasuresSequence = Sequence([measures])
+ds.SharedFunctionalGroupsSequence = Sequence([shared])
+frames = []
+for f in range(5):
+    position = Dataset()
+    position.ImagePositionPatient = [0, 0, 10 + 2.5 * f]
+    frame = Dataset()
+    frame.PlanePositionSequence = Sequence([position])
+    frames.append(frame)
+ds.PerFrameFunctionalGroupsSequence = Sequence(frames)
+f, r, c = np.mgrid[0:5, 0:3, 0:4]
+ds.PixelData = (100 * f + 10 * r + c).astype("<i2").tobytes()
+ds.save_as("pydicom-ct-enhanced.dcm", write_like_original=False)
+
 # The dcmtk fixtures' pixels and picture.
 for s in range(2):
     r, c = np.mgrid[0:4, 0:7]
@@ -174,7 +203,8 @@ img2dcm -i BMP "$work/rgb.bmp" dcmtk-rgb.dcm
 dcmcjpeg +e1 pydicom-ct-series/slice-1.dcm dcmtk-ct-jpeg-lossless.dcm
 
 # Every file must be one dcmtk reads.
-for f in pydicom-multiframe.dcm pydicom-ct-series/*.dcm pydicom-ct-tilted.dcm dcmtk-mr-series/*.dcm \
+for f in pydicom-multiframe.dcm pydicom-ct-series/*.dcm pydicom-ct-tilted.dcm pydicom-ct-enhanced.dcm \
+  dcmtk-mr-series/*.dcm \
   dcmtk-rgb.dcm dcmtk-ct-jpeg-lossless.dcm; do
   dcmdump -q "$f" >/dev/null
 done
