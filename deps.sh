@@ -9,7 +9,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 imagemagick xdotool x11-utils
   fonts-dejavu-core fonts-liberation fonts-cantarell fonts-noto-ui-core
-  locales xdg-utils zathura zathura-pdf-poppler python3-html5lib libxml2-utils python3-pyatspi dbus-daemon at-spi2-core)
+  locales xdg-utils python3-html5lib libxml2-utils python3-pyatspi dbus-daemon at-spi2-core)
 # With --peers also the programs that the opt-in checks (ctest -L peer) read our output with.
 if [ "${1:-}" = "--peers" ]; then
   PKGS+=(xclip freecad-python3 ffmpeg python3-meshio libwxgtk-webview3.2-dev openfoam view3dscene chromium)
@@ -18,8 +18,16 @@ missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# Help opens its PDF files in the viewer the desktop names for them: where it names none, a light one
+# (zathura, whose desktop entry registers it for application/pdf).
+if [ -z "$(xdg-mime query default application/pdf 2>/dev/null)" ]; then
+  dpkg-query -W -f='${Status}' zathura-pdf-poppler 2>/dev/null | grep -q "install ok installed" || {
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends zathura zathura-pdf-poppler
+  }
 fi
