@@ -18,8 +18,16 @@ missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# Help opens its PDF files in the viewer the desktop names for them: where it names none, a light one
+# (zathura, whose desktop entry registers it for application/pdf).
+if [ -z "$(xdg-mime query default application/pdf 2>/dev/null)" ]; then
+  dpkg-query -W -f='${Status}' zathura-pdf-poppler 2>/dev/null | grep -q "install ok installed" || {
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends zathura zathura-pdf-poppler
+  }
 fi

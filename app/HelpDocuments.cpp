@@ -1,5 +1,6 @@
 #include "app/HelpDocuments.h"
 
+#include <wx/app.h>
 #include <wx/arrstr.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -37,11 +38,12 @@ ViewerLauncher& CurrentLauncher() {
 
 }  // namespace
 
-bool LaunchDesktopViewer(const wxString& extension, const wxString& path) {
+bool LaunchDesktopViewer(const wxString& extension, const wxString& path, std::function<void()> failedLater) {
     const std::string type = platform::MimeTypeOfExtension(extension.utf8_string());
     if (type.empty()) return false;
     // A program that is named but fails to start is not reported: the desktop has a viewer.
-    return platform::OpenWithSystemViewer(path.utf8_string(), type) != platform::ViewerResult::NoProgram;
+    return platform::OpenWithSystemViewer(path.utf8_string(), type, std::move(failedLater)) !=
+           platform::ViewerResult::NoProgram;
 }
 
 ViewerLauncher SetViewerLauncher(ViewerLauncher launcher) {
@@ -52,9 +54,19 @@ ViewerLauncher SetViewerLauncher(ViewerLauncher launcher) {
 
 void OpenWithViewer(wxWindow* parent, const wxString& path, const wxString& extension,
                     const wxString& message) {
+    const wxString text = message + "\n\n" + wxString::Format(_("The file is '%s'."), path);
+    // Called from the thread that watched the launcher: the box is shown on the GUI thread, over the
+    // window that is in front by then, since the one that asked may have closed meanwhile.
+    auto failedLater = [text] {
+        if (wxApp* app = wxTheApp)
+            app->CallAfter([text] {
+                ZeblinApp::ShowError(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, text, _("Error"));
+            });
+    };
     const ViewerLauncher& launcher = CurrentLauncher();
-    const bool opened = launcher ? launcher(extension, path) : LaunchDesktopViewer(extension, path);
-    if (!opened) ZeblinApp::ShowError(parent, message, _("Error"));
+    const bool tried =
+        launcher ? launcher(extension, path, failedLater) : LaunchDesktopViewer(extension, path, failedLater);
+    if (!tried) ZeblinApp::ShowError(parent, text, _("Error"));
 }
 
 void OpenPdfWithViewer(wxWindow* parent, const wxString& path) {

@@ -14,18 +14,23 @@ wxString HelpDocumentPath(const wxString& programFolder, const wxString& languag
                           const wxString& name);
 
 // Hands a file to the program the desktop associates with its extension ("pdf", "html"). False when
-// no such program is known; the launch itself runs asynchronously and its failure is not reported.
-using ViewerLauncher = std::function<bool(const wxString& extension, const wxString& path)>;
+// nothing could be tried; the launch itself runs asynchronously. Where the desktop names no program
+// and a search of the launcher's own may still find none, `failedLater` is called once that search
+// has failed, on any thread.
+using ViewerLauncher =
+    std::function<bool(const wxString& extension, const wxString& path, std::function<void()> failedLater)>;
 
-// The desktop's route: `xdg-mime query default` names the program for the type (none, or no
-// xdg-utils, counts as no program) and `xdg-open` is started with the path as its one argument.
-bool LaunchDesktopViewer(const wxString& extension, const wxString& path);
+// The desktop's route: `xdg-mime query default` names the program for the type and `xdg-open` is
+// started with the path as its one argument. Where none is named, `xdg-open` is started all the same
+// and `failedLater` called when it finds no way to open the file; without xdg-utils, false.
+bool LaunchDesktopViewer(const wxString& extension, const wxString& path, std::function<void()> failedLater);
 
 // Replaces the route (tests); an empty function restores the desktop's. Returns the previous one.
 ViewerLauncher SetViewerLauncher(ViewerLauncher launcher);
 
-// Opens the file through the current route; with no program for the type, shows message in an
-// error box captioned "Error" over parent.
+// Opens the file through the current route; when nothing opens it, shows message, followed by the
+// file's path so that the user can open it by hand, in an error box captioned "Error" over parent
+// (over the top window when the failure is known only later).
 void OpenWithViewer(wxWindow* parent, const wxString& path, const wxString& extension,
                     const wxString& message);
 

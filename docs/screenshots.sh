@@ -121,7 +121,7 @@ gone() { for _ in $(seq 50); do xdotool search --onlyvisible --name "^$1\$" >/de
 shot() { sleep "${3:-1}"; import -window "$1" "$images/$2.png"; echo "  $2.png"; }
 keys() { xdotool key --clearmodifiers --delay 150 "$@"; sleep 0.5; }
 # A file chooser: go to the path typed in its location field.
-choose() { keys ctrl+l; xdotool type --delay 15 "$1"; sleep 0.3; keys Return; sleep 1; }
+choose() { keys ctrl+l ctrl+a; xdotool type --delay 15 "$1"; sleep 0.3; keys Return; sleep 1; }
 # Into the 3-D view, so that its keys reach the scene.
 into_view() { xdotool mousemove --window "$main" 700 350 click 1; sleep 0.5; }
 first_tab() { xdotool mousemove --window "$main" 260 100 click 1; sleep 1; }
@@ -145,7 +145,6 @@ options="$(window "File Processing Options")"
 shot "$options" open-options
 keys Return
 sleep 6
-shot "$main" main 2
 
 # A plane cut along X (the Cut X tool).
 xdotool mousemove --window "$main" 172 52 click 1
@@ -325,4 +324,226 @@ keys Return
 sleep 4
 import -window root -crop 1200x800+0+0 "$images/damaged.png"
 echo "  damaged.png"
+
+# First steps, as a newcomer takes them: a program started for the first time (no settings, so the
+# file browser shows), the sample data of the program folder copied into the home folder.
+# The damaged file's message box first: a modal box keeps the program from ending on a signal.
+if box="$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | tail -1)" && [ -n "$box" ]; then
+    xdotool windowfocus --sync "$box"
+    keys Return
+fi
+kill "$program_pid" 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.2; done
+kill -9 "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+first="$work/first"
+mkdir -p "$first/config" "$first/data/Zeblin" "$first/home"
+export XDG_CONFIG_HOME="$first/config" XDG_DATA_HOME="$first/data" HOME="$first/home"
+samples="$HOME/ZeblinSamples"
+cp -r "$(dirname "$program")/Resources/Samples" "$samples"
+# The movie script of the sources, installed as the guide says.
+cp "$here/../resources/CreateMovie.sh" "$XDG_DATA_HOME/Zeblin/CreateMovie.sh"
+chmod +x "$XDG_DATA_HOME/Zeblin/CreateMovie.sh"
+(cd "$HOME" && exec "$program") >"$work/first.log" 2>&1 &
+program_pid=$!
+main="$(window Zeblin)"
+xdotool windowmove "$main" 0 0 windowsize "$main" 1200 800
+sleep 3
+xdotool windowfocus "$main"
+title=([File]=18 [Edit]=59 [View]=103 [Camera]=161 [Tools]=219 [Charts]=272 [Window]=335 [Help]=392)
+
+# The main window as it first comes up, with the file browser; then the pane alone.
+shot "$main" main 1
+convert "$images/main.png" -crop 245x520+955+80 +repage "$images/file-browser.png"
+echo "  file-browser.png"
+
+# Open the four steps of the jet: the Open dialog with them selected, then the options.
+keys ctrl+o
+chooser="$(window "Open File")"
+choose "$samples/"
+xdotool windowfocus --sync "$chooser"
+xdotool mousemove --window "$chooser" 220 106 click 1
+sleep 0.5
+keys shift+Down shift+Down shift+Down
+shot "$chooser" tut-open 1
+keys Return
+options="$(window "File Processing Options")"
+xdotool windowfocus --sync "$options"
+keys Return
+sleep 5
+# The pictures from here on show the page without the file browser, wider.
+menu Window 1
+sleep 2
+
+# Colour by Velocity: the Field list, its last entry.
+xdotool mousemove --window "$main" 757 52 click 1
+sleep 1.5
+xdotool mousemove --window "$main" 730 142 click 1
+sleep 2
+shot "$main" tut-colour 1
+
+# The filter of the tutorial, then the filter cleared.
+xdotool mousemove --window "$main" 960 52 click 1
+sleep 0.5
+xdotool type --delay 30 "Velocity > 1.5"
+keys Return
+sleep 2
+shot "$main" tut-filter 1
+xdotool mousemove --window "$main" 1108 52 click 1
+sleep 2
+
+# Pick a point (p p, then a click on a particle of the jet).
+into_view
+keys p p
+xdotool mousemove --window "$main" 700 420 click 1
+sleep 2
+shot "$main" tut-pick 1
+into_view
+keys Escape
+
+# A plane cut along X: the Cut X tool and its dialog; Escape drops it.
+xdotool mousemove --window "$main" 172 52 click 1
+cut="$(dialog)"
+shot root tut-cut-full 1
+convert "$images/tut-cut-full.png" -crop 1200x800+0+0 +repage "$images/tut-cut.png"
+rm -f "$images/tut-cut-full.png"
+echo "  tut-cut.png"
+xdotool windowfocus "$cut"
+keys Escape
+sleep 1
+
+# The volume cut (c v in the view) and its dialog.
+into_view
+keys c v
+volume="$(dialog)"
+shot "$volume" volume-cut 1
+xdotool windowfocus "$volume"
+keys Escape
+sleep 1
+
+# A distribution of Velocity in 20 bins.
+menu Charts 0
+setup="$(dialog)"
+xdotool mousemove --window "$setup" 139 117 click 1
+sleep 0.5
+xdotool mousemove --window "$setup" 173 256 click --repeat 3 1
+xdotool type --delay 30 "20"
+sleep 0.5
+xdotool mousemove --window "$setup" 313 361 click 1
+sleep 3
+shot "$main" tut-chart 1
+first_tab
+
+# Play, stop, and the movie of the frames recorded meanwhile.
+xdotool mousemove --window "$main" 541 52 click 1
+sleep 5
+xdotool mousemove --window "$main" 541 52 click 1
+sleep 2
+menu File 7
+movie="$(dialog)"
+xdotool windowfocus --sync "$movie"
+keys ctrl+a
+xdotool type --delay 30 "Jet.mp4"
+shot "$movie" tut-movie 1
+keys Return
+sleep 4
+
+# Save Point Data (File > Export > Selected Point Data).
+menu File 4 2
+points="$(dialog)"
+shot "$points" save-point-data 1
+xdotool windowfocus "$points"
+keys Escape
+sleep 1
+
+# A text page: File > Open text file with the first step.
+menu File 3
+window "Open File" >/dev/null
+choose "$samples/Jet_1.csv"
+sleep 2
+shot "$main" text-page 1
+first_tab
+
+# The picture: its options, then the image page.
+xdotool windowfocus --sync "$main"
+keys ctrl+o
+window "Open File" >/dev/null
+choose "$samples/Rings.png"
+image="$(window "Image Processing Options")"
+shot "$image" image-options 1
+xdotool windowfocus --sync "$image"
+keys Return
+sleep 4
+shot "$main" image-page 1
+
+# The bracket as an assembly, and a disk added to it.
+xdotool windowfocus --sync "$main"
+keys ctrl+o
+window "Open File" >/dev/null
+choose "$samples/Bracket.step"
+options="$(window "File Processing Options")"
+# Assembly (Pre-processing), then Load.
+xdotool mousemove --window "$options" 244 295 click 1
+sleep 0.5
+xdotool mousemove --window "$options" 312 340 click 1
+sleep 8
+title=([File]=18 [Edit]=59 [View]=103 [Camera]=161 [Object]=224 [Tools]=277 [Charts]=330 [Window]=393 [Help]=450)
+menu Object 0 6
+disk="$(dialog)"
+# Radius 8, Depth 3.
+xdotool windowfocus --sync "$disk"
+xdotool type --delay 30 "8"
+keys Tab ctrl+a
+xdotool type --delay 30 "3"
+keys Return
+sleep 3
+shot "$main" tut-assembly 1
+
+# Every part selected (s in the view), then Edit Geometry and Edit Part Properties on them.
+into_view
+keys s
+sleep 1
+xdotool windowfocus --sync "$main"
+keys ctrl+g
+geometry="$(dialog)"
+shot "$geometry" edit-geometry 1
+xdotool windowfocus "$geometry"
+keys Escape
+sleep 1
+# The first time, the template: the sample of the program folder's Resources, where the dialog starts.
+menu Object 2
+templates="$(window "Open Export Template")"
+# Its second entry (the list holds SampleOpenFOAM.export, SampleParticles.export and Samples).
+xdotool windowfocus --sync "$templates"
+xdotool mousemove --window "$templates" 220 106 click --repeat 2 --delay 100 1
+sleep 2
+properties="$(dialog)"
+shot "$properties" part-properties 1
+xdotool windowfocus "$properties"
+keys Escape
+sleep 1
+
+# Analysis Data with the sample template: its dialog, then the file.
+menu File 4 0
+export_id="$(dialog)"
+shot "$export_id" tut-export 1
+# Its OK button.
+xdotool mousemove --window "$export_id" 255 434 click 1
+window "Save Analysis Export Data" >/dev/null
+choose "$samples/Bracket.dat"
+# The export fills the parts with points first: the file comes once that is done.
+for _ in $(seq 120); do grep -q '^# end' "$samples/Bracket.dat" 2>/dev/null && break; sleep 0.5; done
+grep -q '^# end' "$samples/Bracket.dat" 2>/dev/null || echo "warning: Analysis Data wrote no Bracket.dat" >&2
+sleep 1
+
+# The assembly saved as STEP with its parts' names.
+menu File 6
+save="$(dialog)"
+xdotool windowfocus --sync "$save"
+keys ctrl+a
+xdotool type --delay 30 "$samples/MyBracket.step"
+keys Return
+for _ in $(seq 60); do [ -s "$samples/MyBracket.step" ] && break; sleep 0.5; done
+[ -s "$samples/MyBracket.step" ] || echo "warning: Save Assembly As wrote no MyBracket.step" >&2
+[ -s "$samples/Jet.mp4" ] || echo "warning: the movie script wrote no Jet.mp4" >&2
 echo "done"

@@ -76,7 +76,10 @@ class PosixRunner : public CommandRunner {
         return true;
     }
 
-    bool Start(const std::vector<std::string>& argv) override {
+    bool Start(const std::vector<std::string>& argv) override { return StartWatched(argv, {}); }
+
+    bool StartWatched(const std::vector<std::string>& argv,
+                      std::function<void(int exitCode)> ended) override {
         if (argv.empty()) return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -87,10 +90,11 @@ class PosixRunner : public CommandRunner {
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) return false;
         // Nobody waits for the program; a small thread reaps it so that it leaves no zombie.
-        std::thread([pid] {
+        std::thread([pid, ended = std::move(ended)] {
             int status = 0;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            if (ended) ended(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         }).detach();
         return true;
     }
@@ -130,21 +134,27 @@ std::string MimeTypeOfExtension(const std::string& extension) {
     return std::string();
 }
 
-ViewerResult OpenWithSystemViewer(const std::string& path, const std::string& mimeType) {
+ViewerResult OpenWithSystemViewer(const std::string& path, const std::string& mimeType,
+                                  std::function<void()> failed) {
     CommandRunner& runner = CurrentCommandRunner();
     std::string type = mimeType;
     std::string output;
     int exitCode = 0;
     if (type.empty()) {
-        if (!runner.Run({"xdg-mime", "query", "filetype", path}, output, exitCode) || exitCode != 0)
+        if (!runner.Run({"xdg-mime", "query", "filetype", path}, output, exitCode))
             return ViewerResult::NoProgram;
-        type = FirstLine(output);
-        if (type.empty()) return ViewerResult::NoProgram;
+        if (exitCode == 0) type = FirstLine(output);
     }
-    if (!runner.Run({"xdg-mime", "query", "default", type}, output, exitCode) || exitCode != 0 ||
-        FirstLine(output).empty())
-        return ViewerResult::NoProgram;
-    return runner.Start({"xdg-open", path}) ? ViewerResult::Started : ViewerResult::FailedToStart;
+    const bool named = !type.empty() &&
+                       runner.Run({"xdg-mime", "query", "default", type}, output, exitCode) &&
+                       exitCode == 0 && !FirstLine(output).empty();
+    if (named) return runner.Start({"xdg-open", path}) ? ViewerResult::Started : ViewerResult::FailedToStart;
+    // Without a named program, xdg-open's exit status is all that tells whether anything opened the
+    // file: it waits for the program it found, and fails once it has tried every way it knows.
+    const bool started = runner.StartWatched({"xdg-open", path}, [failed = std::move(failed)](int code) {
+        if (code != 0 && failed) failed();
+    });
+    return started ? ViewerResult::Trying : ViewerResult::NoProgram;
 }
 
 std::string MovieScriptPath() {

@@ -18,6 +18,10 @@ class CommandRunner {
     virtual bool Run(const std::vector<std::string>& argv, std::string& output, int& exitCode) = 0;
     // Starts the program without waiting for it; false when it could not be started.
     virtual bool Start(const std::vector<std::string>& argv) = 0;
+    // As Start, and calls `ended` with the exit status (-1 for a signal) once the program has ended,
+    // on a thread of its own.
+    virtual bool StartWatched(const std::vector<std::string>& argv,
+                              std::function<void(int exitCode)> ended) = 0;
 };
 
 // The runner that starts real processes (searching PATH for argv[0]).
@@ -27,13 +31,19 @@ CommandRunner& SystemCommandRunner();
 CommandRunner& CurrentCommandRunner();
 void SetCommandRunner(CommandRunner* runner);
 
-enum class ViewerResult { Started, NoProgram, FailedToStart };
+// Started: the desktop names a program for the type and "xdg-open" was started for it. Trying: the
+// desktop names none, and "xdg-open" was started all the same to find one of its own (a mailcap
+// entry, a browser). NoProgram: xdg-utils are missing. FailedToStart: a program is named, but
+// "xdg-open" did not start.
+enum class ViewerResult { Started, Trying, NoProgram, FailedToStart };
 
 // Opens a file with the desktop's program for its type: "xdg-open" started asynchronously with the
-// path as one argument. NoProgram when the desktop names no program for the file's type (asked with
-// "xdg-mime query default") or when xdg-utils are missing. `mimeType` may be empty: it is then asked
-// with "xdg-mime query filetype".
-ViewerResult OpenWithSystemViewer(const std::string& path, const std::string& mimeType);
+// path as one argument. The program for the type is asked with "xdg-mime query default"; `mimeType`
+// may be empty: it is then asked with "xdg-mime query filetype". Where the desktop names no program,
+// "xdg-open" may still find one: `failed` is called (on a thread of its own) when it ends without
+// having opened the file. A named program is trusted to report what it meets itself.
+ViewerResult OpenWithSystemViewer(const std::string& path, const std::string& mimeType,
+                                  std::function<void()> failed = {});
 
 // The MIME type of the extensions the program opens with a viewer ("pdf", "html", "htm"), else empty.
 std::string MimeTypeOfExtension(const std::string& extension);

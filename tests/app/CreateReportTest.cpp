@@ -123,10 +123,11 @@ class CreateReportTest : public ::testing::Test {
         app = std::make_unique<AppSettingsFixture>();
         frame = MakeFrame();
         previousClock = SetReportClock([] { return ReportTime; });
-        previousViewer = SetViewerLauncher([this](const wxString& extension, const wxString& path) {
-            opened.push_back(extension + " " + path);
-            return true;
-        });
+        previousViewer =
+            SetViewerLauncher([this](const wxString& extension, const wxString& path, std::function<void()>) {
+                opened.push_back(extension + " " + path);
+                return true;
+            });
     }
     void TearDown() override {
         if (!frame) return;

@@ -148,7 +148,7 @@ TEST_F(FrameCommandsTest, HelpCommandsHandTheirDocumentToThePdfViewer) {
     TempDir program;
     wxGetApp().exeFolder = wxString::FromUTF8(program.Path());
     std::vector<std::pair<wxString, wxString>> opened;
-    SetViewerLauncher([&](const wxString& extension, const wxString& path) {
+    SetViewerLauncher([&](const wxString& extension, const wxString& path, std::function<void()>) {
         opened.emplace_back(extension, path);
         return true;
     });
@@ -181,8 +181,11 @@ TEST_F(FrameCommandsTest, HelpCommandsHandTheirDocumentToThePdfViewer) {
     EXPECT_TRUE(boxes.Messages().empty());
 }
 
-TEST_F(FrameCommandsTest, WithoutAViewerEachCommandShowsItsMessageOnce) {
-    SetViewerLauncher([](const wxString&, const wxString&) { return false; });
+TEST_F(FrameCommandsTest, WithoutAViewerEachCommandShowsItsMessageOnceWithTheFilesPath) {
+    TempDir program;
+    wxGetApp().exeFolder = wxString::FromUTF8(program.Path());
+    const wxString docs = wxString::FromUTF8(program.Path()) + "/Docs/";
+    SetViewerLauncher([](const wxString&, const wxString&, std::function<void()>) { return false; });
     MessageRecorder boxes;
     const wxString pdf =
         "Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader installed?";
@@ -192,9 +195,14 @@ TEST_F(FrameCommandsTest, WithoutAViewerEachCommandShowsItsMessageOnce) {
     frame->OnReleaseNotes(event);
     frame->OpenHtmlFile("/tmp/report.html");
     ASSERT_EQ(boxes.Messages().size(), 4u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes.Messages()[i].text, pdf);
-    EXPECT_EQ(boxes.Messages()[3].text,
-              "Unable to identify file type '.html'.  Do you have a browser installed?");
+    const wxString expected[] = {
+        pdf + "\n\nThe file is '" + docs + "en/Zeblin_User_Guide.pdf'.",
+        pdf + "\n\nThe file is '" + docs + "en/Zeblin_Quick_Reference.pdf'.",
+        pdf + "\n\nThe file is '" + docs + "ReleaseNotes.pdf'.",
+        "Unable to identify file type '.html'.  Do you have a browser installed?\n\nThe file is "
+        "'/tmp/report.html'.",
+    };
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(boxes.Messages()[i].text, expected[i]);
     for (const RecordedMessage& m : boxes.Messages()) EXPECT_EQ(m.caption, "Error");
 }
 

@@ -66,15 +66,14 @@ TEST(HelpDocuments, LanguageFoldersInTheirOrderAndReleaseNotesWithoutOne) {
 }
 
 // A fake xdg-utils on PATH: xdg-mime names a program only when told to, xdg-open writes each
-// argument it got on a line of its own.
+// argument it got on a line of its own and ends with the exit status it is told to.
 class DesktopViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const char* path = std::getenv("PATH");
         oldPath_ = path ? path : "";
         setenv("PATH", (bin_.Path() + ":" + oldPath_).c_str(), 1);
-        Script("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + bin_.File("open.tmp") +
-                               "\nmv " + bin_.File("open.tmp") + " " + bin_.File("opened") + "\n");
+        Opener(0);
     }
     void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
     void Script(const std::string& name, const std::string& body) {
@@ -82,10 +81,26 @@ class DesktopViewerTest : public ::testing::Test {
         chmod(file.c_str(), 0755);
     }
     void Viewer(bool known) { Script("xdg-mime", known ? "echo viewer.desktop\n" : "exit 0\n"); }
+    // xdg-open's exit status: 0 when it found a way to open the file, 3 when it found none.
+    void Opener(int exitStatus) {
+        Script("xdg-open", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + bin_.File("open.tmp") +
+                               "\nmv " + bin_.File("open.tmp") + " " + bin_.File("opened") + "\nexit " +
+                               std::to_string(exitStatus) + "\n");
+    }
     std::string Opened() {
         for (int i = 0; i < 500 && !wxFileName::FileExists(bin_.File("opened")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return ReadFileBytes(bin_.File("opened"));
+    }
+    // The boxes shown once the watched launcher has ended and its report has reached the GUI thread.
+    static void SettleFor(const MessageRecorder& rec, size_t boxes) {
+        for (int i = 0; i < 300 && rec.Messages().size() < boxes; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            wxTheApp->ProcessPendingEvents();
+        }
+        // A box that should not come has had its time to.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        wxTheApp->ProcessPendingEvents();
     }
 
     TempDir bin_;
@@ -93,49 +108,63 @@ class DesktopViewerTest : public ::testing::Test {
 };
 
 TEST_F(DesktopViewerTest, PathReachesTheViewerAsOneArgument) {
-    Viewer(true);
-    MessageRecorder rec;
+    ZEBLIN_REQUIRE_DISPLAY();
     const std::string path = "/tmp/a folder/it's \"quoted\" $HOME; x.pdf";
-    OpenWithViewer(nullptr, wxString::FromUTF8(path.c_str()), "pdf", "no viewer");
-    EXPECT_EQ(Opened(), path + "\n");
-    EXPECT_TRUE(rec.Messages().empty());
+    for (bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a viewer is named" : "xdg-open finds one of its own");
+        ::unlink(bin_.File("opened").c_str());
+        Viewer(named);
+        MessageRecorder rec;
+        OpenWithViewer(nullptr, wxString::FromUTF8(path.c_str()), "pdf", "no viewer");
+        EXPECT_EQ(Opened(), path + "\n");
+        SettleFor(rec, 0);
+        EXPECT_TRUE(rec.Messages().empty());
+    }
 }
 
-TEST_F(DesktopViewerTest, NoViewerShowsTheMessageOncePerCall) {
+TEST_F(DesktopViewerTest, WhenNothingOpensTheFileItsMessageAndPathAreShownOnce) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    const std::string pdf =
+        "Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader installed?";
+    const std::string html = "Unable to identify file type '.html'.  Do you have a browser installed?";
     struct Case {
         const char* what;
+        bool xdgUtils;     // on PATH at all
+        int openerStatus;  // xdg-open's exit status
         const char* extension;
-        const char* message;
+        std::string message;
+        bool tried;  // xdg-open was started
     };
     const std::vector<Case> cases = {
-        {"pdf", "pdf",
-         "Unable to identify file type '.pdf'.  Do you have a PDF Reader such as Acrobat Reader installed?"},
-        {"html", "html", "Unable to identify file type '.html'.  Do you have a browser installed?"},
-        {"a type of no known name", "xyz", "none"},
+        {"xdg-open finds no way (pdf)", true, 3, "pdf", pdf, true},
+        {"xdg-open finds no way (html)", true, 3, "html", html, true},
+        {"xdg-open's way failed", true, 4, "pdf", pdf, true},
+        {"no xdg-utils", false, 0, "pdf", pdf, false},
+        {"a type of no known name", true, 0, "xyz", "none", false},
     };
-    Viewer(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ::unlink(bin_.File("opened").c_str());
+        Viewer(false);
+        Opener(c.openerStatus);
+        setenv("PATH", (c.xdgUtils ? bin_.Path() + ":" + oldPath_ : std::string("/nowhere")).c_str(), 1);
         MessageRecorder rec;
         const wxString ext = c.extension;
+        const wxString path = "/tmp/doc." + ext;
         if (ext == "pdf")
-            OpenPdfWithViewer(nullptr, "/tmp/doc.pdf");
+            OpenPdfWithViewer(nullptr, path);
         else if (ext == "html")
-            OpenHtmlWithViewer(nullptr, "/tmp/doc.html");
+            OpenHtmlWithViewer(nullptr, path);
         else
-            OpenWithViewer(nullptr, "/tmp/doc", ext, c.message);
+            OpenWithViewer(nullptr, path, ext, c.message);
+        SettleFor(rec, 1);
+        setenv("PATH", (bin_.Path() + ":" + oldPath_).c_str(), 1);
         ASSERT_EQ(rec.Messages().size(), 1u);
         EXPECT_EQ(rec.Messages()[0].kind, MessageKind::Error);
         EXPECT_EQ(rec.Messages()[0].caption, "Error");
-        EXPECT_EQ(rec.Messages()[0].text, c.message);
+        EXPECT_EQ(rec.Messages()[0].text, c.message + "\n\nThe file is '" + path.utf8_string() + "'.");
+        EXPECT_EQ(wxFileName::FileExists(bin_.File("opened")), c.tried);
     }
-    EXPECT_FALSE(wxFileName::FileExists(bin_.File("opened")));
-
-    setenv("PATH", bin_.Path().c_str(), 1);  // no xdg-mime at all counts as no viewer
-    ::unlink(bin_.File("xdg-mime").c_str());
-    MessageRecorder rec;
-    EXPECT_FALSE(LaunchDesktopViewer("pdf", "/tmp/doc.pdf"));
-    EXPECT_TRUE(rec.Messages().empty());
 }
 
 TEST(HelpDocuments, ProgramFolderHoldsTheGuidesAndTheReleaseNotes) {

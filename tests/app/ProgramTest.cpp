@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,17 @@ std::string FirstLine(const std::string& command) {
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     return line;
+}
+
+// Everything a shell command prints.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[256];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
 }
 
 // Polls a condition every 100 ms for at most the given number of tries.
@@ -1178,4 +1190,74 @@ TEST(ProgramTest, AUserTicksTwoBoxesOfSaveAssemblyAsByMouseAndGetsOneTextStlOfTh
          at = text.find("facet normal", at + 1))
         ++facets;
     EXPECT_GT(facets, 12u) << "the box's twelve triangles, not the sphere";
+}
+
+// F1 in the running program opens the user guide in the PDF viewer the desktop names: a window of
+// another program shows the guide, and the program shows no error box.
+TEST(ProgramTest, F1OpensTheUserGuideInTheDesktopsPdfViewer) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    // The viewer the program's own environment names (deps.sh installs one).
+    const std::string asked = "env XDG_CONFIG_HOME=" + home.Path() + "/config XDG_DATA_HOME=" + home.Path() +
+                              "/data HOME=" + home.Path() +
+                              " xdg-mime query default application/pdf 2>/dev/null";
+    const std::string viewer = FirstLine("timeout -s KILL 20 " + asked);
+    if (viewer.empty())
+        GTEST_SKIP() << "no PDF viewer is registered for application/pdf (./deps.sh installs one)";
+
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    const std::string listVisible =
+        "timeout -s KILL 10 xdotool search --all --onlyvisible --name . 2>/dev/null";
+    std::set<std::string> before;
+    {
+        std::istringstream ids(Output(listVisible));
+        for (std::string id; ids >> id;) before.insert(id);
+    }
+    ASSERT_TRUE(Xdo("key --clearmodifiers F1"));
+
+    // A window that was not there before, of another program than this one; that program, which the
+    // program started for the guide, is ended by its id.
+    std::string window, viewerPid;
+    const bool shown = Eventually(
+        [&] {
+            std::istringstream ids(Output(listVisible));
+            for (std::string id; ids >> id;) {
+                if (before.count(id)) continue;
+                const std::string pid =
+                    FirstLine("timeout -s KILL 10 xdotool getwindowpid " + id + " 2>/dev/null");
+                if (pid.empty() || pid == std::to_string(running.pid)) continue;
+                window = id;
+                viewerPid = pid;
+                return true;
+            }
+            return false;
+        },
+        300);
+    if (shown && std::atoi(viewerPid.c_str()) > 0) kill(std::atoi(viewerPid.c_str()), SIGTERM);
+    EXPECT_TRUE(shown) << "no window of another program came up (viewer " << viewer << ")";
+    EXPECT_TRUE(running.WindowNamed("^Error$", 20).empty()) << "the program showed an error box";
+}
+
+// The key the toolkit gives File > Exit, which the Quick Reference lists: Ctrl+Q in the main window
+// ends the program as Exit does.
+TEST(ProgramTest, CtrlQEndsTheProgram) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+q"));
+    // Ended and not yet reaped (the fixture reaps it): its state is Z.
+    auto ended = [&] {
+        const std::string stat = ReadFileBytes("/proc/" + std::to_string(running.pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    };
+    EXPECT_TRUE(Eventually(ended, 200)) << "the program still runs";
 }

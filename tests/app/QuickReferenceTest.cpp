@@ -1,5 +1,6 @@
-// The Quick Reference lists the keys of the 3-D view and the menu accelerators as rows the test can
-// read; these tests hold the document and the program to each other, both ways.
+// The Quick Reference and the user guide's appendix list the keys of the 3-D view and the menu
+// accelerators as rows the test can read (docs/Keys.ms, which both include); these tests hold each
+// document and the program to each other, both ways.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,42 +16,12 @@
 #include <wx/menu.h>
 
 #include "FrameTestSupport.h"
+#include "GuideSource.h"
 #include "scene/ViewKeys.h"
-#include "support/TestDataDir.h"
 
 using namespace zeblin::test;
 
 namespace {
-
-// A file of the source tree: the data folder of these tests is tests/app/data (which need not exist).
-std::string SourceFile(const std::string& relative) {
-    const std::filesystem::path top =
-        std::filesystem::path(TestDataDir()).parent_path().parent_path().parent_path();
-    return (top / relative).string();
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The quoted arguments of every row of one macro (".K" or ".A").
-std::vector<std::vector<std::string>> Rows(const std::string& document, const std::string& macro) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(document);
-    const std::regex quoted("\"([^\"]*)\"");
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(macro + " ", 0) != 0) continue;
-        std::vector<std::string> args;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted); it != std::sregex_iterator();
-             ++it)
-            args.push_back((*it)[1]);
-        rows.push_back(args);
-    }
-    return rows;
-}
 
 std::vector<std::string> Split(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
@@ -161,85 +132,69 @@ std::string Shown(const std::string& keys) {
 
 }  // namespace
 
+// The documents that list every key of the view and every accelerator.
+const char* const kKeyDocuments[] = {"QuickReference.ms", "UserGuide.ms"};
+
 TEST(QuickReferenceTest, KeyTableMatchesTheKeysOfTheView) {
-    const std::string document = ReadText(SourceFile("docs/QuickReference.ms"));
-    ASSERT_FALSE(document.empty());
-    const std::vector<KeyRow> rows = KeyRows(document);
-    ASSERT_GT(rows.size(), 10u);
+    for (const char* name : kKeyDocuments) {
+        SCOPED_TRACE(name);
+        const std::string document = ReadDocument(name);
+        ASSERT_FALSE(document.empty());
+        const std::vector<KeyRow> rows = KeyRows(document);
+        ASSERT_GT(rows.size(), 10u);
 
-    // Every documented key does something wherever the document says it does.
-    for (const KeyRow& row : rows) {
-        for (const Context& c : Contexts()) {
-            if (!Covers(row, c)) continue;
-            for (const std::string& keys : row.sequences)
-                EXPECT_TRUE(Interpret(c, keys) != ViewKeyAction::None)
-                    << "'" << Shown(keys) << "' (" << row.text << ") does nothing on " << c.kindName
-                    << " pages while " << c.stateName;
+        // Every documented key does something wherever the document says it does.
+        for (const KeyRow& row : rows) {
+            for (const Context& c : Contexts()) {
+                if (!Covers(row, c)) continue;
+                for (const std::string& keys : row.sequences)
+                    EXPECT_TRUE(Interpret(c, keys) != ViewKeyAction::None)
+                        << "'" << Shown(keys) << "' (" << row.text << ") does nothing on " << c.kindName
+                        << " pages while " << c.stateName;
+            }
         }
-    }
 
-    // Every key and two-key sequence the view acts on is documented for that page and state.
-    std::vector<std::string> candidates;
-    for (int key = 1; key < 128; ++key) candidates.push_back(std::string(1, char(key)));
-    for (char first : std::string("cepsv"))
-        for (int key = 1; key < 128; ++key) candidates.push_back(std::string{first, char(key)});
-    for (const Context& c : Contexts())
-        for (const std::string& keys : candidates) {
-            if (Interpret(c, keys) == ViewKeyAction::None) continue;
-            bool documented = false;
-            for (const KeyRow& row : rows)
-                if (Covers(row, c))
-                    for (const std::string& listed : row.sequences) documented |= listed == keys;
-            EXPECT_TRUE(documented) << "'" << Shown(keys) << "' acts on " << c.kindName << " pages while "
-                                    << c.stateName << " but the Quick Reference does not list it there";
-        }
-}
-
-namespace {
-
-std::string Plain(const wxString& label) {
-    std::string text = wxMenuItem::GetLabelText(label).utf8_string();
-    if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) text.resize(text.size() - 3);
-    return text;
-}
-
-void CollectAccelerators(wxMenu* menu, const std::string& path, std::set<std::string>& out) {
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (wxMenu* sub = item->GetSubMenu()) {
-            CollectAccelerators(sub, path + " > " + Plain(item->GetItemLabel()), out);
-            continue;
-        }
-        const wxString label = item->GetItemLabel();
-        if (label.Find('\t') == wxNOT_FOUND) continue;
-        out.insert(label.AfterFirst('\t').utf8_string() + " = " + path + " > " +
-                   Plain(label.BeforeFirst('\t')));
+        // Every key and two-key sequence the view acts on is documented for that page and state.
+        std::vector<std::string> candidates;
+        for (int key = 1; key < 128; ++key) candidates.push_back(std::string(1, char(key)));
+        for (char first : std::string("cepsv"))
+            for (int key = 1; key < 128; ++key) candidates.push_back(std::string{first, char(key)});
+        for (const Context& c : Contexts())
+            for (const std::string& keys : candidates) {
+                if (Interpret(c, keys) == ViewKeyAction::None) continue;
+                bool documented = false;
+                for (const KeyRow& row : rows)
+                    if (Covers(row, c))
+                        for (const std::string& listed : row.sequences) documented |= listed == keys;
+                EXPECT_TRUE(documented) << "'" << Shown(keys) << "' acts on " << c.kindName << " pages while "
+                                        << c.stateName << " but the document does not list it there";
+            }
     }
 }
-
-}  // namespace
 
 TEST(QuickReferenceTest, AcceleratorTableMatchesTheMenuBars) {
     ZEBLIN_REQUIRE_DISPLAY();
-    const std::string document = ReadText(SourceFile("docs/QuickReference.ms"));
-    std::set<std::string> listed;
-    for (const auto& args : Rows(document, ".A")) {
-        ASSERT_EQ(args.size(), 2u);
-        listed.insert(args[0] + " = " + args[1]);
-    }
-
     auto fixture = std::make_unique<AppSettingsFixture>();
     ZeblinFrame* frame = MakeFrame();
     std::set<std::string> actual;
     for (wxMenuBar* bar : {frame->sceneMenuBar, frame->assemblyMenuBar, frame->textMenuBar}) {
         ASSERT_TRUE(bar);
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
-            CollectAccelerators(bar->GetMenu(i), Plain(bar->GetMenuLabel(i)), actual);
+        for (const auto& [path, accelerator] : MenuBarItems(bar))
+            if (!accelerator.empty()) actual.insert(accelerator + " = " + path);
     }
     frame->Close(true);
     RunPending();
 
-    for (const std::string& a : actual) EXPECT_TRUE(listed.count(a)) << "not in the Quick Reference: " << a;
-    for (const std::string& l : listed) EXPECT_TRUE(actual.count(l)) << "no such menu accelerator: " << l;
+    for (const char* name : kKeyDocuments) {
+        SCOPED_TRACE(name);
+        std::set<std::string> listed;
+        for (const auto& args : Rows(ReadDocument(name), ".A")) {
+            ASSERT_EQ(args.size(), 2u);
+            listed.insert(args[0] + " = " + args[1]);
+        }
+        for (const std::string& a : actual) EXPECT_TRUE(listed.count(a)) << "not in the document: " << a;
+        for (const std::string& l : listed) EXPECT_TRUE(actual.count(l)) << "no such menu accelerator: " << l;
+    }
 }
 
 TEST(QuickReferenceTest, TheProgramFolderHoldsTheHelpDocuments) {

@@ -9,6 +9,7 @@
 #include <locale>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,15 @@ class FakeRunner : public platform::CommandRunner {
         started.push_back(argv);
         return startable;
     }
+    // The program "ends" at once with openerStatus.
+    bool StartWatched(const std::vector<std::string>& argv, std::function<void(int)> ended) override {
+        watched.push_back(argv);
+        if (!xdgUtilsPresent) return false;
+        if (ended) ended(openerStatus);
+        return true;
+    }
+    int openerStatus = 0;
+    std::vector<std::vector<std::string>> watched;
 };
 
 class ScopedRunner {
@@ -230,22 +240,42 @@ TEST(SystemViewer, HandsThePathToXdgOpenAsOneArgument) {
     }
 }
 
-TEST(SystemViewer, NoProgramWhenTheDesktopNamesNoneOrXdgUtilsAreMissing) {
-    FakeRunner none;
-    none.defaultApp = "\n";
-    FakeRunner missing;
-    missing.xdgUtilsPresent = false;
-    for (FakeRunner* runner : {&none, &missing}) {
-        ScopedRunner scope(runner);
-        EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/x.html", "text/html"),
-                  platform::ViewerResult::NoProgram);
-        EXPECT_TRUE(runner->started.empty());
+TEST(SystemViewer, WithoutANamedProgramXdgOpenIsTriedAndItsFailureReported) {
+    struct Case {
+        const char* what;
+        std::string defaultApp;
+        bool xdgUtils;
+        int openerStatus;
+        platform::ViewerResult result;
+        bool reported;
+    };
+    const std::vector<Case> cases = {
+        {"xdg-open finds a way", "\n", true, 0, platform::ViewerResult::Trying, false},
+        {"xdg-open finds none", "\n", true, 3, platform::ViewerResult::Trying, true},
+        {"xdg-open's way fails", "", true, 4, platform::ViewerResult::Trying, true},
+        {"no xdg-utils", "viewer.desktop\n", false, 0, platform::ViewerResult::NoProgram, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeRunner runner;
+        runner.defaultApp = c.defaultApp;
+        runner.xdgUtilsPresent = c.xdgUtils;
+        runner.openerStatus = c.openerStatus;
+        ScopedRunner scope(&runner);
+        int reports = 0;
+        EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/x y.html", "text/html", [&] { ++reports; }), c.result);
+        EXPECT_TRUE(runner.started.empty());
+        ASSERT_EQ(runner.watched.size(), 1u);
+        EXPECT_EQ(runner.watched[0], (std::vector<std::string>{"xdg-open", "/tmp/x y.html"}));
+        EXPECT_EQ(reports, c.reported ? 1 : 0);
     }
+    // A named program that does not start is not reported: the desktop has a viewer.
     FakeRunner unstartable;
     unstartable.startable = false;
     ScopedRunner scope(&unstartable);
     EXPECT_EQ(platform::OpenWithSystemViewer("/tmp/x.html", "text/html"),
               platform::ViewerResult::FailedToStart);
+    EXPECT_TRUE(unstartable.watched.empty());
 }
 
 TEST(SystemViewer, AsksTheFileTypeWhenNoneIsGiven) {
@@ -269,6 +299,15 @@ TEST(SystemRunner, RunsWithoutAShellAndReportsMissingPrograms) {
     EXPECT_EQ(out, "a b|$(echo no)|");
     EXPECT_FALSE(runner.Run({"zeblin-no-such-program-here"}, out, code));
     EXPECT_FALSE(runner.Start({"zeblin-no-such-program-here"}));
+    EXPECT_FALSE(runner.StartWatched({"zeblin-no-such-program-here"}, [](int) {}));
+
+    // A watched program's exit status arrives once it has ended.
+    std::promise<int> status;
+    ASSERT_TRUE(
+        runner.StartWatched({"sh", "-c", "sleep 0.2; exit 3"}, [&](int code) { status.set_value(code); }));
+    std::future<int> ended = status.get_future();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(ended.get(), 3);
 }
 
 TEST(MovieScript, StartsTheDataFolderScriptWithAnArgumentVector) {

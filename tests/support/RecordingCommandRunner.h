@@ -24,6 +24,9 @@ class RecordingCommandRunner : public platform::CommandRunner {
         started.push_back(argv);
         return true;
     }
+    bool StartWatched(const std::vector<std::string>& argv, std::function<void(int)>) override {
+        return Start(argv);
+    }
 
     std::vector<std::vector<std::string>> ran, started;
 };
