@@ -9,6 +9,7 @@
 #include "export/PointTextWriter.h"
 #include "import/Readers.h"
 #include "../import/ReaderTestSupport.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -56,8 +57,10 @@ TEST(PandasPeer, PointDataWithPointIdsHasOneIdColumn) {
                                           h.objects));
         ASSERT_EQ(h.objects.size(), 1u);
         const std::string output = dir.File("out.csv");
-        ASSERT_TRUE(
-            WritePointTextFile(h.objects[0].get(), wxString::FromUTF8(output), ',', true, true, 0, "%g"));
+        FakeReaderReporter reporter;
+        ASSERT_TRUE(WritePointTextFile(reporter, h.objects[0].get(), wxString::FromUTF8(output), ',', true,
+                                       true, 0, "%g"))
+            << (reporter.Errors().empty() ? wxString() : reporter.Errors()[0]);
         EXPECT_EQ(AsPandasReadsIt(dir, output), c.read) << ReadFileBytes(output);
     }
 }
