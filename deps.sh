@@ -12,7 +12,7 @@ PKGS=(cmake ninja-build g++ pkg-config ccache
   locales xdg-utils python3-html5lib libxml2-utils python3-pyatspi dbus-daemon at-spi2-core)
 # With --peers also the programs that the opt-in checks (ctest -L peer) read our output with.
 if [ "${1:-}" = "--peers" ]; then
-  PKGS+=(xclip freecad-python3 ffmpeg python3-meshio libwxgtk-webview3.2-dev openfoam view3dscene chromium)
+  PKGS+=(xclip freecad-python3 ffmpeg python3-meshio python3-pandas libwxgtk-webview3.2-dev openfoam view3dscene chromium)
 fi
 missing=()
 for p in "${PKGS[@]}"; do
