@@ -24,22 +24,11 @@
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
 #include "support/PartDialogAnswer.h"
+#include "support/ExportDialogAnswer.h"
 
 using namespace zeblin::test;
 
 namespace {
-
-// Answers the export dialog as the user would (inside wxTEST_DIALOG).
-class AnswerExport : public wxExpectModalBase<ExportAnalysisDataDialog, AnswerExport> {
-  public:
-    explicit AnswerExport(std::function<int(ExportAnalysisDataDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(ExportAnalysisDataDialog* dialog) const override { return f_(dialog); }
-
-  private:
-    std::function<int(ExportAnalysisDataDialog*)> f_;
-};
 
 const char* kTemplate =
     "<ExportTemplate%s><General><Field name=\"PointSize\" type=\"real\" value=\"0.25\" "

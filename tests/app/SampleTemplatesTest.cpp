@@ -21,25 +21,11 @@
 #include "platform/KnownFolders.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/ExportDialogAnswer.h"
 
 using namespace zeblin::test;
 
 namespace {
-
-// Answers the export dialog with OK after looking at it.
-class AnswerExport : public wxExpectModalBase<ExportAnalysisDataDialog, AnswerExport> {
-  public:
-    explicit AnswerExport(std::function<void(ExportAnalysisDataDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(ExportAnalysisDataDialog* dialog) const override {
-        f_(dialog);
-        return wxID_OK;
-    }
-
-  private:
-    std::function<void(ExportAnalysisDataDialog*)> f_;
-};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -75,7 +61,11 @@ class SampleTemplatesTest : public ShownFrameTest {
     void Export(const char* sample, const std::function<void(ExportAnalysisDataDialog*)>& look) {
         templatePath = wxString::FromUTF8(Sample(sample));
         wxCommandEvent command(wxEVT_MENU, wxID_ANY);
-        wxTEST_DIALOG(frame->OnExportAnalysisData(command), AnswerExport(look));
+        wxTEST_DIALOG(frame->OnExportAnalysisData(command),
+                      AnswerExport([&](ExportAnalysisDataDialog* dialog) {
+                          look(dialog);
+                          return int(wxID_OK);
+                      }));
         RunPending();
     }
 

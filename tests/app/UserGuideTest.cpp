@@ -34,6 +34,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/ExportDialogAnswer.h"
 
 using namespace zeblin::test;
 
@@ -359,25 +360,6 @@ TEST_F(UserGuideTest, ThePrintedProfileRulesProposeTheProfilesTheGuideSays) {
     }
 }
 
-namespace {
-
-// Answers the export dialog with OK after looking at it.
-class AnswerExport : public wxExpectModalBase<ExportAnalysisDataDialog, AnswerExport> {
-  public:
-    explicit AnswerExport(std::function<void(ExportAnalysisDataDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(ExportAnalysisDataDialog* dialog) const override {
-        f_(dialog);
-        return wxID_OK;
-    }
-
-  private:
-    std::function<void(ExportAnalysisDataDialog*)> f_;
-};
-
-}  // namespace
-
 // The template as printed, saved as "Run.export" in the data folder and chosen for an assembly of
 // two parts: what Analysis Data asks for, what it writes, and where it keeps the values.
 TEST_F(UserGuideTest, ThePrintedTemplateExportsTheLinesTheGuideSays) {
@@ -411,6 +393,7 @@ TEST_F(UserGuideTest, ThePrintedTemplateExportsTheLinesTheGuideSays) {
                           pointSize = p->GetValueAsString();
                           label = p->GetLabel();
                       }
+                      return int(wxID_OK);
                   }));
     RunPending();
     SetOpenPathPrompt(std::move(previousOpen));

@@ -38,6 +38,7 @@
 #include "support/PartDialogAnswer.h"
 #include "support/TestDataDir.h"
 #include "support/TestSupport.h"
+#include "support/ExportDialogAnswer.h"
 
 namespace fs = std::filesystem;
 using namespace zeblin::test;
@@ -251,18 +252,6 @@ TEST_F(OpenFOAMPeer, MeshesEveryRegionOfTheRegionCaseAsWritten) {
                   std::string::npos);
     }
 }
-
-// Answers the export dialog as the user would (inside wxTEST_DIALOG).
-class AnswerExport : public wxExpectModalBase<ExportAnalysisDataDialog, AnswerExport> {
-  public:
-    explicit AnswerExport(std::function<int(ExportAnalysisDataDialog*)> f) : f_(std::move(f)) {}
-
-  protected:
-    int OnInvoked(ExportAnalysisDataDialog* dialog) const override { return f_(dialog); }
-
-  private:
-    std::function<int(ExportAnalysisDataDialog*)> f_;
-};
 
 // File > Export > Analysis Data as the user runs it, on a page of two parts opened from STEP files.
 class OpenFOAMExportPeer : public ShownFrameTest {
