@@ -2,21 +2,17 @@
 
 #include <wx/intl.h>
 
-namespace {
-
-enum Kind { TimeSeries = 0, Assembly = 1, Chart = 2, Image = 3 };
-
-}  // namespace
-
 bool IsCommandEnabled(CommandRule rule, const SceneState& s) {
-    if (rule == CommandRule::WhenIdle) return !s.hasScene || s.interactionState == 0;
+    if (rule == CommandRule::WhenIdle)
+        return !s.hasScene || s.interactionState == InteractionState::NoInteraction;
     if (!s.hasScene) return false;
 
-    const bool idle = s.interactionState == 0;
-    const bool series = s.sceneKind == TimeSeries;
-    const bool assembly = s.sceneKind == Assembly;
+    const bool idle = s.interactionState == InteractionState::NoInteraction;
+    const bool series = s.sceneKind == SceneKind::TimeSeries;
+    const bool assembly = s.sceneKind == SceneKind::Assembly;
     const bool active = s.hasActiveObject;
-    const bool stepping = s.interactionState == 0 || s.interactionState == 1;
+    const bool stepping = s.interactionState == InteractionState::NoInteraction ||
+                          s.interactionState == InteractionState::Animating;
 
     switch (rule) {
         case CommandRule::WhenIdle:
@@ -25,7 +21,8 @@ bool IsCommandEnabled(CommandRule rule, const SceneState& s) {
             return idle && s.undoCount > 0;
         case CommandRule::EditPartProperties:
             return assembly && idle &&
-                   ((s.pickingKind >= 1 && s.pickingKind <= 6) || s.firstSelectedIndex >= 0);
+                   ((s.pickingKind >= PickingKind::PickVertex && s.pickingKind <= PickingKind::PickObject) ||
+                    s.firstSelectedIndex >= 0);
         case CommandRule::AnalysisData:
             return assembly && idle && s.partActorCount > 0;
         case CommandRule::SaveMovie:
@@ -33,7 +30,8 @@ bool IsCommandEnabled(CommandRule rule, const SceneState& s) {
         case CommandRule::FrameStep:
             // An image page of several objects (the files of a DICOM series) steps and plays through
             // them as a series does.
-            return (series || s.sceneKind == Image) && active && s.objectCount >= 2 && stepping;
+            return (series || s.sceneKind == SceneKind::ImageStack) && active && s.objectCount >= 2 &&
+                   stepping;
         case CommandRule::ParticleHistory:
             return series && active && s.objectCount >= 2 && stepping;
         case CommandRule::TimelineChart:
@@ -53,16 +51,18 @@ bool IsCommandEnabled(CommandRule rule, const SceneState& s) {
         case CommandRule::SelectionCommand:
             return assembly && idle && s.selectedCount > 0;
         case CommandRule::CameraView:
-            return (assembly || active) && (s.interactionState == 0 || s.interactionState == 3);
+            return (assembly || active) && (s.interactionState == InteractionState::NoInteraction ||
+                                            s.interactionState == InteractionState::EditingGeometry);
         case CommandRule::DataCommand:
         case CommandRule::ChartCommand:
             return series && active && idle;
         case CommandRule::RemoveBackgroundMesh:
             return series && s.hasBackgroundMesh && active && idle;
         case CommandRule::ResetView:
-            return idle && (assembly || s.sceneKind == Chart || (series && active));
+            return idle && (assembly || s.sceneKind == SceneKind::ChartPage || (series && active));
         case CommandRule::Screenshot:
-            return idle && (assembly || s.sceneKind == Chart || ((series || s.sceneKind == Image) && active));
+            return idle && (assembly || s.sceneKind == SceneKind::ChartPage ||
+                            ((series || s.sceneKind == SceneKind::ImageStack) && active));
     }
     return false;
 }

@@ -9,19 +9,21 @@
 
 #include <wx/string.h>
 
+#include "scene/SceneKinds.h"
+
 class Scene3D;
 
 // What the rules know of the scene of the current page. Without a scene only hasScene matters.
 struct SceneState {
     bool hasScene = false;
-    int sceneKind = 0;         // 0 time series, 1 assembly, 2 chart, 3 image stack
-    int interactionState = 0;  // 0 idle, 1 animating, 2 cut widget, 3 edit geometry, 4 measuring
+    SceneKind sceneKind = SceneKind::TimeSeries;
+    InteractionState interactionState = InteractionState::NoInteraction;
     bool hasActiveObject = false;
     std::size_t objectCount = 0;
     std::size_t selectedCount = 0;       // selected objects, nothing selected by asking
     bool allSelectedHaveShapes = false;  // every selected object holds a CAD shape
     int firstSelectedIndex = -1;         // the latest selected object, -1 with none
-    int pickingKind = 0;
+    PickingKind pickingKind = PickingKind::PickOff;
     std::size_t partActorCount = 0;
     int firstObjectRecordedFrames = 0;  // recorded frame images of the first object
     bool hasBackgroundMesh = false;

@@ -46,17 +46,17 @@ bool IsImageExtension(const wxString& extension) {
 }
 
 OpenTarget ChooseOpenTarget(bool imageRequest, const wxString& extension, bool assemblyMode, bool append,
-                            int currentSceneKind) {
+                            std::optional<SceneKind> currentSceneKind) {
     OpenTarget target;
-    target.append = append && currentSceneKind >= 0 && currentSceneKind != 2;
+    target.append = append && currentSceneKind && *currentSceneKind != SceneKind::ChartPage;
     if (imageRequest && !assemblyMode) {
-        target.sceneKind = 3;
+        target.sceneKind = SceneKind::ImageStack;
     } else if (extension.Lower() == "dcm") {
         // The reader makes an image-stack object, which only an image page of its own can hold.
-        target.sceneKind = 3;
+        target.sceneKind = SceneKind::ImageStack;
         target.append = false;
     } else {
-        target.sceneKind = assemblyMode ? 1 : 0;
+        target.sceneKind = assemblyMode ? SceneKind::Assembly : SceneKind::TimeSeries;
     }
     return target;
 }

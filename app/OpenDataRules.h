@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include "scene/SceneKinds.h"
 
 // The rules of an open request that need no window: the data-file filter, the name fix-ups, which
 // dialog a file gets, which page the files go to, and which drops are taken.
@@ -27,15 +30,15 @@ bool IsImageExtension(const wxString& extension);
 
 // Where the files of a request go.
 struct OpenTarget {
-    int sceneKind = 0;    // 0 time series, 1 assembly, 3 image stack
+    SceneKind sceneKind = SceneKind::TimeSeries;  // a time series, an assembly or an image stack
     bool append = false;  // into the current page's scene
 };
 
-// currentSceneKind is the kind of the current page's scene, or -1 without one. Appending needs a
+// currentSceneKind is the kind of the current page's scene, none without one. Appending needs a
 // scene that is not a chart page; a 2-D image without lithophane and a DICOM file always get an image
 // page, a DICOM file a new one.
 OpenTarget ChooseOpenTarget(bool imageRequest, const wxString& extension, bool assemblyMode, bool append,
-                            int currentSceneKind);
+                            std::optional<SceneKind> currentSceneKind);
 
 // The extension of a path's file name (after its last dot; empty without one).
 wxString FileNameExtension(const wxString& path);

@@ -338,7 +338,7 @@ ScenePanel* ZeblinFrame::GetCurrentPage() const {
 
 Scene3D* ZeblinFrame::GetCurrentScene() const {
     ScenePanel* page = GetCurrentPage();
-    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
 }
 
 bool ZeblinFrame::SaveTextFile(ScenePanel* page, bool asNewFile) {
@@ -353,7 +353,9 @@ void ZeblinFrame::KeepUnsavedTextPages() {
     if (!notebook) return;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
         auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-        if (!page || page->pageKind != 4 || !page->textEditor || !page->textEditor->IsModified()) continue;
+        if (!page || page->pageKind != ScenePanel::TextPage || !page->textEditor ||
+            !page->textEditor->IsModified())
+            continue;
         const wxString name = page->file.GetFullPath().empty() ? _("Untitled") : page->file.GetFullPath();
         const wxString kept =
             TextPage::KeepUnsavedText(page->textEditor, page->file, wxGetApp().documentsFolder);
@@ -371,7 +373,8 @@ void ZeblinFrame::OnClose(wxCloseEvent& event) {
     if (notebook && !wxGetApp().EndingOnSignal()) {
         for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
             auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-            if (!page || page->pageKind != 4 || !page->textEditor || !page->textEditor->IsModified())
+            if (!page || page->pageKind != ScenePanel::TextPage || !page->textEditor ||
+                !page->textEditor->IsModified())
                 continue;
             const wxString name = page->file.GetFullPath().empty() ? _("Untitled") : page->file.GetFullName();
             const int answer = AskSave(

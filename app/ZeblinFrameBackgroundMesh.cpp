@@ -15,7 +15,7 @@ const char* const kBackgroundMeshFilter =
 
 Scene3D* TimeSeriesScene(const ZeblinFrame& frame) {
     Scene3D* scene = frame.GetCurrentScene();
-    return scene && scene->sceneKind == Scene3D::TimeSeries ? scene : nullptr;
+    return scene && scene->sceneKind == SceneKind::TimeSeries ? scene : nullptr;
 }
 
 // The current step again, with its new mesh, and the camera fitted along the kept view direction.

@@ -15,7 +15,7 @@ constexpr int kFirstCameraId = 10074, kLastCameraId = 10079;
 
 Scene3D* CurrentScene(const ZeblinFrame& frame) {
     ScenePanel* page = frame.GetCurrentPage();
-    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
 }
 
 void StartCut(ZeblinFrame& frame, int axis) {

@@ -44,7 +44,7 @@ void AddDerivedPart(Scene3D& scene, const std::shared_ptr<SceneData>& part, wxSt
 
 void ZeblinFrame::OnDuplicate(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
-    if (!scene || scene->sceneKind != Scene3D::Assembly) return;
+    if (!scene || scene->sceneKind != SceneKind::Assembly) return;
     std::vector<int> indices;
     scene->GetSelectedIndicesInSelectionOrder(indices, true);
     if (indices.empty()) {
@@ -69,7 +69,7 @@ void ZeblinFrame::OnDuplicate(wxCommandEvent&) {
 
 void ZeblinFrame::OnSplitCompounds(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
-    if (!scene || scene->sceneKind != Scene3D::Assembly) return;
+    if (!scene || scene->sceneKind != SceneKind::Assembly) return;
     std::vector<int> indices;
     scene->GetSelectedIndices(indices);
     if (indices.empty()) {

@@ -20,7 +20,7 @@ namespace {
 
 Scene3D* CurrentScene(const ZeblinFrame& frame) {
     ScenePanel* page = frame.GetCurrentPage();
-    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
 }
 
 // The toolbar lays a control out at the size it had when it was added: a choice filled later is given

@@ -55,7 +55,7 @@ wxString TimeStepSummary(SceneData& object) {
             if (first) AddLine(text, _("Fields:"));
             first = false;
             double range[2] = {0, 0};
-            object.GetFieldRange(field, range, false, false);
+            object.GetFieldRange(field.get(), range, false, false);
             AddLine(text,
                     wxString::Format(_("   %s: %g to %g."), wxString::FromUTF8(name), range[0], range[1]));
         }
@@ -98,9 +98,9 @@ void ZeblinFrame::OnAboutScene(wxCommandEvent&) {
         std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
         std::shared_ptr<SceneData> object = scene->GetActiveSceneData();
         if (!object) return;
-        if (scene->sceneKind == Scene3D::TimeSeries)
+        if (scene->sceneKind == SceneKind::TimeSeries)
             text = TimeStepSummary(*object);
-        else if (scene->sceneKind == Scene3D::Assembly)
+        else if (scene->sceneKind == SceneKind::Assembly)
             text = AssemblySummary(*scene);
         else
             text = _("There is no special information for this view.");

@@ -28,7 +28,7 @@ void InsertPrimitive(wxWindow* parent, Scene3D* scene, const wxString& title, in
     if (!create(dialog, *object)) return;
     // Picking ends (with its log line) and the new part comes in unselected: the parts selected
     // before keep their selection.
-    scene->SetPickingMode(Scene3D::PickOff, false, false);
+    scene->SetPickingMode(PickingKind::PickOff, false, false);
     // The source file names the part: the page's tree item, its tab and Save Assembly As take it.
     const wxString name = wxString::Format(nameFormat, ++(scene->*counter));
     object->sourceFile = scene->sceneFolder;

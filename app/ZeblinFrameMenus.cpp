@@ -383,7 +383,7 @@ void ReadPickState(Scene3D& scene, SceneState& state) {
 
 SceneState ZeblinFrame::CurrentSceneState() {
     ScenePanel* page = GetCurrentPage();
-    return DescribeScene(page ? page->scene : nullptr);
+    return DescribeScene(page ? page->scene.get() : nullptr);
 }
 
 namespace {
@@ -435,8 +435,9 @@ void ZeblinFrame::OnUpdateSynchronizeScenes(wxUpdateUIEvent& event) {
         std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
         for (size_t i = 0; i < count; ++i) {
             auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-            if (!page || !page->scene || page->scene->sceneKind != Scene3D::TimeSeries) continue;
-            pages.push_back({page->scene->interactionState == 0, page->scene->objects.size()});
+            if (!page || !page->scene || page->scene->sceneKind != SceneKind::TimeSeries) continue;
+            pages.push_back({page->scene->interactionState == InteractionState::NoInteraction,
+                             page->scene->objects.size()});
         }
     }
     ScenePanel* current = GetCurrentPage();

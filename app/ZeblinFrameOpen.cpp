@@ -198,9 +198,10 @@ void ZeblinFrame::OpenDataFiles(wxArrayString* list, bool followInBrowser) {
 
     // The page noted before the dialog may have gone while it was shown.
     if (page && notebook->GetPageIndex(page) == wxNOT_FOUND) page = nullptr;
-    Scene3D* scene = page ? page->scene : nullptr;
-    const OpenTarget target = ChooseOpenTarget(imageRequest, extension, options.assemblyMode, options.append,
-                                               scene ? scene->sceneKind : -1);
+    Scene3D* scene = page ? page->scene.get() : nullptr;
+    const OpenTarget target =
+        ChooseOpenTarget(imageRequest, extension, options.assemblyMode, options.append,
+                         scene ? std::optional<SceneKind>(scene->sceneKind) : std::nullopt);
     options.append = target.append;
 
     if (options.append) {
@@ -214,7 +215,7 @@ void ZeblinFrame::OpenDataFiles(wxArrayString* list, bool followInBrowser) {
     panel->frame = this;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(sizer);
-    panel->scene = new Scene3D(panel, sizer, profile);
+    panel->scene = std::make_unique<Scene3D>(panel, sizer, profile);
     panel->Layout();
     panel->useBackgroundImage = options.useBackgroundImage;
     if (panel->scene->OpenFiles(std::move(files), target.sceneKind, options)) {

@@ -41,15 +41,15 @@ void ZeblinFrame::OnNewAssembly(wxCommandEvent&) {
     }
 
     wxBusyCursor busy;
-    auto* panel = new ScenePanel(this, 1, profile);
+    auto* panel = new ScenePanel(this, SceneKind::Assembly, profile);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     panel->SetSizer(sizer);
-    panel->scene = new Scene3D(panel, sizer, profile);
+    panel->scene = std::make_unique<Scene3D>(panel, sizer, profile);
     panel->Layout();
 
     ++assemblyCounter;
     const wxString title = wxString::Format("Assembly%d", assemblyCounter);
-    if (panel->scene->OpenFiles(nullptr, Scene3D::Assembly, options)) {
+    if (panel->scene->OpenFiles(nullptr, SceneKind::Assembly, options)) {
         notebook->AddPage(panel, title, true);
         SetMenuBar(assemblyMenuBar);
         panel->SetFocus();
@@ -63,8 +63,8 @@ ScenePanel* ZeblinFrame::CreateChartPage(vtkSmartPointer<vtkContextView> chartVi
                                          std::shared_ptr<Profile> profile, const wxString& title, int width,
                                          int height) {
     if (chartView && chartView->GetRenderWindow()) chartView->GetRenderWindow()->SetSize(width, height);
-    auto* panel = new ScenePanel(this, Scene3D::ChartPage, profile);
-    panel->scene = new Scene3D(panel, profile, chartView);
+    auto* panel = new ScenePanel(this, SceneKind::ChartPage, profile);
+    panel->scene = std::make_unique<Scene3D>(panel, profile, chartView);
     if (chartView) panel->scene->renderer = chartView->GetRenderer();
     panel->Layout();
     notebook->AddPage(panel, title, true);
@@ -79,12 +79,12 @@ ScenePanel* ZeblinFrame::CreateChartPage(vtkSmartPointer<vtkContextView> chartVi
 
 wxString ZeblinFrame::GetPageTitle(ScenePanel* page) {
     if (!page || !page->scene) return wxString();
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     auto baseName = [](const std::shared_ptr<SceneData>& object) { return object->sourceFile.GetName(); };
     switch (scene->sceneKind) {
-        case Scene3D::ChartPage:
+        case SceneKind::ChartPage:
             return page->pageName.empty() ? wxString("Chart") : page->pageName;
-        case Scene3D::ImageStack: {
+        case SceneKind::ImageStack: {
             if (scene->objects.empty()) return wxString();
             const std::shared_ptr<SceneData>& first = scene->objects.front();
             const int n = scene->currentIndex + 1;
@@ -92,10 +92,10 @@ wxString ZeblinFrame::GetPageTitle(ScenePanel* page) {
                 return wxString::Format("#%d.%d %s", n, scene->currentSlice + 1, baseName(first));
             return wxString::Format("#%d %s", n, baseName(first));
         }
-        case Scene3D::Assembly:
+        case SceneKind::Assembly:
             if (scene->objects.empty()) return wxString();
             return page->pageName.empty() ? baseName(scene->objects.front()) : page->pageName;
-        case Scene3D::TimeSeries: {
+        case SceneKind::TimeSeries: {
             std::shared_ptr<SceneData> step = scene->GetActiveSceneData();
             if (!step) return wxString();
             return wxString::Format("#%d %s", step->index + 1,
@@ -136,7 +136,7 @@ void ZeblinFrame::OnPageClose(wxAuiNotebookEvent& event) {
         }
     }
 
-    if (page->scene && page->scene->interactionState == Scene3D::EditingGeometry) {
+    if (page->scene && page->scene->interactionState == InteractionState::EditingGeometry) {
         page->scene->EndEditGeometry(true);
         if (editGeometryDialog) editGeometryDialog->Hide();
     }
@@ -171,7 +171,7 @@ void ZeblinFrame::OnPageChanging(wxAuiNotebookEvent& event) {
         size_t(old) < notebook->GetPageCount() ? dynamic_cast<ScenePanel*>(notebook->GetPage(old)) : nullptr;
     // Leaving the page ends its geometry edit without the edit's record (the changes stay), before
     // the general end of the page's interaction, which would keep the record.
-    if (page && page->scene && page->scene->interactionState == Scene3D::EditingGeometry) {
+    if (page && page->scene && page->scene->interactionState == InteractionState::EditingGeometry) {
         page->scene->EndEditGeometry(true);
         if (editGeometryDialog) editGeometryDialog->Hide();
     }
@@ -229,7 +229,7 @@ void ZeblinFrame::OnTreeEndLabelEdit(wxTreeEvent& event) {
     if (!data->object) {
         page->pageName = label;
         UpdatePageTitle(page);
-    } else if (page->pageKind == Scene3D::Assembly && data->object->partName != label) {
+    } else if (page->IsKind(SceneKind::Assembly) && data->object->partName != label) {
         data->object->partName = label;
     }
 }
@@ -244,7 +244,7 @@ void ZeblinFrame::SelectPartFromTree(Scene3D* scene, int index, bool keepOthers)
 }
 
 void ZeblinFrame::ShowSelectionInTree(Scene3D* scene) {
-    if (!sceneTree || !scene || scene->sceneKind != Scene3D::Assembly) return;
+    if (!sceneTree || !scene || scene->sceneKind != SceneKind::Assembly) return;
     std::shared_ptr<SceneData> last;
     for (const auto& object : scene->objects)
         if (object && object->isSelected && (!last || object->selectionOrder > last->selectionOrder))
@@ -270,27 +270,27 @@ void ZeblinFrame::OnTreeSelChanged(wxTreeEvent& event) {
     if (index == wxNOT_FOUND) return;
     if (data->page != GetCurrentPage()) notebook->SetSelection(index);
 
-    Scene3D* scene = data->page->scene;
+    Scene3D* scene = data->page->scene.get();
     if (!scene) return;
     if (data->object) {
         SceneData& object = *data->object;
-        if (scene->sceneKind != Scene3D::ImageStack && object.actor && !object.actor->GetVisibility()) {
+        if (scene->sceneKind != SceneKind::ImageStack && object.actor && !object.actor->GetVisibility()) {
             // Shown again after the view's hide key, as the key itself shows it.
-            if (scene->sceneKind == Scene3D::Assembly) {
+            if (scene->sceneKind == SceneKind::Assembly) {
                 scene->SetPartShown(object.index, true);
             } else {
                 object.actor->VisibilityOn();
                 object.actor->PickableOn();
             }
         }
-        if (scene->sceneKind == Scene3D::Assembly) {
+        if (scene->sceneKind == SceneKind::Assembly) {
             SelectPartFromTree(scene, object.index, wxGetKeyState(WXK_SHIFT));
             return;
         }
         scene->SelectStep(object.index, true, 0);
         scene->ShowStepStatus();
         scene->Render();
-    } else if (scene->sceneKind == Scene3D::Assembly) {
+    } else if (scene->sceneKind == SceneKind::Assembly) {
         int deselected = 0;
         for (size_t j = 0; j < scene->objects.size(); ++j) {
             if (!scene->objects[j]->isSelected) continue;

@@ -6,7 +6,7 @@ void ZeblinFrame::OnEditPartProperties(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     // Picking off edits the selected part; a picking kind edits the picked sub-shapes.
     if (scene && scene->GetActiveSceneData())
-        scene->EditPartProperties(scene->pickingKind == Scene3D::PickOff);
+        scene->EditPartProperties(scene->pickingKind == PickingKind::PickOff);
 }
 
 void ZeblinFrame::OnResetPartProperties(wxCommandEvent&) {

@@ -16,7 +16,7 @@ void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {
     if (!scene) return;
     // An assembly meshes its part selected last; a time series its step shown.
     int index = 0;
-    if (scene->sceneKind == Scene3D::Assembly) {
+    if (scene->sceneKind == SceneKind::Assembly) {
         std::vector<int> selected;
         scene->GetSelectedIndicesInSelectionOrder(selected, true);
         if (selected.empty()) {
@@ -24,7 +24,7 @@ void ZeblinFrame::OnPointsToSurface(wxCommandEvent&) {
             return;
         }
         index = selected.front();
-    } else if (scene->sceneKind == Scene3D::TimeSeries) {
+    } else if (scene->sceneKind == SceneKind::TimeSeries) {
         index = scene->currentIndex;
     }
     std::shared_ptr<SceneData> object;

@@ -56,7 +56,7 @@ void ZeblinFrame::OnCreateReport(wxCommandEvent&) {
     dialog->fieldsList->Clear();
     if (active->fieldTable)
         for (const auto& entry : *active->fieldTable) {
-            const FieldInfo* field = entry.second;
+            const FieldInfo* field = entry.second.get();
             if (field && !field->isX && !field->isY && !field->isZ)
                 dialog->fieldsList->Append(wxString::FromUTF8(field->name));
         }

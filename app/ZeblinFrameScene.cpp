@@ -26,7 +26,7 @@ constexpr int kFirstViewModeId = 10069, kLastViewModeId = 10073;
 constexpr int kBoundingBoxId = 10080, kShowFileBrowserId = 10056, kLightingId = 10081, kScalarBarId = 10082;
 
 Scene3D* SceneOf(ScenePanel* page) {
-    return page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+    return page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
 }
 
 void CheckItem(wxMenuItem* item, bool check) {
@@ -66,7 +66,7 @@ void ZeblinFrame::OnSyncUI(wxCommandEvent&) {
 }
 
 void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<SceneData>>& objects) {
-    wxMenuBar* wanted = page->pageKind == Scene3D::Assembly      ? assemblyMenuBar
+    wxMenuBar* wanted = page->IsKind(SceneKind::Assembly)        ? assemblyMenuBar
                         : page->pageKind == ScenePanel::TextPage ? textMenuBar
                                                                  : sceneMenuBar;
     if (wanted && GetMenuBar() != wanted) SetMenuBar(wanted);
@@ -85,7 +85,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
         if (first->fieldTable) FillFieldChoice(*first->fieldTable);
         if (firstSync && page->profile) {
             const Profile& profile = *page->profile;
-            if (scene->sceneKind == Scene3D::TimeSeries)
+            if (scene->sceneKind == SceneKind::TimeSeries)
                 page->fieldName = wxString::FromUTF8(profile.DefaultField);
             if (filterBox) {
                 filterBox->SetSelection(wxNOT_FOUND);
@@ -105,7 +105,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
         if (scene) CheckItem(bar->FindItem(kLightingId), scene->lightingOn);
         // The item says whether a time series shows its bar while a field colours it.
         CheckItem(bar->FindItem(kScalarBarId),
-                  scene && scene->sceneKind == Scene3D::TimeSeries && scene->showScalarBar);
+                  scene && scene->sceneKind == SceneKind::TimeSeries && scene->showScalarBar);
     }
     SetAnimationButton(false);
     CheckOneOf(bar, kCameraMenu, kFirstCameraId, kLastCameraId, kFirstCameraId + page->cameraView);
@@ -116,7 +116,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
     if (scene && firstSync) {
         const Profile* profile = page->profile.get();
         switch (scene->sceneKind) {
-            case Scene3D::TimeSeries:
+            case SceneKind::TimeSeries:
                 // Only the name is recorded here; the step selection below colours and filters.
                 scene->ColorByField(profile ? profile->DefaultField : std::string(), true);
                 if (page->useBackgroundImage && profile && !profile->BackgroundImage.empty())
@@ -125,7 +125,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
                 scene->zoomFactor = 1.0;
                 scene->SetViewDirection(0, 0, 1, true);
                 break;
-            case Scene3D::Assembly: {
+            case SceneKind::Assembly: {
                 {
                     std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
                     scene->selectedPart = 0;
@@ -134,7 +134,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
                 scene->SetViewDirection(0, 0, 1, true);
                 break;
             }
-            case Scene3D::ImageStack:
+            case SceneKind::ImageStack:
                 scene->SelectStep(0, true, 0);
                 scene->Render();
                 break;
@@ -161,7 +161,7 @@ void ZeblinFrame::SyncPage(ScenePanel* page, const std::vector<std::shared_ptr<S
             fieldChoice->SetSelection(0);
     }
 
-    if (!firstSync && scene && scene->sceneKind == Scene3D::TimeSeries)
+    if (!firstSync && scene && scene->sceneKind == SceneKind::TimeSeries)
         scene->SelectStep(scene->currentIndex, true, 0);  // the current step is shown again
     page->firstSyncPending = false;
 }
@@ -182,8 +182,8 @@ void ZeblinFrame::OnLoadFinished(wxCommandEvent&) {
     // the camera would otherwise leave out of view.
     Scene3D* scene = SceneOf(GetCurrentPage());
     if (!scene) return;
-    const bool refit = (scene->sceneKind == Scene3D::TimeSeries && scene->boundsChanged) ||
-                       (scene->sceneKind == Scene3D::Assembly && !scene->objects.empty());
+    const bool refit = (scene->sceneKind == SceneKind::TimeSeries && scene->boundsChanged) ||
+                       (scene->sceneKind == SceneKind::Assembly && !scene->objects.empty());
     if (refit)
         scene->SetViewDirection(scene->viewDirection[0], scene->viewDirection[1], scene->viewDirection[2],
                                 true);
@@ -213,8 +213,9 @@ void ZeblinFrame::SetDisplayMode(int menuId, const std::string& mode) {
 void ZeblinFrame::EndSceneInteraction() {
     Scene3D* scene = SceneOf(GetCurrentPage());
     if (!scene) return;
-    if (scene->interactionState == Scene3D::EditingGeometry && editGeometryDialog) editGeometryDialog->Hide();
-    const bool wasPlaying = scene->interactionState == Scene3D::Animating;
+    if (scene->interactionState == InteractionState::EditingGeometry && editGeometryDialog)
+        editGeometryDialog->Hide();
+    const bool wasPlaying = scene->interactionState == InteractionState::Animating;
     scene->CancelInteraction();
     // The tool would otherwise offer Stop for a play that has ended, and start a new one when pressed.
     if (wasPlaying) SetAnimationButton(false);

@@ -14,7 +14,7 @@
 
 void ZeblinFrame::OnSettings(wxCommandEvent&) {
     ScenePanel* currentPage = GetCurrentPage();
-    Scene3D* currentScene = currentPage ? currentPage->scene : nullptr;
+    Scene3D* currentScene = currentPage ? currentPage->scene.get() : nullptr;
     // A page without a scene (a text page) edits the profile named by "/Activity/Profile".
     std::shared_ptr<Profile> profile =
         currentScene ? GetCurrentProfile() : ZeblinApp::GetProfile(GetActiveProfileName().utf8_string());
@@ -51,7 +51,7 @@ void ZeblinFrame::OnSettings(wxCommandEvent&) {
     const std::string name = currentScene->profile->name;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
         auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-        Scene3D* scene = page ? page->scene : nullptr;
+        Scene3D* scene = page ? page->scene.get() : nullptr;
         if (scene && scene->profile && scene->profile->name == name)
             scene->ApplyProfile(edited, page == currentPage);
     }

@@ -43,13 +43,13 @@ void ZeblinFrame::OnEditGeometry(wxCommandEvent&) {
 
     scene->previousPick.Clear();
     scene->currentPick.Clear();
-    scene->SetPickingMode(Scene3D::PickOff, false, false);
+    scene->SetPickingMode(PickingKind::PickOff, false, false);
     if (!scene->objects.empty()) {
-        scene->SetPartSelected(scene->sceneKind == Scene3D::Assembly ? scene->selectedPart : 0, 1, false);
+        scene->SetPartSelected(scene->sceneKind == SceneKind::Assembly ? scene->selectedPart : 0, 1, false);
         scene->Render();
     }
     dialog->SetObject(scene, object);
-    scene->interactionState = Scene3D::EditingGeometry;
+    scene->interactionState = InteractionState::EditingGeometry;
     dialog->Show();
 }
 
@@ -60,7 +60,7 @@ void ZeblinFrame::EditGeometryEnded(Scene3D* scene) {
 void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene) return;
-    if (scene->sceneKind == Scene3D::Assembly) {
+    if (scene->sceneKind == SceneKind::Assembly) {
         for (int i = 0; i < static_cast<int>(scene->objects.size()); ++i) scene->SetPartSelected(i, 0, false);
         if (!scene->currentPick.valid || !scene->currentPick.object) {
             ZeblinApp::ShowWarning(this, _("No face selected."), _("Warning"));
@@ -69,7 +69,7 @@ void ZeblinFrame::OnHollowSolid(wxCommandEvent&) {
         double thickness = 0;
         if (AskValueOtherThanZero(this, _("Create Hollow Solid"), &PromptForThicknessDialog::thickness,
                                   &thickness)) {
-            scene->SetPickingMode(Scene3D::PickOff, false, true);
+            scene->SetPickingMode(PickingKind::PickOff, false, true);
             wxBusyCursor busy;
             std::shared_ptr<SceneData> part = scene->currentPick.object;
             if (part->AddObjectOffset(scene->currentPick, thickness)) {
@@ -114,7 +114,7 @@ void ZeblinFrame::OnSubdivideTriangles(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene) return;
     int target = scene->currentIndex;
-    if (scene->sceneKind == Scene3D::Assembly) {
+    if (scene->sceneKind == SceneKind::Assembly) {
         std::vector<int> indices;
         scene->GetSelectedIndicesInSelectionOrder(indices, true);
         if (indices.empty()) {

@@ -46,7 +46,7 @@ void InsertProfileSolid(wxWindow* parent, Scene3D* scene, wxDialog*& slot, const
     wxBusyCursor busy;
     auto object = std::make_shared<SceneData>(scene);
     if (!create(*dialog, *object)) return;
-    scene->SetPickingMode(Scene3D::PickOff, false, false);
+    scene->SetPickingMode(PickingKind::PickOff, false, false);
     const wxString name = wxString::Format("Object%d", ++scene->objectCounter);
     object->sourceFile = scene->sceneFolder;
     object->sourceFile.SetName(name);

@@ -44,7 +44,7 @@ void ZoomScene(ZeblinFrame& frame, double factor) {
 
 // Pages whose scenes have steps to show: time series and image stacks.
 bool HasSteps(const Scene3D& scene) {
-    return scene.sceneKind == Scene3D::TimeSeries || scene.sceneKind == Scene3D::ImageStack;
+    return scene.sceneKind == SceneKind::TimeSeries || scene.sceneKind == SceneKind::ImageStack;
 }
 
 // Shows the step on the scene's page and renders it.
@@ -68,7 +68,7 @@ void ZeblinFrame::OnFieldSelected(wxCommandEvent& event) {
         name = fieldChoice->GetString(unsigned(index)).utf8_string();
     scene->ColorByField(name, false);
     // Only a series shows its step through part 0; an assembly's part 0 is a part of its own.
-    if (scene->sceneKind == Scene3D::TimeSeries) {
+    if (scene->sceneKind == SceneKind::TimeSeries) {
         if (std::shared_ptr<SceneData> active = scene->GetActiveSceneData()) {
             vtkPointSet* shown = active->filteredDataSet ? static_cast<vtkPointSet*>(active->filteredDataSet)
                                                          : active->dataSet.GetPointer();
@@ -121,15 +121,15 @@ void ZeblinFrame::OnPreviousFrame(wxCommandEvent&) {
 void ZeblinFrame::OnPlayAnimation(wxCommandEvent&) {
     Scene3D* scene = GetCurrentScene();
     if (!scene) return;
-    if (scene->interactionState == Scene3D::NoInteraction) {
+    if (scene->interactionState == InteractionState::NoInteraction) {
         std::shared_ptr<Profile> profile = GetCurrentProfile();
         Profile defaults;
         const Profile& p = profile ? *profile : defaults;
         scene->Animate(true, int(ZeblinApp::GetAnimationModeIndex(p.ShowcaseMode)), p.ShowcaseAngleIncr,
                        p.ShowcaseAngleMax);
         // A series that cannot play (one step, a filter that does not parse) keeps its Play tool.
-        SetAnimationButton(scene->interactionState == Scene3D::Animating);
-    } else if (scene->interactionState == Scene3D::Animating) {
+        SetAnimationButton(scene->interactionState == InteractionState::Animating);
+    } else if (scene->interactionState == InteractionState::Animating) {
         scene->Animate(false, 0, 0, 0);
         SetAnimationButton(false);
     }
@@ -146,7 +146,7 @@ void ZeblinFrame::OnSynchronizeScenes(wxCommandEvent& event) {
     // Synchronised pages start together at their first step.
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
         auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
-        Scene3D* scene = page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+        Scene3D* scene = page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
         if (scene && HasSteps(*scene) && scene->currentIndex != 0) ShowStep(*scene, 0);
     }
 }
@@ -158,7 +158,7 @@ void ZeblinFrame::SynchronizeScenes(Scene3D* source) {
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {
         auto* page = dynamic_cast<ScenePanel*>(notebook->GetPage(i));
         // Text pages have no scene; assemblies and charts have no steps to follow.
-        Scene3D* scene = page && page->pageKind != ScenePanel::TextPage ? page->scene : nullptr;
+        Scene3D* scene = page && page->pageKind != ScenePanel::TextPage ? page->scene.get() : nullptr;
         if (!scene || scene == source || !HasSteps(*scene)) continue;
         size_t steps = 0;
         {
@@ -203,7 +203,7 @@ void ZeblinFrame::OnLighting(wxCommandEvent& event) {
 
 void ZeblinFrame::OnScalarBar(wxCommandEvent& event) {
     Scene3D* scene = GetCurrentScene();
-    if (!scene || scene->sceneKind != Scene3D::TimeSeries) return;
+    if (!scene || scene->sceneKind != SceneKind::TimeSeries) return;
     wxBusyCursor busy;
     scene->showScalarBar = event.IsChecked();
     // A bar only means something while a field colours the scene.
@@ -229,7 +229,7 @@ void ZeblinFrame::OnSize(wxSizeEvent& event) {
     if (closing || IsBeingDeleted() || !notebook) return;
     Scene3D* scene = GetCurrentScene();
     // Frames recorded while playing all have the size the animation started with.
-    if (scene && scene->interactionState == Scene3D::Animating) return;
+    if (scene && scene->interactionState == InteractionState::Animating) return;
     if (notebook->GetPageCount() > 0) {
         const wxSize size = notebook->GetClientSize();
         // A window without height (minimised, not yet shown) has no aspect ratio.

@@ -9,6 +9,7 @@
 #include <wx/app.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
@@ -45,6 +46,13 @@ void StandardReaderReporter::Error(const wxString& message) {
 
 void StandardReaderReporter::Log(const wxString& text) {
     PostLogMessage(text);
+}
+
+bool StandardReaderReporter::AskToContinue(const wxString& message, const wxString& caption) {
+    if (OffGuiThread() || !wxTheApp) return false;
+    wxMessageDialog box(parent_, message, caption,
+                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
+    return box.ShowModal() == wxID_OK;
 }
 
 void StandardReaderReporter::StartProgress(const wxString& title, const wxString& message, int maximum) {

@@ -23,6 +23,9 @@ class ReaderReporter {
     virtual void Error(const wxString& message) = 0;
     // One message-log line without colour.
     virtual void Log(const wxString& text) = 0;
+    // A warning box captioned caption that asks whether to go on, with OK and Cancel (Cancel the
+    // default); true for OK. Off the GUI thread no box can open: false, as for Cancel.
+    virtual bool AskToContinue(const wxString& message, const wxString& caption) = 0;
     // Opens the progress dialog (range 0..maximum, with Cancel) at 0. Ignored off the GUI thread (the
     // loader thread). While a dialog is open, work nested in the work that opened it reports to that
     // dialog: the nested StartProgress opens none, and its EndProgress leaves the dialog open.
@@ -35,7 +38,8 @@ class ReaderReporter {
     virtual void Yield() = 0;
 };
 
-// The reporter of the program: boxes through AppBase::ShowError, lines through PostLogMessage, a
+// The reporter of the program: boxes through AppBase::ShowError, the question as a modal
+// wxMessageDialog, lines through PostLogMessage, a
 // wxProgressDialog (application-modal, with the application's icon) and a safe yield on the GUI
 // thread only.
 class StandardReaderReporter : public ReaderReporter {
@@ -55,6 +59,7 @@ class StandardReaderReporter : public ReaderReporter {
 
     void Error(const wxString& message) override;
     void Log(const wxString& text) override;
+    bool AskToContinue(const wxString& message, const wxString& caption) override;
     void StartProgress(const wxString& title, const wxString& message, int maximum = 100) override;
     bool UpdateProgress(int value, const wxString& message) override;
     void EndProgress() override;

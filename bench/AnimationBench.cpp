@@ -150,7 +150,7 @@ void AnimationPasses(benchmark::State& state) {
         auto object = std::make_shared<SceneData>(scene.get());
         object->InitFromPointSet(MakeStep(count, s, vertices));
         object->sourceFile = wxFileName(wxString::Format("%s/step_%03d.csv", folder, s));
-        (*object->fieldTable)["Value"] = new FieldInfo("Value", "float", false, "", "Other");
+        (*object->fieldTable)["Value"] = std::make_unique<FieldInfo>("Value", "float", false, "", "Other");
         scene->AddSceneData(object, false);
         auto* poly = vtkPolyData::SafeDownCast(object->dataSet);
         steps.push_back(poly);

@@ -102,7 +102,7 @@ struct Page {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         frame->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(frame, sizer, std::make_shared<Profile>());
-        scene->sceneKind = Scene3D::Assembly;
+        scene->sceneKind = SceneKind::Assembly;
         scene->CreateWidgets();
         frame->SetClientSize(640, 480);
         frame->Show();

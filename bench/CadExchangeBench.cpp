@@ -177,7 +177,7 @@ void OpenOnAssemblyPage(benchmark::State& state) {
             options.loadIndividualObjects = true;
             auto files = std::make_unique<wxArrayString>();
             files->Add(wxString::FromUTF8(path));
-            if (!scene.OpenFiles(std::move(files), Scene3D::Assembly, options)) {
+            if (!scene.OpenFiles(std::move(files), SceneKind::Assembly, options)) {
                 state.SkipWithError("the open failed");
                 frame->Destroy();
                 return;

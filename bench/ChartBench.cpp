@@ -62,8 +62,8 @@ std::shared_ptr<SceneData> Step() {
     poly->GetPointData()->AddArray(n);
     step = std::make_shared<SceneData>(nullptr);
     step->InitFromPointSet(poly);
-    (*step->fieldTable)["F"] = new FieldInfo("F", "float", false, "", "Other");
-    (*step->fieldTable)["I"] = new FieldInfo("I", "int", true, "", "Other");
+    (*step->fieldTable)["F"] = std::make_unique<FieldInfo>("F", "float", false, "", "Other");
+    (*step->fieldTable)["I"] = std::make_unique<FieldInfo>("I", "int", true, "", "Other");
     return step;
 }
 

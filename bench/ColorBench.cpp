@@ -79,7 +79,7 @@ struct ColourPage {
         scene->scalarBarActor = vtkSmartPointer<vtkScalarBarActor>::New();
         step = std::make_shared<SceneData>(scene.get());
         step->InitFromPointSet(MakeStep(count));
-        (*step->fieldTable)["Value"] = new FieldInfo("Value", "float", false, "", "Other");
+        (*step->fieldTable)["Value"] = std::make_unique<FieldInfo>("Value", "float", false, "", "Other");
         step->actor = actor;
         actor->GetMapper()->SetInputDataObject(step->dataSet);
         scene->mainMapper->SetInputData(vtkPolyData::SafeDownCast(step->dataSet));

@@ -38,6 +38,7 @@ class SilentReporter : public ReaderReporter {
   public:
     void Error(const wxString& m) override { fprintf(stderr, "error: %s\n", m.utf8_str().data()); }
     void Log(const wxString&) override {}
+    bool AskToContinue(const wxString&, const wxString&) override { return true; }
     void StartProgress(const wxString&, const wxString&, int) override {}
     bool UpdateProgress(int, const wxString&) override { return true; }
     void EndProgress() override {}

@@ -141,7 +141,7 @@ void BM_OpenFilesOnImagePage(benchmark::State& state) {
             Scene3D scene(frame, sizer, std::make_shared<Profile>());
             auto list = std::make_unique<wxArrayString>();
             for (const std::string& file : files) list->Add(wxString::FromUTF8(file));
-            if (!scene.OpenFiles(std::move(list), Scene3D::ImageStack, FileOptionsData())) {
+            if (!scene.OpenFiles(std::move(list), SceneKind::ImageStack, FileOptionsData())) {
                 state.SkipWithError("the open failed");
                 frame->Destroy();
                 return;
@@ -192,7 +192,7 @@ double OpenOnImagePage(const std::vector<std::string>& files) {
         Scene3D scene(frame, sizer, std::make_shared<Profile>());
         auto list = std::make_unique<wxArrayString>();
         for (const std::string& file : files) list->Add(wxString::FromUTF8(file));
-        if (scene.OpenFiles(std::move(list), Scene3D::ImageStack, FileOptionsData())) {
+        if (scene.OpenFiles(std::move(list), SceneKind::ImageStack, FileOptionsData())) {
             RunUntilLoaded(scene);
             if (scene.objects.size() == files.size())
                 seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

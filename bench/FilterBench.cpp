@@ -159,7 +159,8 @@ struct FilterPage {
         scene = std::make_unique<Scene3D>(frame, sizer, nullptr);
         step = std::make_shared<SceneData>(scene.get());
         step->InitFromPointSet(cloud);
-        (*step->fieldTable)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+        (*step->fieldTable)["Temperature"] =
+            std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
         scene->objects = {step};
     }
     ~FilterPage() {

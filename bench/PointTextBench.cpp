@@ -64,8 +64,8 @@ const Step& TheStep() {
     poly->GetPointData()->AddArray(n);
     step.object = std::make_shared<SceneData>(nullptr);
     step.object->InitFromPointSet(poly);
-    (*step.object->fieldTable)["F"] = new FieldInfo("F", "float", false, "", "Other");
-    (*step.object->fieldTable)["I"] = new FieldInfo("I", "int", true, "", "Other");
+    (*step.object->fieldTable)["F"] = std::make_unique<FieldInfo>("F", "float", false, "", "Other");
+    (*step.object->fieldTable)["I"] = std::make_unique<FieldInfo>("I", "int", true, "", "Other");
     step.f = vtkFloatArray::SafeDownCast(step.object->dataSet->GetPointData()->GetArray("F"));
     step.n = vtkIntArray::SafeDownCast(step.object->dataSet->GetPointData()->GetArray("I"));
     step.xyz = static_cast<const float*>(step.object->dataSet->GetPoints()->GetData()->GetVoidPointer(0));

@@ -151,7 +151,7 @@ struct Page {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         frame->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(frame, sizer, std::make_shared<Profile>());
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene->sceneKind = SceneKind::TimeSeries;
         step = std::make_shared<SceneData>(scene.get());
         step->InitFromPointSet(data);
         scene->objects.push_back(step);

@@ -7,6 +7,7 @@ class QuietReporter : public ReaderReporter {
   public:
     void Error(const wxString&) override {}
     void Log(const wxString&) override {}
+    bool AskToContinue(const wxString&, const wxString&) override { return true; }
     void StartProgress(const wxString&, const wxString&, int) override {}
     bool UpdateProgress(int, const wxString&) override { return true; }
     void EndProgress() override {}

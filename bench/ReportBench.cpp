@@ -89,12 +89,12 @@ struct ReportPage {
         frame->SetClientSize(1024, 768);
         frame->Show();
         for (int i = 0; i < 200 && !Ready(); ++i) Pump();
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene->sceneKind = SceneKind::TimeSeries;
         scene->CreateWidgets();
         for (int s = 0; s < Steps; ++s) {
             auto step = std::make_shared<SceneData>(scene.get());
             step->InitFromPointSet(MakeStep(s));
-            (*step->fieldTable)["P"] = new FieldInfo("P", "float", false, "", "Other");
+            (*step->fieldTable)["P"] = std::make_unique<FieldInfo>("P", "float", false, "", "Other");
             char name[32];
             std::snprintf(name, sizeof name, "run_%04d.csv", s + 1);
             step->sourceFile = wxFileName(wxString::FromUTF8((folder / name).string()));

@@ -31,7 +31,7 @@ SceneData& Object() {
         data->SetPoints(points);
         data->GetPointData()->AddArray(pressure);
         o->InitFromPointSet(data);
-        o->fieldTable->emplace("Pressure", new FieldInfo("Pressure", "float", false, "", ""));
+        o->fieldTable->emplace("Pressure", std::make_unique<FieldInfo>("Pressure", "float", false, "", ""));
         return o;
     }();
     return *object;

@@ -55,7 +55,7 @@ const std::vector<std::shared_ptr<SceneData>>& Series() {
         poly->GetPointData()->AddArray(f);
         auto step = std::make_shared<SceneData>(nullptr);
         step->InitFromPointSet(poly);
-        (*step->fieldTable)["F"] = new FieldInfo("F", "float", false, "", "Other");
+        (*step->fieldTable)["F"] = std::make_unique<FieldInfo>("F", "float", false, "", "Other");
         steps.push_back(step);
     }
     return steps;

@@ -219,7 +219,7 @@ bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxStr
             if (!field || field->isX || field->isY || field->isZ) continue;
             vtkSmartPointer<vtkAbstractArray> array;
             try {
-                array = object->GetFilteredArray(field);
+                array = object->GetFilteredArray(field.get());
             } catch (const std::runtime_error&) {
                 array = nullptr;
             }

@@ -20,9 +20,10 @@
 
 namespace {
 
-const char* PickingKindName(int kind) {
-    static const char* const names[] = {"Vertex", "Edge", "Wire", "Face", "Shell", "Object", "Point"};
-    return kind >= 1 && kind <= 7 ? names[kind - 1] : "None";
+const char* PickingKindName(PickingKind kind) {
+    static const char* const names[] = {"None", "Vertex", "Edge", "Wire", "Face", "Shell", "Object", "Point"};
+    const int index = static_cast<int>(kind);
+    return index >= 0 && index <= 7 ? names[index] : "None";
 }
 
 wxString PartDialogTitle(const SceneData& part) {
@@ -38,7 +39,7 @@ wxWindow* MainFrame(const Scene3D& scene) {
 }  // namespace
 
 void Scene3D::EditPartProperties(bool useSelection) {
-    if (sceneKind != Assembly || objects.empty()) return;
+    if (sceneKind != SceneKind::Assembly || objects.empty()) return;
     wxWindow* parent = MainFrame(*this);
     if (!exportTemplate) {
         std::unique_ptr<ExportTemplate> read = AskForExportTemplate(parent);
@@ -77,7 +78,7 @@ void Scene3D::EditPartProperties(bool useSelection) {
             auto* dialog = new EditPartPropertiesDialog(
                 partDialog->part, partDialog->exportTemplate, partDialog->GetParent(), wxID_ANY,
                 wxString::Format("%s (%s)", partDialog->GetTitle(), PickingKindName(pickingKind)));
-            partPropertyItems[key] = new PartProperties(pickingKind, dialog, copy);
+            partPropertyItems[key] = std::make_unique<PartProperties>(pickingKind, dialog, copy);
         }
         auto entry = pickedName.empty() ? partPropertyItems.begin() : partPropertyItems.find(pickedName);
         // Nothing picked and no entry yet: the part's own dialog.
@@ -127,7 +128,7 @@ void Scene3D::EditPartProperties(bool useSelection) {
 }
 
 bool Scene3D::ResetPartProperties() {
-    if (sceneKind != Assembly) return false;
+    if (sceneKind != SceneKind::Assembly) return false;
     bool destroyed = false;
     for (const auto& object : objects) {
         if (!object->partPropertiesDialog) continue;
@@ -135,9 +136,8 @@ bool Scene3D::ResetPartProperties() {
         object->partPropertiesDialog = nullptr;
         destroyed = true;
     }
-    for (auto& item : partPropertyItems) delete item.second;
     partPropertyItems.clear();
-    SetPickingMode(PickOff, false, true);
+    SetPickingMode(PickingKind::PickOff, false, true);
     exportTemplate.reset();
     bool deselected = false;
     for (size_t i = 0; i < objects.size(); ++i) {

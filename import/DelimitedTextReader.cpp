@@ -858,15 +858,8 @@ bool ReadDelimitedTextFile(ReaderContext& context, bool csvMode, const wxString&
 
     for (const auto& column : result.columns) {
         const std::string name = column.name.utf8_string();
-        FieldInfo* info = nullptr;
-        if (column.generatedId) {
-            const FieldInfo* known = profile->FindField("ID");
-            info = known ? new FieldInfo(*known)
-                         : new FieldInfo("ID", "uint", false, "_defaultScalarColors", "Other");
-        } else {
-            info = profile->CreateFieldInfo(name, "float");
-        }
-        (*object->fieldTable)[name] = info;
+        (*object->fieldTable)[name] = column.generatedId ? profile->CreateFieldInfo("ID", "uint")
+                                                         : profile->CreateFieldInfo(name, "float");
         if (column.array) poly->GetPointData()->AddArray(column.array);
     }
     object->SetDataSet(poly);

@@ -388,15 +388,14 @@ bool ReadDem(ReaderContext& context, const wxString& fileName, SceneDataList& ob
     object->isShape = true;
     object->shapeKind = "Object";
 
-    FieldInfo* field = context.profile
-                           ? context.profile->CreateFieldInfo("Elevation", "float")
-                           : new FieldInfo("Elevation", "float", false, "_defaultScalarColors", "Other");
+    std::unique_ptr<FieldInfo> field =
+        context.profile
+            ? context.profile->CreateFieldInfo("Elevation", "float")
+            : std::make_unique<FieldInfo>("Elevation", "float", false, "_defaultScalarColors", "Other");
     field->scalarBarLabelFormat = "-7.1f";
-    if (FieldInfo* old = object->FindField("Elevation")) {
-        object->fieldTable->erase(old->name);
-        delete old;
-    }
-    object->fieldTable->emplace("Elevation", field);
+    // An entry of another case goes, so that the table names the field as the reader does.
+    object->fieldTable->erase("Elevation");
+    object->fieldTable->emplace("Elevation", std::move(field));
 
     objects.push_back(object);
     reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(object->pointCount),

@@ -213,7 +213,8 @@ std::shared_ptr<SceneData> NewImageObject(ReaderContext& context, const wxString
 std::unique_ptr<FieldInfoMap> AxisFieldTable() {
     auto table = std::make_unique<FieldInfoMap>();
     for (const char* axis : {"X", "Y", "Z"})
-        table->emplace(axis, new FieldInfo(axis, "float", false, "_defaultScalarColors", "Other"));
+        table->emplace(axis,
+                       std::make_unique<FieldInfo>(axis, "float", false, "_defaultScalarColors", "Other"));
     return table;
 }
 

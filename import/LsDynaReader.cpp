@@ -300,13 +300,16 @@ vtkIdType WholeStates(const CheckedLsDynaReader& reader, vtkIdType& firstCut) {
     return static_cast<vtkIdType>(marks.size());
 }
 
-FieldInfo* NewField(const std::shared_ptr<Profile>& profile, const std::string& name, const char* type) {
+std::unique_ptr<FieldInfo> NewField(const std::shared_ptr<Profile>& profile, const std::string& name,
+                                    const char* type) {
     return profile ? profile->CreateFieldInfo(name, type)
-                   : new FieldInfo(name, type, false, "_defaultScalarColors", "Other");
+                   : std::make_unique<FieldInfo>(name, type, false, "_defaultScalarColors", "Other");
 }
 
-void AddField(SceneData& object, FieldInfo* field) {
-    if (!object.fieldTable->emplace(field->name, field).second) delete field;
+// A field of a name the table holds already (case ignored) keeps the descriptor there.
+void AddField(SceneData& object, std::unique_ptr<FieldInfo> field) {
+    const std::string name = field->name;
+    object.fieldTable->try_emplace(name, std::move(field));
 }
 
 // VTK sizes its tables and reads its static sections from the counts of the control words before it
@@ -474,7 +477,7 @@ std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkMultiBlockDataSet*
     auto object = std::make_shared<SceneData>(scene);
     object->fieldTable = std::make_unique<FieldInfoMap>();
     for (const char* axis : {"X", "Y", "Z"})
-        AddField(*object, new FieldInfo(axis, "float", false, "_defaultScalarColors", "Other"));
+        AddField(*object, std::make_unique<FieldInfo>(axis, "float", false, "_defaultScalarColors", "Other"));
 
     for (unsigned int b = 0; output && b < output->GetNumberOfBlocks(); ++b) {
         auto* grid = vtkUnstructuredGrid::SafeDownCast(output->GetBlock(b));
@@ -585,7 +588,7 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             n = whole;
         }
         if (n <= 0) throw std::runtime_error("No timestep data");
-        if (context.scene && context.scene->sceneKind == Scene3D::Assembly) {
+        if (context.scene && context.scene->sceneKind == SceneKind::Assembly) {
             // The first state is all an assembly page takes; a later state cut short does not matter.
             n = 1;
             cut = -1;
@@ -649,7 +652,7 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             }
             object->sourceFile = wxFileName(fileName);
             object->groupName = groupName;
-            object->isShape = context.scene && context.scene->sceneKind == Scene3D::Assembly;
+            object->isShape = context.scene && context.scene->sceneKind == SceneKind::Assembly;
             if (i == 0) {
                 reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),
                                               FormatCount(static_cast<long long>(object->pointCount)),

@@ -133,12 +133,6 @@ void ParallelFill(void* to, const void* from, size_t bytes) {
     for (std::thread& worker : workers) worker.join();
 }
 
-// Owns the field table of the header for the call.
-struct FieldTable {
-    FieldInfoMap map;
-    ~FieldTable() { DeleteFieldInfoMap(map); }
-};
-
 // What the parse of one data line found; applied to the step in file order afterwards.
 struct ParsedLine {
     enum Status : unsigned char { Point, PointWithError, Short, BadNode };
@@ -182,7 +176,7 @@ class ResultsFile {
     uint64_t fileSize_ = 0;
 
     std::vector<Column> columns_;
-    FieldTable fields_;
+    FieldInfoMap fields_;  // the fields of the header
     int nodeColumn_ = -1;
     int displacementColumns_[3] = {-1, -1, -1};  // dispx, dispy, dispz
     bool fixedAxis_[3] = {false, false, false};  // the zero-extent axes of a flat mesh
@@ -235,11 +229,10 @@ bool ResultsFile::ParseHeader(const char* b, const char* e) {
         for (int axis = 0; axis < 3; ++axis)
             if (column.name == std::string("disp") + char('x' + axis)) displacementColumns_[axis] = index;
         column.coordinate = CoordinateOf(column.name);
-        if (fields_.map.count(column.name)) {
+        if (fields_.count(column.name)) {
             duplicate = true;
         } else {
-            FieldInfo* info = profile->CreateFieldInfo(column.name, "float");
-            fields_.map[column.name] = info;
+            FieldInfo* info = (fields_[column.name] = profile->CreateFieldInfo(column.name, "float")).get();
             if (column.coordinate < 0) {
                 column.info = info;
                 column.kind = KindOfType(wxString::FromUTF8(info->dataType));
@@ -271,16 +264,10 @@ std::shared_ptr<SceneData> ResultsFile::NewStep() {
     step->shapeKind = "Object";
     step->isFlat = mesh_->isFlat;
     step->isShape = mesh_->isShape;
-    step->fieldTable = std::make_unique<FieldInfoMap>();
     // The mesh's own fields (its coordinates) stay, then every field of the header.
-    if (mesh_->fieldTable)
-        for (const auto& [name, info] : *mesh_->fieldTable)
-            if (info) (*step->fieldTable)[name] = new FieldInfo(*info);
-    for (const auto& [name, info] : fields_.map) {
-        auto& slot = (*step->fieldTable)[name];
-        delete slot;
-        slot = new FieldInfo(*info);
-    }
+    step->fieldTable = std::make_unique<FieldInfoMap>(mesh_->fieldTable ? CopyFieldInfoMap(*mesh_->fieldTable)
+                                                                        : FieldInfoMap());
+    for (const auto& [name, info] : fields_) (*step->fieldTable)[name] = std::make_unique<FieldInfo>(*info);
     // The mesh's cells are the same in every step and shared with it; its arrays are copied. The
     // step's points and its numeric arrays share one block (from huge pages where the system has
     // them): a step of a large model makes several arrays of a few megabytes, and first touching

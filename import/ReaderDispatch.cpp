@@ -56,7 +56,7 @@ wxString CheckDataFile(const wxString& fileName) {
     return wxString();
 }
 
-ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOptionsData& options) {
+ReaderChoice ChooseReader(const wxString& fileName, SceneKind sceneKind, const FileOptionsData& options) {
     ReaderChoice c;
     c.extension = wxFileName(fileName).GetExt().Lower();
     c.kindText = c.extension;

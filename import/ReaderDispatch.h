@@ -26,7 +26,7 @@ struct ReaderChoice {
     wxString kindText;                // stamped on every object of a successful file
 };
 
-ReaderChoice ChooseReader(const wxString& fileName, int sceneKind, const FileOptionsData& options);
+ReaderChoice ChooseReader(const wxString& fileName, SceneKind sceneKind, const FileOptionsData& options);
 
 // Runs the chosen reader with the contract's failure handling: refusals and exceptions become the
 // reader's error message (ReadFailureMessage). For a finite-element mesh with a companion

@@ -80,8 +80,8 @@ struct Row {
         f.reader = reader;
     }
     Row& Name(const char* prefix) { return f.namePrefix = prefix, *this; }
-    Row& OnlyKind(int kind) { return f.sceneKind = kind, *this; }
-    Row& NotKind(int kind) { return f.notSceneKind = kind, *this; }
+    Row& OnlyKind(SceneKind kind) { return f.sceneKind = kind, *this; }
+    Row& NotKind(SceneKind kind) { return f.notSceneKind = kind, *this; }
     Row& Extended(ReaderFormat::When when) { return f.extendedReader = when, *this; }
     Row& Lithophane(ReaderFormat::When when) { return f.lithophane = when, *this; }
     Row& Refuse(ReaderRefusal refusal) { return f.refusal = refusal, *this; }
@@ -94,7 +94,6 @@ struct Row {
     Row& Fuzz(std::vector<const char*> targets) { return f.fuzzTargets = std::move(targets), *this; }
 };
 
-constexpr int kAssembly = 1;
 using W = ReaderFormat::When;
 
 // The image rows share their extensions, label and decoders.
@@ -131,12 +130,12 @@ std::vector<ReaderFormat> MakeFormats() {
             .Filter("LS-DYNA Files (d3plot)")
             .Fuzz({"d3plot"}),
         Row("feshape", {"fe"}, "ReadFeFileAsShapes", FeShapes)
-            .OnlyKind(kAssembly)
+            .OnlyKind(SceneKind::Assembly)
             .InAllData()
             .Filter("QUARN files (*.fe)")
             .Fuzz({"feshape"}),
         Row("fe", {"fe"}, "ReadFeFileAsMesh", FeMesh)
-            .NotKind(kAssembly)
+            .NotKind(SceneKind::Assembly)
             .WithResults()
             .InAllData()
             .Filter("QUARN files (*.fe)")
@@ -225,8 +224,8 @@ bool ReaderFormat::Names(const wxString& extension, const wxString& name) const 
     return namePrefix && name.StartsWith(namePrefix);
 }
 
-bool ReaderFormat::Holds(int kind, const FileOptionsData& options) const {
-    return (sceneKind < 0 || kind == sceneKind) && (notSceneKind < 0 || kind != notSceneKind) &&
+bool ReaderFormat::Holds(SceneKind kind, const FileOptionsData& options) const {
+    return (!sceneKind || kind == *sceneKind) && (!notSceneKind || kind != *notSceneKind) &&
            Matches(extendedReader, options.useExtendedReader) &&
            Matches(lithophane, options.createLithophane);
 }
@@ -236,7 +235,7 @@ const std::vector<ReaderFormat>& ReaderFormats() {
     return formats;
 }
 
-const ReaderFormat* FindReaderFormat(const wxString& fileName, int sceneKind,
+const ReaderFormat* FindReaderFormat(const wxString& fileName, SceneKind sceneKind,
                                      const FileOptionsData& options) {
     const wxFileName file(fileName);
     const wxString extension = file.GetExt().Lower(), name = file.GetName().Lower();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -7,6 +8,7 @@
 
 #include "import/FileOptionsData.h"
 #include "import/ReaderContext.h"
+#include "scene/SceneKinds.h"
 
 // The one table of the file types the program reads. Each row names the files it takes (lower-case
 // extensions, or the beginning of a lower-cased file name without its extension), the conditions
@@ -27,8 +29,8 @@ struct ReaderFormat {
     const char* key = "";                 // the row's name, for tests and diagnostics
     std::vector<const char*> extensions;  // lower case; empty for a row that goes by the name
     const char* namePrefix = nullptr;     // the lower-cased name without extension begins with it
-    int sceneKind = -1;                   // the scene kind it needs: -1 any, else only that kind
-    int notSceneKind = -1;                // the scene kind it does not take: -1 none
+    std::optional<SceneKind> sceneKind;   // the scene kind it needs: none for any, else only that kind
+    std::optional<SceneKind> notSceneKind;  // the scene kind it does not take, if any
     When extendedReader = When::Any;      // options.useExtendedReader
     When lithophane = When::Any;          // options.createLithophane
     const char* readerName = "";          // the reader's function name; empty for a refusal
@@ -45,7 +47,7 @@ struct ReaderFormat {
     // Whether the row names the file (by extension or name), whatever the conditions.
     bool Names(const wxString& extension, const wxString& name) const;
     // Whether the row's conditions hold.
-    bool Holds(int kind, const FileOptionsData& options) const;
+    bool Holds(SceneKind kind, const FileOptionsData& options) const;
 };
 
 // Every row, in the order of the dispatch.
@@ -53,7 +55,8 @@ const std::vector<ReaderFormat>& ReaderFormats();
 
 // The first row that names the file and whose conditions hold; null when none does (an unsupported
 // file type).
-const ReaderFormat* FindReaderFormat(const wxString& fileName, int sceneKind, const FileOptionsData& options);
+const ReaderFormat* FindReaderFormat(const wxString& fileName, SceneKind sceneKind,
+                                     const FileOptionsData& options);
 
 // Whether some row names the file (a refused VRML file included), whatever the scene and the options.
 bool HasReaderFormat(const wxString& fileName);

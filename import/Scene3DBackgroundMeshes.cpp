@@ -68,7 +68,7 @@ vtkSmartPointer<vtkPolyData> Scene3D::ReadBackgroundMesh(const wxString& fileNam
 bool Scene3D::LoadBackgroundMeshes(bool addToExisting, const wxArrayString& files) {
     if (files.empty()) return false;
     Lock lock(AppBase::AppLock());
-    if (sceneKind != TimeSeries || objects.empty()) return false;
+    if (sceneKind != SceneKind::TimeSeries || objects.empty()) return false;
     if (loaderThread) {
         lock.unlock();
         reporter->Error(_("Files are still loading.  Please wait."));

@@ -92,7 +92,7 @@ struct HandOverState {
 // The time-series field check of a new step against the first step, with the merge of extra fields
 // into a lone first step. GUI thread, application lock held.
 bool FieldsMatch(Scene3D& scene, const std::shared_ptr<SceneData>& object) {
-    if (scene.sceneKind != Scene3D::TimeSeries || scene.objects.empty()) return true;
+    if (scene.sceneKind != SceneKind::TimeSeries || scene.objects.empty()) return true;
     const std::shared_ptr<SceneData>& first = scene.objects.front();
     auto count = [](const SceneData& o) { return o.fieldTable ? o.fieldTable->size() : size_t(0); };
     bool firstInNew = true;
@@ -104,7 +104,8 @@ bool FieldsMatch(Scene3D& scene, const std::shared_ptr<SceneData>& object) {
         // The first step gets the new step's extra fields, zero-filled, so that both can be compared
         // and coloured alike.
         for (const auto& entry : *object->fieldTable)
-            if (!first->FindField(entry.first)) first->AddMatchingField(object, entry.first, entry.second);
+            if (!first->FindField(entry.first))
+                first->AddMatchingField(object, entry.first, entry.second.get());
         PostLoadEvent(LoadEvent::SyncUI, scene.panel, wxString(), scene.frame);
     }
     return firstInNew && count(*first) == count(*object);
@@ -204,7 +205,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
                        std::atomic<bool>& abortFlag, std::shared_ptr<Profile> requestProfile,
                        SceneDataList& objects, const std::vector<wxString>& nextFiles) {
     objects.clear();
-    int kind;
+    SceneKind kind;
     std::shared_ptr<Profile> sceneProfile;
     std::shared_ptr<SceneData> mesh;
     {
@@ -251,7 +252,8 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     return ok;
 }
 
-bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options) {
+bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, SceneKind kind,
+                        const FileOptionsData& options) {
     // The running load ends before anything is reset: cancel it, then wait for its thread.
     CancelFileLoad(loadGeneration);
     JoinLoaderThreads();
@@ -312,7 +314,8 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
     // Page and frame are fixed when the scene is made.
     ScenePanel* const page = scene->panel;
     SceneHost* const host = scene->frame;
-    int loadedAtStart = 0, kind = Scene3D::TimeSeries;
+    int loadedAtStart = 0;
+    SceneKind kind = SceneKind::TimeSeries;
     {
         Lock lock(AppBase::AppLock(), std::defer_lock);
         if (LockUnlessCancelled(lock, cancel)) {
@@ -330,7 +333,7 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
         if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, objects,
                              FilesAfter(*files, index)))
             break;
-        const bool selectNewPart = kind == Scene3D::Assembly && count == 1 && objects.size() == 1;
+        const bool selectNewPart = kind == SceneKind::Assembly && count == 1 && objects.size() == 1;
         stopped = !HandOverFile(liveness, generation, cancelFlag, std::move(objects), selectNewPart,
                                 options.useExtendedReader, total);
     }

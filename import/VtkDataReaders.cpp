@@ -39,15 +39,12 @@ void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, 
             continue;
         }
         const std::string fieldName = CapitalizeFirst(name);
-        FieldInfo* field = profile
-                               ? profile->CreateFieldInfo(fieldName, "float")
-                               : new FieldInfo(fieldName, "float", false, "_defaultScalarColors", "Other");
-        if (field->isX || field->isY || field->isZ) {
-            delete field;
-            continue;
-        }
+        std::unique_ptr<FieldInfo> field =
+            profile ? profile->CreateFieldInfo(fieldName, "float")
+                    : std::make_unique<FieldInfo>(fieldName, "float", false, "_defaultScalarColors", "Other");
+        if (field->isX || field->isY || field->isZ) continue;
         // A second array of the same field name (case ignored) keeps the first one's descriptor.
-        if (!object.fieldTable->emplace(fieldName, field).second) delete field;
+        object.fieldTable->try_emplace(fieldName, std::move(field));
         array->SetName(fieldName.c_str());
     }
 }

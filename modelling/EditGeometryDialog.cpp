@@ -189,10 +189,10 @@ void EditGeometryDialog::SetObject(Scene3D* editedScene, const std::shared_ptr<S
     }
     // A volume cut cannot run on beside the edit.
     if (scene->boxWidget) scene->boxWidget->Off();
-    if (scene->interactionState == Scene3D::CutWidgetActive) {
+    if (scene->interactionState == InteractionState::CutWidgetActive) {
         if (CutVolumeTool* tool = scene->frame ? scene->frame->GetVolumeCutTool(false) : nullptr)
             tool->ShowTool(false);
-        scene->interactionState = Scene3D::NoInteraction;
+        scene->interactionState = InteractionState::NoInteraction;
     }
     UpdateInfo();
     TransferDataToWindow();
@@ -239,7 +239,7 @@ void EditGeometryDialog::ShowObject() {
     scene->RefreshPart(object);
     // An assembly shows each part through its own mapper; a time series through the shared one.
     int index = scene->currentIndex;
-    if (scene->sceneKind == Scene3D::Assembly) {
+    if (scene->sceneKind == SceneKind::Assembly) {
         for (size_t i = 0; i < scene->objects.size(); ++i)
             if (scene->objects[i] == object) index = static_cast<int>(i);
     }

@@ -43,7 +43,7 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-uint32_t AnalysisLabel(int kind, size_t index) {
+uint32_t AnalysisLabel(PickingKind kind, size_t index) {
     return (static_cast<uint32_t>(kind) << 16) | static_cast<uint32_t>(index);
 }
 
@@ -51,7 +51,7 @@ uint32_t AnalysisLabel(int kind, size_t index) {
 struct AnalysisEntry {
     vtkSmartPointer<vtkPointSet> geometry;
     bool scan = false;  // voxelised; else its points are taken as they are
-    int kind = 0;
+    PickingKind kind = PickingKind::PickOff;
 };
 
 wxString ScannedMessage(int percent) {
@@ -60,10 +60,10 @@ wxString ScannedMessage(int percent) {
 
 // A picked sub-shape's copy made into what the grid takes of it: a vertex a sphere of one point size,
 // a face a closed slab one point size thick along its normals. The record's own data stays as it is.
-vtkSmartPointer<vtkPolyData> PreparedSubShape(int kind, vtkPolyData* data, double s) {
+vtkSmartPointer<vtkPolyData> PreparedSubShape(PickingKind kind, vtkPolyData* data, double s) {
     if (!data) return nullptr;
     auto prepared = vtkSmartPointer<vtkPolyData>::New();
-    if (kind == Scene3D::PickVertex) {
+    if (kind == PickingKind::PickVertex) {
         if (data->GetNumberOfPoints() == 0) return prepared;
         vtkNew<vtkSphereSource> sphere;
         sphere->SetCenter(data->GetPoint(0));
@@ -73,9 +73,9 @@ vtkSmartPointer<vtkPolyData> PreparedSubShape(int kind, vtkPolyData* data, doubl
         return prepared;
     }
     prepared->ShallowCopy(data);
-    if (kind == Scene3D::PickEdge) {
+    if (kind == PickingKind::PickEdge) {
         prepared->BuildCells();
-    } else if (kind == Scene3D::PickFace) {
+    } else if (kind == PickingKind::PickFace) {
         if (!prepared->GetPointData()->GetNormals()) {
             vtkNew<vtkPolyDataNormals> normals;
             normals->SetInputData(prepared);
@@ -249,7 +249,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     {
         Lock lock(AppBase::AppLock());
         parts = objects;
-        for (const auto& item : partPropertyItems) records.push_back(item.second);
+        for (const auto& item : partPropertyItems) records.push_back(item.second.get());
     }
     if (parts.empty()) return;
     const double s = spacing > 0 ? spacing : 1.0;
@@ -276,7 +276,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     for (const PartProperties* record : records) {
         AnalysisEntry entry;
         entry.kind = record->pickingKind;
-        entry.scan = entry.kind != PickPoint;
+        entry.scan = entry.kind != PickingKind::PickPoint;
         entry.geometry = PreparedSubShape(entry.kind, record->data, s);
         entries.push_back(entry);
         grids.push_back(record->GetPropertyGrid());
@@ -285,7 +285,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
         AnalysisEntry entry;
         entry.geometry = part ? part->dataSet : nullptr;
         entry.scan = part && part->isShape;
-        entry.kind = entry.scan ? PickObject : PickPoint;
+        entry.kind = entry.scan ? PickingKind::PickObject : PickingKind::PickPoint;
         entries.push_back(entry);
         grids.push_back(part ? part->GetPartPropertyGrid() : nullptr);
     }
@@ -332,7 +332,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             const uint32_t label = AnalysisLabel(entry.kind, index);
             const uint32_t* drawn = nullptr;
             vtkSmartPointer<vtkImageData> output;
-            if (entry.kind == PickEdge) {
+            if (entry.kind == PickingKind::PickEdge) {
                 Fill(Labels(work), nodes, 0);
                 if (geometry) SampleEdges(geometry, grid, label, Labels(work));
                 drawn = Labels(work);
@@ -370,7 +370,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
         for (size_t index = 0; index < entries.size(); ++index) {
             const AnalysisEntry& entry = entries[index];
             if (entry.scan || !entry.geometry) continue;
-            const uint32_t label = AnalysisLabel(PickPoint, index);
+            const uint32_t label = AnalysisLabel(PickingKind::PickPoint, index);
             vtkPoints* free = entry.geometry->GetPoints();
             const vtkIdType count = free ? free->GetNumberOfPoints() : 0;
             for (vtkIdType p = 0; p < count; ++p) {

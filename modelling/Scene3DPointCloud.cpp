@@ -238,7 +238,7 @@ bool Scene3D::CollectSolidParts(std::vector<std::shared_ptr<SceneData>>& parts, 
     std::vector<std::shared_ptr<SceneData>> candidates;
     {
         Lock lock(AppBase::AppLock());
-        if (sceneKind != TimeSeries)
+        if (sceneKind != SceneKind::TimeSeries)
             candidates = objects;
         else if (currentIndex >= 0 && currentIndex < static_cast<int>(objects.size()))
             candidates.push_back(objects[currentIndex]);

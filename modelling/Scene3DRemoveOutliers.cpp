@@ -21,7 +21,7 @@ bool Scene3D::RemoveOutliers(bool allScenes, int minNeighbors, double radius) {
     int first = 0, last = -1;
     {
         std::unique_lock<std::recursive_mutex> lock(AppBase::AppLock());
-        if (sceneKind != TimeSeries) return false;
+        if (sceneKind != SceneKind::TimeSeries) return false;
         // The loader adds steps to the list; it must not change under the removal.
         if (loaderThread) {
             lock.unlock();

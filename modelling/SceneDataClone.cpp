@@ -57,10 +57,8 @@ bool SceneData::Clone(const std::shared_ptr<SceneData>& source, double dx, doubl
         } else {
             copy->SetDataSet(MovedCopy(source->dataSet, dx, dy, dz));
             // The arrays came along: so do their descriptors, or they could not be coloured by.
-            copy->fieldTable = std::make_unique<FieldInfoMap>();
-            if (source->fieldTable)
-                for (const auto& entry : *source->fieldTable)
-                    copy->fieldTable->emplace(entry.first, new FieldInfo(*entry.second));
+            copy->fieldTable = std::make_unique<FieldInfoMap>(
+                source->fieldTable ? CopyFieldInfoMap(*source->fieldTable) : FieldInfoMap());
         }
         copy->isShape = source->isShape;
         copy->isFlat = source->isFlat;

@@ -21,23 +21,9 @@ void EditActionSceneData::TakeCopies() {
     }
 }
 
-namespace {
-
-// A copy of the table's descriptors, deleted with the copy.
-std::shared_ptr<FieldInfoMap> CopyFieldTable(const FieldInfoMap& table) {
-    std::shared_ptr<FieldInfoMap> copy(new FieldInfoMap, [](FieldInfoMap* map) {
-        DeleteFieldInfoMap(*map);
-        delete map;
-    });
-    for (const auto& [name, field] : table)
-        if (field) (*copy)[name] = new FieldInfo(*field);
-    return copy;
-}
-
-}  // namespace
-
 void EditActionSceneData::TakeFieldTableCopy() {
-    if (object && object->fieldTable) fieldTableCopy = CopyFieldTable(*object->fieldTable);
+    if (object && object->fieldTable)
+        fieldTableCopy = std::make_shared<FieldInfoMap>(CopyFieldInfoMap(*object->fieldTable));
 }
 
 EditAction::EditAction(const wxString& actionName, const std::shared_ptr<SceneData>& current,
@@ -95,10 +81,7 @@ void EditAction::Restore() {
         object->UpdateBounds();
         if (object->dataSet) object->dataSet->Modified();
         if (snapshot.fieldTableCopy) {
-            if (object->fieldTable) DeleteFieldInfoMap(*object->fieldTable);
-            object->fieldTable = std::make_unique<FieldInfoMap>();
-            for (const auto& [name, field] : *snapshot.fieldTableCopy)
-                (*object->fieldTable)[name] = new FieldInfo(*field);
+            object->fieldTable = std::make_unique<FieldInfoMap>(CopyFieldInfoMap(*snapshot.fieldTableCopy));
         }
     }
 }

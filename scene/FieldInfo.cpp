@@ -99,7 +99,9 @@ const char* GetVtkTypeName(int vtkDataType) {
     }
 }
 
-void DeleteFieldInfoMap(FieldInfoMap& table) {
-    for (auto& entry : table) delete entry.second;
-    table.clear();
+FieldInfoMap CopyFieldInfoMap(const FieldInfoMap& table) {
+    FieldInfoMap copy;
+    for (const auto& [name, field] : table)
+        if (field) copy.emplace(name, std::make_unique<FieldInfo>(*field));
+    return copy;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <wx/string.h>
@@ -52,13 +53,12 @@ class FieldInfo {
     std::string units;
 };
 
-// A field table: field name to an owned descriptor, names compared without regard to ASCII case.
-// Whoever empties or destroys one deletes its descriptors with DeleteFieldInfoMap.
-using FieldInfoMap = std::map<std::string, FieldInfo*, FieldNameLess>;
+// A field table: field name to the descriptor it owns, names compared without regard to ASCII case.
+using FieldInfoMap = std::map<std::string, std::unique_ptr<FieldInfo>, FieldNameLess>;
+
+// A table of copies of the table's descriptors (empty entries stay out).
+FieldInfoMap CopyFieldInfoMap(const FieldInfoMap& table);
 
 // The field type name for a VTK array data type, or null for types that make no field (bit, string,
 // variant, void).
 const char* GetVtkTypeName(int vtkDataType);
-
-// Deletes every descriptor of the table and leaves it empty.
-void DeleteFieldInfoMap(FieldInfoMap& table);

@@ -302,22 +302,3 @@ void NeighborGrid::Count(vtkIdType begin, vtkIdType end, int limit, int* counts)
             cells.CountCells(cells.floats, first, last, begin, end, limit, counts);
     });
 }
-
-namespace {
-
-NeighborCountPrompts& Prompts() {
-    static NeighborCountPrompts prompts;
-    return prompts;
-}
-
-}  // namespace
-
-NeighborCountPrompts SetNeighborCountPrompts(NeighborCountPrompts prompts) {
-    NeighborCountPrompts previous = std::move(Prompts());
-    Prompts() = std::move(prompts);
-    return previous;
-}
-
-const NeighborCountPrompts& GetNeighborCountPrompts() {
-    return Prompts();
-}

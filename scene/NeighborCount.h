@@ -6,10 +6,8 @@
 #include <vector>
 
 #include <vtkType.h>
-#include <wx/string.h>
 
 class vtkPoints;
-class wxWindow;
 
 // The points of one point set binned once on a grid of cubic cells at least radius wide, so that the
 // points within radius of a point lie in its own cell and the 26 around it. Counting then visits those
@@ -45,14 +43,3 @@ class NeighborGrid {
     vtkIdType pointCount_ = 0;
     std::unique_ptr<Cells> cells_;
 };
-
-// What the neighbour count asks of the user; tests replace it. askContinue gets the warning about
-// crowded points and answers true for OK. An empty member keeps the standard box. (The count's
-// progress goes to the scene's reporter.)
-struct NeighborCountPrompts {
-    std::function<bool(wxWindow* parent, const wxString& message)> askContinue;
-};
-
-// Replaces the prompts; returns the previous ones.
-NeighborCountPrompts SetNeighborCountPrompts(NeighborCountPrompts prompts);
-const NeighborCountPrompts& GetNeighborCountPrompts();

@@ -3,7 +3,7 @@
 #include <vtkPolyData.h>
 #include <wx/dialog.h>
 
-PartProperties::PartProperties(int kind, wxDialog* propertiesDialog,
+PartProperties::PartProperties(PickingKind kind, wxDialog* propertiesDialog,
                                vtkSmartPointer<vtkPolyData> subShapeData)
     : pickingKind(kind), dialog(propertiesDialog), data(std::move(subShapeData)) {}
 

@@ -2,6 +2,8 @@
 
 #include <vtkSmartPointer.h>
 
+#include "scene/SceneKinds.h"
+
 class vtkPolyData;
 class wxDialog;
 class wxPropertyGrid;
@@ -11,7 +13,7 @@ class wxPropertyGrid;
 class PartProperties {
   public:
     PartProperties() = default;
-    PartProperties(int kind, wxDialog* propertiesDialog, vtkSmartPointer<vtkPolyData> subShapeData);
+    PartProperties(PickingKind kind, wxDialog* propertiesDialog, vtkSmartPointer<vtkPolyData> subShapeData);
     PartProperties(const PartProperties&) = delete;
     PartProperties& operator=(const PartProperties&) = delete;
     // Destroys the dialog through the toolkit (it may have pending events) and releases the data.
@@ -20,7 +22,7 @@ class PartProperties {
     // The property grid of the dialog; null without a dialog (defined beside the dialog, in export/).
     wxPropertyGrid* GetPropertyGrid() const;
 
-    int pickingKind = 0;
+    PickingKind pickingKind = PickingKind::PickOff;
     wxDialog* dialog = nullptr;  // owned
     vtkSmartPointer<vtkPolyData> data;
 };

@@ -110,7 +110,7 @@ std::shared_ptr<Profile> Profile::Snapshot() const {
     std::shared_ptr<Profile> copy(new Profile(Empty{}));
     std::lock_guard<std::mutex> lock(editMutex_);
     static_cast<ProfileSettings&>(*copy) = *this;
-    for (const auto& [fieldName, info] : fields) copy->fields.emplace(fieldName, new FieldInfo(*info));
+    copy->fields = CopyFieldInfoMap(fields);
     for (const auto& [tableName, table] : colorTables) {
         vtkSmartPointer<vtkLookupTable> same;
         if (table) {
@@ -123,21 +123,16 @@ std::shared_ptr<Profile> Profile::Snapshot() const {
     return copy;
 }
 
-Profile::~Profile() {
-    DeleteFieldInfoMap(fields);
-}
+Profile::~Profile() = default;
 
 FieldInfo* Profile::AddField(const std::string& fieldName, const std::string& dataTypeName, bool isDiscrete,
                              const std::string& lookupTableName, const std::string& contentType) {
-    if (auto it = fields.find(fieldName); it != fields.end()) {
-        delete it->second;
-        fields.erase(it);
-    }
+    fields.erase(fieldName);
     std::string table = lookupTableName;
     if (table.empty()) table = isDiscrete ? "_defaultIndexedColors" : "_defaultScalarColors";
     auto info = std::make_unique<FieldInfo>(fieldName, dataTypeName, isDiscrete, table, contentType);
     FieldInfo* result = info.get();
-    fields.emplace(fieldName, info.release());
+    fields.emplace(fieldName, std::move(info));
     return result;
 }
 
@@ -161,12 +156,13 @@ vtkSmartPointer<vtkLookupTable> Profile::GetDefaultScalarColorTable() const {
 
 FieldInfo* Profile::FindField(const std::string& fieldName) const {
     const auto it = fields.find(fieldName);
-    return it == fields.end() ? nullptr : it->second;
+    return it == fields.end() ? nullptr : it->second.get();
 }
 
-FieldInfo* Profile::CreateFieldInfo(const std::string& fieldName, const std::string& dataTypeName) const {
-    if (const FieldInfo* known = FindField(fieldName)) return new FieldInfo(*known);
-    return new FieldInfo(fieldName, dataTypeName, false, "_defaultScalarColors", "Other");
+std::unique_ptr<FieldInfo> Profile::CreateFieldInfo(const std::string& fieldName,
+                                                    const std::string& dataTypeName) const {
+    if (const FieldInfo* known = FindField(fieldName)) return std::make_unique<FieldInfo>(*known);
+    return std::make_unique<FieldInfo>(fieldName, dataTypeName, false, "_defaultScalarColors", "Other");
 }
 
 void Profile::ResetChartColors(std::vector<ProfileColor>& colors) {

@@ -103,15 +103,16 @@ class Profile : public ProfileSettings {
     vtkSmartPointer<vtkLookupTable> GetDefaultScalarColorTable() const;
     // The profile's own descriptor, or null.
     FieldInfo* FindField(const std::string& name) const;
-    // A new descriptor owned by the caller: a copy of the profile's definition (its type wins), else a
+    // A new descriptor for the caller: a copy of the profile's definition (its type wins), else a
     // plain continuous field of the given type.
-    FieldInfo* CreateFieldInfo(const std::string& name, const std::string& dataTypeName) const;
+    std::unique_ptr<FieldInfo> CreateFieldInfo(const std::string& name,
+                                               const std::string& dataTypeName) const;
     std::string GetBackgroundImage() const { return BackgroundImage; }
     std::string GetDefaultFieldList() const { return DefaultFieldList; }
     // Empties the vector and fills it with the nine colours of "Brewer Qualitative Set1", alpha 1.
     static void ResetChartColors(std::vector<ProfileColor>& colors);
 
-    FieldInfoMap fields;  // owns its descriptors
+    FieldInfoMap fields;
     LookupTableMap colorTables;
     // Set by every write of a settings page, cleared when the profile has been saved.
     bool changed = false;

@@ -74,7 +74,7 @@ Scene3D::Scene3D(wxWindow* parent, std::shared_ptr<Profile> sceneProfile,
     reporter = pageReporter_.get();
     chartView = std::move(view);
     ResetState();
-    sceneKind = ChartPage;
+    sceneKind = SceneKind::ChartPage;
     // The chart draws into a view window of the page, so its keys and mouse reach VTK through the
     // toolkit like those of a 3-D page. The window goes with the page.
     wxBoxSizer* sizer = parent ? dynamic_cast<wxBoxSizer*>(parent->GetSizer()) : nullptr;
@@ -103,20 +103,20 @@ Scene3D::~Scene3D() {
     liveness_.reset();
     if (interactor) interactor->Disable();
 
-    if (sceneKind != ChartPage) {
+    if (sceneKind != SceneKind::ChartPage) {
         CancelFileLoad(loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();
-        if (interactionState == Animating) {
+        if (interactionState == InteractionState::Animating) {
             // Only the timer goes: stopping the regular way would step, render and retitle a page
             // that is being destroyed.
             DropAnimationTimer();
             if (captionActor) captionActor->VisibilityOff();
-            interactionState = NoInteraction;
+            interactionState = InteractionState::NoInteraction;
         }
-        if (interactionState == CutWidgetActive) EnableCutWidget(false, false);
-        if (interactionState == Measuring) SetMeasuring(false);
-        SetPickingMode(PickOff, false, false);
+        if (interactionState == InteractionState::CutWidgetActive) EnableCutWidget(false, false);
+        if (interactionState == InteractionState::Measuring) SetMeasuring(false);
+        SetPickingMode(PickingKind::PickOff, false, false);
         // The hidden cut dialogs would otherwise keep this scene's pointer and its object (a whole
         // step) until the next cut.
         if (frame) {
@@ -128,7 +128,6 @@ Scene3D::~Scene3D() {
         frame = nullptr;
         ClearObjects();
         ClearAnimationFrames(true);
-        for (auto& item : partPropertyItems) delete item.second;
         partPropertyItems.clear();
         // Widgets and the image viewer hold the interactor; they let go of it while it still lives.
         ReleaseWidgets();
@@ -147,7 +146,7 @@ void Scene3D::ResetState() {
     boxCounter = coneCounter = diskCounter = objectCounter = pipeCounter = plateCounter = sphereCounter =
         torusCounter = wedgeCounter = 0;
     shapeIdCounter = 0;
-    interactionState = NoInteraction;
+    interactionState = InteractionState::NoInteraction;
     boundsChanged = false;
     selectedPart = 0;
     currentObject.reset();
@@ -165,11 +164,11 @@ void Scene3D::ResetState() {
     highlightMapper = nullptr;
     highlightData = nullptr;
     highlightedObject.reset();
-    pickingKind = PickOff;
+    pickingKind = PickingKind::PickOff;
     viewChanged = false;
     hasShapes = false;
     selectionCounter = 0;
-    sceneKind = TimeSeries;
+    sceneKind = SceneKind::TimeSeries;
     exportTemplate = nullptr;
     sceneFolder = wxFileName::DirName(AppBase::GetMostRecentFolder());
 }

@@ -54,6 +54,7 @@
 #include "scene/EditAction.h"
 #include "scene/EditActionCutParams.h"
 #include "scene/PickedFace.h"
+#include "scene/SceneKinds.h"
 
 struct AlgoPrecision;
 class FileOptionsData;
@@ -91,26 +92,6 @@ class Scene3D {
 
     void ResetState();
 
-    // ---- Kinds ---------------------------------------------------------------------------------
-    enum SceneKindValue { TimeSeries = 0, Assembly = 1, ChartPage = 2, ImageStack = 3 };
-    enum InteractionStateValue {
-        NoInteraction = 0,
-        Animating = 1,
-        CutWidgetActive = 2,
-        EditingGeometry = 3,
-        Measuring = 4
-    };
-    enum PickingKindValue {
-        PickOff = 0,
-        PickVertex,
-        PickEdge,
-        PickWire,
-        PickFace,
-        PickShell,
-        PickObject,
-        PickPoint
-    };
-
     // ---- Links and settings --------------------------------------------------------------------
     SceneHost* frame = nullptr;   // the main frame, not owned
     ScenePanel* panel = nullptr;  // the page that owns this scene, not owned
@@ -121,7 +102,7 @@ class Scene3D {
     // The window the page's boxes and dialogs belong to: the frame of its page; null without a page.
     wxWindow* DialogParent() const;
     std::shared_ptr<Profile> profile;
-    int sceneKind = TimeSeries;
+    SceneKind sceneKind = SceneKind::TimeSeries;
     std::string displayMode;  // a DisplayModes name; empty: the profile's ViewType applies
     // The CadDisplayMode every new CAD object's display-mode filter gets (shaded after a reset). Read by
     // readers on the loader thread.
@@ -188,7 +169,7 @@ class Scene3D {
     // The template of the part properties and the analysis export, from its first read until the part
     // properties are reset. Shared with the part dialogs, which the main frame may keep longer.
     std::shared_ptr<ExportTemplate> exportTemplate;
-    std::map<std::string, PartProperties*> partPropertyItems;  // owned entries, by pick key
+    std::map<std::string, std::unique_ptr<PartProperties>> partPropertyItems;  // by pick key
 
     // ---- Rendering objects ---------------------------------------------------------------------
     vtkRenderWindowInteractor* interactor = nullptr;  // VTK side of the page's view window
@@ -219,7 +200,7 @@ class Scene3D {
     int activeBalloon = -1;
 
     // ---- Interaction, cuts, picking and measuring ----------------------------------------------
-    int interactionState = NoInteraction;
+    InteractionState interactionState = InteractionState::NoInteraction;
     char pendingKey = 0;
     double zoomFactor = 1.0;
     double viewDirection[3] = {0, 0, 1};
@@ -232,7 +213,7 @@ class Scene3D {
     std::vector<EditActionCutParams> cutParamsList;
     vtkSmartPointer<vtkDistanceWidget> measureWidget;
     vtkSmartPointer<vtkDistanceRepresentation2D> measureRepresentation;
-    int pickingKind = PickOff;
+    PickingKind pickingKind = PickingKind::PickOff;
     vtkSmartPointer<vtkPropPicker> propPicker;
     vtkSmartPointer<vtkCellPicker> cellPicker;
     vtkSmartPointer<vtkCellPicker> pointPicker;
@@ -307,7 +288,7 @@ class Scene3D {
     // Resets the scene to the kind and loads the files (owned from here on; null or empty: an empty
     // scene, true): the first on this (GUI) thread, the rest on the loader thread. False when the
     // first file could not be read (its reader told the user) or one of its objects was refused.
-    bool OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const FileOptionsData& options);
+    bool OpenFiles(std::unique_ptr<wxArrayString> files, SceneKind kind, const FileOptionsData& options);
     // Loads further files into this scene on the loader thread, typed by profile (null: the scene's).
     // False for no files, or after a box while a load still runs.
     bool AppendFiles(std::unique_ptr<wxArrayString> files, const FileOptionsData& options,
@@ -395,8 +376,8 @@ class Scene3D {
     vtkSmartPointer<vtkCallbackCommand> planeObserver;
 
     // ---- Picking and selection (scene/Scene3DPicking.cpp) -------------------------------------
-    // Switches the picking kind (PickingKindValue); unless quiet, logs the new state.
-    void SetPickingMode(int kind, bool render, bool quiet);
+    // Switches the picking kind; unless quiet, logs the new state.
+    void SetPickingMode(PickingKind kind, bool render, bool quiet);
     // A left click for kinds 1-6 (add: Shift, all: Ctrl); true when something was picked or unpicked.
     bool OnShapePicked(bool add, bool all);
     // A left click for kind 7; true when a point was picked.

@@ -28,7 +28,7 @@ using ObjectList = std::vector<std::shared_ptr<SceneData>>;
 // when fewer than two are selected.
 bool SelectedForBoolean(Scene3D& scene, ObjectList& parts) {
     parts.clear();
-    if (scene.sceneKind != Scene3D::Assembly) return false;
+    if (scene.sceneKind != SceneKind::Assembly) return false;
     std::vector<int> selected;
     scene.GetSelectedIndicesInSelectionOrder(selected, false);
     if (selected.size() < 2) {
@@ -153,7 +153,6 @@ void Scene3D::SubdivideTriangles(int index, int maxPasses, int maxTriangles, dou
                     ++it;
                     continue;
                 }
-                delete it->second;
                 it = object->fieldTable->erase(it);
             }
         }
@@ -164,10 +163,10 @@ void Scene3D::SubdivideTriangles(int index, int maxPasses, int maxTriangles, dou
     object->UpdateBounds();
     result->Modified();
 
-    UpdatePartMapper(sceneKind == TimeSeries ? 0 : index, object->dataSet);
-    if (sceneKind == Assembly)
+    UpdatePartMapper(sceneKind == SceneKind::TimeSeries ? 0 : index, object->dataSet);
+    if (sceneKind == SceneKind::Assembly)
         RefreshPart(object);
-    else if (sceneKind == TimeSeries)
+    else if (sceneKind == SceneKind::TimeSeries)
         SetDisplayMode(index, "Wireframe", true, false);
     Render();
 }

@@ -74,13 +74,13 @@ std::string LabelFormatFor(const FieldInfo& field, const Profile& profile, bool 
 }  // namespace
 
 void Scene3D::ColorByField(const std::string& fieldName, bool storeOnly) {
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
     colorFieldName = fieldName;
     if (storeOnly || !filterValid || !currentObject) return;
     filterValid = ApplyFilterExpression(currentObject, FilterText());
     if (!filterValid) return;
 
-    const bool animating = interactionState == Animating;
+    const bool animating = interactionState == InteractionState::Animating;
     FieldInfo* field = fieldName.empty() ? nullptr : currentObject->FindField(fieldName);
     vtkPointSet* shown = currentObject->filteredDataSet
                              ? static_cast<vtkPointSet*>(currentObject->filteredDataSet)
@@ -141,8 +141,8 @@ void Scene3D::ColorByField(const std::string& fieldName, bool storeOnly) {
 }
 
 void Scene3D::BuildLookupTable(FieldInfo* field, const double range[2]) {
-    if (sceneKind != TimeSeries || !field || !profile) return;
-    const bool animating = interactionState == Animating;
+    if (sceneKind != SceneKind::TimeSeries || !field || !profile) return;
+    const bool animating = interactionState == InteractionState::Animating;
     const bool animationRange = animating && useAnimationRange[0] && useAnimationRange[1];
 
     double given[2];
@@ -244,7 +244,7 @@ void Scene3D::ApplyColorMap(int labelCount, const double range[2], vtkScalarsToC
 void Scene3D::SetPartColor(int index, bool selected) {
     if (index < 0 || index >= static_cast<int>(objects.size()) || !profile) return;
     SceneData& object = *objects[index];
-    if (sceneKind == Assembly) {
+    if (sceneKind == SceneKind::Assembly) {
         ProfileColor color;
         const ProfileColor& selectedColor = profile->SelectedObjectColor;
         if (object.color[3] != 0) {

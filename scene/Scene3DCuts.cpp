@@ -91,7 +91,7 @@ double Scene3D::PlaneCutDiagonalRatio(const double normal[3], const double bound
 
 void Scene3D::StartPlaneCut(double nx, double ny, double nz) {
     if (boxWidget) boxWidget->Off();
-    SetPickingMode(PickOff, false, false);
+    SetPickingMode(PickingKind::PickOff, false, false);
     if (!planeWidget || !currentObject || !mainMapper) return;
     if (PlaneCount(mainMapper) >= MaxClippingPlanes) {
         PostLogMessage(_("Maximum of 6 clipping planes allowed."), "CORAL");
@@ -106,7 +106,7 @@ void Scene3D::StartPlaneCut(double nx, double ny, double nz) {
     planeWidget->SetOrigin(origin);
     planeWidget->SetNormal(nx, ny, nz);
     planeWidget->UpdatePlacement();
-    interactionState = CutWidgetActive;
+    interactionState = InteractionState::CutWidgetActive;
     cutIsVolume = false;
     if (planeWidget->GetInteractor()) planeWidget->On();
     viewChanged = true;
@@ -164,7 +164,7 @@ void Scene3D::ApplyPlaneCut() {
         planeCutLive = false;
     }
     EnableCutWidget(false, false);
-    interactionState = NoInteraction;
+    interactionState = InteractionState::NoInteraction;
 }
 
 void Scene3D::OnPlaneWidgetEvent(unsigned long eventId) {
@@ -180,7 +180,7 @@ void Scene3D::OnPlaneWidgetEvent(unsigned long eventId) {
 namespace {
 
 std::shared_ptr<SceneData> VolumeCutTarget(Scene3D& scene) {
-    if (scene.sceneKind == Scene3D::Assembly) {
+    if (scene.sceneKind == SceneKind::Assembly) {
         if (scene.selectedPart < 0 || scene.selectedPart >= static_cast<int>(scene.objects.size()))
             return nullptr;
         return scene.objects[scene.selectedPart];
@@ -191,7 +191,7 @@ std::shared_ptr<SceneData> VolumeCutTarget(Scene3D& scene) {
 }  // namespace
 
 void Scene3D::StartVolumeCut() {
-    SetPickingMode(PickOff, false, false);
+    SetPickingMode(PickingKind::PickOff, false, false);
     keepOutside = false;
     std::shared_ptr<SceneData> target = VolumeCutTarget(*this);
     vtkBoxRepresentation* box = BoxOf(boxWidget);
@@ -203,7 +203,7 @@ void Scene3D::StartVolumeCut() {
     box->PlaceWidget(data->GetBounds());
     const double* placed = box->GetBounds();
     std::copy(placed, placed + 6, volumeCutStartBounds);
-    interactionState = CutWidgetActive;
+    interactionState = InteractionState::CutWidgetActive;
     cutIsVolume = true;
     box->SetInteractionState(vtkBoxRepresentation::Outside);
     if (boxWidget->GetInteractor()) boxWidget->On();
@@ -227,7 +227,7 @@ void Scene3D::OnBoxWidgetEvent(unsigned long eventId) {
 void Scene3D::ApplyVolumeCut() {
     if (CutVolumeTool* tool = frame ? frame->GetVolumeCutTool(false) : nullptr) tool->ShowTool(false);
     EnableCutWidget(false, false);
-    interactionState = NoInteraction;
+    interactionState = InteractionState::NoInteraction;
 
     vtkBoxRepresentation* box = BoxOf(boxWidget);
     std::shared_ptr<SceneData> target = VolumeCutTarget(*this);
@@ -237,7 +237,7 @@ void Scene3D::ApplyVolumeCut() {
     if (std::equal(bounds, bounds + 6, volumeCutStartBounds)) return;
 
     const EditActionCutParams params(bounds, keepOutside);
-    const bool assembly = sceneKind == Assembly;
+    const bool assembly = sceneKind == SceneKind::Assembly;
     // In a time series the record holds every step; the current one is copied now, the others when
     // the cut reaches them.
     EditAction record("Cut Volume", assembly ? target : currentObject, assembly ? nullptr : &objects);
@@ -263,7 +263,7 @@ void Scene3D::ApplyVolumeCut() {
 }
 
 void Scene3D::ApplyPendingVolumeCuts() {
-    if (sceneKind != TimeSeries || currentIndex < 0) return;
+    if (sceneKind != SceneKind::TimeSeries || currentIndex < 0) return;
     size_t k = 0;
     for (EditAction& record : undoList) {
         if (record.name != "Cut Volume") continue;
@@ -286,7 +286,7 @@ void Scene3D::ApplyPendingVolumeCuts() {
 }
 
 void Scene3D::AddStepToVolumeCuts(const std::shared_ptr<SceneData>& step) {
-    if (sceneKind != TimeSeries || !step) return;
+    if (sceneKind != SceneKind::TimeSeries || !step) return;
     std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     for (EditAction& record : undoList) {
         if (record.name != "Cut Volume") continue;
@@ -345,7 +345,7 @@ void Scene3D::ToggleCutSide() {
 // ---- Bounding box --------------------------------------------------------------------------------
 
 void Scene3D::ShowBoundingBox(bool show) {
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
     if (show && !boundingBoxActor) {
         vtkNew<vtkPolyDataMapper> mapper;
         boundingBoxActor = vtkSmartPointer<vtkActor>::New();

@@ -85,7 +85,7 @@ const double* Rgb(const ProfileColor& color) {
 
 void Scene3D::CreateWidgets() {
     vtkRenderWindow* window = interactor ? interactor->GetRenderWindow() : nullptr;
-    if (sceneKind == ImageStack) {
+    if (sceneKind == SceneKind::ImageStack) {
         imageViewer = vtkSmartPointer<vtkImageViewer2>::New();
         if (window) imageViewer->SetRenderWindow(window);
         if (interactor) {
@@ -97,7 +97,7 @@ void Scene3D::CreateWidgets() {
         }
         return;
     }
-    if (sceneKind == ChartPage) return;
+    if (sceneKind == SceneKind::ChartPage) return;
     const ProfileColor textColor = profile ? profile->TextColor : ProfileColor{0, 0, 0, 1};
 
     boxWidget = vtkSmartPointer<vtkBoxWidget2>::New();
@@ -120,7 +120,7 @@ void Scene3D::CreateWidgets() {
          {vtkCommand::StartInteractionEvent, vtkCommand::InteractionEvent, vtkCommand::EndInteractionEvent})
         boxWidget->AddObserver(id, boxObserver, 0.0f);
 
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         mainMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
         mainActor = vtkSmartPointer<SceneLODActor>::New();
         mainActor->SetMapper(mainMapper);
@@ -183,7 +183,7 @@ void Scene3D::CreateWidgets() {
         axesWidget->InteractiveOn();
     }
 
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         captionActor = vtkSmartPointer<vtkTextActor>::New();
         captionActor->SetTextScaleMode(vtkTextActor::TEXT_SCALE_MODE_VIEWPORT);
         captionActor->GetPositionCoordinate()->SetCoordinateSystemToNormalizedViewport();
@@ -205,7 +205,7 @@ void Scene3D::CreateWidgets() {
 
     propPicker = vtkSmartPointer<vtkPropPicker>::New();
 
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         hedgeHog = vtkSmartPointer<vtkHedgeHog>::New();
         hedgeHog->SetVectorModeToUseVector();
     }
@@ -246,9 +246,9 @@ void Scene3D::SetDisplayMode(int index, const std::string& mode, bool updateMenu
     }
 
     std::vector<vtkLODActor*> affected;
-    if (sceneKind == Assembly && index >= 0) {
+    if (sceneKind == SceneKind::Assembly && index >= 0) {
         if (index < static_cast<int>(partActors.size())) affected.push_back(partActors[index]);
-    } else if (sceneKind == Assembly) {
+    } else if (sceneKind == SceneKind::Assembly) {
         for (auto& actor : partActors) affected.push_back(actor);
     } else if (!partActors.empty()) {
         affected.push_back(partActors[0]);
@@ -310,7 +310,7 @@ void Scene3D::SetPartSelected(int index, int mode, bool render) {
     part.isSelected = newState;
     part.selectionOrder = newState ? ++selectionCounter : 0;
 
-    if (sceneKind == Assembly) {
+    if (sceneKind == SceneKind::Assembly) {
         const int selectedCount = newState ? before + 1 : before - 1;
         vtkSmartPointer<vtkLookupTable> table;
         if (profile) {
@@ -335,7 +335,7 @@ void Scene3D::SetPartSelected(int index, int mode, bool render) {
 void Scene3D::SelectPart(int index, bool select, bool keepOthers, bool render) {
     Lock lock(AppBase::AppLock());
     selectedPart = index;
-    if (sceneKind != Assembly || !select) return;
+    if (sceneKind != SceneKind::Assembly || !select) return;
     if (!keepOthers) {
         for (int i = 0; i < static_cast<int>(objects.size()); ++i)
             if (i != index) SetPartSelected(i, 0, false);
@@ -358,7 +358,7 @@ void Scene3D::SetPartShown(int index, bool shown) {
 }
 
 bool Scene3D::DefineVectors(const std::string& definition, double scale) {
-    if (sceneKind != TimeSeries) return false;
+    if (sceneKind != SceneKind::TimeSeries) return false;
     vectorComponents.clear();
     std::stringstream pieces(definition);
     std::string piece;
@@ -417,7 +417,7 @@ vtkSmartPointer<vtkPointSet> Scene3D::CreateSphereGlyphs(std::shared_ptr<SceneDa
 }
 
 void Scene3D::SetLighting(bool on, bool updateMenu) {
-    if (sceneKind != TimeSeries && sceneKind != Assembly) return;
+    if (sceneKind != SceneKind::TimeSeries && sceneKind != SceneKind::Assembly) return;
     lightingOn = on;
     for (auto& actor : partActors) actor->GetProperty()->SetLighting(on);
     Render();

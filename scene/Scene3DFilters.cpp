@@ -45,7 +45,7 @@ std::string Scene3D::FilterText() const {
 }
 
 bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::string expression) {
-    if (sceneKind != TimeSeries) return true;
+    if (sceneKind != SceneKind::TimeSeries) return true;
     if (!filterValid) return false;
     if (!object) return true;
     if (expression.empty()) {
@@ -68,7 +68,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
         tokens, [&](const std::string& name) { return object->FindField(name) != nullptr; });
     if (parsed.error != FilterError::None) {
         // The animation would meet the same expression on its next step.
-        if (interactionState == Animating) Animate(false, 0, 0, 0);
+        if (interactionState == InteractionState::Animating) Animate(false, 0, 0, 0);
         reporter->Error(wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
                                          wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)));
         return false;

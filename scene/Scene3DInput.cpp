@@ -48,8 +48,8 @@ bool Scene3D::OnChar(char key) {
         case ViewKeyAction::None:
             return pendingKey != 0;
         case ViewKeyAction::EndPickingAndDeselect: {
-            bool changed = pickingKind != PickOff;
-            SetPickingMode(PickOff, false, false);
+            bool changed = pickingKind != PickingKind::PickOff;
+            SetPickingMode(PickingKind::PickOff, false, false);
             for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
                 if (!objects[i]->isSelected) continue;
                 SetPartSelected(i, 0, false);
@@ -68,7 +68,7 @@ bool Scene3D::OnChar(char key) {
             SetLighting(!lightingOn, true);
             break;
         case ViewKeyAction::ToggleMeasuring:
-            if (pickingKind != PickOff) SetPickingMode(PickOff, false, false);
+            if (pickingKind != PickingKind::PickOff) SetPickingMode(PickingKind::PickOff, false, false);
             SetMeasuring(!measureWidget);
             Render();
             break;
@@ -89,7 +89,7 @@ bool Scene3D::OnChar(char key) {
             break;
         case ViewKeyAction::CancelCut:
             EnableCutWidget(false, false);
-            interactionState = NoInteraction;
+            interactionState = InteractionState::NoInteraction;
             Render();
             break;
         case ViewKeyAction::ToggleCutSide:
@@ -103,7 +103,7 @@ bool Scene3D::OnChar(char key) {
                 Animate(true, static_cast<int>(AppBase::GetAnimationModeIndex(profile->ShowcaseMode)),
                         profile->ShowcaseAngleIncr, profile->ShowcaseAngleMax);
             // A series that cannot play (one step, a filter that does not parse) keeps its Play tool.
-            if (frame) frame->SetAnimationButton(interactionState == Animating);
+            if (frame) frame->SetAnimationButton(interactionState == InteractionState::Animating);
             break;
         case ViewKeyAction::ToggleAllParts: {
             const int mode = objects.front()->isSelected ? 0 : 1;
@@ -129,7 +129,7 @@ bool Scene3D::OnChar(char key) {
             break;
         case ViewKeyAction::NextPart:
         case ViewKeyAction::PreviousPart: {
-            if (pickingKind != PickOff) SetPickingMode(PickOff, false, false);
+            if (pickingKind != PickingKind::PickOff) SetPickingMode(PickingKind::PickOff, false, false);
             const int n = static_cast<int>(objects.size());
             if (n >= 2) {
                 std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
@@ -174,7 +174,7 @@ bool Scene3D::OnChar(char key) {
             PostLogMessage("Point History cleared.");
             break;
         case ViewKeyAction::SetPickingKind:
-            SetPickingMode(command.number, true, false);
+            SetPickingMode(command.pickingKind, true, false);
             break;
         case ViewKeyAction::ToggleAnimationRange:
             useAnimationRange[0] = !useAnimationRange[0];
@@ -212,12 +212,12 @@ void Scene3D::OnMouse(unsigned long eventId) {
     if (!interactor) return;
     switch (eventId) {
         case vtkCommand::RightButtonPressEvent: {
-            if (sceneKind != Assembly || !renderer) return;
+            if (sceneKind != SceneKind::Assembly || !renderer) return;
             if (!propPicker) propPicker = vtkSmartPointer<vtkPropPicker>::New();
             const int* position = interactor->GetEventPosition();
             // A click beside the parts goes on to the camera style.
             if (!propPicker->Pick(position[0], position[1], 0.0, renderer)) return;
-            if (pickingKind != PickOff) SetPickingMode(PickOff, false, false);
+            if (pickingKind != PickingKind::PickOff) SetPickingMode(PickingKind::PickOff, false, false);
             int index = 0;
             if (vtkProp* prop = propPicker->GetViewProp()) {
                 for (size_t i = 0; i < partActors.size(); ++i)
@@ -228,10 +228,11 @@ void Scene3D::OnMouse(unsigned long eventId) {
             return;
         }
         case vtkCommand::LeftButtonPressEvent: {
-            if (pickingKind == PickOff) return;
-            const bool picked = pickingKind == PickPoint ? OnPointPicked()
-                                                         : OnShapePicked(interactor->GetShiftKey() != 0,
-                                                                         interactor->GetControlKey() != 0);
+            if (pickingKind == PickingKind::PickOff) return;
+            const bool picked =
+                pickingKind == PickingKind::PickPoint
+                    ? OnPointPicked()
+                    : OnShapePicked(interactor->GetShiftKey() != 0, interactor->GetControlKey() != 0);
             // A consumed click does not turn the camera.
             if (picked)
                 if (vtkCommand* command = interactor->GetCommand(leftPressTag)) command->AbortFlagOn();
@@ -270,7 +271,7 @@ void Scene3D::SetMeasuring(bool on) {
         pointPicker = vtkSmartPointer<vtkCellPicker>::New();
         pointPicker->PickClippingPlanesOff();
         pointPicker->SetTolerance(0.005);
-        interactionState = Measuring;
+        interactionState = InteractionState::Measuring;
         measureWidget->On();
     } else if (!on && measureWidget) {
         if (interactor) interactor->SetPicker(nullptr);
@@ -279,7 +280,7 @@ void Scene3D::SetMeasuring(bool on) {
         measureWidget->RemoveObserver(measureObserver_);
         measureWidget = nullptr;
         measureRepresentation = nullptr;
-        interactionState = NoInteraction;
+        interactionState = InteractionState::NoInteraction;
     }
     PostLogMessage(wxString::Format("Measuring is %s", measureWidget ? "On" : "Off"));
 }
@@ -315,7 +316,7 @@ void Scene3D::OnMeasureInteraction(unsigned long eventId, void* callData) {
     const vtkIdType point = pointPicker->GetPointId();
     if (point < 0 || !pointPicker->GetActor()) return;
     std::shared_ptr<SceneData> object;
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         if (currentIndex >= 0 && currentIndex < static_cast<int>(objects.size()))
             object = objects[currentIndex];
     } else {
@@ -340,39 +341,39 @@ void Scene3D::OnMeasureInteraction(unsigned long eventId, void* callData) {
 
 void Scene3D::CancelInteraction() {
     switch (interactionState) {
-        case Animating:
+        case InteractionState::Animating:
             Animate(false, 0, 0, 0);
             break;
-        case CutWidgetActive:
+        case InteractionState::CutWidgetActive:
             // Off also ends a plane cut that was not accepted, with its live plane and its tool, as
             // the tool's Cancel does: else the page would keep cutting after it was left.
             EnableCutWidget(false, false);
-            interactionState = NoInteraction;
+            interactionState = InteractionState::NoInteraction;
             break;
-        case Measuring:
+        case InteractionState::Measuring:
             SetMeasuring(false);
             break;
-        case EditingGeometry:
+        case InteractionState::EditingGeometry:
             // The edit's changes and record stay; the dialog must not hold on to the page.
             if (frame) frame->EditGeometryEnded(this);
             break;
         default:
             break;
     }
-    SetPickingMode(PickOff, false, false);
-    interactionState = NoInteraction;
+    SetPickingMode(PickingKind::PickOff, false, false);
+    interactionState = InteractionState::NoInteraction;
 }
 
 void Scene3D::EndEditGeometry(bool cancelled) {
-    if (interactionState != EditingGeometry) return;
+    if (interactionState != InteractionState::EditingGeometry) return;
     // A cancelled edit leaves no record to undo (the dialog has put the object back already).
     if (cancelled) {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!undoList.empty() && undoList.back().name == "Edit Geometry") undoList.pop_back();
     }
-    interactionState = NoInteraction;
+    interactionState = InteractionState::NoInteraction;
     if (frame) frame->EditGeometryEnded(this);
-    if (sceneKind == TimeSeries) SelectStep(currentIndex, true, 0);
+    if (sceneKind == SceneKind::TimeSeries) SelectStep(currentIndex, true, 0);
 }
 
 // ---- Camera --------------------------------------------------------------------------------------

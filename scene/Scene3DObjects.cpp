@@ -121,7 +121,7 @@ void SetMapperInput(vtkPolyDataMapper* mapper, vtkPointSet* data) {
 
 bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
     if (!object) return false;
-    if (sceneKind != ImageStack && object->pointCount == 0) {
+    if (sceneKind != SceneKind::ImageStack && object->pointCount == 0) {
         PostLogMessage(
             wxString::Format(_("Ignoring file '%s': no points."), object->sourceFile.GetFullName()),
             "YELLOW");
@@ -131,7 +131,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
     {
         Lock lock(AppBase::AppLock());
         object->index = static_cast<int>(objects.size());
-        if (sceneKind == TimeSeries || sceneKind == Assembly) {
+        if (sceneKind == SceneKind::TimeSeries || sceneKind == SceneKind::Assembly) {
             const double* b = object->bounds;
             const wxString size =
                 wxString::Format(_("Size: %g x %g x %g.  Bounds: X %g to %g, Y %g to %g, Z %g to %g."),
@@ -155,13 +155,13 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
                 const wxTreeItemId item = tree->AppendItem(root, object->sourceFile.GetName(), -1, -1,
                                                            new ZeblinTreeItemData(panel, nullptr));
                 panel->treeItem = item;
-                tree->SetItemImage(item, sceneKind == Assembly ? 1 : 0);
+                tree->SetItemImage(item, sceneKind == SceneKind::Assembly ? 1 : 0);
                 tree->EnsureVisible(item);
             }
         }
         if (panel->treeItem.IsOk()) {
             wxString text;
-            if (sceneKind == Assembly) {
+            if (sceneKind == SceneKind::Assembly) {
                 if (object->partName.empty() && profile)
                     object->partName =
                         PartNameFromFilter(profile->NameFilter, object->sourceFile.GetFullName());
@@ -176,13 +176,13 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
     }
 
     switch (sceneKind) {
-        case TimeSeries:
+        case SceneKind::TimeSeries:
             AddStepActor(object);
             break;
-        case Assembly:
+        case SceneKind::Assembly:
             AddPartActor(object, select);
             break;
-        case ImageStack:
+        case SceneKind::ImageStack:
             AddImageActor(object);
             break;
         default:
@@ -191,7 +191,8 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
 
     {
         Lock lock(AppBase::AppLock());
-        if (object->actor && (sceneKind == Assembly || (sceneKind == TimeSeries && object->index == 0))) {
+        if (object->actor && (sceneKind == SceneKind::Assembly ||
+                              (sceneKind == SceneKind::TimeSeries && object->index == 0))) {
             auto representation = vtkSmartPointer<vtkBalloonRepresentation>::New();
             representation->VisibilityOff();
             representation->PickableOff();
@@ -221,9 +222,9 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
             balloonRepresentations.push_back(representation);
             balloonWidgets.push_back(widget);
         }
-        if (sceneKind == TimeSeries || sceneKind == Assembly)
+        if (sceneKind == SceneKind::TimeSeries || sceneKind == SceneKind::Assembly)
             ComputeSceneBounds(objects, false, sceneBounds, sceneCenter);
-        if (sceneKind == TimeSeries) {
+        if (sceneKind == SceneKind::TimeSeries) {
             if (profile && profile->PointQuality > 0 && !profile->SizeField.empty()) {
                 if (FieldInfo* size = object->FindField(profile->SizeField)) {
                     const double scale = size->contentDetail == "Diameter" ? 0.5 : 1.0;
@@ -249,7 +250,7 @@ bool Scene3D::AddSceneData(std::shared_ptr<SceneData> object, bool select) {
         }
     }
 
-    if (sceneKind == Assembly && frame) {
+    if (sceneKind == SceneKind::Assembly && frame) {
         if (objects.size() > 1 || (panel && !panel->firstSyncPending)) {
             if (auto* handler = dynamic_cast<wxEvtHandler*>(frame))
                 wxQueueEvent(handler, new wxCommandEvent(EVT_REDRAW_SCENE, 0));
@@ -303,7 +304,7 @@ void Scene3D::AddPartActor(std::shared_ptr<SceneData> object, bool select) {
 
     if (select) {
         selectedPart = index;
-        if (sceneKind == Assembly) {
+        if (sceneKind == SceneKind::Assembly) {
             for (int i = 0; i < static_cast<int>(objects.size()); ++i)
                 if (i != index) SetPartSelected(i, 0, false);
             SetPartSelected(index, -1, false);
@@ -355,7 +356,7 @@ void Scene3D::AddImageActor(std::shared_ptr<SceneData> object) {
 }
 
 void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
-    if (sceneKind == ImageStack) {
+    if (sceneKind == SceneKind::ImageStack) {
         {
             Lock lock(AppBase::AppLock());
             if (index != currentIndex && index >= 0 && index < static_cast<int>(objects.size())) {
@@ -376,7 +377,7 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
         if (frame) frame->UpdatePageTitle(panel);
         return;
     }
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
 
     {
         Lock lock(AppBase::AppLock());
@@ -393,7 +394,8 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
             }
         }
         if (!keepFilters) ResetFilters();
-        const bool playback = interactionState == Animating && currentObject->recordedFrameCount > 0;
+        const bool playback =
+            interactionState == InteractionState::Animating && currentObject->recordedFrameCount > 0;
         if (!playback) {
             ApplyPendingVolumeCuts();
             const std::string field = colorFieldName;
@@ -415,7 +417,7 @@ void Scene3D::SelectStep(int index, bool keepFilters, int slice) {
         }
     }
     if (frame) frame->UpdatePageTitle(panel);
-    if (pickingKind == PickPoint && pointPicker && activeBalloon >= 0) {
+    if (pickingKind == PickingKind::PickPoint && pointPicker && activeBalloon >= 0) {
         if (activeBalloon < static_cast<int>(balloonWidgets.size())) {
             balloonRepresentations[activeBalloon]->VisibilityOff();
             balloonWidgets[activeBalloon]->EnabledOff();
@@ -431,10 +433,10 @@ enum class StepDirection { Next, Previous };
 }  // namespace
 
 static void MoveStep(Scene3D& scene, StepDirection direction) {
-    if (scene.interactionState != Scene3D::NoInteraction) return;
+    if (scene.interactionState != InteractionState::NoInteraction) return;
     const bool next = direction == StepDirection::Next;
 
-    if (scene.sceneKind == Scene3D::ImageStack) {
+    if (scene.sceneKind == SceneKind::ImageStack) {
         int index = 0, slice = 0, oldIndex = 0, oldSlice = 0;
         {
             Lock lock(AppBase::AppLock());
@@ -485,7 +487,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
         scene.Render();
         return;
     }
-    if (scene.sceneKind == Scene3D::Assembly) {
+    if (scene.sceneKind == SceneKind::Assembly) {
         {
             Lock lock(AppBase::AppLock());
             int target = scene.selectedPart;
@@ -499,7 +501,7 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
         scene.Render();
         return;
     }
-    if (scene.sceneKind == Scene3D::TimeSeries) {
+    if (scene.sceneKind == SceneKind::TimeSeries) {
         {
             Lock lock(AppBase::AppLock());
             const int c = scene.currentIndex;
@@ -513,10 +515,10 @@ static void MoveStep(Scene3D& scene, StepDirection direction) {
 }
 
 wxString Scene3D::StepStatusText() const {
-    if (sceneKind != TimeSeries && sceneKind != ImageStack) return wxString();
+    if (sceneKind != SceneKind::TimeSeries && sceneKind != SceneKind::ImageStack) return wxString();
     const int shown = currentIndex + 1, count = static_cast<int>(objects.size());
     // An image page of one object keeps what its load said.
-    if (shown < 1 || shown > count || (sceneKind == ImageStack && count < 2)) return wxString();
+    if (shown < 1 || shown > count || (sceneKind == SceneKind::ImageStack && count < 2)) return wxString();
     return wxString::Format(_("File %d / %d"), shown, count);
 }
 
@@ -542,7 +544,7 @@ void Scene3D::RefreshPart(std::shared_ptr<SceneData> object) {
     if (!object) return;
     object->UpdateSelectionColors();
     int index = 0;
-    if (sceneKind == Assembly) {
+    if (sceneKind == SceneKind::Assembly) {
         auto found = std::find_if(
             partActors.begin(), partActors.end(),
             [&](const vtkSmartPointer<vtkLODActor>& a) { return a.GetPointer() == object->actor; });
@@ -553,7 +555,8 @@ void Scene3D::RefreshPart(std::shared_ptr<SceneData> object) {
 
 void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
     vtkSmartPointer<vtkPointSet> shown = dataSet;
-    if (sceneKind == TimeSeries && displayMode == "Vectors" && dataSet && currentObject && hedgeHog) {
+    if (sceneKind == SceneKind::TimeSeries && displayMode == "Vectors" && dataSet && currentObject &&
+        hedgeHog) {
         bool haveVectors = dataSet->GetPointData()->GetArray("_Vector") != nullptr;
         if (!haveVectors) {
             haveVectors = currentObject->DefineVector(vectorComponents, "_Vector") != nullptr &&
@@ -597,7 +600,7 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
     }
 
     if (index < 0 || index >= static_cast<int>(partActors.size())) return;
-    if (sceneKind == Assembly && dataSet) {
+    if (sceneKind == SceneKind::Assembly && dataSet) {
         // The data of a part that has left the scene must not take the place of another part's.
         const bool inScene = std::any_of(objects.begin(), objects.end(), [dataSet](const auto& object) {
             return object && (object->dataSet.GetPointer() == dataSet ||
@@ -609,15 +612,15 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
     SetMapperInput(mapper, shown);
     if (auto* sceneMapper = ScenePolyDataMapper::SafeDownCast(mapper)) {
         // Spheres sized by a field show the points of a step, never its vector lines.
-        const bool spheres = sceneKind == TimeSeries && currentObject && currentObject->glyphsBuilt &&
-                             sphereSource && shown.GetPointer() == dataSet;
+        const bool spheres = sceneKind == SceneKind::TimeSeries && currentObject &&
+                             currentObject->glyphsBuilt && sphereSource && shown.GetPointer() == dataSet;
         if (spheres)
             sceneMapper->SetSphereGlyphs(sphereSource, currentObject->glyphSizeField,
                                          currentObject->glyphScale, currentObject->glyphSizeOnCells);
         else
             sceneMapper->ClearSphereGlyphs();
     }
-    if (sceneKind == Assembly) ComputeSceneBounds(objects, false, sceneBounds, sceneCenter);
+    if (sceneKind == SceneKind::Assembly) ComputeSceneBounds(objects, false, sceneBounds, sceneCenter);
 }
 
 void ComputeSceneBounds(const std::vector<std::shared_ptr<SceneData>>& list, bool onlySelected,

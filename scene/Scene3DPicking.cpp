@@ -60,8 +60,9 @@ const KindInfo kKinds[] = {
     {"Point", "", "Shape", 4, -1},        // point picker
 };
 
-const KindInfo& Kind(int kind) {
-    return kKinds[kind >= 0 && kind < 8 ? kind : 0];
+const KindInfo& Kind(PickingKind kind) {
+    const int index = static_cast<int>(kind);
+    return kKinds[index >= 0 && index < 8 ? index : 0];
 }
 
 // The data a part's actor shows: the filtered copy while there is one.
@@ -109,11 +110,11 @@ bool FaceNormal(const TopoDS_Face& face, double normal[3]) {
 
 // ---- Picking kinds -------------------------------------------------------------------------------
 
-void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
-    if (kind < PickOff || kind > PickPoint) return;
+void Scene3D::SetPickingMode(PickingKind kind, bool render, bool quiet) {
+    if (kind < PickingKind::PickOff || kind > PickingKind::PickPoint) return;
     if (kind == pickingKind || objects.empty()) return;
 
-    if (kind != PickPoint) {
+    if (kind != PickingKind::PickPoint) {
         if (pointPicker) {
             if (activeBalloon >= 0 && activeBalloon < static_cast<int>(balloonWidgets.size())) {
                 if (balloonRepresentations[activeBalloon])
@@ -125,7 +126,7 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
         pointPicker = nullptr;
     }
 
-    if (pickingKind != PickOff) {
+    if (pickingKind != PickingKind::PickOff) {
         for (auto& actor : partActors)
             if (actor) actor->GetProperty()->EdgeVisibilityOff();
         if (highlightActor) {
@@ -144,12 +145,12 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
         if (objects[i]->isSelected) SetPartSelected(i, 0, false);
 
     switch (kind) {
-        case PickVertex:
-        case PickEdge:
-        case PickFace:
-        case PickShell:
-        case PickObject: {
-            if (kind == PickFace) subShapeChoice = 0;
+        case PickingKind::PickVertex:
+        case PickingKind::PickEdge:
+        case PickingKind::PickFace:
+        case PickingKind::PickShell:
+        case PickingKind::PickObject: {
+            if (kind == PickingKind::PickFace) subShapeChoice = 0;
             if (!highlightActor) {
                 highlightMapper = vtkSmartPointer<vtkPolyDataMapper>::New();
                 highlightMapper->ScalarVisibilityOff();
@@ -166,8 +167,8 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
                 highlightData = vtkSmartPointer<vtkAppendPolyData>::New();
             }
             vtkProperty* property = highlightActor->GetProperty();
-            property->SetEdgeVisibility(kind == PickEdge);
-            property->SetVertexVisibility(kind == PickVertex);
+            property->SetEdgeVisibility(kind == PickingKind::PickEdge);
+            property->SetVertexVisibility(kind == PickingKind::PickVertex);
             const double* colour = profile ? profile->SelectedObjectColor.data() : nullptr;
             const double orange[3] = {1, 0.501961, 0};
             if (!colour) colour = orange;
@@ -180,7 +181,7 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
                 pointSize = partActors[0]->GetProperty()->GetPointSize();
             property->SetPointSize(static_cast<float>(pointSize + 5));
 
-            if (kind != PickVertex && hasShapes) {
+            if (kind != PickingKind::PickVertex && hasShapes) {
                 shapePicker = vtkSmartPointer<CadShapePicker>::New();
                 shapePicker->SetRenderer(renderer);
                 if (interactor) interactor->SetPicker(shapePicker);
@@ -204,9 +205,10 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
             }
             break;
         }
-        case PickWire:
+        case PickingKind::PickOff:
+        case PickingKind::PickWire:
             break;
-        case PickPoint:
+        case PickingKind::PickPoint:
             activeBalloon = -1;
             if (!pointPicker) {
                 pointPicker = vtkSmartPointer<vtkCellPicker>::New();
@@ -220,7 +222,7 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
     pickingKind = kind;
     if (render) Render();
     if (!quiet) {
-        if (kind != PickOff)
+        if (kind != PickingKind::PickOff)
             PostLogMessage(wxString::Format(_("%s Picking is On."), Kind(kind).messageName));
         else
             PostLogMessage(_("Picking is off."));
@@ -232,7 +234,9 @@ void Scene3D::SetPickingMode(int kind, bool render, bool quiet) {
 bool Scene3D::OnShapePicked(bool add, bool all) {
     std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     // Wire picking has no picker and no highlight of its own.
-    if (pickingKind < PickVertex || pickingKind > PickObject || pickingKind == PickWire) return false;
+    if (pickingKind < PickingKind::PickVertex || pickingKind > PickingKind::PickObject ||
+        pickingKind == PickingKind::PickWire)
+        return false;
     if (!interactor || !renderer || !highlightData) return false;
     const int* position = interactor->GetEventPosition();
     const KindInfo& kind = Kind(pickingKind);
@@ -242,7 +246,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
     std::shared_ptr<SceneData> object;
     bool madeAll = false;
 
-    if (pickingKind != PickVertex && hasShapes) {
+    if (pickingKind != PickingKind::PickVertex && hasShapes) {
         if (!shapePicker || !shapePicker->Pick(position[0], position[1], 0.0, renderer)) return false;
         std::vector<int64_t> shapeIds = shapePicker->GetPickedShapesIds();
         if (shapeIds.empty()) return false;
@@ -274,9 +278,9 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
             highlightData->RemoveAllInputs();
             pickedCells.clear();
             pickedName.clear();
-            const TopAbs_ShapeEnum type = pickingKind == PickEdge    ? TopAbs_EDGE
-                                          : pickingKind == PickShell ? TopAbs_SHELL
-                                                                     : TopAbs_FACE;
+            const TopAbs_ShapeEnum type = pickingKind == PickingKind::PickEdge    ? TopAbs_EDGE
+                                          : pickingKind == PickingKind::PickShell ? TopAbs_SHELL
+                                                                                  : TopAbs_FACE;
             wxBusyCursor busy;
             for (int64_t subId : shape->GetSubIds(1, type)) {
                 vtkSmartPointer<vtkPolyData> data = extract(subId);
@@ -307,7 +311,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
                 picked->ShallowCopy(source->GetOutput());
             }
 
-            if (pickingKind == PickFace) {
+            if (pickingKind == PickingKind::PickFace) {
                 previousPick = currentPick;
                 currentPick.Clear();
                 TopoDS_Shape face = chosen > 0 ? shape->GetSubShape(chosen) : shape->GetShape();
@@ -335,7 +339,7 @@ bool Scene3D::OnShapePicked(bool add, bool all) {
         vtkPointSet* data = ShownData(*object);
         const vtkIdType cell = cellPicker->GetCellId();
         if (cell < 0 || !data || cell >= data->GetNumberOfCells()) return false;
-        if (pickingKind == PickVertex) {
+        if (pickingKind == PickingKind::PickVertex) {
             const vtkIdType point = cellPicker->GetPointId();
             if (point < 0 || point >= data->GetNumberOfPoints()) return false;
             key = object->MakePickKey(kind.index, kind.keyName, cell, point);
@@ -417,7 +421,7 @@ bool Scene3D::OnPointPicked() {
 
     std::shared_ptr<SceneData> object;
     int balloon = 0;
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         if (currentIndex >= 0 && currentIndex < static_cast<int>(objects.size()))
             object = objects[currentIndex];
     } else {
@@ -432,13 +436,13 @@ bool Scene3D::OnPointPicked() {
     if (point < 0 || !data || point >= data->GetNumberOfPoints()) return false;
 
     pointPicker->GetPickPosition(pickedPosition);
-    if (sceneKind == TimeSeries) {
+    if (sceneKind == SceneKind::TimeSeries) {
         if (pointHistory.size() >= 5) pointHistory.erase(pointHistory.begin());
         pointHistory.push_back(point);
     }
 
     wxString title;
-    if (sceneKind == Assembly && !object->partName.empty())
+    if (sceneKind == SceneKind::Assembly && !object->partName.empty())
         title = wxString::Format(_("%s at (%g, %g, %g)"), object->partName, pickedPosition[0],
                                  pickedPosition[1], pickedPosition[2]);
     else
@@ -452,7 +456,7 @@ bool Scene3D::OnPointPicked() {
     if (object->fieldTable) {
         for (const auto& entry : *object->fieldTable) {
             const bool last = --remaining == 0;
-            FieldInfo* field = entry.second;
+            FieldInfo* field = entry.second.get();
             wxString item;
             if (field && !(field->isX || field->isY || field->isZ)) {
                 if (!last && line.length() > 119) {
@@ -525,7 +529,7 @@ bool Scene3D::OnPointPicked() {
 std::shared_ptr<SceneData> Scene3D::FindSceneDataOfActor(vtkProp* prop) const {
     if (!prop) return nullptr;
     // The steps of a series share one actor: what it shows is the current step.
-    if (sceneKind == TimeSeries && currentObject && currentObject->actor.GetPointer() == prop)
+    if (sceneKind == SceneKind::TimeSeries && currentObject && currentObject->actor.GetPointer() == prop)
         return currentObject;
     for (const auto& object : objects)
         if (object->actor.GetPointer() == prop) return object;
@@ -541,14 +545,16 @@ std::shared_ptr<SceneData> Scene3D::FindSceneDataOfShape(int64_t shapeId) const 
 std::shared_ptr<SceneData> Scene3D::GetActiveSceneData() const {
     if (objects.empty()) return nullptr;
     switch (sceneKind) {
-        case TimeSeries:
+        case SceneKind::TimeSeries:
             return currentObject;
-        case Assembly:
+        case SceneKind::Assembly:
             if (selectedPart >= 0 && selectedPart < static_cast<int>(objects.size()))
                 return objects[selectedPart];
             return nullptr;
-        case ImageStack:
+        case SceneKind::ImageStack:
             return objects.front();
+        case SceneKind::ChartPage:
+            break;
     }
     return nullptr;
 }

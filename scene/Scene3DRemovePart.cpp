@@ -67,7 +67,7 @@ void Scene3D::DropPicksOf(const std::vector<std::shared_ptr<SceneData>>& removed
 
 void Scene3D::RemovePart(const std::vector<std::shared_ptr<SceneData>>& parts, bool recordUndo,
                          bool resetView) {
-    if (sceneKind != Assembly || objects.empty()) return;
+    if (sceneKind != SceneKind::Assembly || objects.empty()) return;
     wxTreeCtrl* tree = frame ? frame->GetSceneTree() : nullptr;
     std::vector<std::shared_ptr<SceneData>> removed;
     {

@@ -87,13 +87,13 @@ void Scene3D::ClearObjects() {
 }
 
 void Scene3D::Render() {
-    if (sceneKind == ImageStack) {
+    if (sceneKind == SceneKind::ImageStack) {
         if (imageViewer) imageViewer->Render();
         return;
     }
     // The count decides, not the list of names: names stay after their frames were discarded.
     const bool playback =
-        interactionState == Animating && currentObject &&
+        interactionState == InteractionState::Animating && currentObject &&
         currentObject->recordedFrameIndex < currentObject->recordedFrameCount &&
         currentObject->recordedFrameIndex < static_cast<int>(currentObject->recordedFrames.size());
     if (playback != playbackActive) {

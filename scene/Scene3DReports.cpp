@@ -22,8 +22,6 @@
 #include <vtkPointSet.h>
 #include <vtkTriangle.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
-#include <wx/window.h>
 
 #include "base/AppBase.h"
 #include "base/Helpers.h"
@@ -158,20 +156,13 @@ class CountProgress {
     bool opened_ = false;
 };
 
-bool AskToContinue(wxWindow* parent, const wxString& message) {
-    if (const auto& prompt = GetNeighborCountPrompts().askContinue) return prompt(parent, message);
-    wxMessageDialog box(parent, message, _("Warning"),
-                        wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING | wxCENTRE);
-    return box.ShowModal() == wxID_OK;
-}
-
 }  // namespace
 
 void Scene3D::ReportObjectInfo() {
     std::vector<std::shared_ptr<SceneData>> list;
     {
         Lock lock(AppBase::AppLock());
-        if (sceneKind == TimeSeries) {
+        if (sceneKind == SceneKind::TimeSeries) {
             if (currentIndex >= 0 && currentIndex < static_cast<int>(objects.size()))
                 list.push_back(objects[currentIndex]);
         } else {
@@ -183,8 +174,7 @@ void Scene3D::ReportObjectInfo() {
 }
 
 bool Scene3D::CountNeighbors(double radius) {
-    if (sceneKind != TimeSeries || !(radius > 0) || !std::isfinite(radius)) return false;
-    wxWindow* parent = DialogParent();
+    if (sceneKind != SceneKind::TimeSeries || !(radius > 0) || !std::isfinite(radius)) return false;
     std::vector<std::shared_ptr<SceneData>> steps;
     {
         Lock lock(AppBase::AppLock());
@@ -225,7 +215,7 @@ bool Scene3D::CountNeighbors(double radius) {
                     wxString::Format(_("With Search Radius=%g there are cases of %d neighbor particles."),
                                      radius, found),
                     _("Select OK to continue or Cancel to abort."));
-                if (!AskToContinue(parent, message)) return false;
+                if (!reporter->AskToContinue(message, _("Warning"))) return false;
             }
             done += static_cast<double>(end - begin);
             if (!progress.Update(total > 0 ? done / total : 1.0)) return false;
@@ -244,9 +234,9 @@ bool Scene3D::CountNeighbors(double radius) {
         pointData->RemoveArray("Neighbors");
         pointData->AddArray(counts[s]);
         if (step.fieldTable && step.fieldTable->find("Neighbors") == step.fieldTable->end())
-            (*step.fieldTable)["Neighbors"] = definition
-                                                  ? new FieldInfo(*definition)
-                                                  : new FieldInfo("Neighbors", "int", false, "", "Other");
+            (*step.fieldTable)["Neighbors"] =
+                definition ? std::make_unique<FieldInfo>(*definition)
+                           : std::make_unique<FieldInfo>("Neighbors", "int", false, "", "Other");
     }
     return true;
 }

@@ -19,7 +19,7 @@ namespace {
 // The selected parts of an assembly, latest selection first, deselected; false after the warning
 // when none is selected, or at once for another kind of scene.
 bool TakeSelectedParts(Scene3D& scene, std::vector<int>& selected) {
-    if (scene.sceneKind != Scene3D::Assembly) return false;
+    if (scene.sceneKind != SceneKind::Assembly) return false;
     scene.GetSelectedIndicesInSelectionOrder(selected, false);
     if (selected.empty()) {
         AppBase::ShowWarning(nullptr, _("No objects selected."), _("Warning"));
@@ -76,7 +76,7 @@ bool Scene3D::SplitSurfaces(double maxAngle) {
 
 void Scene3D::JoinFaces(bool largerRotation) {
     if (!previousPick.valid || !currentPick.valid) return;
-    SetPickingMode(PickOff, false, false);
+    SetPickingMode(PickingKind::PickOff, false, false);
 
     wxString text;
     if (!AskTextEntry(panel, _("Spacing:"), _("Object Spacing"), "0.0", true, text)) return;
@@ -96,7 +96,7 @@ void Scene3D::JoinFaces(bool largerRotation) {
     if (moved) {
         RefreshPart(moved);
         int index = 0;
-        if (sceneKind == Assembly)
+        if (sceneKind == SceneKind::Assembly)
             for (size_t i = 0; i < partActors.size(); ++i)
                 if (partActors[i] && partActors[i] == moved->actor) index = static_cast<int>(i);
         UpdatePartMapper(index, moved->dataSet);

@@ -23,11 +23,11 @@ void RemoveLastPlane(vtkMapper* mapper) {
 
 void Scene3D::Undo(bool render) {
     if (undoList.empty()) return;
-    SetPickingMode(PickOff, false, false);
+    SetPickingMode(PickingKind::PickOff, false, false);
 
     // Index of an object's part in an assembly (0 when it has none), 0 in other scenes.
     auto partIndexOf = [this](const std::shared_ptr<SceneData>& object) {
-        if (sceneKind != Assembly || !object) return 0;
+        if (sceneKind != SceneKind::Assembly || !object) return 0;
         for (size_t i = 0; i < partActors.size(); ++i) {
             if (partActors[i] && partActors[i] == object->actor) return static_cast<int>(i);
         }
@@ -60,7 +60,7 @@ void Scene3D::Undo(bool render) {
     } else {
         // A record of one snapshot per time step shows the current step's.
         std::shared_ptr<SceneData> object;
-        if (sceneKind != Assembly && last.snapshots.size() > 1 && currentIndex >= 0 &&
+        if (sceneKind != SceneKind::Assembly && last.snapshots.size() > 1 && currentIndex >= 0 &&
             currentIndex < static_cast<int>(last.snapshots.size()))
             object = last.snapshots[currentIndex].object;
         else if (!last.snapshots.empty())
@@ -93,7 +93,7 @@ void Scene3D::Undo(bool render) {
                 std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
                 if (!cutParamsList.empty()) cutParamsList.pop_back();
             }
-            if (sceneKind == Assembly) refresh(object);
+            if (sceneKind == SceneKind::Assembly) refresh(object);
             dropLast();
         } else {
             refresh(object);
@@ -101,24 +101,24 @@ void Scene3D::Undo(bool render) {
         }
     }
 
-    if (sceneKind == TimeSeries && render && currentIndex >= 0) SelectStep(currentIndex, false, 0);
+    if (sceneKind == SceneKind::TimeSeries && render && currentIndex >= 0) SelectStep(currentIndex, false, 0);
     zoomFactor = 1.0;
     SetViewDirection(0, 0, 1, false);
     if (render) Render();
 }
 
 void Scene3D::RevertAll() {
-    if (sceneKind == ChartPage) {
+    if (sceneKind == SceneKind::ChartPage) {
         vtkRenderer* chartRenderer = chartView ? chartView->GetRenderer() : renderer.Get();
         if (chartRenderer) chartRenderer->ResetCamera();
         return;
     }
     CancelInteraction();
     while (!undoList.empty()) Undo(false);
-    if (sceneKind == Assembly && !objects.empty()) {
+    if (sceneKind == SceneKind::Assembly && !objects.empty()) {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         selectedPart = 0;
-    } else if (sceneKind == TimeSeries && currentObject) {
+    } else if (sceneKind == SceneKind::TimeSeries && currentObject) {
         SelectStep(currentIndex, false, 0);
     }
     SetViewDirection(viewDirection[0], viewDirection[1], viewDirection[2], true);

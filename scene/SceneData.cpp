@@ -114,14 +114,11 @@ SceneData::SceneData(const SceneData& other)
     std::copy(std::begin(other.color), std::end(other.color), color);
 }
 
-SceneData::~SceneData() {
-    if (fieldTable) DeleteFieldInfoMap(*fieldTable);
-}
+SceneData::~SceneData() = default;
 
 void SceneData::SetDataSet(vtkPointSet* set) {
     // Sub-shape property entries describe the old geometry; deleting an entry destroys its dialog.
     if (partPropertiesDialog && owner) {
-        for (auto& item : owner->partPropertyItems) delete item.second;
         owner->partPropertyItems.clear();
     }
     dataSet = set;
@@ -131,10 +128,10 @@ void SceneData::InitFromPointSet(vtkPointSet* set) {
     if (set) set->Squeeze();
     SetDataSet(set);
     UpdateBounds();
-    if (fieldTable) DeleteFieldInfoMap(*fieldTable);
     fieldTable = std::make_unique<FieldInfoMap>();
     for (const char* axis : {"X", "Y", "Z"})
-        fieldTable->emplace(axis, new FieldInfo(axis, "float", false, "_defaultScalarColors", "Other"));
+        fieldTable->emplace(
+            axis, std::make_unique<FieldInfo>(axis, "float", false, "_defaultScalarColors", "Other"));
 }
 
 void SceneData::UpdateBounds() {
@@ -148,7 +145,7 @@ void SceneData::UpdateBounds() {
 FieldInfo* SceneData::FindField(const std::string& fieldName) const {
     if (!fieldTable) return nullptr;
     const auto it = fieldTable->find(fieldName);
-    return it == fieldTable->end() ? nullptr : it->second;
+    return it == fieldTable->end() ? nullptr : it->second.get();
 }
 
 bool SceneData::GetFieldRange(FieldInfo* field, double range[2], bool makeActive, bool quiet) {

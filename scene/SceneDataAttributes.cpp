@@ -255,8 +255,7 @@ bool SceneData::SplitAttributes(SceneData* object, const std::shared_ptr<Profile
 
         if (object && profile) {
             if (!object->fieldTable) object->fieldTable = std::make_unique<FieldInfoMap>();
-            FieldInfo* field = profile->CreateFieldInfo(name, "float");
-            if (!object->fieldTable->emplace(name, field).second) delete field;
+            object->fieldTable->try_emplace(name, profile->CreateFieldInfo(name, "float"));
         }
         component->SetName(name.c_str());
         component->SetNumberOfComponents(1);

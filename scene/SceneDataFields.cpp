@@ -23,14 +23,9 @@ bool SceneData::AddMatchingField(const std::shared_ptr<SceneData>& other, const 
     }
     dataSet->GetPointData()->AddArray(array);
     if (!fieldTable) fieldTable = std::make_unique<FieldInfoMap>();
-    auto found = fieldTable->find(name);
-    FieldInfo* copy =
-        field ? new FieldInfo(*field) : new FieldInfo(name, "float", false, "_defaultScalarColors", "Other");
-    if (found != fieldTable->end()) {
-        delete found->second;
-        found->second = copy;
-    } else {
-        (*fieldTable)[name] = copy;
-    }
+    // An entry of that name (in any case) keeps its key and gets the new descriptor.
+    (*fieldTable)[name] =
+        field ? std::make_unique<FieldInfo>(*field)
+              : std::make_unique<FieldInfo>(name, "float", false, "_defaultScalarColors", "Other");
     return true;
 }

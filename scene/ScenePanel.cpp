@@ -25,8 +25,7 @@ ScenePanel::ScenePanel(wxWindow* parent, int kind, std::shared_ptr<Profile> page
 
 ScenePanel::~ScenePanel() {
     // Before the toolkit destroys the children: the scene takes its view window with it.
-    delete scene;
-    scene = nullptr;
+    scene.reset();
 }
 
 wxStyledTextCtrl* ScenePanel::CreateTextEditor() {

@@ -6,6 +6,8 @@
 #include <wx/panel.h>
 #include <wx/treebase.h>
 
+#include "scene/SceneKinds.h"
+
 class Profile;
 class Scene3D;
 class SceneData;
@@ -20,7 +22,13 @@ class ScenePanel : public wxPanel {
     enum { TextPage = 4 };
 
     ScenePanel(wxWindow* parent, int kind, std::shared_ptr<Profile> pageProfile);
+    // A page of a scene of the kind.
+    ScenePanel(wxWindow* parent, SceneKind kind, std::shared_ptr<Profile> pageProfile)
+        : ScenePanel(parent, static_cast<int>(kind), std::move(pageProfile)) {}
     ~ScenePanel() override;
+
+    // Whether the page is one of a scene of the kind.
+    bool IsKind(SceneKind kind) const { return pageKind == static_cast<int>(kind); }
 
     // Makes the editor of a text page (a child filling the page).
     wxStyledTextCtrl* CreateTextEditor();
@@ -28,7 +36,7 @@ class ScenePanel : public wxPanel {
     int pageKind = 0;
     SceneHost* frame = nullptr;  // the main frame (the parent), not owned
     std::shared_ptr<Profile> profile;
-    Scene3D* scene = nullptr;  // owned
+    std::unique_ptr<Scene3D> scene;
     wxStyledTextCtrl* textEditor = nullptr;
     wxFileName file;
     wxString pageName;

@@ -2,11 +2,6 @@
 
 namespace {
 
-// Scene kinds and interaction states as Scene3D numbers them.
-constexpr int kTimeSeries = 0, kAssembly = 1, kImageStack = 3;
-constexpr int kNoInteraction = 0, kAnimating = 1, kCutting = 2, kMeasuring = 4;
-constexpr int kPickFace = 4;
-
 ViewKeyCommand Make(ViewKeyAction action) {
     ViewKeyCommand c;
     c.action = action;
@@ -27,6 +22,12 @@ ViewKeyCommand WithNumber(ViewKeyAction action, int number) {
     return c;
 }
 
+ViewKeyCommand Picking(PickingKind kind) {
+    ViewKeyCommand c = Make(ViewKeyAction::SetPickingKind);
+    c.pickingKind = kind;
+    return c;
+}
+
 ViewKeyCommand Mode(const char* mode) {
     ViewKeyCommand c = Make(ViewKeyAction::SetDisplayMode);
     c.mode = mode;
@@ -42,8 +43,8 @@ ViewKeyCommand Rotate(double degrees, bool azimuth) {
 
 // The second key of a sequence (no interaction running).
 ViewKeyCommand SecondKey(const ViewKeyState& s, char first, char key) {
-    const bool seriesOrAssembly = s.sceneKind == kTimeSeries || s.sceneKind == kAssembly;
-    const bool series = s.sceneKind == kTimeSeries;
+    const bool seriesOrAssembly = s.sceneKind == SceneKind::TimeSeries || s.sceneKind == SceneKind::Assembly;
+    const bool series = s.sceneKind == SceneKind::TimeSeries;
     const bool hasObjects = s.partCount > 0;
     switch (first) {
         case 'c':
@@ -68,9 +69,9 @@ ViewKeyCommand SecondKey(const ViewKeyState& s, char first, char key) {
             }
             break;
         case 'e':
-            if (s.sceneKind == kAssembly && key == 'p') {
+            if (s.sceneKind == SceneKind::Assembly && key == 'p') {
                 ViewKeyCommand c = Make(ViewKeyAction::EditPartProperties);
-                c.flag = s.pickingKind == 0;
+                c.flag = s.pickingKind == PickingKind::PickOff;
                 return c;
             }
             break;
@@ -80,15 +81,15 @@ ViewKeyCommand SecondKey(const ViewKeyState& s, char first, char key) {
                 case 'c':
                     return Make(ViewKeyAction::ClearPointHistory);
                 case 'v':
-                    return WithNumber(ViewKeyAction::SetPickingKind, 1);
+                    return Picking(PickingKind::PickVertex);
                 case 'e':
-                    return WithNumber(ViewKeyAction::SetPickingKind, 2);
+                    return Picking(PickingKind::PickEdge);
                 case 'f':
-                    return WithNumber(ViewKeyAction::SetPickingKind, 4);
+                    return Picking(PickingKind::PickFace);
                 case 's':
-                    return WithNumber(ViewKeyAction::SetPickingKind, 5);
+                    return Picking(PickingKind::PickShell);
                 case 'p':
-                    return WithNumber(ViewKeyAction::SetPickingKind, 7);
+                    return Picking(PickingKind::PickPoint);
             }
             break;
         case 's':
@@ -125,24 +126,26 @@ ViewKeyCommand SecondKey(const ViewKeyState& s, char first, char key) {
 // Keys with an interaction running (and no pending key).
 ViewKeyCommand DuringInteraction(const ViewKeyState& s, char key) {
     switch (s.interactionState) {
-        case kAnimating:
+        case InteractionState::Animating:
             if (key == ViewKeys::Escape) return Make(ViewKeyAction::StopAnimation);
             break;
-        case kCutting:
+        case InteractionState::CutWidgetActive:
             if (key == ViewKeys::Enter) return Make(ViewKeyAction::ApplyCut);
             if (key == ViewKeys::Escape) return Make(ViewKeyAction::CancelCut);
             if (key == 'i') return Make(ViewKeyAction::ToggleCutSide);
             break;
-        case kMeasuring:
+        case InteractionState::Measuring:
             if (key == ViewKeys::Escape) return Make(ViewKeyAction::EndMeasuring);
+            break;
+        default:
             break;
     }
     return Make(ViewKeyAction::None);
 }
 
 ViewKeyCommand SingleKey(const ViewKeyState& s, char key) {
-    const bool assembly = s.sceneKind == kAssembly;
-    const bool steps = s.sceneKind == kTimeSeries || s.sceneKind == kImageStack;
+    const bool assembly = s.sceneKind == SceneKind::Assembly;
+    const bool steps = s.sceneKind == SceneKind::TimeSeries || s.sceneKind == SceneKind::ImageStack;
     if (key >= '0' && key <= '9') return WithNumber(ViewKeyAction::SubShapeChoice, key - '0');
     switch (key) {
         case 'a':
@@ -167,7 +170,7 @@ ViewKeyCommand SingleKey(const ViewKeyState& s, char key) {
             break;
         case 'j':
         case 'J':
-            if (s.pickingKind == kPickFace) {
+            if (s.pickingKind == PickingKind::PickFace) {
                 ViewKeyCommand c = Make(ViewKeyAction::JoinFaces);
                 c.flag = key == 'J';
                 return c;
@@ -199,8 +202,8 @@ ViewKeyCommand SingleKey(const ViewKeyState& s, char key) {
 }  // namespace
 
 ViewKeyCommand InterpretViewKey(const ViewKeyState& s, char key) {
-    const bool interacting = s.interactionState != kNoInteraction;
-    if (key == ViewKeys::Escape && (s.pickingKind != 0 || !interacting)) {
+    const bool interacting = s.interactionState != InteractionState::NoInteraction;
+    if (key == ViewKeys::Escape && (s.pickingKind != PickingKind::PickOff || !interacting)) {
         // A pending first key survives Escape.
         ViewKeyCommand c = Make(ViewKeyAction::EndPickingAndDeselect);
         c.pendingKey = s.pendingKey;
@@ -212,7 +215,7 @@ ViewKeyCommand InterpretViewKey(const ViewKeyState& s, char key) {
         return SecondKey(s, s.pendingKey, key);
     }
     if (key == '+' || key == '-') {
-        if (s.interactionState == kAnimating) return Make(ViewKeyAction::None);
+        if (s.interactionState == InteractionState::Animating) return Make(ViewKeyAction::None);
         ViewKeyCommand c = Make(ViewKeyAction::Zoom);
         c.value = key == '+' ? ViewKeys::ZoomIn : ViewKeys::ZoomOut;
         return c;
@@ -220,7 +223,7 @@ ViewKeyCommand InterpretViewKey(const ViewKeyState& s, char key) {
     if (key == 'l') return Make(ViewKeyAction::ToggleLighting);
     if (key == 'm') {
         if (!interacting) return Make(ViewKeyAction::ToggleMeasuring);
-        if (s.interactionState == kMeasuring) return Make(ViewKeyAction::RestartMeasuring);
+        if (s.interactionState == InteractionState::Measuring) return Make(ViewKeyAction::RestartMeasuring);
         return Make(ViewKeyAction::None);
     }
     if (interacting) return DuringInteraction(s, key);

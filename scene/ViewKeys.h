@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "scene/SceneKinds.h"
+
 // The keyboard commands of the 3-D view as a plain state machine: which command one key asks for,
 // given the scene's kind, its interaction, its picking kind and the first key of a two-key sequence.
 // Scene3D::OnChar carries the command out; keeping the tables here lets them be checked without a
@@ -34,7 +36,7 @@ enum class ViewKeyAction {
     VolumeCut,
     EditPartProperties,
     ClearPointHistory,
-    SetPickingKind,  // number: the kind
+    SetPickingKind,  // pickingKind: the kind
     ToggleAnimationRange,
     EditScalarBarSettings,
     ToggleScalarBar,
@@ -44,9 +46,9 @@ enum class ViewKeyAction {
 };
 
 struct ViewKeyState {
-    int sceneKind = 0;         // Scene3D::SceneKindValue
-    int interactionState = 0;  // Scene3D::InteractionStateValue
-    int pickingKind = 0;       // Scene3D::PickingKindValue
+    SceneKind sceneKind = SceneKind::TimeSeries;
+    InteractionState interactionState = InteractionState::NoInteraction;
+    PickingKind pickingKind = PickingKind::PickOff;
     char pendingKey = 0;       // first key of a sequence, 0 when none
     int partCount = 0;         // objects of the scene
 };
@@ -57,6 +59,7 @@ struct ViewKeyCommand {
     double value = 0;
     double normal[3] = {0, 0, 0};
     int number = 0;
+    PickingKind pickingKind = PickingKind::PickOff;
     bool flag = false;
     std::string mode;
 };

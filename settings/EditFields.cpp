@@ -363,10 +363,7 @@ void EditFields::OnDeleteField(wxCommandEvent&) {
     if (answer != wxID_YES) return;
     {
         std::unique_lock<std::mutex> lock = profile->LockForEdit();
-        if (auto it = profile->fields.find(name.utf8_string()); it != profile->fields.end()) {
-            delete it->second;
-            profile->fields.erase(it);
-        }
+        profile->fields.erase(name.utf8_string());
         profile->changed = true;
     }
     fieldNames.RemoveAt(size_t(selection));

@@ -199,7 +199,7 @@ void ChartPageBuilder::Finish(bool multisamplingOff) {
     if (multisamplingOff && view_->GetRenderWindow()) view_->GetRenderWindow()->SetMultiSamples(0);
     if (!interactor) return;
     interactor->Initialize();
-    Scene3D* pageScene = page_->scene;
+    Scene3D* pageScene = page_->scene.get();
     pageScene->chartKeyObserver = vtkSmartPointer<vtkCallbackCommand>::New();
     pageScene->chartKeyObserver->SetCallback(ChartKeyCallback);
     pageScene->chartKeyObserver->SetClientData(pageScene);

@@ -188,7 +188,7 @@ void CutPlaneDialog::OnCancel(wxCommandEvent&) {
         return;
     }
     scene->EnableCutWidget(false, false);
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
     scene->Render();
 }
 

@@ -195,7 +195,7 @@ void CutVolumeDialog::OnCancel(wxCommandEvent&) {
         return;
     }
     scene->EnableCutWidget(false, false);
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
     scene->Render();
 }
 

@@ -79,18 +79,18 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         StopAnimation();
         return;
     }
-    if ((sceneKind != TimeSeries && sceneKind != ImageStack) || !interactor) return;
+    if ((sceneKind != SceneKind::TimeSeries && sceneKind != SceneKind::ImageStack) || !interactor) return;
     {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         if (!currentObject || objects.size() < 2) return;
     }
-    if (sceneKind == ImageStack) {
+    if (sceneKind == SceneKind::ImageStack) {
         // The objects of an image page (the files of a DICOM series) are shown one after the other
         // from the first, each at its first slice; an image page has no caption or recorded frames.
         if (currentIndex != 0) SelectStep(0, true, 0);
         ShowStepStatus();
         StartAnimationTimer(*this);
-        interactionState = Animating;
+        interactionState = InteractionState::Animating;
         Render();
         return;
     }
@@ -185,12 +185,12 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
 
     StartAnimationTimer(*this);
     viewChanged = false;
-    interactionState = Animating;
+    interactionState = InteractionState::Animating;
     Render();
 }
 
 void Scene3D::AnimationTick() {
-    if (interactionState != Animating) return;
+    if (interactionState != InteractionState::Animating) return;
     if ((SteadyNow() - lastFrameTime) / 1000000 <= frameInterval) return;
     int count = 0;
     {
@@ -198,7 +198,7 @@ void Scene3D::AnimationTick() {
         count = static_cast<int>(objects.size());
     }
     if (count == 0 || !currentObject) return;
-    if (sceneKind == ImageStack) {
+    if (sceneKind == SceneKind::ImageStack) {
         SelectStep((currentIndex + 1) % count, true, 0);
         ShowStepStatus();
         Render();
@@ -273,7 +273,7 @@ void Scene3D::DropAnimationTimer() {
 }
 
 void Scene3D::StopAnimation() {
-    if (interactionState != Animating) return;
+    if (interactionState != InteractionState::Animating) return;
     playbackActive = false;
     DropAnimationTimer();
     if (interactor) {
@@ -292,7 +292,7 @@ void Scene3D::StopAnimation() {
     }
     frameReader = nullptr;
     if (captionActor) captionActor->VisibilityOff();
-    interactionState = NoInteraction;
+    interactionState = InteractionState::NoInteraction;
     SelectStep(0, true, 0);
     ShowStepStatus();
     Render();

@@ -91,7 +91,7 @@ std::string JoinedNames(const std::vector<FieldInfo*>& fields, const std::vector
 }  // namespace
 
 void Scene3D::ShowDistributionChart() {
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
     wxWindow* parent = DialogParent();

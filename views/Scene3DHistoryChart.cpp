@@ -25,7 +25,7 @@
 #include "views/ParticleHistoryData.h"
 
 void Scene3D::ShowParticleHistoryChart() {
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
     wxWindow* parent = DialogParent();

@@ -22,7 +22,7 @@
 #include "views/ChartSetupDialog.h"
 
 void Scene3D::ShowLineChart(int plotType) {
-    if (sceneKind != TimeSeries) return;
+    if (sceneKind != SceneKind::TimeSeries) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
 

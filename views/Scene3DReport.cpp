@@ -87,7 +87,7 @@ class RenderHold {
 
 bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& description, bool allSteps,
                            int views, const wxArrayString& fields, const wxString& imageType) {
-    if (sceneKind != TimeSeries || !currentObject || currentIndex < 0 ||
+    if (sceneKind != SceneKind::TimeSeries || !currentObject || currentIndex < 0 ||
         currentIndex >= static_cast<int>(objects.size()) || fields.IsEmpty())
         return false;
     wxWindow* parent = DialogParent();

@@ -24,7 +24,7 @@
 #include "views/TimelineStatistics.h"
 
 void Scene3D::ShowTimelineChart() {
-    if (sceneKind != TimeSeries || objects.size() < 2) return;
+    if (sceneKind != SceneKind::TimeSeries || objects.size() < 2) return;
     std::shared_ptr<SceneData> step = currentObject;
     if (!step) return;
 

@@ -68,12 +68,12 @@ class AnalysisExportCommandTest : public ShownFrameTest {
     // An assembly page of parts made in memory, the first one selected.
     Scene3D* AddAssembly(const std::vector<std::string>& names,
                          const std::string& source = "/data/wing.stl") {
-        auto* page = new ScenePanel(frame, Scene3D::Assembly, nullptr);
+        auto* page = new ScenePanel(frame, SceneKind::Assembly, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        Scene3D* scene = page->scene;
-        scene->sceneKind = Scene3D::Assembly;
+        page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
+        Scene3D* scene = page->scene.get();
+        scene->sceneKind = SceneKind::Assembly;
         for (size_t i = 0; i < names.size(); ++i) {
             auto object = std::make_shared<SceneData>(scene);
             vtkNew<vtkPoints> points;
@@ -291,7 +291,7 @@ TEST_F(AnalysisExportCommandTest, TwoStlPartsBecomeOneAnalysisFile) {
     files.Add(wxString::FromUTF8(WriteSphereStl(dir.File("body.stl"), 12, 3)));
     Scene3D* scene = OpenAssemblyFiles(frame, files);
     ASSERT_TRUE(scene && scene->objects.size() == 2u);
-    ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
+    ASSERT_EQ(scene->sceneKind, SceneKind::Assembly);
 
     outputPath = wxString::FromUTF8(dir.File("case.dat"));
     LogRecorder log;

@@ -53,23 +53,23 @@ class AnimationCommandsTest : public ::testing::Test {
     }
     Scene3D* AddSeries(int steps) {
         auto profile = std::make_shared<Profile>();
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, profile);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
         frame->notebook->AddPage(page, "scene", true);
         for (int s = 0; s < steps; ++s) {
             auto poly = vtkSmartPointer<vtkPolyData>::New();
             vtkNew<vtkPoints> points;
             points->InsertNextPoint(s, 0, 0);
             poly->SetPoints(points);
-            auto object = std::make_shared<SceneData>(page->scene);
+            auto object = std::make_shared<SceneData>(page->scene.get());
             object->InitFromPointSet(poly);
             object->sourceFile = wxFileName(wxString::Format("/data/runs/case_%d.csv", s + 1));
             page->scene->objects.push_back(object);
         }
         page->scene->frameFolder = "/data/runs/Zeblin_Animation_20250105_090307.045";
-        return page->scene;
+        return page->scene.get();
     }
 
     std::unique_ptr<AppSettingsFixture> settings;
@@ -134,7 +134,7 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
     ASSERT_TRUE(scene);
     EXPECT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 3); }, 60000));
     ZeblinFrame::SetOptionsPrompt(std::move(previous));
-    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(scene->sceneKind, SceneKind::TimeSeries);
     // Once the series is in, the status bar names the step shown, the first, among all three.
     auto status = [&] { return frame->statusBar->GetStatusText(1); };
     EXPECT_TRUE(PumpUntil([&] { return status() == "File 1 / 3"; }, 5000)) << status();
@@ -152,7 +152,7 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
         scene->interactor->InvokeEvent(vtkCommand::CharEvent);
     };
     key('a');
-    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    ASSERT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(frame->playTool->GetLabel(), "Stop Animation");
     EXPECT_TRUE(scene->captionActor->GetVisibility());
     // Every step of the play names itself there too.
@@ -174,18 +174,18 @@ TEST_F(AnimationCommandsTest, TheKeyAPlaysAndRecordsTheSeriesAndEscapeStopsIt) {
     ASSERT_TRUE(frame->fileBrowser);
     frame->fileBrowser->RelistAt(wxString::FromUTF8(folder + "/image00000.jpg"));
     RunPending();
-    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    ASSERT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(frame->playTool->GetLabel(), "Stop Animation");
     key(27);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(frame->playTool->GetLabel(), "Play Animation");
     EXPECT_FALSE(scene->captionActor->GetVisibility());
 
     // A step chosen in the scene tree ends a play, and the tool offers Play again.
     key('a');
-    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    ASSERT_EQ(scene->interactionState, InteractionState::Animating);
     wxTreeEvent choice(wxEVT_TREE_SEL_CHANGED, frame->sceneTree, scene->objects[1]->treeItem);
     frame->sceneTree->GetEventHandler()->ProcessEvent(choice);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(frame->playTool->GetLabel(), "Play Animation");
 }

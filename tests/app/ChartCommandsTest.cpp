@@ -50,9 +50,9 @@ TEST(ChartCommands, ADistributionChartOfAnOpenedPointFileDrawsBarsInTheFirstChar
     RunPending();
     auto* data = dynamic_cast<ScenePanel*>(frame->notebook->GetPage(0));
     ASSERT_TRUE(data && data->scene);
-    ASSERT_EQ(data->scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(data->scene->sceneKind, SceneKind::TimeSeries);
     ASSERT_TRUE(data->scene->currentObject);
-    ASSERT_EQ(frame->GetCurrentScene(), data->scene);
+    ASSERT_EQ(frame->GetCurrentScene(), data->scene.get());
 
     int asked = 0;
     auto previousSetup = SetChartSetupPrompt([&](wxDialog* dialog) {
@@ -74,7 +74,7 @@ TEST(ChartCommands, ADistributionChartOfAnOpenedPointFileDrawsBarsInTheFirstChar
     EXPECT_EQ(frame->notebook->GetPageText(1), "Dist: cloud");
     auto* page = dynamic_cast<ScenePanel*>(frame->notebook->GetCurrentPage());
     ASSERT_TRUE(page && page->scene);
-    EXPECT_EQ(page->scene->sceneKind, Scene3D::ChartPage);
+    EXPECT_EQ(page->scene->sceneKind, SceneKind::ChartPage);
 
     // The bars are drawn in the first chart colour of the page's profile.
     const ProfileColor first = page->scene->profile->chartColors.at(0);
@@ -147,9 +147,9 @@ TEST(ChartCommands, AParticleHistoryOfTwoPickedPointsOfAThreeFileSeriesIsDrawnAn
     ASSERT_EQ(frame->notebook->GetPageCount(), 1u);
     auto* data = dynamic_cast<ScenePanel*>(frame->notebook->GetPage(0));
     ASSERT_TRUE(data && data->scene);
-    Scene3D* scene = data->scene;
+    Scene3D* scene = data->scene.get();
     ASSERT_TRUE(PumpUntil([&] { return scene->objects.size() == 3; }, 20000));
-    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(scene->sceneKind, SceneKind::TimeSeries);
     auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
     ASSERT_TRUE(view);
     ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady(); }));
@@ -158,7 +158,7 @@ TEST(ChartCommands, AParticleHistoryOfTwoPickedPointsOfAThreeFileSeriesIsDrawnAn
     // "p", "p" picks points; a click on the points at x = 2 and x = 7.
     TypeKey(view, 'p');
     TypeKey(view, 'p');
-    ASSERT_EQ(scene->pickingKind, Scene3D::PickPoint);
+    ASSERT_EQ(scene->pickingKind, PickingKind::PickPoint);
     for (double x : {2.0, 7.0}) {
         vtkNew<vtkCoordinate> at;
         at->SetCoordinateSystemToWorld();

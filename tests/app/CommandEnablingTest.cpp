@@ -54,11 +54,11 @@ class CommandEnablingTest : public ::testing::Test {
         }
         fixture.reset();
     }
-    ScenePanel* AddScenePage(int kind) {
+    ScenePanel* AddScenePage(SceneKind kind) {
         auto* page = new ScenePanel(frame, kind, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, nullptr);
+        page->scene = std::make_unique<Scene3D>(page, sizer, nullptr);
         page->scene->sceneKind = kind;
         frame->notebook->AddPage(page, "page", true);
         return page;
@@ -103,8 +103,8 @@ TEST_F(CommandEnablingTest, WithoutAPageOnlyIdleCommandsAndCommandsWithoutARuleA
 }
 
 TEST_F(CommandEnablingTest, RulesReadTheCurrentScene) {
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
-    Scene3D* scene = assembly->scene;
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
+    Scene3D* scene = assembly->scene.get();
     EXPECT_EQ(Enabled(ID_INSERT_BOX), 1);  // an empty assembly takes new objects
     EXPECT_EQ(Enabled(ID_DELETE), 0);
     for (int i = 0; i < 2; ++i) AddObject(scene)->shape = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
@@ -121,41 +121,41 @@ TEST_F(CommandEnablingTest, RulesReadTheCurrentScene) {
     EXPECT_EQ(Enabled(ID_REPAIR_SHAPE), 0);  // the mesh has no shape to repair
     EXPECT_EQ(Enabled(ID_SUBDIVIDE_FACES), 0);
 
-    scene->interactionState = Scene3D::EditingGeometry;  // camera stays, the rest waits
+    scene->interactionState = InteractionState::EditingGeometry;  // camera stays, the rest waits
     EXPECT_EQ(Enabled(ID_CAMERA_FRONT), 1);
     EXPECT_EQ(Enabled(ID_UNION), 0);
     EXPECT_EQ(Enabled(ID_OPEN_FILE), 0);
     EXPECT_EQ(Enabled(ID_SETTINGS), 0);
 
-    ScenePanel* series = AddScenePage(Scene3D::TimeSeries);
-    for (int i = 0; i < 2; ++i) AddObject(series->scene);
+    ScenePanel* series = AddScenePage(SceneKind::TimeSeries);
+    for (int i = 0; i < 2; ++i) AddObject(series->scene.get());
     series->scene->SelectStep(0, true, 0);
-    series->scene->interactionState = Scene3D::Animating;  // the step tools stop or step it
+    series->scene->interactionState = InteractionState::Animating;  // the step tools stop or step it
     for (int id : {ID_PREV_FRAME, ID_PLAY, ID_NEXT_FRAME}) EXPECT_EQ(Enabled(id), 1) << id;
     for (int id : {ID_CUT_X, ID_ZOOM_IN, ID_OPEN_FILE, ID_CAMERA_FRONT}) EXPECT_EQ(Enabled(id), 0) << id;
-    series->scene->interactionState = Scene3D::NoInteraction;
+    series->scene->interactionState = InteractionState::NoInteraction;
     EXPECT_EQ(Enabled(ID_CUT_X), 1);
     EXPECT_EQ(Enabled(frame->fieldChoice->GetId()), 1);
 
     // One time series among the pages cannot be synchronised with anything.
     EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 0);
-    ScenePanel* other = AddScenePage(Scene3D::TimeSeries);
-    AddObject(other->scene);
+    ScenePanel* other = AddScenePage(SceneKind::TimeSeries);
+    AddObject(other->scene.get());
     EXPECT_EQ(Enabled(ID_SYNCHRONIZE), 1);
 }
 
 TEST_F(CommandEnablingTest, HollowSolidWaitsForAPickedFace) {
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
-    Scene3D* scene = assembly->scene;
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
+    Scene3D* scene = assembly->scene.get();
     auto part = AddObject(scene);
     part->shape = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
     EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
     scene->currentPick.valid = true;  // as a face pick leaves it
     scene->currentPick.object = part;
     EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 1);
-    scene->interactionState = Scene3D::Measuring;
+    scene->interactionState = InteractionState::Measuring;
     EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
     scene->currentPick.Clear();  // another picking kind, or the command used the face
     EXPECT_EQ(Enabled(ID_HOLLOW_SOLID), 0);
 }
@@ -169,12 +169,12 @@ TEST_F(CommandEnablingTest, UndoLabelFollowsTheLastRecord) {
     };
     using P = std::pair<std::string, bool>;
     EXPECT_EQ(undo(), (P{"Undo\tCtrl+Z", false}));  // no page
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
-    auto part = AddObject(assembly->scene);
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
+    auto part = AddObject(assembly->scene.get());
     EXPECT_EQ(undo(), (P{"Undo\tCtrl+Z", false}));
     assembly->scene->undoList.emplace_back("Delete", part, nullptr);
     EXPECT_EQ(undo(), (P{"Undo: Delete\tCtrl+Z", true}));
-    assembly->scene->interactionState = Scene3D::Measuring;  // the label stays, the command waits
+    assembly->scene->interactionState = InteractionState::Measuring;  // the label stays, the command waits
     EXPECT_EQ(undo(), (P{"Undo: Delete\tCtrl+Z", false}));
 }
 

@@ -34,13 +34,14 @@ const std::vector<std::pair<R, const char*>> kRules = {
     {R::Screenshot, "Screenshot"},
 };
 
+// kind and interaction: the scene kind and the interaction state by their numbers.
 SceneState Scene(int kind, std::size_t objects, bool active, int interaction = 0) {
     SceneState s;
     s.hasScene = true;
-    s.sceneKind = kind;
+    s.sceneKind = static_cast<SceneKind>(kind);
     s.objectCount = objects;
     s.hasActiveObject = active;
-    s.interactionState = interaction;
+    s.interactionState = static_cast<InteractionState>(interaction);
     return s;
 }
 
@@ -75,14 +76,14 @@ TEST(CommandRulesTest, EachStateEnablesExactlyItsCommands) {
     SceneState withUndo = Scene(0, 1, true);
     withUndo.undoCount = 1;
     SceneState animatingWithUndo = withUndo;
-    animatingWithUndo.interactionState = 1;
+    animatingWithUndo.interactionState = InteractionState::Animating;
     SceneState parts = Selected(Scene(1, 3, true), 1, true);
     parts.partActorCount = 3;
     SceneState facePick = Scene(1, 2, true);
-    facePick.pickingKind = 4;
+    facePick.pickingKind = PickingKind::PickFace;
     facePick.currentPickValid = true;
     SceneState pointPicking = Scene(1, 2, true);
-    pointPicking.pickingKind = 7;
+    pointPicking.pickingKind = PickingKind::PickPoint;
 
     const std::vector<Case> cases = {
         {"no scene", SceneState(), {R::WhenIdle}},

@@ -362,7 +362,7 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     EXPECT_TRUE(incomplete);
     EXPECT_FALSE(created);
     EXPECT_TRUE(scene->undoList.empty());
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }
 
 TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing) {

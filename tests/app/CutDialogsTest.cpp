@@ -78,11 +78,11 @@ class CutDialogsTest : public CutSceneTest {
     }
     // A second, current page of the frame with a time series of one step, the diagonal.
     ScenePanel* AddPageWithStep() {
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        Scene3D* series = page->scene;
+        page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
+        Scene3D* series = page->scene.get();
         series->frame = frame;
         series->CreateWidgets();
         frame->notebook->AddPage(page, "cut", true);
@@ -159,7 +159,7 @@ TEST_F(CutDialogsTest, PlaneCutDialogIsMadeOnceAtTheTopLeftAndDrivesThePlane) {
     Press(dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_TRUE(scene->undoList.empty());
 
     dialog->Move(50, 60);  // where the user left it
@@ -226,14 +226,14 @@ TEST_F(CutDialogsTest, VolumeCutDialogAndTheBoxFollowEachOther) {
     EXPECT_EQ(frame->GetVolumeCutDialog(true), dialog);
     Press(dialog, wxID_CANCEL);
     EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(scene->undoList.size(), 1u);
 }
 
 TEST_F(CutDialogsTest, ClosingTheFrameDuringACutEndsItOnTheLivingDialogs) {
     // A page whose scene is cutting ends the cut as it goes, through dialogs that must still be there.
     ScenePanel* page = AddPageWithStep();
-    Scene3D* cutting = page->scene;
+    Scene3D* cutting = page->scene.get();
     cutting->StartPlaneCut(1, 0, 0);
     cutting->StartVolumeCut();
     wxDialog* const dialogs[] = {frame->GetPlaneCutDialog(false), frame->GetVolumeCutDialog(false)};
@@ -458,7 +458,7 @@ TEST_P(CutDialogsKeyTest, EscapeCancelsAndEnterOutsideTheSpinsConfirms) {
     ASSERT_TRUE(XdotoolHere(std::string("key --clearmodifiers ") + c.key));
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(scene->undoList.size(), c.records);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlaneAndVolume, CutDialogsKeyTest,
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(PlaneAndVolume, CutDialogsKeyTest,
 
 TEST_F(CutDialogsTest, ClosingThePageOfACutLetsTheDialogsGoOfItsStep) {
     ScenePanel* page = AddPageWithStep();
-    Scene3D* cutting = page->scene;
+    Scene3D* cutting = page->scene.get();
     const std::weak_ptr<SceneData> step = cutting->objects[0];
     cutting->StartVolumeCut();
     cutting->ApplyVolumeCut();  // the volume dialog keeps the step of a finished cut

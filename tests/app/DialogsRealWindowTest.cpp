@@ -283,7 +283,8 @@ TEST_F(DialogsRealWindowTest, ACutToolIsNotLeftPressedUnderTheCutDialogs) {
     mouse.MouseMove(at);
     PumpFor(200);
     mouse.MouseClick();
-    ASSERT_TRUE(PumpUntil([&] { return scene->interactionState == Scene3D::CutWidgetActive; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return scene->interactionState == InteractionState::CutWidgetActive; }, 5000));
     const wxRect page = frame->GetCurrentPage()->GetScreenRect();
     mouse.MouseMove(page.x + page.width / 2, page.y + page.height / 2);
     PumpFor(300);
@@ -291,14 +292,14 @@ TEST_F(DialogsRealWindowTest, ACutToolIsNotLeftPressedUnderTheCutDialogs) {
     EXPECT_EQ(state() & (wxAUI_BUTTON_STATE_HOVER | wxAUI_BUTTON_STATE_PRESSED), 0);
     // So after a volume cut that follows the plane cut (ended as its Cancel ends it).
     scene->EnableCutWidget(false, false);
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
     scene->StartVolumeCut();
     PumpFor(300);
     mouse.MouseMove(page.x + page.width / 3, page.y + page.height / 3);
     PumpFor(300);
     EXPECT_EQ(state() & (wxAUI_BUTTON_STATE_HOVER | wxAUI_BUTTON_STATE_PRESSED), 0);
     scene->EnableCutWidget(false, true);
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
 }
 
 TEST_F(DialogsRealWindowTest, TheDialogsOfAnAssemblyShowEveryControlWhole) {

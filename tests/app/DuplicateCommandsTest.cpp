@@ -178,7 +178,7 @@ TEST_F(DuplicateCommandsTest, DuplicatedPlateJoinsOntoItsCopyThroughPicksAndTheK
     auto plate1 = scene->objects[0], plate2 = scene->objects[1];
     EXPECT_NEAR(plate2->bounds[0], plate1->bounds[1], 1e-6);  // side by side
     scene->SetViewDirection(0, 0, 1, true);
-    scene->SetPickingMode(Scene3D::PickFace, true, true);
+    scene->SetPickingMode(PickingKind::PickFace, true, true);
     auto click = [&](const SceneData& plate) {
         vtkNew<vtkCoordinate> at;
         at->SetCoordinateSystemToWorld();

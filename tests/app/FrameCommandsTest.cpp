@@ -81,11 +81,11 @@ class FrameCommandsTest : public ::testing::Test {
     wxString TabText() const { return frame->notebook->GetPageText(frame->notebook->GetSelection()); }
 
     // A time-series page with one cloud of three points at x = -1, 0, 1 with the field "Temperature".
-    ScenePanel* AddScenePage(int kind, std::shared_ptr<Profile> profile, bool withObject = true) {
+    ScenePanel* AddScenePage(SceneKind kind, std::shared_ptr<Profile> profile, bool withObject = true) {
         auto* page = new ScenePanel(frame, kind, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
         page->scene->sceneKind = kind;
         if (withObject) {
             auto poly = vtkSmartPointer<vtkPolyData>::New();
@@ -101,9 +101,10 @@ class FrameCommandsTest : public ::testing::Test {
             poly->SetPoints(points);
             poly->SetVerts(verts);
             poly->GetPointData()->AddArray(t);
-            auto object = std::make_shared<SceneData>(page->scene);
+            auto object = std::make_shared<SceneData>(page->scene.get());
             object->InitFromPointSet(poly);
-            (*object->fieldTable)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+            (*object->fieldTable)["Temperature"] =
+                std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
             page->scene->objects.push_back(object);
         }
         frame->notebook->AddPage(page, "scene", true);
@@ -112,8 +113,8 @@ class FrameCommandsTest : public ::testing::Test {
 
     // A time-series page whose step entered as a loaded one does, with the actor that shows it.
     ScenePanel* AddLoadedPage() {
-        ScenePanel* page = AddScenePage(0, nullptr);
-        Scene3D* scene = page->scene;
+        ScenePanel* page = AddScenePage(SceneKind::TimeSeries, nullptr);
+        Scene3D* scene = page->scene.get();
         std::shared_ptr<SceneData> step = scene->objects[0];
         scene->objects.clear();
         scene->CreateWidgets();
@@ -303,7 +304,7 @@ TEST_F(FrameCommandsTest, FindCommandsWorkOnTheCurrentTextPageOnly) {
     EXPECT_EQ(editor->GetText(), "alpha alpha beta alpha alpha");
 
     // With a scene page current the same event leaves every editor alone.
-    AddScenePage(0, nullptr, false);
+    AddScenePage(SceneKind::TimeSeries, nullptr, false);
     frame->OnFindDialogEvent(all);
     EXPECT_EQ(editor->GetText(), "alpha alpha beta alpha alpha");
     wxFindDialogEvent close(wxEVT_FIND_CLOSE, frame->replaceDialog->GetId());
@@ -372,14 +373,13 @@ TEST(FilterHistoryModel, FindMoveAndAddKeepTheMostRecentTwentyFirst) {
 
 TEST_F(FrameCommandsTest, FieldChoiceListsColourFieldsAndSelectFieldPostsTheChoice) {
     auto table = std::make_unique<FieldInfoMap>();
-    FieldInfo* x = new FieldInfo("X", "float", false, "", "Geometry");
+    auto& x = (*table)["X"];
+    x = std::make_unique<FieldInfo>("X", "float", false, "", "Geometry");
     x->isX = true;
-    (*table)["X"] = x;
-    (*table)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
-    (*table)["Id"] = new FieldInfo("Id", "int", false, "", "Other");
+    (*table)["Temperature"] = std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
+    (*table)["Id"] = std::make_unique<FieldInfo>("Id", "int", false, "", "Other");
     frame->FillFieldChoice(*table);
     EXPECT_EQ(Items(*frame->fieldChoice), (std::vector<wxString>{"(Default)", "Id", "Temperature"}));
-    DeleteFieldInfoMap(*table);
 
     // Shared with the handler: the frame keeps it bound, and later selections still reach it after the
     // test body has returned.
@@ -402,7 +402,7 @@ TEST_F(FrameCommandsTest, FieldChoiceListsColourFieldsAndSelectFieldPostsTheChoi
 }
 
 TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
-    ScenePanel* page = AddScenePage(0, nullptr);
+    ScenePanel* page = AddScenePage(SceneKind::TimeSeries, nullptr);
     wxComboBox& box = *frame->filterBox;
     wxCommandEvent enter(wxEVT_TEXT_ENTER, 10022);
     auto type = [&](const wxString& text) {
@@ -439,7 +439,7 @@ TEST_F(FrameCommandsTest, EnteredExpressionsBuildTheHistoryMostRecentFirst) {
 }
 
 TEST_F(FrameCommandsTest, AnExpressionThatDoesNotParseIsShownWhyAndTheStepShowsWhole) {
-    Scene3D* scene = AddLoadedPage()->scene;
+    Scene3D* scene = AddLoadedPage()->scene.get();
     std::shared_ptr<SceneData> step = scene->objects[0];
     auto shownPoints = [&] { return ShownPoints(scene); };
     ASSERT_EQ(shownPoints(), 3);
@@ -509,10 +509,10 @@ TEST(CutToolNormal, AlongTheAxisWithShiftTurningItRoundZTheOtherWay) {
 }
 
 TEST_F(FrameCommandsTest, CutUndoOutlineAndResetViewActOnTheCurrentScene) {
-    Scene3D* scene = AddLoadedPage()->scene;
+    Scene3D* scene = AddLoadedPage()->scene.get();
     wxCommandEvent command = Command();
     frame->OnCutZ(command);  // no Shift held: (0, 0, -1)
-    ASSERT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    ASSERT_EQ(scene->interactionState, InteractionState::CutWidgetActive);
     const double* n = scene->planeWidget->GetNormal();
     EXPECT_EQ((std::array<double, 3>{n[0], n[1], n[2]}), (std::array<double, 3>{0, 0, -1}));
     scene->OnChar(13);  // accepted
@@ -568,7 +568,7 @@ TEST_F(FrameCommandsTest, FirstSyncAppliesTheProfileDefaultsAndLaterOnesThePageS
     profile->DefaultField = "temperature";
     profile->ViewType = "Points";
     profile->PointSize = 7.9f;
-    ScenePanel* page = AddScenePage(0, profile);
+    ScenePanel* page = AddScenePage(SceneKind::TimeSeries, profile);
     page->scene->zoomFactor = 3;
     frame->filterBox->Append("X > 0");
     frame->filterBox->SetSelection(0);
@@ -604,7 +604,7 @@ TEST_F(FrameCommandsTest, FirstSyncAppliesTheProfileDefaultsAndLaterOnesThePageS
 }
 
 TEST_F(FrameCommandsTest, EmptyAssemblyOnlySwitchesTheMenuBar) {
-    ScenePanel* page = AddScenePage(1, std::make_shared<Profile>(), false);
+    ScenePanel* page = AddScenePage(SceneKind::Assembly, std::make_shared<Profile>(), false);
     frame->pointSizeControl->SetValue(33);
     PostSyncUI(frame);
     RunPending();
@@ -621,7 +621,7 @@ TEST_F(FrameCommandsTest, CurrentProfileIsThePagesElseTheActiveOne) {
 
     auto own = std::make_shared<Profile>();
     own->name = "Lab";
-    AddScenePage(0, own, false);
+    AddScenePage(SceneKind::TimeSeries, own, false);
     EXPECT_EQ(frame->GetCurrentProfile(), own);
 
     wxCommandEvent event = Command();
@@ -667,7 +667,7 @@ TEST_F(FrameCommandsTest, SyncAndCameraCommandsSetTheCheckMarks) {
     delete old;
     auto profile = std::make_shared<Profile>();
     profile->ViewType = "Wireframe";
-    ScenePanel* page = AddScenePage(0, profile);
+    ScenePanel* page = AddScenePage(SceneKind::TimeSeries, profile);
     page->boundingBoxShown = true;
     page->scene->lightingOn = false;
     wxGetApp().showFileBrowser = true;
@@ -694,8 +694,8 @@ TEST_F(FrameCommandsTest, SyncAndCameraCommandsSetTheCheckMarks) {
 }
 
 TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesOrAnAssemblyAndRedrawRendersTheCurrentScene) {
-    ScenePanel* page = AddScenePage(0, nullptr);
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddScenePage(SceneKind::TimeSeries, nullptr);
+    Scene3D* scene = page->scene.get();
     scene->currentObject = scene->objects[0];
     const double bounds[6] = {-1, 1, -1, 1, -1, 1};
     std::copy(bounds, bounds + 6, scene->sceneBounds);
@@ -717,14 +717,14 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesOrAnAssemblyAndRedrawRen
     };
 
     const struct {
-        int kind;
+        SceneKind kind;
         bool widened, fitted;
-    } cases[] = {{Scene3D::TimeSeries, false, false},
-                 {Scene3D::TimeSeries, true, true},
-                 {Scene3D::Assembly, false, true},  // its loader's parts are in view too
-                 {Scene3D::Assembly, true, true}};
+    } cases[] = {{SceneKind::TimeSeries, false, false},
+                 {SceneKind::TimeSeries, true, true},
+                 {SceneKind::Assembly, false, true},  // its loader's parts are in view too
+                 {SceneKind::Assembly, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.kind << " " << c.widened);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " " << c.widened);
         scene->sceneKind = c.kind;
         scene->boundsChanged = c.widened;
         camera->SetPosition(5, 5, 5);
@@ -742,7 +742,7 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesOrAnAssemblyAndRedrawRen
         EXPECT_EQ(scene->boundsChanged, c.widened);  // the flag stays
     }
 
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     renders = 0;
     post(EVT_REDRAW_SCENE);
     EXPECT_GE(renders, 1);
@@ -756,11 +756,11 @@ TEST_F(FrameCommandsTest, LoadFinishedFitsAWidenedSeriesOrAnAssemblyAndRedrawRen
 }
 
 TEST_F(FrameCommandsTest, EndSceneInteractionHidesTheEditDialog) {
-    ScenePanel* page = AddScenePage(1, std::make_shared<Profile>(), false);
+    ScenePanel* page = AddScenePage(SceneKind::Assembly, std::make_shared<Profile>(), false);
     frame->editGeometryDialog = new wxDialog(frame, wxID_ANY, "Edit Geometry");
     frame->editGeometryDialog->Show();
-    page->scene->interactionState = Scene3D::EditingGeometry;
+    page->scene->interactionState = InteractionState::EditingGeometry;
     frame->EndSceneInteraction();
     EXPECT_FALSE(frame->editGeometryDialog->IsShown());
-    EXPECT_EQ(page->scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(page->scene->interactionState, InteractionState::NoInteraction);
 }

@@ -183,7 +183,7 @@ TEST(ImageOpen, PagesForImagesLithophanesAndDicomFiles) {
     f.Open({png});
     Scene3D* image = f.frame->GetCurrentScene();
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->sceneKind, Scene3D::ImageStack);
+    EXPECT_EQ(image->sceneKind, SceneKind::ImageStack);
     ASSERT_EQ(image->objects.size(), 1u);
     EXPECT_TRUE(image->objects[0]->imageData);
     EXPECT_EQ(image->objects[0]->pointCount, 0);
@@ -195,7 +195,7 @@ TEST(ImageOpen, PagesForImagesLithophanesAndDicomFiles) {
     f.Open({png});
     Scene3D* relief = f.frame->GetCurrentScene();
     ASSERT_TRUE(relief && relief != image);
-    EXPECT_EQ(relief->sceneKind, Scene3D::Assembly);
+    EXPECT_EQ(relief->sceneKind, SceneKind::Assembly);
     ASSERT_EQ(relief->objects.size(), 1u);
     EXPECT_EQ(relief->objects[0]->pointCount, 24);
 
@@ -218,7 +218,7 @@ TEST(ImageOpen, PagesForImagesLithophanesAndDicomFiles) {
     EXPECT_EQ(f.frame->notebook->GetPageCount(), pages + 1);
     Scene3D* volume = f.frame->GetCurrentScene();
     ASSERT_TRUE(volume && volume != relief);
-    EXPECT_EQ(volume->sceneKind, Scene3D::ImageStack);
+    EXPECT_EQ(volume->sceneKind, SceneKind::ImageStack);
     ASSERT_EQ(volume->objects.size(), 1u);
     EXPECT_EQ(volume->objects[0]->sliceCount, 1);
     EXPECT_TRUE(boxes.Messages().empty());
@@ -239,7 +239,7 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     f.Open(slices);
     Scene3D* scene = f.frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->sceneKind, Scene3D::ImageStack);
+    ASSERT_EQ(scene->sceneKind, SceneKind::ImageStack);
     ASSERT_EQ(scene->objects.size(), 3u);
     auto enabled = [&](int id) {
         wxUpdateUIEvent event(id);
@@ -263,7 +263,7 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     EXPECT_EQ(shown(), std::make_pair(2, wxString("File 3 / 3")));
 
     f.Command(ID_PLAY);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(shown(), std::make_pair(0, wxString("File 1 / 3")));
     std::vector<int> played;
     for (int i = 0; i < 3; ++i) {
@@ -273,7 +273,7 @@ TEST(ImageOpen, TheStepToolsPageThroughTheFilesOfADicomSeries) {
     }
     EXPECT_EQ(played, (std::vector<int>{1, 2, 0}));
     f.Command(ID_PLAY);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(shown(), std::make_pair(0, wxString("File 1 / 3")));
 
     f.Open({peers + "pydicom-multiframe.dcm"});
@@ -424,7 +424,7 @@ TEST(BackgroundMeshAndLithophaneAsUser, SeriesWithAMeshSteppedThenAReliefOnScree
     f.Open(steps);
     Scene3D* series = f.frame->GetCurrentScene();
     ASSERT_TRUE(series);
-    ASSERT_EQ(series->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(series->sceneKind, SceneKind::TimeSeries);
     ASSERT_EQ(series->objects.size(), 20u);
     const int pointsOnly = DrawnPixels(SaveScreenshot(f.frame, f.dir.File("points.png")));
 
@@ -452,7 +452,7 @@ TEST(BackgroundMeshAndLithophaneAsUser, SeriesWithAMeshSteppedThenAReliefOnScree
     f.Open({png});
     Scene3D* relief = f.frame->GetCurrentScene();
     ASSERT_TRUE(relief && relief != series);
-    EXPECT_EQ(relief->sceneKind, Scene3D::Assembly);
+    EXPECT_EQ(relief->sceneKind, SceneKind::Assembly);
     ASSERT_EQ(relief->objects.size(), 1u);
     EXPECT_EQ(relief->objects[0]->pointCount, 64 * 48);
     EXPECT_GT(DrawnPixels(SaveScreenshot(f.frame, f.dir.File("relief-view.png"))), 2000);

@@ -59,7 +59,7 @@ TEST_F(InsertPrimitivesTest, BoxTorusAndSphereThroughTheirDialogsReachTreeAndVie
     NewAssembly();
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
+    ASSERT_EQ(scene->sceneKind, SceneKind::Assembly);
 
     Insert(ID_INSERT_BOX, ExpectTyped<CreateBoxDialog>({{10004, "0"}}));
     Insert(ID_INSERT_TORUS, ExpectTyped<CreateTorusDialog>({{10004, "90"}}));
@@ -137,11 +137,11 @@ TEST_F(InsertPrimitivesTest, EveryInsertNamesItsPartAndSourceFileAndAddsItUnsele
     for (const RecordedLogLine& line : log.Lines()) EXPECT_NE(line.text, "Picking is off.");
 
     // With face picking on, the insert turns it off (which also clears the selection) and says so.
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
-    ASSERT_EQ(scene->pickingKind, Scene3D::PickFace);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
+    ASSERT_EQ(scene->pickingKind, PickingKind::PickFace);
     log.Clear();
     Insert(ID_INSERT_SPHERE, ExpectTyped<CreateSphereDialog>({}));
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_EQ(scene->objects.back()->sourceFile.GetFullName(), "Sphere1");
     EXPECT_FALSE(scene->objects.back()->isSelected);
     std::vector<wxString> lines;

@@ -359,10 +359,10 @@ TEST_F(MenuBarTest, CtrlFOfTheAttachedBarFindsInTextAndLooksFromTheFrontAtScenes
         frame->ProcessWindowEvent(command);
         RunPending();
     };
-    auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+    auto* page = new ScenePanel(frame, SceneKind::TimeSeries, nullptr);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     page->SetSizer(sizer);
-    page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
+    page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
     frame->notebook->AddPage(page, "scene", true);
     RunPending();
     ASSERT_EQ(frame->GetMenuBar(), frame->sceneMenuBar);

@@ -149,6 +149,6 @@ TEST_F(ModelAsPointCloudTest, AWedgeBecomesAPointFileThatOpensWithAsManyPoints) 
     ZeblinFrame::SetOptionsPrompt(std::move(previousOptions));
     Scene3D* opened = frame->GetCurrentScene();
     ASSERT_TRUE(opened && opened->currentObject);
-    EXPECT_EQ(opened->sceneKind, Scene3D::TimeSeries);
+    EXPECT_EQ(opened->sceneKind, SceneKind::TimeSeries);
     EXPECT_EQ(opened->currentObject->pointCount, static_cast<int64_t>(lines - 1));
 }

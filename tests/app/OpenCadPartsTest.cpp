@@ -45,7 +45,7 @@ TEST(OpenCadPartsAsUser, AThreePartStepFileOnAnAssemblyPageShowsThePartNamesInTh
     wxTheApp->SetTopWindow(frame);
     Scene3D* scene = OpenAssemblyFiles(frame, wxArrayString(1, wxString::FromUTF8(path)), 3);
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->sceneKind, Scene3D::Assembly);
+    EXPECT_EQ(scene->sceneKind, SceneKind::Assembly);
     ASSERT_EQ(scene->objects.size(), 3u);
     EXPECT_TRUE(boxes.Messages().empty());
 

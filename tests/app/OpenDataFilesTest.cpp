@@ -274,7 +274,7 @@ TEST(OpenDataFiles, LoadOpensANewPageAndRemembersTheProfile) {
     ScenePanel* page = f.frame->GetCurrentPage();
     ASSERT_TRUE(page && page->scene);
     EXPECT_EQ(page->pageKind, 0);
-    EXPECT_EQ(page->scene->sceneKind, 0);
+    EXPECT_EQ(page->scene->sceneKind, SceneKind::TimeSeries);
     EXPECT_EQ(f.frame->notebook->GetPageText(0), "cloud");
     EXPECT_EQ(page->profile, ZeblinApp::GetProfile("Beta"));
     EXPECT_EQ(f.app.Settings().Read("/Activity/Profile", ""), "Beta");
@@ -325,7 +325,7 @@ TEST(OpenDataFiles, AppendGoesToATimeSeriesOrAssemblyPageButNeverToACharts) {
     // A chart page takes nothing: Append opens a new page.
     auto* chart = new ScenePanel(f.frame->notebook, 2, nullptr);
     chart->SetSizer(new wxBoxSizer(wxVERTICAL));
-    chart->scene = new Scene3D(chart, nullptr, vtkSmartPointer<vtkContextView>::New());
+    chart->scene = std::make_unique<Scene3D>(chart, nullptr, vtkSmartPointer<vtkContextView>::New());
     f.frame->notebook->AddPage(chart, "chart", true);
     const size_t withChart = f.Pages();
     answerWith(wxID_APPLY, true);
@@ -411,10 +411,10 @@ TEST(OpenDataFiles, DropsArePostedAndOpened) {
     const struct {
         wxString file;
         const char* dialog;
-        int kind;
-    } opened[] = {{wxString::FromUTF8(png), "Image Processing Options", Scene3D::ImageStack},
+        SceneKind kind;
+    } opened[] = {{wxString::FromUTF8(png), "Image Processing Options", SceneKind::ImageStack},
                   {wxString::FromUTF8(f.dir.Write("scan.txt", "0 0 0 1 0 0\n1 0 1 1 0 0\n2 0 0 1 0 0\n")),
-                   "File Processing Options", Scene3D::TimeSeries}};  // X, Y, Z, VX, VY, VZ
+                   "File Processing Options", SceneKind::TimeSeries}};  // X, Y, Z, VX, VY, VZ
     for (const auto& o : opened) {
         SCOPED_TRACE(o.file.utf8_string());
         f.shown.clear();
@@ -513,7 +513,7 @@ TEST(OpenDataFiles, FilesDraggedFromAnotherProgramOpenWhenDroppedInTheRealWindow
             EXPECT_EQ(f.shown[0]->GetTitle(), "Image Processing Options");
             ScenePanel* page = f.frame->GetCurrentPage();
             ASSERT_TRUE(page && page->scene);
-            EXPECT_EQ(page->scene->sceneKind, Scene3D::ImageStack);
+            EXPECT_EQ(page->scene->sceneKind, SceneKind::ImageStack);
         } else {
             // The toolkit hands the files over only with the drop, so the refusal comes then: the
             // program the drag came from is not told of it.

@@ -143,8 +143,10 @@ TEST(OpenDataRules, TargetPageByRequestAndCurrentScene) {
         {true, "jpg", true, false, 0, 1, false},  // a lithophane: an assembly page
     };
     for (const auto& c : cases) {
-        const OpenTarget t = ChooseOpenTarget(c.image, c.ext, c.assembly, c.append, c.current);
-        EXPECT_EQ(t.sceneKind, c.kind) << c.ext << " current " << c.current;
+        const OpenTarget t =
+            ChooseOpenTarget(c.image, c.ext, c.assembly, c.append,
+                             c.current < 0 ? std::nullopt : std::optional(static_cast<SceneKind>(c.current)));
+        EXPECT_EQ(t.sceneKind, static_cast<SceneKind>(c.kind)) << c.ext << " current " << c.current;
         EXPECT_EQ(t.append, c.appends) << c.ext << " current " << c.current;
     }
 }

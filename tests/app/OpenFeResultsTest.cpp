@@ -77,7 +77,7 @@ TEST(OpenFeResults, TheLastStepColouredByStressShowsInTheView) {
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
     ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, Steps); }, 120000));
-    EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    EXPECT_EQ(scene->sceneKind, SceneKind::TimeSeries);
     EXPECT_TRUE(boxes.Messages().empty());
 
     // The tree holds the five steps under one item.

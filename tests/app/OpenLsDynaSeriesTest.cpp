@@ -38,7 +38,7 @@ TEST(OpenLsDynaSeries, TheLastStateColouredByVxShowsInTheView) {
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
     ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 20); }, 60000));
-    EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    EXPECT_EQ(scene->sceneKind, SceneKind::TimeSeries);
     wxVTKRenderWindowInteractor* host = ReadyView(scene);
     ASSERT_TRUE(host);
 

@@ -57,11 +57,11 @@ class PagesTest : public ShownFrameTest {
     }
 
     // A scene page as the open command makes one, added and selected.
-    ScenePanel* AddScenePage(int kind, const wxString& title = "page") {
+    ScenePanel* AddScenePage(SceneKind kind, const wxString& title = "page") {
         auto* page = new ScenePanel(frame, kind, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, nullptr);
+        page->scene = std::make_unique<Scene3D>(page, sizer, nullptr);
         page->scene->sceneKind = kind;
         frame->notebook->AddPage(page, title, true);
         return page;
@@ -111,7 +111,7 @@ TEST_F(PagesTest, NewAssembliesAreNumberedOnAndTheCounterNeverGoesBack) {
     auto* page = frame->GetCurrentPage();
     ASSERT_TRUE(page && page->scene);
     EXPECT_EQ(page->pageKind, 1);
-    EXPECT_EQ(page->scene->sceneKind, Scene3D::Assembly);
+    EXPECT_EQ(page->scene->sceneKind, SceneKind::Assembly);
     EXPECT_EQ(frame->GetMenuBar(), frame->assemblyMenuBar);
     EXPECT_EQ(fixture->Settings().Read("/Activity/Profile", ""), "Default");
 
@@ -137,8 +137,8 @@ TEST(ProfilePromptTest, ChoicesAreTheFolderProfilesAndDefaultSorted) {
 }
 
 TEST_F(PagesTest, TwoScenePagesSideBySideRenderIndependentlyAndOneOutlivesTheOther) {
-    ScenePanel* left = AddScenePage(0, "left");
-    ScenePanel* right = AddScenePage(0, "right");
+    ScenePanel* left = AddScenePage(SceneKind::TimeSeries, "left");
+    ScenePanel* right = AddScenePage(SceneKind::TimeSeries, "right");
     frame->notebook->Split(frame->notebook->GetPageIndex(right), wxRIGHT);
     frame->Layout();
     auto viewOf = [](ScenePanel* page) {
@@ -184,26 +184,26 @@ TEST_F(PagesTest, TitleOfEveryKindOfPage) {
     EXPECT_EQ(frame->GetPageTitle(nullptr), "");
     EXPECT_EQ(frame->GetPageTitle(AddTextPage("", "")), "");
 
-    ScenePanel* series = AddScenePage(Scene3D::TimeSeries);
+    ScenePanel* series = AddScenePage(SceneKind::TimeSeries);
     EXPECT_EQ(frame->GetPageTitle(series), "");  // no current step
     for (const char* f : {"/runs/step_0001.csv", "/runs/step_0002.csv", "/runs/step_0003.csv"})
-        AddObject(series->scene, f);
+        AddObject(series->scene.get(), f);
     series->scene->currentIndex = 2;
     series->scene->currentObject = series->scene->objects[2];
 
-    ScenePanel* stack = AddScenePage(Scene3D::ImageStack);
+    ScenePanel* stack = AddScenePage(SceneKind::ImageStack);
     EXPECT_EQ(frame->GetPageTitle(stack), "");
-    AddObject(stack->scene, "/scans/head.dcm")->sliceCount = 40;
+    AddObject(stack->scene.get(), "/scans/head.dcm")->sliceCount = 40;
     stack->scene->currentIndex = 0;
     stack->scene->currentSlice = 4;
-    ScenePanel* image = AddScenePage(Scene3D::ImageStack);
-    AddObject(image->scene, "/pictures/photo.png")->sliceCount = 1;
+    ScenePanel* image = AddScenePage(SceneKind::ImageStack);
+    AddObject(image->scene.get(), "/pictures/photo.png")->sliceCount = 1;
     image->scene->currentIndex = 0;
 
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
     EXPECT_EQ(frame->GetPageTitle(assembly), "");
-    AddObject(assembly->scene, "/cad/gear.step");
-    AddObject(assembly->scene, "/cad/shaft.step");
+    AddObject(assembly->scene.get(), "/cad/gear.step");
+    AddObject(assembly->scene.get(), "/cad/shaft.step");
 
     const std::vector<std::pair<ScenePanel*, std::string>> unnamed = {
         {series, "#3 step_0003"}, {stack, "#1.5 head"}, {image, "#1 photo"}, {assembly, "gear"}};
@@ -223,8 +223,8 @@ TEST_F(PagesTest, ChartPageIsSelectedWithItsTreeItemAndRenamesThroughTheTree) {
     auto view = vtkSmartPointer<vtkContextView>::New();
     ScenePanel* chart = frame->CreateChartPage(view, nullptr, "Line Chart", 400, 300);
     ASSERT_TRUE(chart && chart->scene);
-    EXPECT_EQ(chart->pageKind, Scene3D::ChartPage);
-    EXPECT_EQ(chart->scene->sceneKind, Scene3D::ChartPage);
+    EXPECT_TRUE(chart->IsKind(SceneKind::ChartPage));
+    EXPECT_EQ(chart->scene->sceneKind, SceneKind::ChartPage);
     EXPECT_EQ(frame->GetCurrentPage(), chart);
     EXPECT_EQ(frame->notebook->GetPageText(0), "Line Chart");
     ASSERT_TRUE(chart->treeItem.IsOk());
@@ -249,11 +249,11 @@ TEST_F(PagesTest, ChartPageIsSelectedWithItsTreeItemAndRenamesThroughTheTree) {
 }
 
 TEST_F(PagesTest, RenamingAPartItemSetsThePartName) {
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
-    auto part = AddObject(assembly->scene, "/cad/gear.step");
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
+    auto part = AddObject(assembly->scene.get(), "/cad/gear.step");
     part->partName = "Gear";
-    ScenePanel* series = AddScenePage(Scene3D::TimeSeries);
-    auto step = AddObject(series->scene, "/runs/a.csv");
+    ScenePanel* series = AddScenePage(SceneKind::TimeSeries);
+    auto step = AddObject(series->scene.get(), "/runs/a.csv");
     const wxTreeItemId assemblyItem = AddTreeItem(frame->sceneTreeRoot, "gear", assembly, nullptr);
     const wxTreeItemId partItem = AddTreeItem(assemblyItem, "Gear", assembly, part);
     const wxTreeItemId stepItem =
@@ -311,7 +311,7 @@ TEST_F(PagesTest, ClosingAModifiedTextPageAsksAndKeepsItUnlessTheTextIsSafe) {
 }
 
 TEST_F(PagesTest, ClosingTheLastPageAttachesTheSceneBarAndClearsTheStatus) {
-    AddScenePage(Scene3D::Assembly);
+    AddScenePage(SceneKind::Assembly);
     AddTextPage("", "")->textEditor->SetSavePoint();
     frame->SetMenuBar(frame->textMenuBar);
     frame->statusBar->SetStatusText("File 1 / 1", 1);
@@ -324,8 +324,8 @@ TEST_F(PagesTest, ClosingTheLastPageAttachesTheSceneBarAndClearsTheStatus) {
 }
 
 TEST_F(PagesTest, TreeClicksSelectDeselectAndTogglePartsAndShowHiddenOnes) {
-    ScenePanel* assembly = AddScenePage(Scene3D::Assembly);
-    Scene3D* scene = assembly->scene;
+    ScenePanel* assembly = AddScenePage(SceneKind::Assembly);
+    Scene3D* scene = assembly->scene.get();
     const wxTreeItemId pageItem = AddTreeItem(frame->sceneTreeRoot, "rig", assembly, nullptr);
     std::vector<wxTreeItemId> items;
     for (const char* f : {"/cad/a.step", "/cad/b.step", "/cad/c.step"}) {
@@ -368,12 +368,12 @@ TEST_F(PagesTest, TreeClicksSelectDeselectAndTogglePartsAndShowHiddenOnes) {
 }
 
 TEST_F(PagesTest, TreeClickOnAStepOfAnotherPageShowsThatPageAndStep) {
-    ScenePanel* series = AddScenePage(Scene3D::TimeSeries);
-    for (const char* f : {"/runs/s1.csv", "/runs/s2.csv"}) AddObject(series->scene, f);
+    ScenePanel* series = AddScenePage(SceneKind::TimeSeries);
+    for (const char* f : {"/runs/s1.csv", "/runs/s2.csv"}) AddObject(series->scene.get(), f);
     series->scene->SelectStep(0, true, 0);
     const wxTreeItemId seriesItem = AddTreeItem(frame->sceneTreeRoot, "s", series, nullptr);
     const wxTreeItemId second = AddTreeItem(seriesItem, "s2", series, series->scene->objects[1]);
-    AddScenePage(Scene3D::Assembly);
+    AddScenePage(SceneKind::Assembly);
     ASSERT_EQ(frame->notebook->GetSelection(), 1);
 
     SendTreeEvent(wxEVT_TREE_SEL_CHANGED, second);
@@ -388,7 +388,7 @@ TEST_F(PagesTest, TreeClickOnAStepOfAnotherPageShowsThatPageAndStep) {
 }
 
 TEST_F(PagesTest, LeavingAPageStoresItsControlsAndEndsAGeometryEdit) {
-    ScenePanel* first = AddScenePage(Scene3D::TimeSeries);
+    ScenePanel* first = AddScenePage(SceneKind::TimeSeries);
     frame->fieldChoice->Append("(Default)");
     frame->fieldChoice->Append("Temperature");
     frame->fieldChoice->SetSelection(1);
@@ -400,12 +400,12 @@ TEST_F(PagesTest, LeavingAPageStoresItsControlsAndEndsAGeometryEdit) {
     bar->Check(ID_CAMERA_RIGHT, true);
     bar->Check(ID_BOUNDING_BOX, true);
     frame->statusBar->SetStatusText("File 1 / 1", 1);
-    first->scene->interactionState = Scene3D::EditingGeometry;
+    first->scene->interactionState = InteractionState::EditingGeometry;
     auto* dialog = new wxDialog(frame, wxID_ANY, "Edit Geometry");
     dialog->Show();
     frame->editGeometryDialog = dialog;
 
-    AddScenePage(Scene3D::TimeSeries);  // selecting the new page leaves the first
+    AddScenePage(SceneKind::TimeSeries);  // selecting the new page leaves the first
 
     EXPECT_EQ(first->fieldName, "Temperature");
     EXPECT_EQ(first->filterExpression, "x > 1");
@@ -414,7 +414,7 @@ TEST_F(PagesTest, LeavingAPageStoresItsControlsAndEndsAGeometryEdit) {
     EXPECT_EQ(first->cameraView, 2);
     EXPECT_TRUE(first->boundingBoxShown);
     EXPECT_EQ(first->statusText, "File 1 / 1");
-    EXPECT_EQ(first->scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(first->scene->interactionState, InteractionState::NoInteraction);
     EXPECT_FALSE(dialog->IsShown());
 
     // With nothing checked and no list entry chosen the stored positions stay.

@@ -47,7 +47,7 @@ TEST(PartPropertiesCommands, ValuesEnteredForTwoPartsAreBackInTheNextRun) {
     ZeblinFrame* frame = OpenAssembly(files);
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
+    ASSERT_EQ(scene->sceneKind, SceneKind::Assembly);
     ASSERT_EQ(scene->objects.size(), 2u);
     scene->SetPartSelected(1, 1, true);
     scene->SetPartSelected(0, 1, true);

@@ -81,7 +81,7 @@ TEST_F(PointsCommandsTest, AnOpenedCloudLosesItsIsolatedPointAndBecomesAReadable
     LogRecorder log;
     Scene3D* scene = OpenCloud();
     ASSERT_TRUE(scene && scene->currentObject);
-    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(scene->sceneKind, SceneKind::TimeSeries);
     ASSERT_EQ(scene->currentObject->pointCount, 26);
     scene->zoomFactor = 3;
 
@@ -167,7 +167,7 @@ TEST_F(PointsCommandsTest, PointsToSurfaceTakesTheStepShownAndAnAssemblyNeedsAPa
     EXPECT_TRUE(boxes.Messages().empty());
 
     // An assembly page without parts: the warning, and no dialog.
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     scene->objects.clear();
     scene->currentObject = nullptr;
     EXPECT_EQ(CommandThroughDialog<PointsToSurfaceSettingsDialog>(ID_POINTS_TO_SURFACE,

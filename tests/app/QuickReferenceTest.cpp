@@ -72,9 +72,9 @@ const std::vector<Context>& Contexts() {
 // What the view does with a sequence of one or two keys in a context.
 ViewKeyAction Interpret(const Context& c, const std::string& keys) {
     ViewKeyState state;
-    state.sceneKind = c.kind;
-    state.interactionState = c.interaction;
-    state.pickingKind = c.picking;
+    state.sceneKind = static_cast<SceneKind>(c.kind);
+    state.interactionState = static_cast<InteractionState>(c.interaction);
+    state.pickingKind = static_cast<PickingKind>(c.picking);
     state.partCount = 3;
     ViewKeyCommand command;
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -123,12 +123,12 @@ class SaveAssemblyTest : public ::testing::Test {
 
     // An assembly page of two CAD parts, Box1 and Pipe1, from "/data/parts.step".
     Scene3D* AddAssembly() {
-        auto* page = new ScenePanel(frame, Scene3D::Assembly, nullptr);
+        auto* page = new ScenePanel(frame, SceneKind::Assembly, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        Scene3D* scene = page->scene;
-        scene->sceneKind = Scene3D::Assembly;
+        page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
+        Scene3D* scene = page->scene.get();
+        scene->sceneKind = SceneKind::Assembly;
         const TopoDS_Shape shapes[] = {
             Box(0, 0, 0, 1, 2, 3), BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 0, 0), gp::DZ()), 1, 4).Shape()};
         const char* const names[] = {"Box1", "Pipe1"};
@@ -461,7 +461,7 @@ TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) 
     ZeblinFrame* frame = OpenAssembly(files);
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->sceneKind, Scene3D::Assembly);
+    ASSERT_EQ(scene->sceneKind, SceneKind::Assembly);
     ASSERT_EQ(scene->objects.size(), 2u);
     const int body = scene->objects[0]->sourceFile.GetName() == "body" ? 0 : 1;
     scene->SetPartSelected(body, 1, true);

@@ -65,11 +65,11 @@ class SavePointDataTest : public ::testing::Test {
         ZEBLIN_REQUIRE_DISPLAY();
         app = std::make_unique<AppSettingsFixture>();
         frame = MakeFrame();
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, nullptr);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        page->scene->sceneKind = Scene3D::TimeSeries;
+        page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
+        page->scene->sceneKind = SceneKind::TimeSeries;
         vtkNew<vtkPoints> points;
         points->InsertNextPoint(0.5, 1, 0);
         points->InsertNextPoint(1.5, 1, 0);
@@ -87,10 +87,10 @@ class SavePointDataTest : public ::testing::Test {
         t->InsertNextValue(21.f);
         t->InsertNextValue(22.f);
         poly->GetPointData()->AddArray(t);
-        auto object = std::make_shared<SceneData>(page->scene);
+        auto object = std::make_shared<SceneData>(page->scene.get());
         object->InitFromPointSet(poly);
         object->isFlat = false;  // flat along Z by its bounds, written as three-dimensional here
-        (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
+        (*object->fieldTable)["T"] = std::make_unique<FieldInfo>("T", "float", false, "", "Other");
         object->sourceFile = wxFileName(wxString::FromUTF8(dir.File("cloud.csv")));
         page->scene->objects.push_back(object);
         page->scene->currentObject = object;

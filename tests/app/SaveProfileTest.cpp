@@ -34,11 +34,11 @@ class SaveProfileTest : public ::testing::Test {
         profile = ZeblinApp::GetProfile("Breeze");
         profile->DefaultField = "speed";
         app->Settings().Write("/Activity/Profile", "Breeze");
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, profile);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
-        auto object = std::make_shared<SceneData>(page->scene);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
+        auto object = std::make_shared<SceneData>(page->scene.get());
         vtkNew<vtkPoints> points;
         points->InsertNextPoint(0, 0, 0);
         vtkNew<vtkPolyData> poly;

@@ -71,10 +71,10 @@ std::shared_ptr<SceneData> Step(Scene3D* scene, bool withField) {
     auto object = std::make_shared<SceneData>(scene);
     object->InitFromPointSet(poly);
     if (withField) {
-        auto* field = new FieldInfo("Temperature", "float", false, "", "Other");
+        auto& field = (*object->fieldTable)["Temperature"];
+        field = std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
         field->scalarBarMin = -1.5;
         field->scalarBarMax = 250;
-        (*object->fieldTable)["Temperature"] = field;
     }
     return object;
 }
@@ -89,9 +89,9 @@ class ScalarBarSettingsTest : public ::testing::Test {
         page = new ScenePanel(frame, 0, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
         frame->notebook->AddPage(page, "page", true);
-        scene = page->scene;
+        scene = page->scene.get();
         for (bool withField : {true, true, false}) scene->objects.push_back(Step(scene, withField));
         scene->currentIndex = 0;
         scene->currentObject = scene->objects[0];

@@ -107,12 +107,12 @@ class SceneInfoCommandsTest : public ::testing::Test {
         settings.reset();
     }
 
-    ScenePanel* AddPage(int kind) {
+    ScenePanel* AddPage(SceneKind kind) {
         auto profile = std::make_shared<Profile>();
         auto* page = new ScenePanel(frame, kind, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
         page->scene->sceneKind = kind;
         frame->notebook->AddPage(page, "scene", true);
         return page;
@@ -126,9 +126,9 @@ class SceneInfoCommandsTest : public ::testing::Test {
         vtkPointData* pd = data->GetPointData();
         for (int a = 0; a < pd->GetNumberOfArrays(); ++a)
             (*object->fieldTable)[pd->GetArrayName(a)] =
-                new FieldInfo(pd->GetArrayName(a), "float", false, "", "Other");
+                std::make_unique<FieldInfo>(pd->GetArrayName(a), "float", false, "", "Other");
         scene->objects.push_back(object);
-        if (scene->sceneKind == Scene3D::TimeSeries && !scene->currentObject) {
+        if (scene->sceneKind == SceneKind::TimeSeries && !scene->currentObject) {
             scene->currentObject = object;
             scene->currentIndex = object->index;
         }
@@ -181,8 +181,8 @@ TEST_F(SceneInfoCommandsTest, AboutATimeStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScenePanel* page = AddPage(Scene3D::TimeSeries);
-        AddObject(page->scene, Cloud(c.points, c.fields, c.mesh), "/data/big.csv");
+        ScenePanel* page = AddPage(SceneKind::TimeSeries);
+        AddObject(page->scene.get(), Cloud(c.points, c.fields, c.mesh), "/data/big.csv");
         LogRecorder log;
         EXPECT_EQ(AboutText(), c.expected);
         std::vector<wxString> lines;
@@ -192,8 +192,8 @@ TEST_F(SceneInfoCommandsTest, AboutATimeStep) {
 }
 
 TEST_F(SceneInfoCommandsTest, AboutAnAssemblyCoversTheSelectedPartsWhenTheSelectedPartIsOne) {
-    ScenePanel* page = AddPage(Scene3D::Assembly);
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddPage(SceneKind::Assembly);
+    Scene3D* scene = page->scene.get();
     for (int i = 0; i < 3; ++i) AddObject(scene, Cloud(2 + i, {}), "/data/part.csv");
     scene->objects[1]->isSelected = true;
     scene->objects[2]->isSelected = true;
@@ -210,22 +210,22 @@ TEST_F(SceneInfoCommandsTest, AboutAnAssemblyCoversTheSelectedPartsWhenTheSelect
 
 TEST_F(SceneInfoCommandsTest, AboutOtherPagesSaysLittleOrNothing) {
     EXPECT_EQ(AboutText(), "");  // no page
-    ScenePanel* image = AddPage(Scene3D::ImageStack);
-    AddObject(image->scene, Cloud(4, {}), "/data/a.png");
+    ScenePanel* image = AddPage(SceneKind::ImageStack);
+    AddObject(image->scene.get(), Cloud(4, {}), "/data/a.png");
     EXPECT_EQ(AboutText(), "There is no special information for this view.");
-    ScenePanel* empty = AddPage(Scene3D::TimeSeries);
+    ScenePanel* empty = AddPage(SceneKind::TimeSeries);
     (void)empty;
     EXPECT_EQ(AboutText(), "");
-    auto* chart = new ScenePanel(frame, Scene3D::ChartPage, nullptr);
+    auto* chart = new ScenePanel(frame, SceneKind::ChartPage, nullptr);
     chart->SetSizer(new wxBoxSizer(wxVERTICAL));
-    chart->scene = new Scene3D(chart, nullptr, vtkSmartPointer<vtkContextView>::New());
+    chart->scene = std::make_unique<Scene3D>(chart, nullptr, vtkSmartPointer<vtkContextView>::New());
     frame->notebook->AddPage(chart, "chart", true);
     EXPECT_EQ(AboutText(), "");
 }
 
 TEST_F(SceneInfoCommandsTest, MeshCommandReportsTheCurrentStep) {
-    ScenePanel* page = AddPage(Scene3D::TimeSeries);
-    AddObject(page->scene, Cloud(3, {}), "/data/step.csv");
+    ScenePanel* page = AddPage(SceneKind::TimeSeries);
+    AddObject(page->scene.get(), Cloud(3, {}), "/data/step.csv");
     LogRecorder log;
     wxCommandEvent event(wxEVT_MENU, ID_MESH_INFO);
     frame->OnMeshInfo(event);
@@ -234,8 +234,8 @@ TEST_F(SceneInfoCommandsTest, MeshCommandReportsTheCurrentStep) {
 }
 
 TEST_F(SceneInfoCommandsTest, PointDensityAddsNeighborsToEveryStepAndColoursByIt) {
-    ScenePanel* page = AddPage(Scene3D::TimeSeries);
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddPage(SceneKind::TimeSeries);
+    Scene3D* scene = page->scene.get();
     for (int s = 0; s < 2; ++s) AddObject(scene, Cloud(5, {"T"}), "/data/run.csv");
     scene->CreateWidgets();
     scene->SelectStep(0, false, 0);
@@ -261,8 +261,8 @@ TEST_F(SceneInfoCommandsTest, PointDensityAddsNeighborsToEveryStepAndColoursByIt
 }
 
 TEST_F(SceneInfoCommandsTest, PointDensityOnAnAssemblyChangesNothing) {
-    ScenePanel* page = AddPage(Scene3D::Assembly);
-    AddObject(page->scene, Cloud(5, {}), "/data/part.csv");
+    ScenePanel* page = AddPage(SceneKind::Assembly);
+    AddObject(page->scene.get(), Cloud(5, {}), "/data/part.csv");
     frame->fieldChoice->SetSelection(0);
     RadiusAnswer answer("0.5", wxID_OK);
     frame->OnPointDensity(densityCommand);
@@ -279,8 +279,8 @@ struct SaveAnswer {
 };
 
 TEST_F(SceneInfoCommandsTest, SaveScreenshotAsksThroughTheSavePromptAndWritesThere) {
-    ScenePanel* page = AddPage(Scene3D::TimeSeries);
-    AddObject(page->scene, Cloud(5, {}), "/data/run.csv");
+    ScenePanel* page = AddPage(SceneKind::TimeSeries);
+    AddObject(page->scene.get(), Cloud(5, {}), "/data/run.csv");
     frame->Layout();
     auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor);
     ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));
@@ -329,8 +329,8 @@ TEST_F(SceneInfoCommandsTest, SaveScreenshotAsksThroughTheSavePromptAndWritesThe
 }
 
 TEST_F(SceneInfoCommandsTest, CopyScreenshotPutsTheViewOnTheClipboard) {
-    ScenePanel* page = AddPage(Scene3D::TimeSeries);
-    AddObject(page->scene, Cloud(5, {}), "/data/run.csv");
+    ScenePanel* page = AddPage(SceneKind::TimeSeries);
+    AddObject(page->scene.get(), Cloud(5, {}), "/data/run.csv");
     frame->Layout();
     auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(page->scene->interactor);
     ASSERT_TRUE(PumpUntil([&] { return host->IsGLReady(); }));

@@ -100,11 +100,11 @@ class SettingsCommandTest : public ::testing::Test {
 
     // A scene page of one point object over the profile, made current when asked.
     ScenePanel* AddPage(std::shared_ptr<Profile> profile, bool select) {
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, profile);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
-        auto object = std::make_shared<SceneData>(page->scene);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
+        auto object = std::make_shared<SceneData>(page->scene.get());
         vtkNew<vtkPoints> points;
         points->InsertNextPoint(0, 0, 0);
         points->InsertNextPoint(1, 2, 3);
@@ -153,7 +153,7 @@ TEST_F(SettingsCommandTest, OkSavesTheProfileAndAppliesItToEveryPageOfThatName) 
     ScenePanel* a2 = AddPage(alpha, false);
     frame->notebook->SetSelection(0);
     RunPending();
-    const auto betaBackground = Background(b->scene);
+    const auto betaBackground = Background(b->scene.get());
     const wxColour chosen(40, 80, 160);
 
     SetupDialog* first = Settings([&](SetupDialog* d) {
@@ -174,11 +174,11 @@ TEST_F(SettingsCommandTest, OkSavesTheProfileAndAppliesItToEveryPageOfThatName) 
     EXPECT_NEAR(reread->BackgroundColor[2], 160 / 255.0, 1e-6);
     for (ScenePanel* page : {a1, a2}) {
         EXPECT_EQ(page->scene->profile, alpha);
-        const auto c = Background(page->scene);
+        const auto c = Background(page->scene.get());
         const auto want = Rgb255(chosen);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], want[i], 1e-6) << page->pageName.utf8_string();
     }
-    EXPECT_EQ(Background(b->scene), betaBackground) << "another profile's page is left alone";
+    EXPECT_EQ(Background(b->scene.get()), betaBackground) << "another profile's page is left alone";
 
     // Cancel, after Yes to the question, writes nothing; the edit waits in the kept dialog.
     const std::string written = ReadFileBytes(DataFile("Alpha.profile"));
@@ -233,7 +233,7 @@ TEST_F(SettingsCommandTest, OnATextPageItEditsTheActiveProfile) {
 TEST_F(SettingsCommandTest, AFailedSaveLeavesTheScenesAsTheyAre) {
     auto alpha = ZeblinApp::GetProfile("Alpha");
     ScenePanel* page = AddPage(alpha, true);
-    const auto before = Background(page->scene);
+    const auto before = Background(page->scene.get());
     // A folder where the file would go: the save fails.
     fs::create_directories(DataFile("Alpha.profile"));
     MessageRecorder boxes;
@@ -243,7 +243,7 @@ TEST_F(SettingsCommandTest, AFailedSaveLeavesTheScenesAsTheyAre) {
     });
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-    EXPECT_EQ(Background(page->scene), before);
+    EXPECT_EQ(Background(page->scene.get()), before);
     EXPECT_TRUE(alpha->changed) << "the edits are in the profile, not yet in a file";
 }
 

@@ -233,7 +233,7 @@ TEST_F(ShapeToolCommandsTest, HollowSolidNeedsAPickedFaceAndAThicknessOtherThanZ
     EXPECT_GT(Volume(box->shape), 0);
     EXPECT_FALSE(scene->currentPick.valid);
     EXPECT_FALSE(scene->currentPick.object);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
 }
 
 TEST_F(ShapeToolCommandsTest, AfterAnUndoTheTreeHighlightsWhatIsSelectedAndTheToolsFollow) {
@@ -261,7 +261,7 @@ TEST_F(ShapeToolCommandsTest, AfterAnUndoTheTreeHighlightsWhatIsSelectedAndTheTo
     // pick in the view selects the part again, its item still highlighted.
     tree->SelectItem(kept->treeItem);
     RunPending();
-    scene->SetPickingMode(Scene3D::PickFace, false, false);
+    scene->SetPickingMode(PickingKind::PickFace, false, false);
     scene->SetPartSelected(kept->index, 1, false);
     ASSERT_TRUE(kept->isSelected);
     ASSERT_EQ(highlighted(), kept);
@@ -397,7 +397,7 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     EXPECT_EQ(dialog->GetTitle(), "Edit Geometry - Box1");
     EXPECT_EQ(dialog->GetParent(), frame);
     EXPECT_EQ(dialog->GetObject(), box);
-    EXPECT_EQ(scene->interactionState, Scene3D::EditingGeometry);
+    EXPECT_EQ(scene->interactionState, InteractionState::EditingGeometry);
     EXPECT_TRUE(box->isSelected);
     EXPECT_FALSE(scene->previousPick.valid);
     EXPECT_FALSE(scene->currentPick.valid);
@@ -414,7 +414,7 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     frame->notebook->SetSelection(0);
     RunPending();
     EXPECT_EQ(frame->GetCurrentScene(), other);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     // The dialog was hidden before the display had mapped it: the late map leaves it hidden.
     RunToolkitEvents();
     EXPECT_FALSE(dialog->IsShown());
@@ -430,7 +430,7 @@ TEST_F(ShapeToolCommandsTest, EditGeometryEditsTheActivePartUntilThePageIsLeft) 
     RunToolkitEvents();
     EXPECT_NE(MappedOnScreen("^Edit Geometry - Box1$"), 0) << "the dialog is not on the screen";
     NewAssembly();
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(dialog->GetObject());
     EXPECT_EQ(RecordNames(scene), std::vector<wxString>{"Edit Geometry"});
@@ -486,7 +486,7 @@ TEST_F(ShapeToolCommandsTest, AUserScalesAndMovesAnInsertedBoxAndUndoesItInOneSt
     press(wxID_OK);
     spans(-90, 110, -100, 100);
     EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 
     // The view shows the part.
     scene->Render();

@@ -103,18 +103,18 @@ class VectorSetupTest : public ::testing::Test {
     // The current page: a time series of one step with the vector fields, shown as points.
     Scene3D* AddSeries(const std::string& vectors, bool flat = false) {
         profile->Vectors = vectors;
-        auto* page = new ScenePanel(frame, Scene3D::TimeSeries, profile);
+        auto* page = new ScenePanel(frame, SceneKind::TimeSeries, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
-        Scene3D* scene = page->scene;
-        scene->sceneKind = Scene3D::TimeSeries;
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
+        Scene3D* scene = page->scene.get();
+        scene->sceneKind = SceneKind::TimeSeries;
         scene->CreateWidgets();
         frame->notebook->AddPage(page, "vectors", true);
         auto step = std::make_shared<SceneData>(scene);
         step->InitFromPointSet(VectorPoints(flat));
         for (const char* name : {"VX", "VY", "VZ"})
-            (*step->fieldTable)[name] = new FieldInfo(name, "double", false, "", "Other");
+            (*step->fieldTable)[name] = std::make_unique<FieldInfo>(name, "double", false, "", "Other");
         EXPECT_TRUE(scene->AddSceneData(step, false));
         scene->SelectStep(0, true, 0);
         frame->SetDisplayMode(kFirstMode, "Points");

@@ -117,13 +117,13 @@ class ViewCommandsTest : public ::testing::Test {
 
     // A page of the kind whose objects (steps or parts) enter as loaded ones do; the page is current
     // and its first synchronisation has run.
-    ScenePanel* AddPage(int kind, std::shared_ptr<Profile> profile,
+    ScenePanel* AddPage(SceneKind kind, std::shared_ptr<Profile> profile,
                         const std::vector<vtkSmartPointer<vtkPolyData>>& data) {
         auto* page = new ScenePanel(frame, kind, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
-        Scene3D* scene = page->scene;
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
+        Scene3D* scene = page->scene.get();
         scene->sceneKind = kind;
         scene->CreateWidgets();
         frame->notebook->AddPage(page, wxString::Format("page %zu", frame->notebook->GetPageCount()), true);
@@ -132,7 +132,8 @@ class ViewCommandsTest : public ::testing::Test {
             object->InitFromPointSet(poly);
             for (const char* name : {"Temperature", "A"})
                 if (poly->GetPointData()->GetArray(name))
-                    (*object->fieldTable)[name] = new FieldInfo(name, "float", false, "", "Other");
+                    (*object->fieldTable)[name] =
+                        std::make_unique<FieldInfo>(name, "float", false, "", "Other");
             EXPECT_TRUE(scene->AddSceneData(object, false));
         }
         frame->PostSyncUI();
@@ -143,7 +144,7 @@ class ViewCommandsTest : public ::testing::Test {
     ScenePanel* AddSeries(int steps, std::shared_ptr<Profile> profile = std::make_shared<Profile>()) {
         std::vector<vtkSmartPointer<vtkPolyData>> data;
         for (int i = 0; i < steps; ++i) data.push_back(Row(5));
-        return AddPage(Scene3D::TimeSeries, profile, data);
+        return AddPage(SceneKind::TimeSeries, profile, data);
     }
 
     void Run(Handler handler, int id = wxID_ANY, int checked = -1) {
@@ -205,8 +206,8 @@ TEST_F(ViewCommandsTest, ChoosingAFieldColoursTheCloudWithTheEndsOfTheTableAndDe
     auto profile = std::make_shared<Profile>();
     profile->BackgroundColor = {0, 0, 0, 1};
     profile->ViewType = "Points";
-    ScenePanel* page = AddPage(Scene3D::TimeSeries, profile, {Row(3)});  // T = 0, 0.5, 1 at x = -1, 0, 1
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddPage(SceneKind::TimeSeries, profile, {Row(3)});  // T = 0, 0.5, 1 at x = -1, 0, 1
+    Scene3D* scene = page->scene.get();
     ASSERT_TRUE(ReadyView(scene));
     vtkRenderWindow* window = scene->interactor->GetRenderWindow();
 
@@ -283,7 +284,7 @@ TEST_F(ViewCommandsTest, TheFieldChoiceShowsItsLongestFieldWhole) {
 
 TEST_F(ViewCommandsTest, TheFilterBoxIsReadWhenItIsUsedAndEachPageKeepsItsOwnExpression) {
     ScenePanel* first = AddSeries(3);
-    Scene3D* scene = first->scene;
+    Scene3D* scene = first->scene.get();
     LogRecorder log;
     // Typed without Enter: the range of A is the filtered one.
     frame->filterBox->ChangeValue("A > 1");
@@ -343,8 +344,8 @@ TEST_F(ViewCommandsTest, EachViewItemSetsItsModeOnEveryPartAndChecksOnlyItself) 
 
     auto profile = std::make_shared<Profile>();
     profile->ViewType = "Wireframe";
-    ScenePanel* page = AddPage(Scene3D::Assembly, profile, {FaceAt(-4), FaceAt(0), FaceAt(4)});
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddPage(SceneKind::Assembly, profile, {FaceAt(-4), FaceAt(0), FaceAt(4)});
+    Scene3D* scene = page->scene.get();
     bar = frame->GetMenuBar();
     ASSERT_EQ(scene->partActors.size(), 3u);
     for (auto& actor : scene->partActors) ASSERT_EQ(actor->GetProperty()->GetRepresentation(), VTK_WIREFRAME);
@@ -365,8 +366,8 @@ TEST_F(ViewCommandsTest, SolidOnAMeshShownAsWireframeShowsItsFace) {
     auto profile = std::make_shared<Profile>();
     profile->BackgroundColor = {0, 0, 0, 1};
     profile->ViewType = "Wireframe";
-    ScenePanel* page = AddPage(Scene3D::TimeSeries, profile, {FaceAt()});
-    Scene3D* scene = page->scene;
+    ScenePanel* page = AddPage(SceneKind::TimeSeries, profile, {FaceAt()});
+    Scene3D* scene = page->scene.get();
     ASSERT_TRUE(ReadyView(scene));
     scene->renderer->ResetCamera();
     scene->renderer->GetActiveCamera()->Zoom(0.8);
@@ -382,7 +383,7 @@ TEST_F(ViewCommandsTest, SolidOnAMeshShownAsWireframeShowsItsFace) {
 
 TEST_F(ViewCommandsTest, ZoomInThenOutIsTheViewItWas) {
     Run(&ZeblinFrame::OnZoomIn, ID_ZOOM_IN);  // no page: nothing to zoom
-    Scene3D* scene = AddSeries(1)->scene;
+    Scene3D* scene = AddSeries(1)->scene.get();
     vtkCamera* camera = scene->renderer->GetActiveCamera();
     const double angle = camera->GetViewAngle();
     Run(&ZeblinFrame::OnZoomIn, ID_ZOOM_IN);
@@ -398,7 +399,8 @@ TEST_F(ViewCommandsTest, ZoomInThenOutIsTheViewItWas) {
 }
 
 TEST_F(ViewCommandsTest, PointSizeReachesEveryPartAndLightingTogglesAsTheKeyDoes) {
-    Scene3D* scene = AddPage(Scene3D::Assembly, std::make_shared<Profile>(), {Row(3), Row(4), Row(5)})->scene;
+    Scene3D* scene =
+        AddPage(SceneKind::Assembly, std::make_shared<Profile>(), {Row(3), Row(4), Row(5)})->scene.get();
     ASSERT_EQ(scene->partActors.size(), 3u);
     frame->pointSizeControl->SetValue(9);
     Run(&ZeblinFrame::OnPointSize, ID_POINT_SIZE);
@@ -419,12 +421,12 @@ TEST_F(ViewCommandsTest, PointSizeReachesEveryPartAndLightingTogglesAsTheKeyDoes
 }
 
 TEST_F(ViewCommandsTest, ScalarBarActsOnTimeSeriesOnly) {
-    Scene3D* assembly = AddPage(Scene3D::Assembly, std::make_shared<Profile>(), {Row(3)})->scene;
+    Scene3D* assembly = AddPage(SceneKind::Assembly, std::make_shared<Profile>(), {Row(3)})->scene.get();
     assembly->showScalarBar = true;
     Run(&ZeblinFrame::OnScalarBar, ID_SCALAR_BAR, 0);
     EXPECT_TRUE(assembly->showScalarBar);
 
-    Scene3D* series = AddSeries(2)->scene;
+    Scene3D* series = AddSeries(2)->scene.get();
     ASSERT_TRUE(series->scalarBarWidget);
     // The item says what the page does: a new series shows its bar as soon as a field colours it.
     auto itemChecked = [this] {
@@ -468,7 +470,7 @@ TEST_F(ViewCommandsTest, ScalarBarActsOnTimeSeriesOnly) {
 // ---- Steps, playing and synchronised pages -------------------------------------------------------------
 
 TEST_F(ViewCommandsTest, NextAndPreviousMoveOneStepWrapAndTheStatusBarShowsTheStepShown) {
-    Scene3D* scene = AddSeries(5)->scene;
+    Scene3D* scene = AddSeries(5)->scene.get();
     ASSERT_EQ(scene->currentIndex, 0);
     const struct {
         Handler handler;
@@ -494,7 +496,7 @@ TEST_F(ViewCommandsTest, NextAndPreviousMoveOneStepWrapAndTheStatusBarShowsTheSt
 }
 
 TEST_F(ViewCommandsTest, PlayStartsTheAnimationTheSameToolStopsItAndResizingLogsOnlyWhenNotPlaying) {
-    Scene3D* scene = AddSeries(5)->scene;
+    Scene3D* scene = AddSeries(5)->scene.get();
     ASSERT_TRUE(ReadyView(scene));
     wxAuiToolBarItem* play = frame->toolBar->FindTool(ID_PLAY);
     ASSERT_TRUE(play);
@@ -502,7 +504,7 @@ TEST_F(ViewCommandsTest, PlayStartsTheAnimationTheSameToolStopsItAndResizingLogs
     LogRecorder log;
 
     Run(&ZeblinFrame::OnPlayAnimation, ID_PLAY);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(play->GetLabel(), "Stop Animation");
     EXPECT_EQ(play->GetShortHelp(), "Stop animation.");
     frame->SetSize(wxSize(1200, 700));
@@ -511,7 +513,7 @@ TEST_F(ViewCommandsTest, PlayStartsTheAnimationTheSameToolStopsItAndResizingLogs
     EXPECT_FALSE(HasSizeLine(log));
 
     Run(&ZeblinFrame::OnPlayAnimation, ID_PLAY);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(play->GetLabel(), "Play Animation");
     EXPECT_EQ(play->GetShortHelp(), "Play back a series of scenes.");
     EXPECT_EQ(scene->currentIndex, 0);
@@ -529,9 +531,9 @@ TEST_F(ViewCommandsTest, PlayStartsTheAnimationTheSameToolStopsItAndResizingLogs
     EXPECT_TRUE(log.Lines().back().colour.empty());
 
     // A single step cannot play: the tool stays Play.
-    Scene3D* single = AddSeries(1)->scene;
+    Scene3D* single = AddSeries(1)->scene.get();
     Run(&ZeblinFrame::OnPlayAnimation, ID_PLAY);
-    EXPECT_EQ(single->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(single->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(play->GetLabel(), "Play Animation");
 }
 
@@ -539,7 +541,7 @@ TEST_F(ViewCommandsTest, SynchronisedPagesStartTogetherAndFollowTheSteppedPageWh
     ScenePanel* ten = AddSeries(10);
     ScenePanel* twenty = AddSeries(20);
     ScenePanel* five = AddSeries(5);
-    ScenePanel* assembly = AddPage(Scene3D::Assembly, std::make_shared<Profile>(), {FaceAt(0), FaceAt(3)});
+    ScenePanel* assembly = AddPage(SceneKind::Assembly, std::make_shared<Profile>(), {FaceAt(0), FaceAt(3)});
     Run(&ZeblinFrame::OnNewTextFile);  // a text page among them
     RunPending();
     twenty->scene->SelectStep(3, true, 0);

@@ -94,7 +94,8 @@ class ViewKeysRealWindowTest : public ShownFrameTest {
             // Back to rest: no interaction, picking or pending key, the parts shown and clear.
             scene->CancelInteraction();
             scene->pendingKey = 0;
-            if (scene->interactionState == Scene3D::NoInteraction) scene->EnableCutWidget(false, false);
+            if (scene->interactionState == InteractionState::NoInteraction)
+                scene->EnableCutWidget(false, false);
             for (auto& actor : scene->partActors)
                 if (actor) actor->VisibilityOn();
             for (int i = 0; i < static_cast<int>(scene->objects.size()); ++i)
@@ -173,7 +174,7 @@ TEST_F(ViewKeysRealWindowTest, EveryKeyOfASeriesViewRunsNoMenuCommandInTheRealWi
     Scene3D* scene = frame->GetCurrentScene();
     ASSERT_TRUE(scene);
     ASSERT_TRUE(PumpUntil([&] { return LoadEnded(*scene, 3); }, 60000));
-    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(scene->sceneKind, SceneKind::TimeSeries);
 
     const std::vector<KeyRow> rows = {
         {"n N N", {}},

@@ -423,8 +423,8 @@ TEST_F(MeshWritersTest, VtkAndVtpHoldTheUsersFieldsAndNoneOfTheProgramsArrays) {
     add(mesh->GetPointData(), "Normals", 4);
     add(mesh->GetFieldData(), "CadShapeId", 1);
     auto object = MakeObject(mesh, "Mesh", "/d/mesh.vtp");
-    (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
-    (*object->fieldTable)["Stress"] = new FieldInfo("Stress", "float", false, "", "Other");
+    (*object->fieldTable)["T"] = std::make_unique<FieldInfo>("T", "float", false, "", "Other");
+    (*object->fieldTable)["Stress"] = std::make_unique<FieldInfo>("Stress", "float", false, "", "Other");
     object->UpdateSelectionColors();
     ASSERT_TRUE(mesh->GetCellData()->GetArray("_ColorIndex"));
     auto part = MakeObject(nullptr, "Box", "/d/box.step");
@@ -477,7 +477,7 @@ TEST_F(MeshWritersTest, LegacyVtkSplitsPolyVerticesPolyLinesAndStrips) {
     for (int c = 0; c < 4; ++c) id->InsertNextValue(c);
     data->GetCellData()->AddArray(id);
     auto object = MakeObject(data, "Cells");
-    (*object->fieldTable)["Id"] = new FieldInfo("Id", "int", false, "", "Other");
+    (*object->fieldTable)["Id"] = std::make_unique<FieldInfo>("Id", "int", false, "", "Other");
     const std::string path = dir.File("cells.vtk");
     ASSERT_TRUE(WriteVtkFile(reporter, wxString::FromUTF8(path), true, {object}));
     auto back = ReadWith<vtkUnstructuredGridReader>()(path);

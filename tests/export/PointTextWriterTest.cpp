@@ -34,7 +34,8 @@ namespace {
 
 void AddField(SceneData& object, vtkAbstractArray* array, const std::string& type) {
     object.dataSet->GetPointData()->AddArray(array);
-    (*object.fieldTable)[array->GetName()] = new FieldInfo(array->GetName(), type, false, "", "Other");
+    (*object.fieldTable)[array->GetName()] =
+        std::make_unique<FieldInfo>(array->GetName(), type, false, "", "Other");
 }
 
 template <class A, class T>

@@ -39,12 +39,12 @@ class Scene3DPartPropertiesTest : public ::testing::Test {
         ZEBLIN_REQUIRE_DISPLAY();
         frame = new wxFrame(nullptr, wxID_ANY, "parts", wxDefaultPosition, wxSize(400, 300));
         wxTheApp->SetTopWindow(frame);
-        page = new ScenePanel(frame, Scene3D::Assembly, nullptr);
+        page = new ScenePanel(frame, SceneKind::Assembly, nullptr);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        scene = new Scene3D(page, sizer, std::make_shared<Profile>());
-        page->scene = scene;
-        scene->sceneKind = Scene3D::Assembly;
+        page->scene = std::make_unique<Scene3D>(page, sizer, std::make_shared<Profile>());
+        scene = page->scene.get();
+        scene->sceneKind = SceneKind::Assembly;
         for (int i = 0; i < 6; ++i) {
             auto object = std::make_shared<SceneData>(scene);
             vtkNew<vtkPoints> points;
@@ -193,7 +193,7 @@ TEST_F(Scene3DPartPropertiesTest, AutoLoadLoadsEveryPartsSavedValuesOnce) {
 }
 
 TEST_F(Scene3DPartPropertiesTest, PickedFacesGetDialogsOfTheirOwnAndOkHandsOnTheValues) {
-    scene->pickingKind = Scene3D::PickFace;
+    scene->pickingKind = PickingKind::PickFace;
     scene->highlightedObject = scene->objects[1];
     for (const char* key : {"f1", "f2", "f3"}) {
         auto face = vtkSmartPointer<vtkPolyData>::New();
@@ -214,7 +214,7 @@ TEST_F(Scene3DPartPropertiesTest, PickedFacesGetDialogsOfTheirOwnAndOkHandsOnThe
         auto* dialog = static_cast<EditPartPropertiesDialog*>(entry->dialog);
         EXPECT_EQ(dialog->GetTitle(), "Edit Part Properties: p1 (Subitem 1) (Face)") << key;
         EXPECT_EQ(dialog->part, scene->objects[1]);
-        EXPECT_EQ(entry->pickingKind, Scene3D::PickFace);
+        EXPECT_EQ(entry->pickingKind, PickingKind::PickFace);
         ASSERT_TRUE(entry->data);
         EXPECT_NE(entry->data, scene->pickedCells[key]);  // a copy
         EXPECT_EQ(entry->data->GetNumberOfPoints(), 1);
@@ -228,7 +228,7 @@ TEST_F(Scene3DPartPropertiesTest, PickedFacesGetDialogsOfTheirOwnAndOkHandsOnThe
 }
 
 TEST_F(Scene3DPartPropertiesTest, PickingWithNothingPickedOrAGoneObjectShowsThePartsOwnDialog) {
-    scene->pickingKind = Scene3D::PickFace;
+    scene->pickingKind = PickingKind::PickFace;
     scene->highlightedObject = scene->objects[4];
     EditPartPropertiesDialog* shown = nullptr;
     auto remember = [&](EditPartPropertiesDialog* d) {
@@ -252,7 +252,7 @@ TEST_F(Scene3DPartPropertiesTest, PickingWithNothingPickedOrAGoneObjectShowsTheP
 }
 
 TEST_F(Scene3DPartPropertiesTest, ResetDestroysEveryDialogAndForgetsTheTemplate) {
-    scene->pickingKind = Scene3D::PickFace;
+    scene->pickingKind = PickingKind::PickFace;
     scene->highlightedObject = scene->objects[1];
     scene->pickedCells["f1"] = vtkSmartPointer<vtkPolyData>::New();
     scene->pickedName = "f1";
@@ -272,7 +272,7 @@ TEST_F(Scene3DPartPropertiesTest, ResetDestroysEveryDialogAndForgetsTheTemplate)
     }
     EXPECT_TRUE(scene->partPropertyItems.empty());
     EXPECT_FALSE(scene->exportTemplate);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     {
         LogRecorder log;
         EXPECT_TRUE(scene->ResetPartProperties());
@@ -281,11 +281,11 @@ TEST_F(Scene3DPartPropertiesTest, ResetDestroysEveryDialogAndForgetsTheTemplate)
     wxTEST_DIALOG(scene->EditPartProperties(true),
                   AnswerPart([](EditPartPropertiesDialog*) { return wxID_CANCEL; }));
     EXPECT_EQ(asked.size(), 2u);  // asks again
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     EXPECT_FALSE(scene->ResetPartProperties());
     scene->EditPartProperties(true);  // nothing on a time series
     EXPECT_EQ(asked.size(), 2u);
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
 }
 
 }  // namespace

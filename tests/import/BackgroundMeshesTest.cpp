@@ -42,7 +42,7 @@ class BackgroundMeshesTest : public ::testing::Test {
     }
 
     // A series of steps: a tiny cloud per file, read to its end.
-    void OpenSeries(int steps, int kind = Scene3D::TimeSeries) {
+    void OpenSeries(int steps, SceneKind kind = SceneKind::TimeSeries) {
         auto files = std::make_unique<wxArrayString>();
         char name[32];
         for (int i = 1; i <= steps; ++i) {
@@ -205,15 +205,15 @@ TEST_F(BackgroundMeshesTest, AddAppendsReplaceDropsRemoveEmpties) {
 
 TEST_F(BackgroundMeshesTest, OtherPagesAndARunningLoad) {
     const std::string mesh = Mesh("m.stl", 5);
-    OpenSeries(2, Scene3D::Assembly);
+    OpenSeries(2, SceneKind::Assembly);
     MessageRecorder boxes;
     EXPECT_FALSE(scene->LoadBackgroundMeshes(false, List({mesh})));
-    scene->sceneKind = Scene3D::ImageStack;
+    scene->sceneKind = SceneKind::ImageStack;
     EXPECT_FALSE(scene->LoadBackgroundMeshes(false, List({mesh})));
     EXPECT_TRUE(boxes.Messages().empty());
     EXPECT_FALSE(scene->backgroundMeshActor);
 
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     EXPECT_FALSE(scene->LoadBackgroundMeshes(false, wxArrayString()));
     {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());

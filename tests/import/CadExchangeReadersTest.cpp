@@ -476,8 +476,8 @@ TEST_F(CadExchangeReaders, CancelAfterTheFirstOfThreeObjectsStopsWithoutABox) {
     FileOptionsData options;
     options.loadIndividualObjects = true;
     const wxString name = wxString::FromUTF8(path);
-    EXPECT_FALSE(RunReader(dispatched.context, ChooseReader(name, 1, options), name, options,
-                           dispatched.objects, nullptr));
+    EXPECT_FALSE(RunReader(dispatched.context, ChooseReader(name, SceneKind::Assembly, options), name,
+                           options, dispatched.objects, nullptr));
     EXPECT_TRUE(dispatched.reporter.Errors().empty());
 }
 

@@ -58,7 +58,7 @@ TEST(CadExchangeScene, StepPartsOpenOnAnAssemblyPageWithTheirNamesInTheScenesDis
         auto files = std::make_unique<wxArrayString>();
         files->Add(wxString::FromUTF8(path));
         scene.shapeDisplayMode = CadWireframe;  // a new open starts shaded again
-        ASSERT_TRUE(scene.OpenFiles(std::move(files), Scene3D::Assembly, options));
+        ASSERT_TRUE(scene.OpenFiles(std::move(files), SceneKind::Assembly, options));
         EXPECT_EQ(scene.shapeDisplayMode.load(), CadShaded);
         ASSERT_EQ(scene.objects.size(), 3u);
         std::set<int64_t> ids;

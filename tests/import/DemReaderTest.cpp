@@ -284,12 +284,10 @@ TEST(DemReader, TerrainWithElevationField) {
     DemSpec spec;  // ten columns: VTK's own reader divides by zero here
     const std::string path = dir.Write("terrain.DEM", DemText(spec));
     ReaderHarness h;
-    auto defined = new FieldInfo("Elevation", "float", false, "_defaultScalarColors", "Other");
+    auto& defined = h.profile->fields["Elevation"];
+    defined = std::make_unique<FieldInfo>("Elevation", "float", false, "_defaultScalarColors", "Other");
     defined->scalarBarLabelFormat = "5.3";
     defined->description = "height above the datum";
-    FieldInfo*& slot = h.profile->fields["Elevation"];
-    delete slot;
-    slot = defined;
     ASSERT_TRUE(ReadDemFile(h.context, wxString::FromUTF8(path), h.objects)) << h.reporter.Errors().size();
     ASSERT_EQ(h.objects.size(), 1u);
     const SceneData& object = *h.objects.front();

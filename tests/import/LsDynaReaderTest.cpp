@@ -72,7 +72,7 @@ double PointX(const SceneData& object, vtkIdType id) {
 
 // A page of the given kind for the reader to read the kind of.
 struct Page {
-    explicit Page(int kind) {
+    explicit Page(SceneKind kind) {
         frame = new wxFrame(nullptr, wxID_ANY, "d3plot");
         sizer = new wxBoxSizer(wxVERTICAL);
         frame->SetSizer(sizer);
@@ -257,15 +257,15 @@ TEST(LsDynaReader, AssemblyPageReadsTheFirstStateAsASurface) {
     ZEBLIN_REQUIRE_DISPLAY();
     TempDir dir;
     const wxString path = wxString::FromUTF8(Write(dir, HexBlockD3plot(1, 1, 1, 10)));
-    for (int kind : {Scene3D::Assembly, Scene3D::TimeSeries}) {
+    for (SceneKind kind : {SceneKind::Assembly, SceneKind::TimeSeries}) {
         Page page(kind);
         FakeReaderReporter reporter;
         std::atomic<bool> abort{false};
         ReaderContext context(page.scene.get(), true, abort, std::make_shared<Profile>(), reporter);
         SceneDataList objects;
         ASSERT_TRUE(ReadLsDynaD3plot(context, path, "", false, objects));
-        ASSERT_EQ(objects.size(), kind == Scene3D::Assembly ? 1u : 10u);
-        EXPECT_EQ(objects[0]->isShape, kind == Scene3D::Assembly);
+        ASSERT_EQ(objects.size(), kind == SceneKind::Assembly ? 1u : 10u);
+        EXPECT_EQ(objects[0]->isShape, kind == SceneKind::Assembly);
         EXPECT_EQ(objects[0]->owner, page.scene.get());
     }
     // A later state cut short does not keep the first one off an assembly page.
@@ -273,7 +273,7 @@ TEST(LsDynaReader, AssemblyPageReadsTheFirstStateAsASurface) {
     family.statesPerMember = 3;
     const std::vector<std::string> files = WriteD3plot(family, dir.File(""));
     fs::resize_file(files[2], 400);
-    Page page(Scene3D::Assembly);
+    Page page(SceneKind::Assembly);
     FakeReaderReporter reporter;
     std::atomic<bool> abort{false};
     ReaderContext context(page.scene.get(), true, abort, std::make_shared<Profile>(), reporter);
@@ -300,7 +300,7 @@ TEST(LsDynaReader, CancelKeepsTheStatesReadAndSetsTheAbortFlag) {
         // Scene3D::LoadFile counts the file only when RunReader succeeds.
         ReaderHarness h(false);
         h.reporter.cancelAtUpdate = 6;
-        EXPECT_FALSE(RunReader(h.context, ChooseReader(path, Scene3D::TimeSeries, FileOptionsData()), path,
+        EXPECT_FALSE(RunReader(h.context, ChooseReader(path, SceneKind::TimeSeries, FileOptionsData()), path,
                                FileOptionsData(), h.objects, nullptr));
         EXPECT_TRUE(h.abort);
         EXPECT_TRUE(h.reporter.Errors().empty());
@@ -325,7 +325,7 @@ TEST(LsDynaReader, DispatchReachesTheReaderByName) {
     fs::rename(root, upper);
     const wxString name = wxString::FromUTF8(upper);
     ReaderHarness h;
-    const ReaderChoice choice = ChooseReader(name, Scene3D::TimeSeries, FileOptionsData());
+    const ReaderChoice choice = ChooseReader(name, SceneKind::TimeSeries, FileOptionsData());
     EXPECT_STREQ(choice.readerName, "ReadLsDynaD3plot");
     EXPECT_TRUE(RunReader(h.context, choice, name, FileOptionsData(), h.objects, nullptr));
     ASSERT_EQ(h.objects.size(), 2u);

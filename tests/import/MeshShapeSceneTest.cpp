@@ -82,7 +82,7 @@ class MeshShapeSceneTest : public ::testing::Test {
         options.useExtendedReader = true;
         auto files = std::make_unique<wxArrayString>();
         files->Add(wxString::FromUTF8(path));
-        return scene->OpenFiles(std::move(files), Scene3D::Assembly, options);
+        return scene->OpenFiles(std::move(files), SceneKind::Assembly, options);
     }
 
     // A left click at the pixel of a world point, through the interactor's observers.
@@ -122,7 +122,7 @@ TEST_F(MeshShapeSceneTest, AFacePickOfAnStlShapeReturnsTheFaceUnderTheCursor) {
     camera->SetViewUp(0, 1, 0);
     scene->renderer->ResetCamera();
     view->GetRenderWindow()->Render();
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
 
     // Points inside one triangle of the top (z = 0.5) and the side (x = 0.5), away from the diagonals.
     const double points[][3] = {{-0.25, 0.1, 0.5}, {0.5, -0.1, 0.25}};

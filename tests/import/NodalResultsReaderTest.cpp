@@ -134,7 +134,6 @@ TEST_F(ReadNodalResultsOnTheCube, ATimeStepLineInsideABlockIsADataLineAndIdTypes
 
     // Without a definition of "ID" the node numbers are floats.
     ReaderHarness plain;
-    delete plain.profile->fields["ID"];
     plain.profile->fields.erase("ID");
     ASSERT_TRUE(ReadNodalResultsFile(plain.context, wxString::FromUTF8(dir.Write("model.out", out)), "",
                                      plain.objects, mesh));

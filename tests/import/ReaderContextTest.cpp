@@ -70,6 +70,8 @@ TEST(StandardReaderReporter, ErrorsBecomeBoxesOnTheGuiThreadAndEventsOnTheLoader
     std::thread loader([] {
         StandardReaderReporter inThread(true, LoadErrorRoute(nullptr));
         inThread.Error("Bad file in thread.");
+        // No box can ask there: the question is answered as Cancel would be, and nothing is shown.
+        EXPECT_FALSE(inThread.AskToContinue("Go on?", "Warning"));
         inThread.StartProgress("Reading x", "Read 0 points.");  // must not create a window here
         EXPECT_TRUE(inThread.UpdateProgress(50, "Read 1 points."));
         inThread.Yield();

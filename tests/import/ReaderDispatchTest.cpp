@@ -64,7 +64,7 @@ TEST(ReaderDispatch, ExtensionNameKindAndOptionsChooseTheReader) {
         FileOptionsData o;
         o.useExtendedReader = c.extended;
         o.createLithophane = c.lithophane;
-        ReaderChoice choice = ChooseReader(c.file, c.sceneKind, o);
+        ReaderChoice choice = ChooseReader(c.file, static_cast<SceneKind>(c.sceneKind), o);
         EXPECT_STREQ(choice.readerName, c.reader);
         EXPECT_EQ(choice.reader == nullptr, std::string(c.reader).empty());
         EXPECT_EQ(choice.kindText, c.kind);
@@ -85,7 +85,7 @@ Outcome RunWith(ReaderFunction reader, bool abortAfter, const wxString& file = "
     FakeReaderReporter fake;
     std::atomic<bool> abort{false};
     ReaderContext ctx(nullptr, true, abort, nullptr, fake);
-    ReaderChoice choice = ChooseReader(file, 0, FileOptionsData());
+    ReaderChoice choice = ChooseReader(file, SceneKind::TimeSeries, FileOptionsData());
     if (reader) choice.reader = reader;
     Outcome r;
     r.ok = RunReader(ctx, choice, file, FileOptionsData(), r.objects, nullptr);
@@ -224,8 +224,8 @@ TEST(ReaderDispatch, NameThatIsNotUtf8Opens) {
         ASSERT_FALSE(name.empty());
         EXPECT_EQ(FileSystemPath(name), raw);
         zeblin::test::ReaderHarness h;
-        EXPECT_TRUE(RunReader(h.context, ChooseReader(name, 0, FileOptionsData()), name, FileOptionsData(),
-                              h.objects, nullptr));
+        EXPECT_TRUE(RunReader(h.context, ChooseReader(name, SceneKind::TimeSeries, FileOptionsData()), name,
+                              FileOptionsData(), h.objects, nullptr));
         EXPECT_TRUE(h.reporter.Errors().empty())
             << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
         ASSERT_EQ(h.objects.size(), 1u);

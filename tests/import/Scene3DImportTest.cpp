@@ -176,18 +176,18 @@ TEST(SameNameIgnoringDigits, CutsAtTheFirstDigit) {
 
 TEST_F(Scene3DImportTest, NoListEmptyListAndOneFileStartNoThread) {
     FileOptionsData options;
-    EXPECT_TRUE(scene->OpenFiles(nullptr, Scene3D::Assembly, options));
-    EXPECT_EQ(scene->sceneKind, Scene3D::Assembly);
+    EXPECT_TRUE(scene->OpenFiles(nullptr, SceneKind::Assembly, options));
+    EXPECT_EQ(scene->sceneKind, SceneKind::Assembly);
     EXPECT_TRUE(scene->objects.empty());
     const int generation = scene->loadGeneration;
     EXPECT_NE(generation, 0);
 
-    EXPECT_TRUE(scene->OpenFiles(std::make_unique<wxArrayString>(), Scene3D::TimeSeries, options));
+    EXPECT_TRUE(scene->OpenFiles(std::make_unique<wxArrayString>(), SceneKind::TimeSeries, options));
     EXPECT_EQ(scene->loadGeneration, generation + 1);
 
     options.generatePointIds = true;
     options.useExtendedReader = true;
-    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("one.CSV", "X,Y,Z,P")}), Scene3D::TimeSeries, options));
+    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("one.CSV", "X,Y,Z,P")}), SceneKind::TimeSeries, options));
     ASSERT_EQ(scene->objects.size(), 1u);
     EXPECT_EQ(scene->objects[0]->fileType, "csv");
     EXPECT_EQ(scene->objects[0]->pointCount, 3);
@@ -209,8 +209,8 @@ TEST_F(Scene3DImportTest, GenerationSkipsZeroAfterTheLargestValue) {
 
 TEST_F(Scene3DImportTest, FirstFileThatCannotBeReadFailsTheOpen) {
     MessageRecorder boxes;
-    EXPECT_FALSE(
-        scene->OpenFiles(Files({dir.File("missing.csv"), Cloud("b.csv", "X,Y,Z")}), 0, FileOptionsData()));
+    EXPECT_FALSE(scene->OpenFiles(Files({dir.File("missing.csv"), Cloud("b.csv", "X,Y,Z")}),
+                                  SceneKind::TimeSeries, FileOptionsData()));
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].caption, "Error");
     EXPECT_TRUE(scene->objects.empty());
@@ -244,7 +244,7 @@ TEST_F(Scene3DImportTest, LoadFileCountsStampsTypesAndNeverClearsTheFlag) {
 TEST_F(Scene3DImportTest, FiveFilesWhoseThirdIsBroken) {
     std::vector<std::string> files = Series("a", 5);
     files[2] = dir.File("a03-missing.csv");
-    ASSERT_TRUE(scene->OpenFiles(Files(files), Scene3D::TimeSeries, FileOptionsData()));
+    ASSERT_TRUE(scene->OpenFiles(Files(files), SceneKind::TimeSeries, FileOptionsData()));
     ASSERT_TRUE(WaitForEnd());
     Settle(*scene);
 
@@ -306,7 +306,7 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
         log.Clear();
         std::vector<std::string> paths;
         for (const auto& f : c.files) paths.push_back(Cloud(f.first, f.second));
-        ASSERT_TRUE(scene->OpenFiles(Files(paths), Scene3D::TimeSeries, FileOptionsData()));
+        ASSERT_TRUE(scene->OpenFiles(Files(paths), SceneKind::TimeSeries, FileOptionsData()));
         ASSERT_TRUE(WaitForEnd());
         Settle(*scene);
 
@@ -337,7 +337,7 @@ TEST_F(Scene3DImportTest, AppendAddsToTheSceneWithItsProfileAndIsRefusedWhileLoa
     EXPECT_FALSE(scene->AppendFiles(nullptr, options, nullptr));  // no box either
     EXPECT_FALSE(scene->AppendFiles(std::make_unique<wxArrayString>(), options, nullptr));
 
-    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("b1.csv", "X,Y,Z,P")}), Scene3D::TimeSeries, options));
+    ASSERT_TRUE(scene->OpenFiles(Files({Cloud("b1.csv", "X,Y,Z,P")}), SceneKind::TimeSeries, options));
     auto appendProfile = std::make_shared<Profile>();
     appendProfile->AddField("P", "double", false, "", "");
     events.Clear();
@@ -352,7 +352,7 @@ TEST_F(Scene3DImportTest, AppendAddsToTheSceneWithItsProfileAndIsRefusedWhileLoa
     EXPECT_EQ(scene->objects[2]->FindField("P")->dataType, "double");
 
     // While a series still loads (its hand-over waits for the GUI), a further append is refused.
-    ASSERT_TRUE(scene->OpenFiles(Files(Series("s", 5)), Scene3D::TimeSeries, options));
+    ASSERT_TRUE(scene->OpenFiles(Files(Series("s", 5)), SceneKind::TimeSeries, options));
     MessageRecorder boxes;
     EXPECT_FALSE(scene->AppendFiles(Files({Cloud("late.csv", "X,Y,Z,P")}), options, nullptr));
     ASSERT_EQ(boxes.Messages().size(), 1u);
@@ -373,7 +373,7 @@ TEST_F(Scene3DImportTest, CancelReopenOrCloseWhileASeriesLoads) {
         std::unique_ptr<Scene3D> s = NewScene();
         PumpFor(5);  // so that what is queued next is the loader's
         events.Clear();
-        ASSERT_TRUE(s->OpenFiles(Files(series), Scene3D::TimeSeries, FileOptionsData()));
+        ASSERT_TRUE(s->OpenFiles(Files(series), SceneKind::TimeSeries, FileOptionsData()));
         ASSERT_TRUE(WaitForQueuedHandOver());
 
         switch (action) {
@@ -382,11 +382,11 @@ TEST_F(Scene3DImportTest, CancelReopenOrCloseWhileASeriesLoads) {
                 EXPECT_FALSE(s->loaderThread);
                 break;
             case Reopen:
-                ASSERT_TRUE(s->OpenFiles(Files({other}), Scene3D::TimeSeries, FileOptionsData()));
+                ASSERT_TRUE(s->OpenFiles(Files({other}), SceneKind::TimeSeries, FileOptionsData()));
                 break;
             case ReopenHoldingLock: {
                 std::lock_guard<std::recursive_mutex> lock(ZeblinApp::AppLock());
-                ASSERT_TRUE(s->OpenFiles(Files({other}), Scene3D::TimeSeries, FileOptionsData()));
+                ASSERT_TRUE(s->OpenFiles(Files({other}), SceneKind::TimeSeries, FileOptionsData()));
                 break;
             }
             case Close:
@@ -439,7 +439,7 @@ TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValue
     ASSERT_EQ(writer->Write(), 1);
 
     FileOptionsData options;
-    ASSERT_TRUE(scene->OpenFiles(Files({path}), Scene3D::TimeSeries, options));
+    ASSERT_TRUE(scene->OpenFiles(Files({path}), SceneKind::TimeSeries, options));
     ASSERT_EQ(scene->objects.size(), 1u);
     std::shared_ptr<SceneData> plate = scene->objects[0];
     ASSERT_TRUE(plate->FindField("Stress"));
@@ -490,7 +490,7 @@ TEST_F(Scene3DImportTest, FiltersOnACellFieldOfALegacyGridKeepTheCellsWhoseValue
 TEST_F(Scene3DImportTest, GdalTerrainColouredByElevation) {
     FileOptionsData options;
     const std::string path = std::string(TestDataDir()) + "/peers/dem/heights.dem";
-    ASSERT_TRUE(scene->OpenFiles(Files({path}), Scene3D::TimeSeries, options));
+    ASSERT_TRUE(scene->OpenFiles(Files({path}), SceneKind::TimeSeries, options));
     ASSERT_EQ(scene->objects.size(), 1u);
     const SceneData& terrain = *scene->objects[0];
     EXPECT_EQ(terrain.bounds[4], 100);
@@ -513,7 +513,7 @@ TEST_F(Scene3DImportTest, FiniteElementModelBecomesItsResultStepsOnATimeSeriesPa
     FileOptionsData options;
     std::atomic<bool> flag{false};
     SceneDataList objects;
-    ASSERT_EQ(scene->sceneKind, Scene3D::TimeSeries);
+    ASSERT_EQ(scene->sceneKind, SceneKind::TimeSeries);
 
     // Without results the model is the mesh.
     ASSERT_TRUE(scene->LoadFile(false, model, options, flag, nullptr, objects));

@@ -46,8 +46,9 @@ TEST(SceneLayer, BuildsFiltersAndReadsASceneObjectWithoutTheLayersAbove) {
     EXPECT_DOUBLE_EQ(object->bounds[1], 9.0);
 
     Profile profile;
-    FieldInfo* temperature = profile.CreateFieldInfo("Temperature", "float");
-    object->fieldTable->emplace("Temperature", temperature);
+    FieldInfo* temperature =
+        object->fieldTable->emplace("Temperature", profile.CreateFieldInfo("Temperature", "float"))
+            .first->second.get();
     ASSERT_EQ(object->FindField("temperature"), temperature);
 
     std::vector<std::string> tokens;

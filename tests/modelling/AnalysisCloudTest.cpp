@@ -80,12 +80,12 @@ class AnalysisCloudTest : public CadPartTest {
   protected:
     void SetUp() override {
         CadPartTest::SetUp();
-        if (scene) scene->sceneKind = Scene3D::Assembly;
+        if (scene) scene->sceneKind = SceneKind::Assembly;
     }
 
-    void AddRecord(const std::string& key, int kind, vtkSmartPointer<vtkPolyData> data,
+    void AddRecord(const std::string& key, PickingKind kind, vtkSmartPointer<vtkPolyData> data,
                    wxDialog* dialog = nullptr) {
-        scene->partPropertyItems[key] = new PartProperties(kind, dialog, std::move(data));
+        scene->partPropertyItems[key] = std::make_unique<PartProperties>(kind, dialog, std::move(data));
     }
 
     // A part property dialog with a grid, as the part properties command leaves it.
@@ -156,7 +156,7 @@ TEST_F(AnalysisCloudTest, PointCloudsAloneAreTakenWholeWithoutAVoxelStage) {
     // Two points in one grid cell both stay: there is no grid without solids. A face record has
     // nothing to be voxelised into.
     scene->objects = {Cloud({{0, 0, 0}, {0.1, 0.1, 0.1}, {3, 4, 5}}), Cloud({{-7, 2, 1}, {100, 0, 0}})};
-    AddRecord("face", Scene3D::PickFace, Outline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false));
+    AddRecord("face", PickingKind::PickFace, Outline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false));
     ScopedFakeReporter progress(*scene);
     LogRecorder log;
     MessageRecorder boxes;
@@ -229,10 +229,10 @@ TEST_F(AnalysisCloudTest, APickedFaceKeepsItsSlabAndTheGridsFollowTheEntries) {
     scene->objects[0]->partPropertiesDialog = objectDialog;
     EditPartPropertiesDialog* faceDialog = PropertyDialog();
     // The top face, wound so that its normal points into the box: its slab is the top layer.
-    AddRecord("Face.1.6", Scene3D::PickFace,
+    AddRecord("Face.1.6", PickingKind::PickFace,
               Outline({{0, 0, 10}, {0, 10, 10}, {10, 10, 10}, {10, 0, 10}}, false), faceDialog);
     // Picked points join only the points of point clouds; a scene of solids alone has none.
-    AddRecord("Point.1.1", Scene3D::PickPoint, PointsOf({{12, 12, 12}}));
+    AddRecord("Point.1.1", PickingKind::PickPoint, PointsOf({{12, 12, 12}}));
     ScopedFakeReporter progress(*scene);
     LogRecorder log;
     vtkSmartPointer<vtkPolyData> cloud = Run(1, TenCube);
@@ -276,7 +276,7 @@ TEST_F(AnalysisCloudTest, EdgesAreSampledAlongTheirLinesOnSmallModels) {
     // edge lowered by one spacing in Z.
     const double s = 0.01;
     scene->objects = {Part(Cube(0.3))};
-    AddRecord("Edge.1.1", Scene3D::PickEdge, Outline({{0, 0.1, 0.2}, {0.3, 0.1, 0.2}}, true));
+    AddRecord("Edge.1.1", PickingKind::PickEdge, Outline({{0, 0.1, 0.2}, {0.3, 0.1, 0.2}}, true));
     const double bounds[6] = {0, 0.3, 0, 0.3, 0, 0.3};
     ScopedFakeReporter progress(*scene);
     LogRecorder log;
@@ -331,9 +331,9 @@ TEST_F(AnalysisCloudTest, RefusedEmptyOrCancelledRunsGiveNoCloud) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene->objects.clear();
-        for (auto& item : scene->partPropertyItems) delete item.second;
         scene->partPropertyItems.clear();
-        for (int r = 0; r < c.records; ++r) AddRecord(wxString::Format("%06d", r).ToStdString(), 7, nullptr);
+        for (int r = 0; r < c.records; ++r)
+            AddRecord(wxString::Format("%06d", r).ToStdString(), PickingKind::PickPoint, nullptr);
         const std::string what = c.what;
         if (what == "no points")
             scene->objects = {Cloud({})};

@@ -54,7 +54,8 @@ TEST_F(CloneTest, MeshCopyKeepsItsArraysAndTheirFields) {
     temperature->SetName("Temperature");
     for (double t : {10.0, 20.0, 30.0}) temperature->InsertNextValue(t);
     mesh->dataSet->GetPointData()->AddArray(temperature);
-    mesh->fieldTable->emplace("Temperature", new FieldInfo("Temperature", "double", false, "", "Other"));
+    mesh->fieldTable->emplace("Temperature",
+                              std::make_unique<FieldInfo>("Temperature", "double", false, "", "Other"));
 
     std::vector<std::shared_ptr<SceneData>> copies;
     ASSERT_TRUE(SceneData::Clone(mesh, 4, 1, 0, copies));

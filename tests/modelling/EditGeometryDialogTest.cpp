@@ -61,14 +61,14 @@ class EditGeometryDialogTest : public ::testing::Test {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         frame->SetSizer(sizer);
         auto profile = std::make_shared<Profile>();
-        page = new ScenePanel(frame, Scene3D::Assembly, profile);
+        page = new ScenePanel(frame, SceneKind::Assembly, profile);
         auto* pageSizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(pageSizer);
-        page->scene = new Scene3D(page, pageSizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, pageSizer, profile);
         sizer->Add(page, 1, wxEXPAND);
         frame->Layout();
-        scene = page->scene;
-        scene->sceneKind = Scene3D::Assembly;
+        scene = page->scene.get();
+        scene->sceneKind = SceneKind::Assembly;
         scene->CreateWidgets();
         dialog = new EditGeometryDialog(frame);
         frame->dialog = dialog;
@@ -291,7 +291,7 @@ TEST_F(EditGeometryDialogTest, CancelPutsThePartBackAndTakesTheRecordAway) {
         const std::vector<double> points = Coordinates(*object);
         const double volume = cad ? Volume(object->shape) : 0;
 
-        scene->interactionState = Scene3D::EditingGeometry;
+        scene->interactionState = InteractionState::EditingGeometry;
         dialog->SetObject(scene, object);
         dialog->Show();
         Click(10002);
@@ -309,14 +309,14 @@ TEST_F(EditGeometryDialogTest, CancelPutsThePartBackAndTakesTheRecordAway) {
         }
         ASSERT_EQ(scene->undoList.size(), 1u);
         EXPECT_EQ(scene->undoList.back().name, "Delete");
-        EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+        EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
         EXPECT_FALSE(dialog->IsShown());
         EXPECT_FALSE(dialog->GetObject());
         EXPECT_EQ(object->actor->GetMapper()->GetInput(), object->dataSet.GetPointer());
 
         // Without an action Cancel only takes the record away; the close box does the same.
         for (bool close : {false, true}) {
-            scene->interactionState = Scene3D::EditingGeometry;
+            scene->interactionState = InteractionState::EditingGeometry;
             dialog->SetObject(scene, object);
             dialog->Show();
             ASSERT_EQ(scene->undoList.size(), 2u);
@@ -327,7 +327,7 @@ TEST_F(EditGeometryDialogTest, CancelPutsThePartBackAndTakesTheRecordAway) {
             EXPECT_EQ(scene->undoList.size(), 1u) << close;
             EXPECT_EQ(BoundsOf(*object), bounds) << close;
             EXPECT_FALSE(dialog->IsShown()) << close;
-            EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction) << close;
+            EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction) << close;
         }
     }
 }
@@ -336,7 +336,7 @@ TEST_F(EditGeometryDialogTest, OkKeepsOneRecordThatOneUndoTakesBack) {
     auto part = AddObject(true);
     const Bounds start = BoundsOf(*part);
     const double volume = Volume(part->shape);
-    scene->interactionState = Scene3D::EditingGeometry;
+    scene->interactionState = InteractionState::EditingGeometry;
     dialog->SetObject(scene, part);
     dialog->Show();
     Type(dialog->ratioField, "2");
@@ -347,7 +347,7 @@ TEST_F(EditGeometryDialogTest, OkKeepsOneRecordThatOneUndoTakesBack) {
     Click(wxID_OK);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_FALSE(dialog->GetObject());
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     ASSERT_EQ(scene->undoList.size(), 1u);
     EXPECT_EQ(scene->undoList.back().name, "Edit Geometry");
     ExpectBounds(*part, {-20, 20, -10, 10, -10, 10}, "after OK");
@@ -361,7 +361,7 @@ TEST_F(EditGeometryDialogTest, OkKeepsOneRecordThatOneUndoTakesBack) {
 
 TEST_F(EditGeometryDialogTest, AnEditEndedByThePageLetsTheDialogGoOfThePart) {
     auto part = AddObject(true);
-    scene->interactionState = Scene3D::EditingGeometry;
+    scene->interactionState = InteractionState::EditingGeometry;
     dialog->SetObject(scene, part);
     Click(10002);
     // The page is left: the edit ends with its changes, without its record.
@@ -377,7 +377,7 @@ TEST_F(EditGeometryDialogTest, AnEditEndedByThePageLetsTheDialogGoOfThePart) {
     ExpectBounds(*part, {-10, 10, -5, 5, -5, 5}, "released");
 
     // Ending the page's interaction for another command lets go too, keeping the record.
-    scene->interactionState = Scene3D::EditingGeometry;
+    scene->interactionState = InteractionState::EditingGeometry;
     dialog->SetObject(scene, part);
     scene->CancelInteraction();
     EXPECT_EQ(frame->ended, 2);

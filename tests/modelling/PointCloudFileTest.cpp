@@ -109,7 +109,7 @@ class PointCloudFileTest : public ::testing::Test {
                                            true, parts, {}, false, 0);
     }
     bool CollectIn(const std::vector<std::shared_ptr<SceneData>>& parts, double bounds[6]) {
-        scene->sceneKind = Scene3D::Assembly;
+        scene->sceneKind = SceneKind::Assembly;
         scene->objects = parts;
         std::vector<std::shared_ptr<SceneData>> collected;
         return scene->CollectSolidParts(collected, bounds);
@@ -395,7 +395,7 @@ TEST_F(PointCloudFileTest, SolidPartsAreTheObjectsWithTheSurfaceFlag) {
     EXPECT_EQ(parts[1], scene->objects[3]);
 
     // A time series offers its current step alone.
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     scene->objects = {Box(0, 0, 0, 1), Cloud(0), Box(20, 20, 20, 1)};
     const struct {
         int current;

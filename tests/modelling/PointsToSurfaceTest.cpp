@@ -126,7 +126,7 @@ class PointsToSurfaceTest : public ::testing::Test {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         window->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(window, sizer, std::make_shared<Profile>());
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene->sceneKind = SceneKind::TimeSeries;
         scene->reporter = &reporter;  // no progress window; tests that cancel install their own
     }
     void TearDown() override {
@@ -194,8 +194,7 @@ TEST_F(PointsToSurfaceTest, APlanarGridBecomesAnStlOfItsTrianglesAndTheObjectKee
     // The object's part property records survive the swap of its data set for the mesh.
     EditPartPropertiesDialog propertiesDialog;
     object->partPropertiesDialog = &propertiesDialog;
-    auto* record = new PartProperties();
-    scene->partPropertyItems["face"] = record;
+    PartProperties* record = (scene->partPropertyItems["face"] = std::make_unique<PartProperties>()).get();
 
     const std::string path = dir.File("grid.stl");
     scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(path)), false, 0, 0, 0, 0);
@@ -211,7 +210,7 @@ TEST_F(PointsToSurfaceTest, APlanarGridBecomesAnStlOfItsTrianglesAndTheObjectKee
     EXPECT_EQ(bounds[4], 2.5);
     EXPECT_EQ(object->dataSet.GetPointer(), own);
     ASSERT_EQ(scene->partPropertyItems.size(), 1u);
-    EXPECT_EQ(scene->partPropertyItems["face"], record);
+    EXPECT_EQ(scene->partPropertyItems["face"].get(), record);
 }
 
 TEST_F(PointsToSurfaceTest, TheExtensionChoosesTheWriterWhateverItsCase) {

@@ -178,7 +178,7 @@ class RemoveOutliersTest : public ::testing::Test {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         window->SetSizer(sizer);
         scene = std::make_unique<Scene3D>(window, sizer, std::make_shared<Profile>());
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene->sceneKind = SceneKind::TimeSeries;
     }
     void TearDown() override {
         scene.reset();
@@ -279,13 +279,13 @@ TEST_F(RemoveOutliersTest, AnEmptySeriesRecomputesTheBoundsAndOtherPagesOrALoadR
 
     auto step = AddStep({0.0, 9.0});
     vtkPointSet* data = step->dataSet;
-    for (int kind : {int(Scene3D::Assembly), int(Scene3D::ImageStack), int(Scene3D::ChartPage)}) {
+    for (SceneKind kind : {SceneKind::Assembly, SceneKind::ImageStack, SceneKind::ChartPage}) {
         scene->sceneKind = kind;
-        EXPECT_FALSE(scene->RemoveOutliers(true, 1, 100.0)) << kind;
+        EXPECT_FALSE(scene->RemoveOutliers(true, 1, 100.0)) << static_cast<int>(kind);
     }
     EXPECT_TRUE(boxes.Messages().empty());
 
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         scene->loaderThread = std::make_unique<std::thread>([] {});

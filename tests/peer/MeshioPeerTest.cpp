@@ -79,7 +79,7 @@ TEST(MeshioPeer, ReadsTheLegacyFilesOfPartsAndPointDataWithTheUsersFields) {
     for (int i = 0; i < 5; ++i) t->InsertNextValue(20.0f + i);
     cloud->GetPointData()->AddArray(t);
     auto points = MakeObject(cloud, "Cloud", "/d/cloud.csv");
-    (*points->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
+    (*points->fieldTable)["T"] = std::make_unique<FieldInfo>("T", "float", false, "", "Other");
     points->UpdateSelectionColors();
     auto part = MakeObject(nullptr, "Box", "/d/box.step");
     MakeCadObject(*part, Box(0, 0, 0, 1, 2, 3));

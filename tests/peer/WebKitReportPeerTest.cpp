@@ -79,11 +79,11 @@ struct ReportPage {
         if (!host ||
             !PumpUntil([&] { return host->IsGLReady() && scene->GetViewRenderWindow()->GetSize()[0] > 0; }))
             return wxFileName();
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene->sceneKind = SceneKind::TimeSeries;
         scene->CreateWidgets();
         auto step = std::make_shared<SceneData>(scene.get());
         step->InitFromPointSet(BoxCorners());
-        (*step->fieldTable)["P"] = new FieldInfo("P", "float", false, "", "Other");
+        (*step->fieldTable)["P"] = std::make_unique<FieldInfo>("P", "float", false, "", "Other");
         step->sourceFile = wxFileName(wxString::FromUTF8(dir.File("run_0001.csv")));
         scene->AddSceneData(step, false);
         scene->SelectStep(0, false, 0);

@@ -74,7 +74,7 @@ TEST(FieldInfoTest, DisplayNameFallsBackToTheFieldName) {
 
 TEST(FieldInfoTest, TableIgnoresAsciiCaseAndOwnsIndependentCopies) {
     FieldInfoMap table;
-    table.emplace("Temperature", new FieldInfo("Temperature", "float", false, "", ""));
+    table.emplace("Temperature", std::make_unique<FieldInfo>("Temperature", "float", false, "", ""));
     EXPECT_FALSE(table.emplace("TEMPERATURE", nullptr).second);
     EXPECT_FALSE(table.emplace("temperature", nullptr).second);
     ASSERT_EQ(table.size(), 1u);
@@ -84,22 +84,25 @@ TEST(FieldInfoTest, TableIgnoresAsciiCaseAndOwnsIndependentCopies) {
         EXPECT_EQ(table.find(key)->second->name, "Temperature");
     }
     // Letters fold to lower case, as the profile files' order expects: '_' lies between 'Z' and 'a'.
-    table.emplace("a_b", new FieldInfo("a_b", "float", false, "", ""));
-    table.emplace("AZ", new FieldInfo("AZ", "float", false, "", ""));
+    table.emplace("a_b", std::make_unique<FieldInfo>("a_b", "float", false, "", ""));
+    table.emplace("AZ", std::make_unique<FieldInfo>("AZ", "float", false, "", ""));
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table.begin()->first, "a_b");  // '_' sorts before 'z' once letters are folded
 
-    auto* source = new FieldInfo("Material", "int", true, "", "Material");
+    auto& source = table["Material"];
+    source = std::make_unique<FieldInfo>("Material", "int", true, "", "Material");
     source->valueLabels = {{1, "Steel"}, {2, "Wood"}, {3, "Glass"}};
-    table.emplace("Material", source);
-    FieldInfo copy(*source);
-    DeleteFieldInfoMap(table);
-    EXPECT_TRUE(table.empty());
+    table["Empty"];  // an entry without a descriptor is no copy
+    FieldInfoMap copies = CopyFieldInfoMap(table);
+    FieldInfo copy(*table.at("Material"));
+    table.clear();
     ASSERT_EQ(copy.valueLabels.size(), 3u);
     EXPECT_EQ(copy.valueLabels.at(3), "Glass");
     EXPECT_TRUE(copy.isDiscrete);
-    table.emplace("again", new FieldInfo());  // still usable after being emptied
-    DeleteFieldInfoMap(table);
+    ASSERT_EQ(copies.size(), 4u);
+    EXPECT_EQ(copies.count("Empty"), 0u);
+    ASSERT_EQ(copies.count("material"), 1u);
+    EXPECT_EQ(copies.at("Material")->valueLabels, copy.valueLabels);
 }
 
 TEST(FieldInfoTest, VtkTypeNames) {

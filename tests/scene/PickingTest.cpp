@@ -197,37 +197,37 @@ class PickingTest : public ::testing::Test {
 
 TEST_F(PickingTest, ChoosingAKindPostsItsStateOnce) {
     LogRecorder log;
-    scene->SetPickingMode(Scene3D::PickFace, false, false);  // no objects: nothing at all
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    scene->SetPickingMode(PickingKind::PickFace, false, false);  // no objects: nothing at all
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     AddObject(Grid(2));
 
     struct Step {
-        int kind;
+        PickingKind kind;
         bool quiet;
         std::vector<std::string> lines;
     };
     const Step steps[] = {
-        {Scene3D::PickFace, false, {"Face Picking is On."}},
-        {Scene3D::PickFace, false, {}},
-        {Scene3D::PickEdge, false, {"Edge Picking is On."}},
-        {Scene3D::PickPoint, false, {"Point Picking is On."}},
-        {Scene3D::PickVertex, true, {}},
-        {Scene3D::PickOff, false, {"Picking is off."}},
-        {Scene3D::PickOff, false, {}},
+        {PickingKind::PickFace, false, {"Face Picking is On."}},
+        {PickingKind::PickFace, false, {}},
+        {PickingKind::PickEdge, false, {"Edge Picking is On."}},
+        {PickingKind::PickPoint, false, {"Point Picking is On."}},
+        {PickingKind::PickVertex, true, {}},
+        {PickingKind::PickOff, false, {"Picking is off."}},
+        {PickingKind::PickOff, false, {}},
     };
     for (const Step& step : steps) {
         log.Clear();
         scene->SetPickingMode(step.kind, false, step.quiet);
         EXPECT_EQ(scene->pickingKind, step.kind);
-        EXPECT_EQ(Texts(log), step.lines) << "kind " << step.kind;
+        EXPECT_EQ(Texts(log), step.lines) << "kind " << static_cast<int>(step.kind);
         for (const auto& line : log.Lines()) EXPECT_TRUE(line.colour.empty());
     }
     // Kinds with a highlight have one; turning picking off drops it.
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     ASSERT_TRUE(scene->highlightActor);
     EXPECT_FALSE(scene->highlightActor->GetPickable());
     EXPECT_EQ(scene->interactor->GetPicker(), scene->cellPicker.GetPointer());
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
     EXPECT_FALSE(scene->highlightActor);
     ASSERT_TRUE(scene->pointPicker);
     EXPECT_EQ(scene->pointPicker->GetTolerance(), 0.005);
@@ -235,14 +235,14 @@ TEST_F(PickingTest, ChoosingAKindPostsItsStateOnce) {
 
 TEST_F(PickingTest, SwitchingKindsDeselectsAndCadKindsClearTheFaceRecords) {
     std::shared_ptr<SceneData> box = AddBox();
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     box->isSelected = true;
     box->selectionOrder = 1;
     scene->currentPick.valid = true;
     scene->currentPick.object = box;
     scene->previousPick.valid = true;
 
-    scene->SetPickingMode(Scene3D::PickEdge, false, true);
+    scene->SetPickingMode(PickingKind::PickEdge, false, true);
     EXPECT_FALSE(box->isSelected);
     EXPECT_FALSE(scene->currentPick.valid);
     EXPECT_FALSE(scene->currentPick.object);
@@ -254,7 +254,7 @@ TEST_F(PickingTest, SwitchingKindsDeselectsAndCadKindsClearTheFaceRecords) {
     EXPECT_TRUE(scene->highlightActor->GetProperty()->GetEdgeVisibility());
 
     // Vertex picking takes the cell picker even in a CAD scene.
-    scene->SetPickingMode(Scene3D::PickVertex, false, true);
+    scene->SetPickingMode(PickingKind::PickVertex, false, true);
     EXPECT_EQ(scene->interactor->GetPicker(), scene->cellPicker.GetPointer());
     EXPECT_TRUE(scene->highlightActor->GetProperty()->GetVertexVisibility());
 }
@@ -264,7 +264,7 @@ TEST_F(PickingTest, SwitchingKindsDeselectsAndCadKindsClearTheFaceRecords) {
 TEST_F(PickingTest, CellPicksOfAMeshWithoutShape) {
     AddObject(Grid(4));  // 16 cells, cell 5 covers (1..2, 1..2)
     LookAt(2, 2, 0, 2, 2, 10, 0, 1, 0);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     LogRecorder log;
 
     ClickAt(1.5, 1.5, 0);
@@ -320,7 +320,7 @@ TEST_F(PickingTest, CellPickOfASeriesTakesTheShownStep) {
     scene->SetDisplayMode(-1, "Solid", false, false);
     scene->SelectStep(1, false, 0);
     LookAt(2, 2, 0, 2, 2, 10, 0, 1, 0);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     LogRecorder log;
     ClickAt(1.5, 1.5, 0);  // cell 3 of the 2 x 2 grid; cell 5 of the first step's 4 x 4 grid
     EXPECT_EQ(Texts(log), std::vector<std::string>{"Picked Cell 3."});
@@ -334,7 +334,7 @@ TEST_F(PickingTest, CellPickOfASeriesTakesTheShownStep) {
 TEST_F(PickingTest, VertexPickHighlightsOnePointOfTheShownData) {
     std::shared_ptr<SceneData> grid = AddObject(Grid(2));
     LookAt(1, 1, 0, 1, 1, 10, 0, 1, 0);
-    scene->SetPickingMode(Scene3D::PickVertex, false, true);
+    scene->SetPickingMode(PickingKind::PickVertex, false, true);
     LogRecorder log;
     ClickAt(1.0, 1.0, 0);  // the middle point, id 4, corner of all four cells
     ASSERT_EQ(log.Lines().size(), 1u);
@@ -375,9 +375,9 @@ TEST(PickKey, KindObjectShapeAndSubShapeJoinedByFullStops) {
 
 TEST_F(PickingTest, FacePicksOfACadBoxKeepThePreviousAndCurrentFace) {
     std::shared_ptr<SceneData> box = AddBox();
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     LookAt(0.5, 1.0, 1.5, 8.5, 11, 13.5, 0, 0, 1);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     LogRecorder log;
 
     struct FaceCase {
@@ -424,9 +424,9 @@ TEST_F(PickingTest, FacePicksOfACadBoxKeepThePreviousAndCurrentFace) {
 
 TEST_F(PickingTest, CtrlShapePickTakesEveryFaceOfThePickedShape) {
     AddBox();
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     LookAt(0.5, 1.0, 1.5, 8.5, 11, 13.5, 0, 0, 1);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     ClickAt(1.0, 1.0, 1.5);
     ASSERT_EQ(scene->pickedCells.size(), 1u);
     ClickAt(1.0, 1.0, 1.5, false, true);
@@ -466,14 +466,14 @@ TEST_F(PickingTest, PointPickTitleFieldsAndHistory) {
     line->GetPointData()->AddArray(label);
     std::shared_ptr<SceneData> step = AddObject(line);
     auto& table = *step->fieldTable;
-    table["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
-    table["Count"] = new FieldInfo("Count", "int", false, "", "Other");
-    table["Label"] = new FieldInfo("Label", "string", false, "", "Other");
+    table["Temperature"] = std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
+    table["Count"] = std::make_unique<FieldInfo>("Count", "int", false, "", "Other");
+    table["Label"] = std::make_unique<FieldInfo>("Label", "string", false, "", "Other");
     // In the table but not in this step's data: the field is left out, the pick goes on.
-    table["Missing"] = new FieldInfo("Missing", "float", false, "", "Other");
+    table["Missing"] = std::make_unique<FieldInfo>("Missing", "float", false, "", "Other");
     scene->currentIndex = 0;
     scene->currentObject = step;
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
 
     // A balloon over the part, as the part's actor comes with one.
     scene->balloonRepresentations.push_back(vtkSmartPointer<vtkBalloonRepresentation>::New());
@@ -504,7 +504,7 @@ TEST_F(PickingTest, PointPickTitleFieldsAndHistory) {
     EXPECT_EQ(scene->pointHistory, (std::vector<int64_t>{1, 2, 3, 4, 5}));
 
     // Another kind hides the balloon.
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     EXPECT_EQ(scene->activeBalloon, -1);
     EXPECT_FALSE(scene->balloonRepresentations[0]->GetVisibility());
 
@@ -531,13 +531,13 @@ TEST_F(PickingTest, LongFieldTablesSplitIntoContinuationLines) {
         cloud->GetPointData()->AddArray(a);
     }
     std::shared_ptr<SceneData> part = AddObject(cloud, "Bracket");
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     for (int f = 0; f < 20; ++f) {
         const std::string name = wxString::Format("LongFieldName%02d", f).utf8_string();
-        (*part->fieldTable)[name] = new FieldInfo(name, "float", false, "", "Other");
+        (*part->fieldTable)[name] = std::make_unique<FieldInfo>(name, "float", false, "", "Other");
     }
     LookAt(0, 0, 0, 0, 0, 5, 0, 1, 0);
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
     LogRecorder log;
     ClickAt(0, 0, 0);
 
@@ -562,7 +562,7 @@ TEST_F(PickingTest, LongFieldTablesSplitIntoContinuationLines) {
 // ---- Selection queries ---------------------------------------------------------------------------
 
 TEST_F(PickingTest, SelectionQueries) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     std::vector<int> indices;
     EXPECT_FALSE(scene->GetActiveSceneData());
     for (int i = 0; i < 6; ++i) AddObject(Grid(1, i));
@@ -590,14 +590,14 @@ TEST_F(PickingTest, SelectionQueries) {
     EXPECT_EQ(scene->FindSceneDataOfActor(scene->partActors[3]), scene->objects[3]);
     EXPECT_FALSE(scene->FindSceneDataOfActor(nullptr));
     EXPECT_FALSE(scene->FindSceneDataOfShape(7));
-    scene->sceneKind = Scene3D::ImageStack;
+    scene->sceneKind = SceneKind::ImageStack;
     EXPECT_EQ(scene->GetActiveSceneData(), scene->objects[0]);
-    scene->sceneKind = Scene3D::ChartPage;
+    scene->sceneKind = SceneKind::ChartPage;
     EXPECT_FALSE(scene->GetActiveSceneData());
 }
 
 TEST_F(PickingTest, SelectIfSingleSelectsTheOnlyObject) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     std::shared_ptr<SceneData> only = AddObject(Grid(1));
     std::vector<int> indices{9, 9};
     scene->GetSelectedIndicesInSelectionOrder(indices, true);
@@ -635,17 +635,17 @@ TEST_F(PickingTest, ZoomDigitsPickingAndScalarBarKeys) {
     EXPECT_EQ(scene->pendingKey, 'p');
     Key('w');
     EXPECT_EQ(scene->pendingKey, 0);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_TRUE(log.Lines().empty());
     Key('p');
     Key('f');
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickFace);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickFace);
     EXPECT_EQ(scene->subShapeChoice, 0);
     // Escape turns picking off and leaves a pending key pending.
     Key('c');
     log.Clear();
     Key(27);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_EQ(scene->pendingKey, 'c');
     EXPECT_EQ(Texts(log), std::vector<std::string>{"Picking is off."});
     Key('q');
@@ -668,13 +668,13 @@ TEST_F(PickingTest, MeasuringKeysAndCancel) {
     AddObject(Grid(2));
     scene->currentIndex = 0;
     scene->currentObject = scene->objects[0];
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
     LogRecorder log;
     Key('m');
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     ASSERT_TRUE(scene->measureWidget);
     EXPECT_TRUE(scene->measureWidget->GetEnabled());
-    EXPECT_EQ(scene->interactionState, Scene3D::Measuring);
+    EXPECT_EQ(scene->interactionState, InteractionState::Measuring);
     EXPECT_EQ(Texts(log), (std::vector<std::string>{"Picking is off.", "Measuring is On"}));
 
     // A second "m" while measuring starts a new pair of points.
@@ -689,17 +689,17 @@ TEST_F(PickingTest, MeasuringKeysAndCancel) {
     Key(27);
     EXPECT_FALSE(scene->measureWidget);
     EXPECT_FALSE(scene->pointPicker);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(Texts(log), std::vector<std::string>{"Measuring is Off"});
 
     // Cancelling ends measuring and picking alike.
     Key('m');
     scene->CancelInteraction();
     EXPECT_FALSE(scene->measureWidget);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     scene->CancelInteraction();
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
 }
 
 TEST_F(PickingTest, MeasuredEndsSnapToDataPoints) {
@@ -730,7 +730,7 @@ TEST_F(PickingTest, MeasuredEndsSnapToDataPoints) {
 }
 
 TEST_F(PickingTest, PartKeysOfAnAssembly) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     for (int i = 0; i < 3; ++i) AddObject(Grid(1, i, 2 * i));  // side by side along x
     auto selected = [&] {
         std::vector<int> indices;
@@ -755,7 +755,7 @@ TEST_F(PickingTest, PartKeysOfAnAssembly) {
     // A right click selects the part under the cursor alone, Shift keeps the others; a click beside
     // the parts changes nothing.
     LookAt(2.5, 0.5, 0, 2.5, 0.5, 10, 0, 1, 0);
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     auto rightClick = [&](double x, double y, double z, bool shift) {
         auto [px, py] = PixelOf(x, y, z);
         scene->interactor->SetEventInformation(px, py, 0, shift);
@@ -763,7 +763,7 @@ TEST_F(PickingTest, PartKeysOfAnAssembly) {
         scene->interactor->InvokeEvent(vtkCommand::RightButtonReleaseEvent, nullptr);
     };
     rightClick(4.5, 0.5, 2, false);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_EQ(scene->selectedPart, 2);
     EXPECT_EQ(selected(), std::vector<int>{2});
     rightClick(0.5, 0.5, 0, true);
@@ -786,16 +786,16 @@ TEST_F(PickingTest, PartKeysOfAnAssembly) {
 TEST_F(PickingTest, EndingAGeometryEditDropsOnlyACancelledEditsRecord) {
     AddObject(Grid(1));
     struct Case {
-        int state;
+        InteractionState state;
         bool cancelled;
         const char* lastRecord;
         size_t recordsAfter;
     };
     const Case cases[] = {
-        {Scene3D::EditingGeometry, true, "Edit Geometry", 1},
-        {Scene3D::EditingGeometry, false, "Edit Geometry", 2},
-        {Scene3D::EditingGeometry, true, "Delete", 2},
-        {Scene3D::Measuring, true, "Edit Geometry", 2},
+        {InteractionState::EditingGeometry, true, "Edit Geometry", 1},
+        {InteractionState::EditingGeometry, false, "Edit Geometry", 2},
+        {InteractionState::EditingGeometry, true, "Delete", 2},
+        {InteractionState::Measuring, true, "Edit Geometry", 2},
     };
     for (const Case& c : cases) {
         scene->undoList.clear();
@@ -804,9 +804,10 @@ TEST_F(PickingTest, EndingAGeometryEditDropsOnlyACancelledEditsRecord) {
         scene->interactionState = c.state;
         scene->EndEditGeometry(c.cancelled);
         EXPECT_EQ(scene->undoList.size(), c.recordsAfter) << c.lastRecord << " " << c.cancelled;
-        EXPECT_EQ(scene->interactionState, c.state == Scene3D::EditingGeometry ? 0 : c.state);
+        EXPECT_EQ(scene->interactionState,
+                  c.state == InteractionState::EditingGeometry ? InteractionState::NoInteraction : c.state);
     }
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
 }
 
 // ---- Camera --------------------------------------------------------------------------------------
@@ -881,7 +882,7 @@ TEST_F(PickingTest, ViewDirectionsOfFlatAndSolidObjects) {
 
 TEST_F(PickingTest, ClosingTheSceneEndsPickingAndMeasuring) {
     AddObject(Grid(1));
-    scene->SetPickingMode(Scene3D::PickFace, false, true);
+    scene->SetPickingMode(PickingKind::PickFace, false, true);
     LogRecorder log;
     delete scene;
     scene = nullptr;

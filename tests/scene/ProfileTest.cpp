@@ -76,7 +76,7 @@ TEST(ProfileTest, BuiltInSettingsAndFields) {
     for (const auto& w : want) {
         SCOPED_TRACE(w.name);
         ASSERT_EQ(it->first, w.name);
-        const FieldInfo* f = it->second;
+        const FieldInfo* f = it->second.get();
         EXPECT_EQ(f->dataType, w.type);
         EXPECT_EQ(f->isDiscrete, w.discrete);
         EXPECT_EQ(f->lookupTableName, w.table);

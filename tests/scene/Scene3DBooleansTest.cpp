@@ -32,7 +32,7 @@ class BooleanSceneTest : public SceneObjectsFixture {
   protected:
     // An assembly of boxes of 10 at the x positions, named p0, p1, ..., selected in the given order.
     Scene3D* MakeBoxes(const std::vector<double>& xs, const std::vector<int>& selectionOrder) {
-        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        Scene3D* scene = MakeScene(SceneKind::Assembly);
         for (size_t i = 0; i < xs.size(); ++i) {
             auto part = std::make_shared<SceneData>(scene);
             MakeCadObject(*part, BRepPrimAPI_MakeBox(gp_Pnt(xs[i], 0, 0), 10, 10, 10).Shape());
@@ -160,13 +160,13 @@ TEST_F(BooleanSceneTest, TooFewPartsWarnAndFailedOperationsChangeNothing) {
 
     // Other scene kinds do nothing, silently.
     messages.Clear();
-    Scene3D* steps = MakeScene(Scene3D::TimeSeries);
+    Scene3D* steps = MakeScene(SceneKind::TimeSeries);
     EXPECT_FALSE(steps->Union(&precision));
     EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST_F(BooleanSceneTest, SubdividedStepShowsAsWireframeWithTheCoordinateFieldsOnly) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     // A triangle with 10-long edges and the field "T".
     vtkNew<vtkPoints> points;
     points->InsertNextPoint(0, 0, 0);

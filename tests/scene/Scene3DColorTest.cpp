@@ -87,11 +87,13 @@ class Scene3DColorTest : public ::testing::Test {
         poly->GetPointData()->AddArray(m);
         cloud = std::make_shared<SceneData>(scene.get());
         cloud->InitFromPointSet(poly);
-        temperature = new FieldInfo("Temperature", "float", false, "", "Other");
+        temperature = ((*cloud->fieldTable)["Temperature"] =
+                           std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other"))
+                          .get();
         temperature->units = "K";
-        material = new FieldInfo("Material", "int", true, "_defaultIndexedColors", "Other");
-        (*cloud->fieldTable)["Temperature"] = temperature;
-        (*cloud->fieldTable)["Material"] = material;
+        material = ((*cloud->fieldTable)["Material"] = std::make_unique<FieldInfo>(
+                        "Material", "int", true, "_defaultIndexedColors", "Other"))
+                       .get();
         cloud->actor = scene->partActors[0];
         scene->objects = {cloud};
         scene->currentObject = cloud;
@@ -317,7 +319,7 @@ TEST_F(Scene3DColorTest, ProfileTableEditsShowOnlyWhenColouringIsBuiltAgain) {
 }
 
 TEST_F(Scene3DColorTest, NoFieldOrAFieldTheStepLacksSwitchesColouringOff) {
-    (*cloud->fieldTable)["Ghost"] = new FieldInfo("Ghost", "float", false, "", "Other");
+    (*cloud->fieldTable)["Ghost"] = std::make_unique<FieldInfo>("Ghost", "float", false, "", "Other");
     for (const char* name : {"", "Pressure", "Ghost"}) {
         SCOPED_TRACE(name);
         scene->ColorByField("Temperature", false);
@@ -334,12 +336,12 @@ TEST_F(Scene3DColorTest, NoFieldOrAFieldTheStepLacksSwitchesColouringOff) {
 }
 
 TEST_F(Scene3DColorTest, OnlyTimeSeriesWithAValidFilterAndAStepAreColoured) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     scene->ColorByField("Temperature", false);
     EXPECT_TRUE(scene->colorFieldName.empty());
     EXPECT_FALSE(scene->scalarBarActor->GetLookupTable());
 
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     scene->currentObject.reset();
     scene->ColorByField("Temperature", false);
     EXPECT_EQ(scene->colorFieldName, "Temperature");
@@ -383,7 +385,7 @@ TEST_F(Scene3DColorTest, FiltersDecideTheColouringRange) {
 }
 
 TEST_F(Scene3DColorTest, AnAnimationColoursEveryStepAndTheBarOverTheWholeRange) {
-    scene->interactionState = Scene3D::Animating;
+    scene->interactionState = InteractionState::Animating;
     scene->animationColorRange[0] = 0;
     scene->animationColorRange[1] = 1000;
     const struct {
@@ -408,7 +410,7 @@ TEST_F(Scene3DColorTest, AnAnimationColoursEveryStepAndTheBarOverTheWholeRange) 
 }
 
 TEST_F(Scene3DColorTest, AssemblyPartsTakeTheirOwnTheTablesOrTheSelectionColour) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     scene->partActors.clear();
     scene->objects.clear();
     for (int i = 0; i < 14; ++i) {
@@ -479,11 +481,13 @@ TEST_F(Scene3DColorTest, OtherPagesShowThePointColour) {
 }
 
 TEST_F(Scene3DColorTest, ApplyingAProfileRetypesTheLiveObjects) {
-    FieldInfo* heat = new FieldInfo("Heat", "double", true, "Hot", "Other");
-    (*cloud->fieldTable)["Heat"] = heat;
+    FieldInfo* heat =
+        ((*cloud->fieldTable)["Heat"] = std::make_unique<FieldInfo>("Heat", "double", true, "Hot", "Other"))
+            .get();
     scene->objects.push_back(std::make_shared<SceneData>(*cloud));
     scene->objects[1]->fieldTable = std::make_unique<FieldInfoMap>();
-    (*scene->objects[1]->fieldTable)["Material"] = new FieldInfo("Material", "float", false, "", "Other");
+    (*scene->objects[1]->fieldTable)["Material"] =
+        std::make_unique<FieldInfo>("Material", "float", false, "", "Other");
     // Holders elsewhere: an undo record or a tree item keeps the object, the vector setup its fields.
     std::shared_ptr<SceneData> held = scene->objects[0];
     FieldInfo* heldMaterial = cloud->FindField("Material");

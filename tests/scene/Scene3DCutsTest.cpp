@@ -50,14 +50,14 @@ TEST(PlaneCutRatio, FollowsTheExtentAlongTheLastNonZeroComponent) {
 
 TEST_F(CutSceneTest, PlaneCutSizesTheWidgetAndSetsUpTheTool) {
     auto step = AddObject(MakeLine(11, 0));  // x 0..10, flat in y and z
-    scene->pickingKind = Scene3D::PickFace;
+    scene->pickingKind = PickingKind::PickFace;
     scene->StartPlaneCut(1, 0, 0);
 
-    EXPECT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    EXPECT_EQ(scene->interactionState, InteractionState::CutWidgetActive);
     EXPECT_FALSE(scene->cutIsVolume);
     EXPECT_TRUE(scene->viewChanged);
     EXPECT_TRUE(scene->planeCutLive);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_NEAR(scene->planeWidget->GetDiagonalRatio(), 0.6, 1e-12);  // extent = diagonal
     EXPECT_TRUE(scene->mainActor->GetVisibility());
     ASSERT_EQ(PlaneCount(scene->mainMapper), 1);
@@ -106,7 +106,7 @@ TEST_F(CutSceneTest, SixPlanesAtMostAndUndoMakesRoomForOneMore) {
     for (int i = 0; i < 6; ++i) {
         scene->StartPlaneCut(0, 1, 0);
         scene->ApplyPlaneCut();
-        EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+        EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
         EXPECT_FALSE(host.plane.shown);
     }
     ASSERT_EQ(PlaneCount(scene->mainMapper), 6);
@@ -119,7 +119,7 @@ TEST_F(CutSceneTest, SixPlanesAtMostAndUndoMakesRoomForOneMore) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Maximum of 6 clipping planes allowed.");
     EXPECT_EQ(log.Lines()[0].colour, "CORAL");
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(PlaneCount(scene->mainMapper), 6);
     // Accepting the refused cut keeps all six planes and records nothing.
     scene->ApplyPlaneCut();
@@ -132,20 +132,20 @@ TEST_F(CutSceneTest, SixPlanesAtMostAndUndoMakesRoomForOneMore) {
     EXPECT_EQ(scene->undoList.size(), 5u);
 
     scene->StartPlaneCut(0, 1, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    EXPECT_EQ(scene->interactionState, InteractionState::CutWidgetActive);
     EXPECT_EQ(PlaneCount(scene->mainMapper), 6);
     EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 TEST_F(CutSceneTest, PlaneCutsNeedAStepAndAPlaneWidget) {
     scene->StartPlaneCut(1, 0, 0);  // no current object
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
 
     AddObject(MakeLine(3));
     scene->planeWidget = nullptr;  // scenes other than time series have none
     scene->StartPlaneCut(1, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
     EXPECT_EQ(host.plane.setups, 0);
 }
@@ -154,7 +154,7 @@ TEST_F(CutSceneTest, UntouchedBoxRecordsNothingAndInvertLogsTheSide) {
     auto step = AddObject(MakeLine(11));
     LogRecorder log;
     scene->StartVolumeCut();
-    EXPECT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    EXPECT_EQ(scene->interactionState, InteractionState::CutWidgetActive);
     EXPECT_TRUE(scene->cutIsVolume);
     EXPECT_FALSE(scene->keepOutside);
     EXPECT_EQ(host.volume.object, step);
@@ -169,7 +169,7 @@ TEST_F(CutSceneTest, UntouchedBoxRecordsNothingAndInvertLogsTheSide) {
 
     vtkPointSet* before = step->dataSet;
     scene->ApplyVolumeCut();
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_FALSE(host.volume.shown);
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_TRUE(scene->cutParamsList.empty());
@@ -275,7 +275,7 @@ TEST_F(CutSceneTest, AStepTheCutNeverReachedKeepsItsDataOnUndo) {
 }
 
 TEST_F(CutSceneTest, AssemblyVolumeCutTakesTheSelectedPartOnly) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     auto a = AddObject(MakeLine(11, 0));
     auto b = AddObject(MakeLine(11, 1));
     scene->selectedPart = 1;
@@ -348,7 +348,7 @@ TEST_F(CutSceneTest, BoundingBoxCornersAndFacesInOrder) {
     EXPECT_FALSE(scene->renderer->HasViewProp(outline));
     EXPECT_FALSE(outline->GetVisibility());
 
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     scene->ShowBoundingBox(true);
     EXPECT_FALSE(scene->boundingBoxActor);
 }

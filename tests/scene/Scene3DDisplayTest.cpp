@@ -38,7 +38,7 @@ class SceneDisplayTest : public SceneObjectsFixture {
   protected:
     // An assembly of n parts along x.
     Scene3D* MakeAssembly(int n) {
-        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        Scene3D* scene = MakeScene(SceneKind::Assembly);
         for (int i = 0; i < n; ++i)
             EXPECT_TRUE(scene->AddSceneData(MakeObject(scene, "p.stl", MakeLine(2, 3 * i)), false));
         return scene;
@@ -55,7 +55,7 @@ class SceneDisplayTest : public SceneObjectsFixture {
         }
         auto step = MakeObject(scene, "v.csv", data);
         for (const char* name : {"VX", "VY", "VZ"})
-            (*step->fieldTable)[name] = new FieldInfo(name, "double", false, "", "Other");
+            (*step->fieldTable)[name] = std::make_unique<FieldInfo>(name, "double", false, "", "Other");
         return step;
     }
     // The scene's render window once the frame shows it with a ready context, else null.
@@ -74,7 +74,7 @@ class SceneDisplayTest : public SceneObjectsFixture {
         profile->SizeField = "D";
         profile->BackgroundColor = {0, 0, 1, 1};
         profile->ViewType = "Solid";  // the spheres' surfaces; "Points" would draw their vertices
-        Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+        Scene3D* scene = MakeScene(SceneKind::TimeSeries);
         vtkSmartPointer<vtkPolyData> data = MakeLine(1);
         vtkNew<vtkFloatArray> d;
         d->SetName("D");
@@ -84,7 +84,7 @@ class SceneDisplayTest : public SceneObjectsFixture {
         else
             data->GetPointData()->AddArray(d);
         auto step = MakeObject(scene, "s.csv", data);
-        (*step->fieldTable)["D"] = new FieldInfo("D", "float", false, "", "Other");
+        (*step->fieldTable)["D"] = std::make_unique<FieldInfo>("D", "float", false, "", "Other");
         ASSERT_TRUE(scene->AddSceneData(step, false));
         scene->SelectStep(0, true, 0);
         ASSERT_TRUE(step->glyphsBuilt);
@@ -122,7 +122,7 @@ class SceneDisplayTest : public SceneObjectsFixture {
 }  // namespace
 
 TEST_F(SceneDisplayTest, WidgetsFollowTheSceneKind) {
-    Scene3D* series = MakeScene(Scene3D::TimeSeries);
+    Scene3D* series = MakeScene(SceneKind::TimeSeries);
     EXPECT_TRUE(series->boxWidget && series->axesWidget && series->propPicker);
     ASSERT_TRUE(series->mainActor && series->mainMapper && series->planeWidget && series->hedgeHog);
     EXPECT_FALSE(series->mainActor->GetVisibility());
@@ -138,12 +138,12 @@ TEST_F(SceneDisplayTest, WidgetsFollowTheSceneKind) {
     EXPECT_FALSE(series->captionActor->GetVisibility());
     EXPECT_FALSE(series->imageViewer);
 
-    Scene3D* assembly = MakeScene(Scene3D::Assembly);
+    Scene3D* assembly = MakeScene(SceneKind::Assembly);
     EXPECT_TRUE(assembly->boxWidget && assembly->axesWidget && assembly->propPicker);
     EXPECT_FALSE(assembly->mainActor || assembly->planeWidget || assembly->scalarBarActor ||
                  assembly->captionActor || assembly->hedgeHog || assembly->frameImageActor);
 
-    Scene3D* images = MakeScene(Scene3D::ImageStack);
+    Scene3D* images = MakeScene(SceneKind::ImageStack);
     EXPECT_TRUE(images->imageViewer);
     EXPECT_FALSE(images->boxWidget || images->axesWidget || images->propPicker);
 }
@@ -195,13 +195,13 @@ TEST_F(SceneDisplayTest, TheCurrentModeAgainChangesOnlyOnePartAsked) {
     EXPECT_EQ(scene->partActors[0]->GetProperty()->GetRepresentation(), VTK_POINTS);
     EXPECT_EQ(scene->partActors[1]->GetProperty()->GetRepresentation(), VTK_SURFACE);
 
-    Scene3D* empty = MakeScene(Scene3D::Assembly);
+    Scene3D* empty = MakeScene(SceneKind::Assembly);
     empty->SetDisplayMode(-1, "Wireframe", false, false);
     EXPECT_EQ(empty->displayMode, "");
 }
 
 TEST_F(SceneDisplayTest, VectorsShowLinesAndLeavingThemShowsThePointsAgain) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 4), false));
     scene->SelectStep(0, true, 0);
     ASSERT_TRUE(scene->DefineVectors("VX,VY,VZ", 2.0));
@@ -219,7 +219,7 @@ TEST_F(SceneDisplayTest, VectorsShowLinesAndLeavingThemShowsThePointsAgain) {
 }
 
 TEST_F(SceneDisplayTest, VectorLinesCarryTheColouringFieldAtBothEnds) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 3), false));
     scene->SelectStep(0, true, 0);
     ASSERT_TRUE(scene->DefineVectors("VX,VY,VZ", 1.0));
@@ -310,7 +310,7 @@ TEST_F(SceneDisplayTest, VectorDefinitionsNeedKnownFieldsOfTheRightCount) {
         {"", false, "Vector definition is not 3-dimensional."},
         {"VX,Speed,VZ", false, "Unknown field 'Speed' in vector definition."},
     };
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeVectorStep(scene, 2), false));
     scene->SelectStep(0, true, 0);
     for (const Case& c : cases) {
@@ -340,16 +340,16 @@ TEST_F(SceneDisplayTest, VectorDefinitionsNeedKnownFieldsOfTheRightCount) {
 TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
     profile->PointQuality = 12;
     profile->SizeField = "D";
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     vtkSmartPointer<vtkPolyData> data = MakeLine(3);
     vtkNew<vtkFloatArray> d;
     d->SetName("D");
     for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
     data->GetPointData()->AddArray(d);
     auto step = MakeObject(scene, "s.csv", data);
-    FieldInfo* size = new FieldInfo("D", "float", false, "", "Geometry");
+    auto& size = (*step->fieldTable)["D"];
+    size = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
     size->contentDetail = "Diameter";
-    (*step->fieldTable)["D"] = size;
     ASSERT_TRUE(scene->AddSceneData(step, false));
     scene->SelectStep(0, true, 0);
 
@@ -384,7 +384,7 @@ TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
 }
 
 TEST_F(SceneDisplayTest, SpheresNeedAValueOfTheSizeFieldForEveryPoint) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     // The size field on the cells serves when it has a value for every point: value i sizes the
     // sphere of point i. With fewer values, or no such array, the step shows as it is.
     struct Case {
@@ -416,7 +416,7 @@ TEST_F(SceneDisplayTest, SpheresNeedAValueOfTheSizeFieldForEveryPoint) {
 }
 
 TEST_F(SceneDisplayTest, LightingOnlyForSeriesAndAssemblies) {
-    Scene3D* series = MakeScene(Scene3D::TimeSeries);
+    Scene3D* series = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(series->AddSceneData(MakeObject(series, "s.csv", MakeLine(2)), false));
     series->viewChanged = false;
     series->SetLighting(false, false);
@@ -424,7 +424,7 @@ TEST_F(SceneDisplayTest, LightingOnlyForSeriesAndAssemblies) {
     EXPECT_FALSE(series->partActors[0]->GetProperty()->GetLighting());
     EXPECT_TRUE(series->viewChanged);
 
-    Scene3D* images = MakeScene(Scene3D::ImageStack);
+    Scene3D* images = MakeScene(SceneKind::ImageStack);
     images->SetLighting(false, true);
     EXPECT_TRUE(images->lightingOn);
 }
@@ -439,7 +439,7 @@ TEST_F(SceneDisplayTest, BackgroundImageGetsAParallelCameraOnItsOwnLayer) {
     writer->SetFileName(dir.File("back.png").c_str());
     writer->Write();
 
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     vtkRenderWindow* window = scene->interactor->GetRenderWindow();
     scene->SetBackgroundImage(wxString::FromUTF8(dir.File("back.png")));
     ASSERT_TRUE(scene->backgroundRenderer);
@@ -506,7 +506,7 @@ TEST_F(SceneDisplayTest, SpheresSizedByAFieldOnTheCellsTakeTheCellValues) {
 TEST_F(SceneDisplayTest, AFieldColoursThePointsWithTheEndsOfTheDefaultTable) {
     profile->BackgroundColor = {0, 0, 0, 1};
     profile->ViewType = "Points";
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     // Two points with T = 0 and T = 1: the lowest and the highest value of the field.
     auto step = MakeObject(scene, "c.csv", MakeLine(2));
     ASSERT_TRUE(scene->AddSceneData(step, false));
@@ -554,7 +554,7 @@ TEST_F(SceneDisplayTest, RecolouringAndMovingTheViewWriteNoDeprecationWarnings) 
     vtkNew<RecordingOutputWindow> recorder;
     vtkOutputWindow::SetInstance(recorder);
 
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     auto step = MakeObject(scene, "c.csv", MakeLine(50));
     ASSERT_TRUE(scene->AddSceneData(step, false));
     scene->SelectStep(0, true, 0);
@@ -588,7 +588,7 @@ TEST_F(SceneDisplayTest, RecolouringAndMovingTheViewWriteNoDeprecationWarnings) 
 
 TEST_F(SceneDisplayTest, ABalloonShowsItsTextOnALightFieldInsideTheView) {
     profile->BackgroundColor = {0, 0, 1, 1};
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "c.csv", MakeLine(3)), false));
     scene->SelectStep(0, true, 0);
     ASSERT_EQ(scene->balloonWidgets.size(), 1u);
@@ -637,7 +637,7 @@ TEST_F(SceneDisplayTest, ABalloonShowsItsTextOnALightFieldInsideTheView) {
     EXPECT_GT(corner.field, middle.field * 9 / 10);
 
     // Escape ends picking and takes the balloon away.
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
     scene->activeBalloon = 0;
     scene->OnChar(27);
     EXPECT_FALSE(balloon->GetVisibility());

@@ -60,7 +60,8 @@ class Scene3DFilterTest : public ::testing::Test {
         poly->GetPointData()->AddArray(t);
         auto object = std::make_shared<SceneData>(scene.get());
         object->InitFromPointSet(poly);
-        (*object->fieldTable)["Temperature"] = new FieldInfo("Temperature", "float", false, "", "Other");
+        (*object->fieldTable)["Temperature"] =
+            std::make_unique<FieldInfo>("Temperature", "float", false, "", "Other");
         return object;
     }
 
@@ -144,7 +145,7 @@ TEST_F(Scene3DFilterTest, OnlyValidTimeSeriesFilter) {
     EXPECT_FALSE(scene->ApplyFilterExpression(cloud, "Pressure > 1"));
     EXPECT_TRUE(boxes.Messages().empty());
     scene->filterValid = true;
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     EXPECT_TRUE(scene->ApplyFilterExpression(cloud, "Pressure > 1"));
     EXPECT_FALSE(cloud->filteredDataSet);
     EXPECT_TRUE(boxes.Messages().empty());

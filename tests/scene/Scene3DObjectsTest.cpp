@@ -22,7 +22,7 @@ class SceneObjectsTest : public SceneObjectsFixture {};
 
 TEST_F(SceneObjectsTest, ObjectWithoutPointsIsRefusedOutsideImageStacks) {
     LogRecorder log;
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     auto empty = std::make_shared<SceneData>(scene);
     empty->sourceFile = wxFileName("/data/empty.csv");
     EXPECT_FALSE(scene->AddSceneData(empty, false));
@@ -33,7 +33,7 @@ TEST_F(SceneObjectsTest, ObjectWithoutPointsIsRefusedOutsideImageStacks) {
     EXPECT_EQ(log.Lines()[0].text, "Ignoring file 'empty.csv': no points.");
     EXPECT_EQ(log.Lines()[0].colour, "YELLOW");
 
-    Scene3D* images = MakeScene(Scene3D::ImageStack);
+    Scene3D* images = MakeScene(SceneKind::ImageStack);
     auto stack = std::make_shared<SceneData>(images);
     stack->sourceFile = wxFileName("/data/stack.dcm");
     EXPECT_TRUE(images->AddSceneData(stack, false));
@@ -43,7 +43,7 @@ TEST_F(SceneObjectsTest, ObjectWithoutPointsIsRefusedOutsideImageStacks) {
 TEST_F(SceneObjectsTest, AddedCloudLogsCountSizeAndBounds) {
     ScopedLcAll lc("en_US.UTF-8");
     LogRecorder log;
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     auto poly = MakeLine(1000);
     for (vtkIdType i = 0; i < 1000; ++i) poly->GetPoints()->SetPoint(i, 0, 0, 1);
     poly->GetPoints()->SetPoint(0, -1, 0, 1);
@@ -64,7 +64,7 @@ TEST_F(SceneObjectsTest, AddedCloudLogsCountSizeAndBounds) {
 // triangles, a series step of line cells, a cloud.
 TEST_F(SceneObjectsTest, TheAddedLineNamesTheKindOfObject) {
     ScopedLcAll lc("en_US.UTF-8");
-    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    Scene3D* scene = MakeScene(SceneKind::Assembly);
     auto part = std::make_shared<SceneData>(scene);
     MakeCadObject(*part, Box(0, 0, 0, 1, 1, 1));
     part->sourceFile = wxFileName("/data/box.step");
@@ -100,7 +100,7 @@ TEST_F(SceneObjectsTest, TheAddedLineNamesTheKindOfObject) {
 }
 
 TEST_F(SceneObjectsTest, TimeSeriesTreeHasThePageAndOneItemPerStep) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     auto first = MakeObject(scene, "run.0001.csv", MakeLine(3));
     auto second = MakeObject(scene, "run.0002.csv", MakeLine(3));
     ASSERT_TRUE(scene->AddSceneData(first, false));
@@ -142,7 +142,7 @@ TEST_F(SceneObjectsTest, AssemblyPartsAreNamedByTheProfilesNameFilter) {
     };
     for (const Case& c : cases) {
         profile->NameFilter = c.filter;
-        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        Scene3D* scene = MakeScene(SceneKind::Assembly);
         auto part = MakeObject(scene, c.file, MakeLine(2));
         part->partName = c.partName;
         ASSERT_TRUE(scene->AddSceneData(part, false));
@@ -154,7 +154,7 @@ TEST_F(SceneObjectsTest, AssemblyPartsAreNamedByTheProfilesNameFilter) {
 
 TEST_F(SceneObjectsTest, StepsShareOneActorAndPartsHaveOneEach) {
     profile->ViewType = "Points";
-    Scene3D* series = MakeScene(Scene3D::TimeSeries);
+    Scene3D* series = MakeScene(SceneKind::TimeSeries);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(series->AddSceneData(MakeObject(series, "s.csv", MakeLine(2, i)), false));
     ASSERT_EQ(series->partActors.size(), 1u);
@@ -185,7 +185,7 @@ TEST_F(SceneObjectsTest, StepsShareOneActorAndPartsHaveOneEach) {
     EXPECT_DOUBLE_EQ(b[1], 3);
     EXPECT_TRUE(series->boundsChanged);
 
-    Scene3D* assembly = MakeScene(Scene3D::Assembly);
+    Scene3D* assembly = MakeScene(SceneKind::Assembly);
     auto mesh = MakeObject(assembly, "a.stl", MakeLine(2));
     auto shape = MakeObject(assembly, "b.stp", MakeLine(2, 5));
     shape->isShape = true;
@@ -212,7 +212,7 @@ TEST_F(SceneObjectsTest, StepsShareOneActorAndPartsHaveOneEach) {
 }
 
 TEST_F(SceneObjectsTest, AssemblyPartsPostRedrawOrSyncAsThePageStands) {
-    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    Scene3D* scene = MakeScene(SceneKind::Assembly);
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "a.stl", MakeLine(2)), false));
     PumpFor(20);
     EXPECT_EQ(frame->redraws, 0);
@@ -220,19 +220,19 @@ TEST_F(SceneObjectsTest, AssemblyPartsPostRedrawOrSyncAsThePageStands) {
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "b.stl", MakeLine(2)), false));
     EXPECT_TRUE(PumpUntil([&] { return frame->redraws == 1; }));
 
-    Scene3D* shown = MakeScene(Scene3D::Assembly);
+    Scene3D* shown = MakeScene(SceneKind::Assembly);
     page->activated = true;
     ASSERT_TRUE(shown->AddSceneData(MakeObject(shown, "a.stl", MakeLine(2)), false));
     EXPECT_EQ(frame->syncs, 1);
 
-    Scene3D* synced = MakeScene(Scene3D::Assembly);
+    Scene3D* synced = MakeScene(SceneKind::Assembly);
     page->firstSyncPending = false;
     ASSERT_TRUE(synced->AddSceneData(MakeObject(synced, "a.stl", MakeLine(2)), false));
     EXPECT_TRUE(PumpUntil([&] { return frame->redraws == 2; }));
 }
 
 TEST_F(SceneObjectsTest, SelectStepShowsTheStepOrItsFilteredCopy) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "s.csv", MakeLine(4, i)), false));
     scene->SelectStep(1, false, 0);
@@ -264,7 +264,7 @@ TEST_F(SceneObjectsTest, SelectStepShowsTheStepOrItsFilteredCopy) {
 }
 
 TEST_F(SceneObjectsTest, NextAndPreviousWrapAndWaitForInteractions) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "s.csv", MakeLine(2, i)), false));
     scene->SelectStep(2, true, 0);
@@ -277,17 +277,17 @@ TEST_F(SceneObjectsTest, NextAndPreviousWrapAndWaitForInteractions) {
     EXPECT_EQ(frame->synchronized.size(), 3u);
     for (Scene3D* source : frame->synchronized) EXPECT_EQ(source, scene);
 
-    for (int state :
-         {Scene3D::Animating, Scene3D::CutWidgetActive, Scene3D::EditingGeometry, Scene3D::Measuring}) {
+    for (InteractionState state : {InteractionState::Animating, InteractionState::CutWidgetActive,
+                                   InteractionState::EditingGeometry, InteractionState::Measuring}) {
         scene->interactionState = state;
         scene->NextStep();
         scene->PreviousStep();
-        EXPECT_EQ(scene->currentIndex, 1) << state;
+        EXPECT_EQ(scene->currentIndex, 1) << static_cast<int>(state);
     }
 }
 
 TEST_F(SceneObjectsTest, NextOnAnAssemblySelectsTheCurrentPartFirst) {
-    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    Scene3D* scene = MakeScene(SceneKind::Assembly);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "p.stl", MakeLine(2, i)), false));
     scene->selectedPart = 1;
@@ -308,7 +308,7 @@ TEST_F(SceneObjectsTest, NextOnAnAssemblySelectsTheCurrentPartFirst) {
 }
 
 TEST_F(SceneObjectsTest, ImageStacksStepThroughSlicesThenObjects) {
-    Scene3D* scene = MakeScene(Scene3D::ImageStack);
+    Scene3D* scene = MakeScene(SceneKind::ImageStack);
     for (int i = 0; i < 2; ++i) {
         auto image = vtkSmartPointer<vtkImageData>::New();
         image->SetDimensions(4, 4, 3);
@@ -337,7 +337,7 @@ TEST_F(SceneObjectsTest, ImageStacksStepThroughSlicesThenObjects) {
 }
 
 TEST_F(SceneObjectsTest, ComputeSceneBoundsOverAllOrTheSelectedObjects) {
-    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    Scene3D* scene = MakeScene(SceneKind::Assembly);
     auto a = MakeObject(scene, "a.stl", MakeLine(2, 0));   // x 0..1
     auto b = MakeObject(scene, "b.stl", MakeLine(3, 10));  // x 10..12
     b->isSelected = true;
@@ -366,7 +366,7 @@ TEST_F(SceneObjectsTest, ComputeSceneBoundsOverAllOrTheSelectedObjects) {
 }
 
 TEST_F(SceneObjectsTest, RenderingAnImageStackLeavesThe3DActorsAlone) {
-    Scene3D* scene = MakeScene(Scene3D::ImageStack);
+    Scene3D* scene = MakeScene(SceneKind::ImageStack);
     auto image = vtkSmartPointer<vtkImageData>::New();
     image->SetDimensions(4, 4, 1);
     image->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
@@ -375,7 +375,7 @@ TEST_F(SceneObjectsTest, RenderingAnImageStackLeavesThe3DActorsAlone) {
     object->sliceCount = 1;
     ASSERT_TRUE(scene->AddSceneData(object, false));
     scene->SelectStep(0, true, 0);
-    scene->interactionState = Scene3D::Animating;
+    scene->interactionState = InteractionState::Animating;
     object->recordedFrames.push_back("/nowhere/frame.jpg");
     scene->currentObject = object;
     scene->Render();
@@ -391,7 +391,7 @@ TEST_F(SceneObjectsTest, RenderingAnImageStackLeavesThe3DActorsAlone) {
 
 TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {
     TempDir dir;
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "s.csv", MakeLine(3)), false));
     scene->SelectStep(0, true, 0);
     scene->axesActor->VisibilityOn();
@@ -405,7 +405,7 @@ TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {
     writer->SetFileName(dir.File("f0.jpg").c_str());
     writer->Write();
     scene->currentObject->recordedFrames = {wxString::FromUTF8(dir.File("f0.jpg"))};
-    scene->interactionState = Scene3D::Animating;
+    scene->interactionState = InteractionState::Animating;
     // A name alone is no frame: frames that were discarded keep their names.
     scene->Render();
     EXPECT_FALSE(scene->playbackActive);
@@ -421,7 +421,7 @@ TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {
     ASSERT_TRUE(scene->frameReader);
     EXPECT_EQ(std::string(scene->frameReader->GetFileName()), dir.File("f0.jpg"));
 
-    scene->interactionState = Scene3D::NoInteraction;
+    scene->interactionState = InteractionState::NoInteraction;
     scene->Render();
     EXPECT_FALSE(scene->playbackActive);
     EXPECT_FALSE(scene->framesShown);
@@ -434,7 +434,7 @@ TEST_F(SceneObjectsTest, PlaybackShowsTheRecordedFrameInPlaceOfTheOverlays) {
 }
 
 TEST_F(SceneObjectsTest, ResetRendererStartsTheNextSeriesWithItsOwnActor) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "s.csv", MakeLine(3)), false));
     vtkLODActor* old = scene->partActors[0];
     scene->ResetRenderer();
@@ -449,7 +449,7 @@ TEST_F(SceneObjectsTest, ResetRendererStartsTheNextSeriesWithItsOwnActor) {
 }
 
 TEST_F(SceneObjectsTest, LaterStepsJoinTheVolumeCutRecordsUncut) {
-    Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(scene->AddSceneData(MakeObject(scene, "s.csv", MakeLine(3)), false));
     scene->undoList.emplace_back("Cut Volume", scene->objects[0], &scene->objects);
     scene->undoList.emplace_back("Cut Plane", scene->objects[0], nullptr);
@@ -483,7 +483,7 @@ vtkSmartPointer<vtkImageData> MakeRamp(int low, int high) {
 TEST_F(SceneObjectsTest, WideSamplesAreShownOverThePagesOwnRange) {
     ScopedLcAll lc("en_US.UTF-8");
     LogRecorder log;
-    Scene3D* scene = MakeScene(Scene3D::ImageStack);
+    Scene3D* scene = MakeScene(SceneKind::ImageStack);
     const vtkSmartPointer<vtkImageData> ramps[] = {MakeRamp(200, 3000), MakeRamp(0, 4095)};
     for (const auto& ramp : ramps) {
         auto object = std::make_shared<SceneData>(scene);
@@ -511,7 +511,7 @@ TEST_F(SceneObjectsTest, WideSamplesAreShownOverThePagesOwnRange) {
     EXPECT_EQ(range[1], 3000);
 
     // 8-bit pictures keep 0 black and 255 white whatever their range.
-    Scene3D* pictures = MakeScene(Scene3D::ImageStack);
+    Scene3D* pictures = MakeScene(SceneKind::ImageStack);
     auto picture = vtkSmartPointer<vtkImageData>::New();
     picture->SetDimensions(4, 4, 1);
     picture->AllocateScalars(VTK_UNSIGNED_CHAR, 3);

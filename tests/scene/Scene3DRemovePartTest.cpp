@@ -13,7 +13,7 @@ class RemovePartTest : public SceneObjectsFixture {
   protected:
     // An assembly of parts a, b, c, ... with n + 2 points each.
     Scene3D* MakeAssembly(int count) {
-        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        Scene3D* scene = MakeScene(SceneKind::Assembly);
         for (int i = 0; i < count; ++i) {
             const std::string name(1, static_cast<char>('a' + i));
             EXPECT_TRUE(
@@ -103,7 +103,7 @@ TEST_F(RemovePartTest, DeletePartRecordsTheDeletionAndUndoBringsThePartBack) {
 }
 
 TEST_F(RemovePartTest, OtherSceneKindsAndUnknownPartsChangeNothing) {
-    Scene3D* steps = MakeScene(Scene3D::TimeSeries);
+    Scene3D* steps = MakeScene(SceneKind::TimeSeries);
     ASSERT_TRUE(steps->AddSceneData(MakeObject(steps, "s.csv", MakeLine(3)), false));
     steps->RemovePart({steps->objects[0]}, true, false);
     EXPECT_EQ(steps->objects.size(), 1u);

@@ -99,14 +99,8 @@ class Scene3DReportsTest : public ::testing::Test {
         profile = std::make_shared<Profile>();
         scene = std::make_unique<Scene3D>(window, sizer, profile);
         scene->reporter = &reporter;
-        previousPrompts =
-            SetNeighborCountPrompts(NeighborCountPrompts{[this](wxWindow*, const wxString& message) {
-                questions.push_back(message);
-                return answerOk;
-            }});
     }
     void TearDown() override {
-        SetNeighborCountPrompts(previousPrompts);
         scene.reset();
         if (window) window->Destroy();
     }
@@ -124,7 +118,6 @@ class Scene3DReportsTest : public ::testing::Test {
     void DropProfileDefinition() {
         auto found = profile->fields.find("Neighbors");
         ASSERT_NE(found, profile->fields.end());
-        delete found->second;
         profile->fields.erase(found);
     }
 
@@ -135,14 +128,11 @@ class Scene3DReportsTest : public ::testing::Test {
     wxFrame* window = nullptr;
     std::shared_ptr<Profile> profile;
     std::unique_ptr<Scene3D> scene;
-    NeighborCountPrompts previousPrompts;
     FakeReaderReporter reporter;
-    std::vector<wxString> questions;
-    bool answerOk = true;
 };
 
 TEST_F(Scene3DReportsTest, MeshReportGivesOneLinePerCategoryWithEdgesAndTriangleAreas) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     const Cell triangle1{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}};
     const Cell triangle2{{{2, 0, 0}, {3, 0, 0}, {2, 1, 0}}};
     const Cell square{{{4, 0, 0}, {5, 0, 0}, {5, 1, 0}, {4, 1, 0}}};
@@ -182,7 +172,7 @@ TEST_F(Scene3DReportsTest, MeshReportOfATimeSeriesCoversTheCurrentStepOnly) {
 }
 
 TEST_F(Scene3DReportsTest, MeshReportCountsEveryOccurrenceOfACadShapesSubShapes) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     auto part = Add(MakeMesh({Cell{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}), "/data/box.step");
     part->shape = BRepPrimAPI_MakeBox(1, 2, 3).Shape();
     part->cadShape = std::make_shared<CadShape>(part->shape);
@@ -204,12 +194,13 @@ TEST_F(Scene3DReportsTest, ARadiusBelowThePointSpacingGivesEveryPointOfEveryStep
     old->SetNumberOfValues(16);
     old->Fill(99);
     scene->objects[0]->dataSet->GetPointData()->AddArray(old);
-    auto* kept = new FieldInfo("Neighbors", "int", false, "Kept", "Other");
-    (*scene->objects[0]->fieldTable)["Neighbors"] = kept;
+    FieldInfo* kept = ((*scene->objects[0]->fieldTable)["Neighbors"] =
+                           std::make_unique<FieldInfo>("Neighbors", "int", false, "Kept", "Other"))
+                          .get();
 
     DropProfileDefinition();
     ASSERT_TRUE(scene->CountNeighbors(0.5));
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(reporter.Questions().empty());
     ASSERT_FALSE(reporter.Updates().empty());
     EXPECT_EQ(reporter.Updates().back().percent, 99) << "the dialog stays until the count is done";
     EXPECT_EQ(reporter.Updates().back().message, "99% processed.");
@@ -270,15 +261,16 @@ TEST_F(Scene3DReportsTest, CrowdedFirstStepAsksOnceAndCancelLeavesEveryStepWitho
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "ok " << c.answerOk << " crowded first " << c.crowdedFirst);
         scene->objects.clear();
-        questions.clear();
-        answerOk = c.answerOk;
+        ScopedFakeReporter<Scene3D> asked(*scene);
+        asked.continueAnswer = c.answerOk;
         Add(MakeCloud(35, c.crowdedFirst), "/data/a.csv");  // 1225 points
         Add(MakeCloud(35, true), "/data/b.csv");            // crowded too, but only the first step asks
         EXPECT_EQ(scene->CountNeighbors(1.0), c.counted);
+        const std::vector<wxString> questions = asked.Questions();
         ASSERT_EQ(questions.size(), c.questions);
         if (c.questions) {
             EXPECT_EQ(questions[0],
-                      "With Search Radius=1 there are cases of 1225 neighbor particles.\n\n"
+                      "Warning|With Search Radius=1 there are cases of 1225 neighbor particles.\n\n"
                       "Select OK to continue or Cancel to abort.");
         }
         for (const auto& step : scene->objects) EXPECT_EQ(HasNeighbors(*step), c.counted);
@@ -316,9 +308,9 @@ TEST_F(Scene3DReportsTest, AFilteredStepIsFilteredAgainAndColoursByTheNewField) 
 
 TEST_F(Scene3DReportsTest, CountNeighborsDoesNothingOutsideATimeSeriesOrForABadRadius) {
     Add(MakeCloud(3, false), "/data/a.csv");
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     EXPECT_FALSE(scene->CountNeighbors(0.5));
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     for (double radius : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
         EXPECT_FALSE(scene->CountNeighbors(radius));
     EXPECT_FALSE(HasNeighbors(*scene->objects[0]));

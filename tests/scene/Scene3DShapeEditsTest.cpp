@@ -49,7 +49,7 @@ class ShapeEditsTest : public SceneObjectsFixture {
   protected:
     // An assembly holding a 10-unit box at x0 for every entry (a mesh line for a negative one).
     Scene3D* MakeAssembly(const std::vector<double>& boxes) {
-        Scene3D* scene = MakeScene(Scene3D::Assembly);
+        Scene3D* scene = MakeScene(SceneKind::Assembly);
         for (double x0 : boxes) {
             std::shared_ptr<SceneData> part;
             if (x0 < 0) {
@@ -101,7 +101,7 @@ TEST_F(ShapeEditsTest, WithoutASelectedPartEachOperationWarns) {
         EXPECT_TRUE(scene->undoList.empty());
     }
     // Other kinds of scene: nothing at all.
-    Scene3D* steps = MakeScene(Scene3D::TimeSeries);
+    Scene3D* steps = MakeScene(SceneKind::TimeSeries);
     MessageRecorder boxes;
     EXPECT_FALSE(steps->Repair(&precision));
     EXPECT_TRUE(boxes.Messages().empty());
@@ -135,11 +135,11 @@ TEST_F(ShapeEditsTest, RepairAndSplitStartByResettingThePartPropertiesAndPicking
     };
     for (const auto& operation : operations) {
         Scene3D* scene = MakeAssembly({0});
-        scene->SetPickingMode(Scene3D::PickFace, false, true);
-        ASSERT_EQ(scene->pickingKind, Scene3D::PickFace);
+        scene->SetPickingMode(PickingKind::PickFace, false, true);
+        ASSERT_EQ(scene->pickingKind, PickingKind::PickFace);
         scene->SetPartSelected(0, 1, false);
         operation(scene);
-        EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+        EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     }
 }
 

@@ -27,11 +27,11 @@ TEST_F(CutSceneTest, UndoOnAnEmptyListChangesNothing) {
     scene->zoomFactor = 2.5;
     scene->viewDirection[0] = 1;
     scene->viewDirection[2] = 0;
-    scene->pickingKind = Scene3D::PickFace;
+    scene->pickingKind = PickingKind::PickFace;
     scene->Undo(true);
     EXPECT_EQ(scene->zoomFactor, 2.5);
     EXPECT_EQ(scene->viewDirection[0], 1);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickFace);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickFace);
 }
 
 TEST_F(CutSceneTest, UndoRestoresTheLastRecordAndResetsTheView) {
@@ -41,7 +41,7 @@ TEST_F(CutSceneTest, UndoRestoresTheLastRecordAndResetsTheView) {
     scene->zoomFactor = 3;
     scene->viewDirection[0] = 1;
     scene->viewDirection[2] = 0;
-    scene->pickingKind = Scene3D::PickPoint;
+    scene->pickingKind = PickingKind::PickPoint;
     scene->Undo(false);
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_EQ(step->pointCount, 6);
@@ -49,11 +49,11 @@ TEST_F(CutSceneTest, UndoRestoresTheLastRecordAndResetsTheView) {
     EXPECT_EQ(scene->viewDirection[0], 0);
     EXPECT_EQ(scene->viewDirection[1], 0);
     EXPECT_EQ(scene->viewDirection[2], 1);
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
 }
 
 TEST_F(CutSceneTest, UndoingADeletionPutsThePartBackAtTheEnd) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     auto a = AddObject(MakeLine(3));
     auto b = AddObject(MakeLine(4));
     auto c = AddObject(MakeLine(5));
@@ -69,7 +69,7 @@ TEST_F(CutSceneTest, UndoingADeletionPutsThePartBackAtTheEnd) {
 }
 
 TEST_F(CutSceneTest, UndoingADifferenceTakesItsGroupAndItsCutter) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     auto earlier = AddObject(MakeLine(2));
     auto t1 = AddObject(MakeLine(3));
     auto t2 = AddObject(MakeLine(4));
@@ -101,7 +101,7 @@ TEST_F(CutSceneTest, UndoingADifferenceTakesItsGroupAndItsCutter) {
 }
 
 TEST_F(CutSceneTest, UndoingAnIntersectionBringsTheConsumedPartsBack) {
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     auto first = std::make_shared<SceneData>(scene.get());
     first->InitFromPointSet(MakeLine(2));
     auto second = std::make_shared<SceneData>(scene.get());
@@ -159,7 +159,7 @@ TEST_F(CutSceneTest, RevertAllUndoesEveryRecord) {
     scene->RevertAll();
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_TRUE(scene->cutParamsList.empty());
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(PlaneCount(scene->mainMapper), 0);
     EXPECT_EQ(step->pointCount, 11);
     EXPECT_EQ(scene->currentObject, step);

@@ -20,7 +20,7 @@ class UserPathTest : public SceneObjectsFixture {
   protected:
     // A time series of n steps of 11 points at x = 0 .. 10, the first one shown.
     Scene3D* MakeSeries(int n) {
-        Scene3D* scene = MakeScene(Scene3D::TimeSeries);
+        Scene3D* scene = MakeScene(SceneKind::TimeSeries);
         for (int i = 0; i < n; ++i) AddStep(scene, i);
         scene->SelectStep(0, false, 0);
         return scene;
@@ -57,11 +57,11 @@ TEST_F(UserPathTest, VolumeCutByKeysReachesEachStepWhenItIsShown) {
     Scene3D* scene = MakeSeries(3);
     std::vector<std::shared_ptr<SceneData>> steps = scene->objects;
     Keys(scene, "cv");
-    ASSERT_EQ(scene->interactionState, Scene3D::CutWidgetActive);
+    ASSERT_EQ(scene->interactionState, InteractionState::CutWidgetActive);
     ASSERT_TRUE(scene->cutIsVolume);
     PlaceBox(scene, -1, 4.5);  // keeps x = 0 .. 4
     Keys(scene, "\r");
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     ASSERT_EQ(scene->undoList.size(), 1u);
     EXPECT_EQ(scene->undoList[0].name, "Cut Volume");
     EXPECT_EQ(steps[0]->pointCount, 5);
@@ -104,7 +104,7 @@ TEST_F(UserPathTest, PlaneCutsByKeysStackUpToSixAndEscapeDropsTheLivePlane) {
     } starts[] = {{"cx", {1, 0, 0}}, {"cX", {-1, 0, 0}}, {"cz", {0, 0, -1}}, {"cZ", {0, 0, 1}}};
     for (const auto& start : starts) {
         Keys(scene, start.keys);
-        ASSERT_EQ(scene->interactionState, Scene3D::CutWidgetActive) << start.keys;
+        ASSERT_EQ(scene->interactionState, InteractionState::CutWidgetActive) << start.keys;
         EXPECT_FALSE(scene->cutIsVolume);
         EXPECT_TRUE(scene->planeWidget->GetEnabled());
         EXPECT_EQ(Planes(scene->mainMapper), 1);
@@ -119,7 +119,7 @@ TEST_F(UserPathTest, PlaneCutsByKeysStackUpToSixAndEscapeDropsTheLivePlane) {
     LogRecorder log;
     for (int i = 0; i < 6; ++i) {
         Keys(scene, i % 2 ? "cY" : "cx");
-        ASSERT_EQ(scene->interactionState, Scene3D::CutWidgetActive) << i;
+        ASSERT_EQ(scene->interactionState, InteractionState::CutWidgetActive) << i;
         Keys(scene, "\r");
     }
     EXPECT_EQ(Planes(scene->mainMapper), 6);
@@ -131,7 +131,7 @@ TEST_F(UserPathTest, PlaneCutsByKeysStackUpToSixAndEscapeDropsTheLivePlane) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Maximum of 6 clipping planes allowed.");
     EXPECT_EQ(log.Lines()[0].colour, "CORAL");
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(Planes(scene->mainMapper), 6);
 
     scene->Undo(true);
@@ -140,14 +140,14 @@ TEST_F(UserPathTest, PlaneCutsByKeysStackUpToSixAndEscapeDropsTheLivePlane) {
     Keys(scene, "cZ");
     EXPECT_EQ(Planes(scene->mainMapper), 6);
     Keys(scene, "\x1b");  // Escape: the plane being edited goes, the accepted ones stay
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(Planes(scene->mainMapper), 5);
     EXPECT_EQ(Planes(scene->partActors[0]->GetMapper()), 5);
     EXPECT_EQ(scene->undoList.size(), 5u);
 }
 
 TEST_F(UserPathTest, UndoingADeletionGivesThePartANewTreeItemAndActor) {
-    Scene3D* scene = MakeScene(Scene3D::Assembly);
+    Scene3D* scene = MakeScene(SceneKind::Assembly);
     auto a = MakeObject(scene, "a.stl", MakeLine(3));
     auto b = MakeObject(scene, "b.stl", MakeLine(4, 5));
     ASSERT_TRUE(scene->AddSceneData(a, false));
@@ -212,17 +212,17 @@ TEST_F(UserPathTest, EscapeEndsPickingFirstThenTheAnimation) {
     EXPECT_EQ(scene->partActors[0]->GetProperty()->GetRepresentation(), VTK_WIREFRAME);
 
     Keys(scene, "a");
-    ASSERT_EQ(scene->interactionState, Scene3D::Animating);
+    ASSERT_EQ(scene->interactionState, InteractionState::Animating);
     const double zoom = scene->zoomFactor;
     Keys(scene, "+cx");  // while animating: no zoom and no cut
     EXPECT_EQ(scene->zoomFactor, zoom);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(Planes(scene->mainMapper), 0);
 
-    scene->SetPickingMode(Scene3D::PickPoint, false, true);
+    scene->SetPickingMode(PickingKind::PickPoint, false, true);
     Keys(scene, "\x1b");
-    EXPECT_EQ(scene->pickingKind, Scene3D::PickOff);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);  // the first Escape only ends picking
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);  // the first Escape only ends picking
     Keys(scene, "\x1b");
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }

@@ -267,7 +267,8 @@ TEST(SceneDataTest, NewDataDropsTheOwnersSubShapePropertiesOnlyWithADialog) {
     {
         vtkNew<vtkContextView> view;
         Scene3D scene(frame, nullptr, view.Get());
-        scene.partPropertyItems["a"] = new PartProperties(4, new wxDialog(frame, wxID_ANY, "a"), nullptr);
+        scene.partPropertyItems["a"] = std::make_unique<PartProperties>(
+            PickingKind::PickFace, new wxDialog(frame, wxID_ANY, "a"), nullptr);
         SceneData object(&scene);
         object.SetDataSet(MakePoints(2));
         EXPECT_EQ(scene.partPropertyItems.size(), 1u);  // no dialog of its own: entries stay

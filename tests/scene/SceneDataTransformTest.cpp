@@ -43,7 +43,7 @@ void AddField(SceneData& object, const std::string& name, std::vector<float> val
     a->SetName(name.c_str());
     for (float v : values) a->InsertNextValue(v);
     object.dataSet->GetPointData()->AddArray(a);
-    (*object.fieldTable)[name] = new FieldInfo(name, "float", false, "", "Other");
+    (*object.fieldTable)[name] = std::make_unique<FieldInfo>(name, "float", false, "", "Other");
 }
 
 std::shared_ptr<SceneData> MakeBoxPart(Scene3D* owner) {

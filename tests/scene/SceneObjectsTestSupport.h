@@ -106,14 +106,14 @@ class SceneObjectsFixture : public ::testing::Test {
         }
     }
 
-    Scene3D* MakeScene(int kind) {
+    Scene3D* MakeScene(SceneKind kind) {
         page = new ScenePanel(frame, kind, profile);
         auto* pageSizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(pageSizer);
-        page->scene = new Scene3D(page, pageSizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, pageSizer, profile);
         sizer->Add(page, 1, wxEXPAND);
         frame->Layout();
-        Scene3D* scene = page->scene;
+        Scene3D* scene = page->scene.get();
         scene->sceneKind = kind;
         scene->CreateWidgets();
         return scene;
@@ -123,7 +123,7 @@ class SceneObjectsFixture : public ::testing::Test {
         auto object = std::make_shared<SceneData>(scene);
         object->InitFromPointSet(data);
         object->sourceFile = wxFileName("/data/" + file);
-        (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
+        (*object->fieldTable)["T"] = std::make_unique<FieldInfo>("T", "float", false, "", "Other");
         return object;
     }
 

@@ -102,7 +102,7 @@ class ScenePageTest : public ::testing::Test {
         auto* page = new ScenePanel(frame, 0, profile);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(sizer);
-        page->scene = new Scene3D(page, sizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, sizer, profile);
         frameSizer->Add(page, 1, wxEXPAND);
         frame->Layout();
         return page;
@@ -121,16 +121,16 @@ class ScenePageTest : public ::testing::Test {
 
 TEST_F(ScenePageTest, NewSceneIsEmptyWithItsStyleAndObservers) {
     ScenePanel* page = AddScenePage();
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     EXPECT_EQ(scene->panel, page);
     EXPECT_EQ(scene->frame, static_cast<SceneHost*>(frame));
     EXPECT_EQ(page->frame, static_cast<SceneHost*>(frame));
     EXPECT_TRUE(scene->objects.empty());
     EXPECT_EQ(scene->currentIndex, -1);
     EXPECT_FALSE(scene->currentObject);
-    EXPECT_EQ(scene->sceneKind, Scene3D::TimeSeries);
-    EXPECT_EQ(scene->interactionState, 0);
-    EXPECT_EQ(scene->pickingKind, 0);
+    EXPECT_EQ(scene->sceneKind, SceneKind::TimeSeries);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
+    EXPECT_EQ(scene->pickingKind, PickingKind::PickOff);
     EXPECT_TRUE(scene->lightingOn);
     EXPECT_TRUE(scene->showScalarBar);
     EXPECT_TRUE(scene->filterValid);
@@ -194,7 +194,7 @@ TEST_F(ScenePageTest, FirstPaintShowsTheProfileBackground) {
     profile->BackgroundColor = {0.2, 0.4, 0.6, 1.0};
     ScenePanel* page = AddScenePage(profile);
     ZeblinApp::LoadRecentFolders(saved);
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     EXPECT_EQ(scene->profile, profile);
     EXPECT_EQ(scene->sceneFolder.GetPath(), "/tmp/zeblin-recent");
     const double* bg = scene->renderer->GetBackground();
@@ -212,7 +212,7 @@ TEST_F(ScenePageTest, FirstPaintShowsTheProfileBackground) {
 TEST_F(ScenePageTest, ViewKeysOfTheCameraStyleAreSwitchedOff) {
     ScenePanel* page = AddScenePage();
     ShowAndWait(page);
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     vtkNew<vtkSphereSource> sphere;
     vtkNew<vtkPolyDataMapper> mapper;
     mapper->SetInputConnection(sphere->GetOutputPort());
@@ -233,10 +233,10 @@ TEST_F(ScenePageTest, ChartSceneUsesTheChartViewsInteractor) {
     vtkNew<vtkContextView> view;
     vtkNew<vtkChartXY> chart;
     view->GetScene()->AddItem(chart);
-    page->scene = new Scene3D(page, nullptr, view);
+    page->scene = std::make_unique<Scene3D>(page, nullptr, view);
     frameSizer->Add(page, 1, wxEXPAND);
-    Scene3D* scene = page->scene;
-    EXPECT_EQ(scene->sceneKind, Scene3D::ChartPage);
+    Scene3D* scene = page->scene.get();
+    EXPECT_EQ(scene->sceneKind, SceneKind::ChartPage);
     EXPECT_FALSE(scene->renderer);
     EXPECT_FALSE(scene->cameraStyle);
     EXPECT_EQ(scene->chartView.Get(), view.Get());
@@ -256,7 +256,7 @@ TEST_F(ScenePageTest, ChartSceneUsesTheChartViewsInteractor) {
 
 TEST_F(ScenePageTest, ClosingALoadingPageWaitsForTheLoaderAndDropsItsObjects) {
     ScenePanel* page = AddScenePage();
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     std::atomic<int> posted{0};
     std::atomic<bool> ended{false};
     int accepted = 0;
@@ -289,7 +289,7 @@ TEST_F(ScenePageTest, ClosingALoadingPageWaitsForTheLoaderAndDropsItsObjects) {
 
 TEST_F(ScenePageTest, CancelOnlyStopsTheCurrentGeneration) {
     ScenePanel* page = AddScenePage();
-    Scene3D* scene = page->scene;
+    Scene3D* scene = page->scene.get();
     std::atomic<bool> release{false};
     scene->NextLoadGeneration();
     scene->StartLoaderThread([&](std::shared_ptr<std::atomic<bool>> cancel, int) {

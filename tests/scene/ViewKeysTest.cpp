@@ -8,14 +8,20 @@ namespace {
 
 using A = ViewKeyAction;
 
-constexpr int kSeries = 0, kAssembly = 1, kImages = 3;
-constexpr int kNone = 0, kAnimating = 1, kCut = 2, kEditing = 3, kMeasuring = 4;
+constexpr SceneKind kSeries = SceneKind::TimeSeries, kAssembly = SceneKind::Assembly,
+                    kImages = SceneKind::ImageStack;
+constexpr InteractionState kNone = InteractionState::NoInteraction, kAnimating = InteractionState::Animating,
+                           kCut = InteractionState::CutWidgetActive,
+                           kEditing = InteractionState::EditingGeometry,
+                           kMeasuring = InteractionState::Measuring;
 
-ViewKeyState State(int kind, int interaction = kNone, int picking = 0, char pending = 0, int parts = 3) {
+// picking: the picking kind by its number.
+ViewKeyState State(SceneKind kind, InteractionState interaction = kNone, int picking = 0, char pending = 0,
+                   int parts = 3) {
     ViewKeyState s;
     s.sceneKind = kind;
     s.interactionState = interaction;
-    s.pickingKind = picking;
+    s.pickingKind = static_cast<PickingKind>(picking);
     s.pendingKey = pending;
     s.partCount = parts;
     return s;
@@ -123,7 +129,7 @@ TEST(ViewKeysTest, ArgumentsOfTheCommands) {
     for (const auto& [key, kind] : picking) {
         const ViewKeyCommand command = InterpretViewKey(State(kAssembly, kNone, 0, 'p'), key);
         EXPECT_EQ(command.action, A::SetPickingKind) << key;
-        EXPECT_EQ(command.number, kind) << key;
+        EXPECT_EQ(command.pickingKind, static_cast<PickingKind>(kind)) << key;
     }
 
     const std::pair<char, const char*> modes[] = {

@@ -33,7 +33,7 @@ class EditFieldsTest : public SettingsPageTest<EditFields> {
     void SetUp() override {
         SettingsPageTest::SetUp();
         // A profile of its own few fields.
-        DeleteFieldInfoMap(profile->fields);
+        profile->fields.clear();
     }
     // The page as the dialog shows it: built, then entered.
     EditFields* Enter() {

@@ -12,6 +12,12 @@ void FakeReaderReporter::Log(const wxString& text) {
     log_.push_back(text);
 }
 
+bool FakeReaderReporter::AskToContinue(const wxString& message, const wxString& caption) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    questions_.push_back(caption + "|" + message);
+    return continueAnswer;
+}
+
 void FakeReaderReporter::StartProgress(const wxString& title, const wxString& message, int maximum) {
     std::lock_guard<std::mutex> lock(mutex_);
     titles_.push_back(title);
@@ -43,6 +49,10 @@ std::vector<wxString> FakeReaderReporter::Errors() const {
 std::vector<wxString> FakeReaderReporter::LogLines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;
+}
+std::vector<wxString> FakeReaderReporter::Questions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return questions_;
 }
 std::vector<FakeReaderReporter::Progress> FakeReaderReporter::Updates() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -21,15 +21,20 @@ class FakeReaderReporter : public ReaderReporter {
 
     void Error(const wxString& message) override;
     void Log(const wxString& text) override;
+    bool AskToContinue(const wxString& message, const wxString& caption) override;
     void StartProgress(const wxString& title, const wxString& message, int maximum = 100) override;
     bool UpdateProgress(int percent, const wxString& message) override;
     void EndProgress() override;
     void Yield() override;
 
     int cancelAtUpdate = 0;
+    // What AskToContinue answers: Cancel unless a test says OK, so that an unexpected question stops
+    // the work rather than going on unseen.
+    bool continueAnswer = false;
 
     std::vector<wxString> Errors() const;
     std::vector<wxString> LogLines() const;
+    std::vector<wxString> Questions() const;  // "caption|message" of each AskToContinue
     std::vector<Progress> Updates() const;
     std::vector<wxString> ProgressTitles() const;
     std::vector<wxString> ProgressStartMessages() const;  // the message each dialog opened with
@@ -40,7 +45,7 @@ class FakeReaderReporter : public ReaderReporter {
 
   private:
     mutable std::mutex mutex_;
-    std::vector<wxString> errors_, log_, titles_, startMessages_;
+    std::vector<wxString> errors_, log_, questions_, titles_, startMessages_;
     std::vector<int> maximums_;
     std::vector<Progress> updates_;
     int yields_ = 0, starts_ = 0, ends_ = 0;

@@ -61,8 +61,8 @@ class ChartHost : public wxFrame, public SceneHost {
     ScenePanel* CreateChartPage(vtkSmartPointer<vtkContextView> view, std::shared_ptr<Profile> profile,
                                 const wxString& title, int width, int height) override {
         if (view->GetRenderWindow()) view->GetRenderWindow()->SetSize(width, height);
-        auto* page = new ScenePanel(this, Scene3D::ChartPage, profile);
-        page->scene = new Scene3D(page, profile, view);
+        auto* page = new ScenePanel(this, SceneKind::ChartPage, profile);
+        page->scene = std::make_unique<Scene3D>(page, profile, view);
         page->scene->renderer = view->GetRenderer();
         sizer->Add(page, 1, wxEXPAND);
         Layout();
@@ -171,14 +171,14 @@ class ChartsTest : public ::testing::Test {
         profile = std::make_shared<Profile>();
         profile->chartColors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
         profile->ChartPenWidth = 3.0f;
-        auto* page = new ScenePanel(host, Scene3D::TimeSeries, profile);
+        auto* page = new ScenePanel(host, SceneKind::TimeSeries, profile);
         auto* pageSizer = new wxBoxSizer(wxVERTICAL);
         page->SetSizer(pageSizer);
-        page->scene = new Scene3D(page, pageSizer, profile);
+        page->scene = std::make_unique<Scene3D>(page, pageSizer, profile);
         host->sizer->Add(page, 1, wxEXPAND);
         host->Layout();
-        scene = page->scene;
-        scene->sceneKind = Scene3D::TimeSeries;
+        scene = page->scene.get();
+        scene->sceneKind = SceneKind::TimeSeries;
         dataPage = page;
     }
     void TearDown() override {
@@ -206,9 +206,9 @@ class ChartsTest : public ::testing::Test {
             step->InitFromPointSet(data[i]);
             step->sourceFile = wxFileName(wxString::Format("/data/run_%04d.csv", int(i + 1)));
             for (const auto& [name, type, discrete, display] : fields) {
-                auto* field = new FieldInfo(name, type, discrete, "", "Other");
+                auto& field = (*step->fieldTable)[name];
+                field = std::make_unique<FieldInfo>(name, type, discrete, "", "Other");
                 field->displayName = display;
-                (*step->fieldTable)[name] = field;
             }
             steps.push_back(step);
         }
@@ -220,7 +220,7 @@ class ChartsTest : public ::testing::Test {
 
     vtkChartXY* LastChart() {
         if (host->charts.empty()) return nullptr;
-        Scene3D* page = host->charts.back().page->scene;
+        Scene3D* page = host->charts.back().page->scene.get();
         return page && page->chartView ? vtkChartXY::SafeDownCast(page->chartView->GetScene()->GetItem(0))
                                        : nullptr;
     }

@@ -202,7 +202,7 @@ TEST_F(ChartsTest, SevenLineSeriesCycleMarkersAndColoursUnderALegend) {
     EXPECT_TRUE(bottom->GetLogScale());
     EXPECT_FALSE(left->GetLogScale());
 
-    Scene3D* page = host->charts[0].page->scene;
+    Scene3D* page = host->charts[0].page->scene.get();
     EXPECT_EQ(page->chartView->GetRenderWindow()->GetMultiSamples(), 0);
     EXPECT_TRUE(page->interactor->HasObserver(vtkCommand::CharEvent));
 }
@@ -499,7 +499,7 @@ TEST_F(ChartsTest, AFieldWithoutRangeShowsTheErrorAndLeavesThePageWithTheSeriesB
     EXPECT_FALSE(host->charts.back().page->scene->interactor->HasObserver(vtkCommand::CharEvent));
 
     // A field before the constant one keeps its series.
-    (*step->fieldTable)["A"] = new FieldInfo("A", "int", false, "", "Other");
+    (*step->fieldTable)["A"] = std::make_unique<FieldInfo>("A", "int", false, "", "Other");
     AddPointField<vtkIntArray>(cloud, "A", [](int i) { return 2 * i; });
     boxes.Clear();
     {
@@ -550,16 +550,16 @@ TEST_F(ChartsTest, CancelAddsNoPageAndFiltersNothingAndOtherScenesAskNothing) {
         EXPECT_TRUE(host->charts.empty());
         EXPECT_FALSE(step->filteredDataSet) << "no filtered set computed";
     }
-    for (int kind : {int(Scene3D::Assembly), int(Scene3D::ChartPage), int(Scene3D::ImageStack)}) {
+    for (SceneKind kind : {SceneKind::Assembly, SceneKind::ChartPage, SceneKind::ImageStack}) {
         scene->sceneKind = kind;
         SetupScript script(nullptr);
         scene->ShowLineChart(0);
         scene->ShowLineChart(1);
         scene->ShowDistributionChart();
-        EXPECT_EQ(script.shown, 0) << kind;
+        EXPECT_EQ(script.shown, 0) << static_cast<int>(kind);
         EXPECT_TRUE(host->charts.empty());
     }
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
 }
 
 namespace {
@@ -596,7 +596,7 @@ TEST_F(ChartsTest, KeysCopyAndSaveTheChartAndTheWheelZooms) {
         scene->ShowLineChart(0);
     }
     ASSERT_EQ(host->charts.size(), 1u);
-    Scene3D* page = host->charts[0].page->scene;
+    Scene3D* page = host->charts[0].page->scene.get();
     auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(page->interactor);
     ASSERT_TRUE(view);
     ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady(); }));

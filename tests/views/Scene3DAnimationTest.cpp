@@ -117,7 +117,7 @@ class Scene3DAnimationTest : public ::testing::Test {
             const std::string name =
                 s < int(names.size()) ? names[s] : wxString::Format("run_%04d.csv", number).utf8_string();
             object->sourceFile = wxFileName(wxString::FromUTF8(dir.File(name)));
-            (*object->fieldTable)["T"] = new FieldInfo("T", "float", false, "", "Other");
+            (*object->fieldTable)["T"] = std::make_unique<FieldInfo>("T", "float", false, "", "Other");
             EXPECT_TRUE(scene->AddSceneData(object, false));
         }
         scene->SelectStep(0, true, 0);
@@ -151,30 +151,30 @@ TEST_F(Scene3DAnimationTest, StartNeedsASeriesOfTwoStepsAndAValidFilter) {
     MessageRecorder boxes;
     AddSteps(1);
     scene->Animate(true, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 
     AddSteps(1);
-    scene->sceneKind = Scene3D::Assembly;
+    scene->sceneKind = SceneKind::Assembly;
     scene->Animate(true, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
-    scene->sceneKind = Scene3D::TimeSeries;
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
+    scene->sceneKind = SceneKind::TimeSeries;
 
     scene->filterValid = false;
     scene->Animate(true, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text, "Invalid filter.");
     EXPECT_EQ(boxes.Messages()[0].caption, "Error");
 
     scene->Animate(false, 0, 0, 0);  // a stop while idle does nothing
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }
 
 TEST_F(Scene3DAnimationTest, StepsAdvanceAfterTheIntervalWrapAndStopAtTheFirstStep) {
     AddSteps(3);
     scene->SelectStep(2, true, 0);
     scene->Animate(true, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(scene->currentIndex, 0);  // it plays from the first step
     EXPECT_NE(scene->animationTimerId, 0);
     EXPECT_EQ(scene->frameInterval, 20);
@@ -195,7 +195,7 @@ TEST_F(Scene3DAnimationTest, StepsAdvanceAfterTheIntervalWrapAndStopAtTheFirstSt
 
     scene->captionActor = vtkSmartPointer<vtkTextActor>::New();
     scene->Animate(false, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(scene->currentIndex, 0);
     EXPECT_EQ(scene->animationTimerId, 0);
     EXPECT_FALSE(scene->captionActor->GetVisibility());
@@ -248,7 +248,7 @@ TEST_F(Scene3DAnimationTest, ABadExpressionAndClosingThePageStopIt) {
     Tick();
     MessageRecorder boxes;
     EXPECT_FALSE(scene->ApplyFilterExpression(scene->objects[0], "Pressure > 1"));
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(scene->currentIndex, 0);
     EXPECT_EQ(boxes.Messages().size(), 1u);
 
@@ -495,7 +495,7 @@ TEST_F(Scene3DAnimationTest, AFrameThatCannotBeWrittenIsLoggedAndEndsTheTicks) {
     scene->AnimationTick();
     EXPECT_EQ(scene->currentIndex, 1);
     EXPECT_EQ(scene->animationTimerId, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::Animating);
+    EXPECT_EQ(scene->interactionState, InteractionState::Animating);
     EXPECT_EQ(scene->objects[1]->recordedFrameCount, 0);
     const wxString path = folder + "/image00001.jpg";
     int logged = 0;
@@ -506,7 +506,7 @@ TEST_F(Scene3DAnimationTest, AFrameThatCannotBeWrittenIsLoggedAndEndsTheTicks) {
     zeblin::test::PumpFor(60);
     EXPECT_EQ(scene->currentIndex, 1);  // no timer, no tick
     scene->Animate(false, 0, 0, 0);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_EQ(scene->currentIndex, 0);
 }
 
@@ -551,7 +551,7 @@ TEST_F(Scene3DAnimationTest, WhilePlayingTheMouseLeavesTheCameraAndTheWheelAndKe
     EXPECT_NE(position(), before);
     iren->SetKeyEventInformation(0, 0, 27, 0, nullptr);  // Escape stops the animation
     iren->InvokeEvent(vtkCommand::CharEvent);
-    EXPECT_EQ(scene->interactionState, Scene3D::NoInteraction);
+    EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
     EXPECT_TRUE(scene->inputObserverTags.empty());
     const auto after = position();
     drag(buttons[0].first, buttons[0].second);

@@ -510,13 +510,13 @@ TEST_F(TimeSeriesChartsTest, CancelAddsNoPageAndFiltersNothingAndOtherScenesAskN
         EXPECT_EQ(script.shown, 1) << "one step is enough for a history";
     }
     ShowSeries(3, 5);
-    for (int kind : {int(Scene3D::Assembly), int(Scene3D::ChartPage), int(Scene3D::ImageStack)}) {
+    for (SceneKind kind : {SceneKind::Assembly, SceneKind::ChartPage, SceneKind::ImageStack}) {
         scene->sceneKind = kind;
         SetupScript script(nullptr);
         scene->ShowParticleHistoryChart();
         scene->ShowTimelineChart();
-        EXPECT_EQ(script.shown, 0) << kind;
+        EXPECT_EQ(script.shown, 0) << static_cast<int>(kind);
     }
-    scene->sceneKind = Scene3D::TimeSeries;
+    scene->sceneKind = SceneKind::TimeSeries;
     EXPECT_TRUE(host->charts.empty());
 }
