@@ -450,7 +450,9 @@ bool PlaceArrayInMemoryFile(vtkDataArray* array) {
     const vtkIdType values = array->GetNumberOfValues();
     const uint64_t bytes = uint64_t(values) * uint64_t(array->GetDataTypeSize());
     if (values <= 0) return false;
-    const int fd = NewMemoryFile(kMemoryFileHeader + bytes);
+    // The pages are made on the thread of PagesAhead, while VTK decodes: made here, before the
+    // decoding starts, they would add their whole time to the read's.
+    const int fd = NewMemoryFile(kMemoryFileHeader + bytes, false);
     if (fd < 0) return false;
     void* data =
         mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(kMemoryFileHeader));
