@@ -56,8 +56,8 @@ enum class ArrayKind : uint64_t { Numeric = 0, Bits = 1, Strings = 2 };
 // Gives a memory file's mapping its pages ahead of the reader that fills it, on a thread of its own.
 // A memory file's pages take the system about twice as long to make as those of ordinary memory; made
 // while VTK decompresses the values, which takes longer still, they cost the read no time. Each step's
-// pages are made for the file at once (a fraction of the time of making them one by one as the mapping
-// is first written), then mapped. `data` maps the file from `offset` on.
+// pages are made for the file in one call, which takes the system less than making them one by one
+// as the mapping is first written, then mapped. `data` maps the file from `offset` on.
 class PagesAhead {
   public:
     PagesAhead(int fd, uint64_t offset, char* data, uint64_t bytes)

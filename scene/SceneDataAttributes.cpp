@@ -79,11 +79,11 @@ void CopyComponents(const In* in, int stride, vtkIdType tuples, Out* const* out,
         for (int k = 0; k < count; ++k) out[k][i] = static_cast<Out>(in[i * stride + k]);
 }
 
-// The copy of a source of element type In into components of type Out, which have their memory.
 // Tuples of a copy that one thread takes at a time: a large copy runs on every core, for most of its
 // time goes to the system making the components' new pages, one fault after another.
 constexpr vtkIdType kCopyGrainTuples = vtkIdType(1) << 18;
 
+// The copy of a source of element type In into components of type Out, which have their memory.
 template <class In, class Out>
 void CopyInto(vtkAOSDataArrayTemplate<In>* source, const std::vector<vtkDataArray*>& components,
               vtkIdType tuples) {
