@@ -1,5 +1,6 @@
 #include "import/VtkChannel.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -54,15 +55,20 @@ enum class ArrayKind : uint64_t { Numeric = 0, Bits = 1, Strings = 2 };
 
 // Gives a memory file's mapping its pages ahead of the reader that fills it, on a thread of its own.
 // A memory file's pages take the system about twice as long to make as those of ordinary memory; made
-// while VTK decompresses the values, which takes longer still, they cost the read no time.
+// while VTK decompresses the values, which takes longer still, they cost the read no time. Each step's
+// pages are made for the file in one call, which takes the system less than making them one by one
+// as the mapping is first written, then mapped. `data` maps the file from `offset` on.
 class PagesAhead {
   public:
-    PagesAhead(char* data, uint64_t bytes)
-        : thread_([this, data, bytes] {
+    PagesAhead(int fd, uint64_t offset, char* data, uint64_t bytes)
+        : thread_([this, fd, offset, data, bytes] {
               constexpr uint64_t kStep = uint64_t(4) << 20;
-              for (uint64_t at = 0; at < bytes && !stop_; at += kStep)
-                  if (madvise(data + at, size_t(std::min(kStep, bytes - at)), MADV_POPULATE_WRITE) != 0)
+              for (uint64_t at = 0; at < bytes && !stop_; at += kStep) {
+                  const uint64_t step = std::min(kStep, bytes - at);
+                  if (fallocate(fd, 0, off_t(offset + at), off_t(step)) != 0 ||
+                      madvise(data + at, size_t(step), MADV_POPULATE_WRITE) != 0)
                       break;
+              }
           }) {}
     ~PagesAhead() {
         stop_ = true;
@@ -450,7 +456,10 @@ bool PlaceArrayInMemoryFile(vtkDataArray* array) {
     const vtkIdType values = array->GetNumberOfValues();
     const uint64_t bytes = uint64_t(values) * uint64_t(array->GetDataTypeSize());
     if (values <= 0) return false;
-    const int fd = NewMemoryFile(kMemoryFileHeader + bytes);
+    // The pages are made on the thread of PagesAhead, while VTK decodes: made here, before the
+    // decoding starts, they would add their whole time to the read's. Should the system have no memory
+    // for them, the program ends on the first page it cannot have, and only this read fails.
+    const int fd = NewMemoryFile(kMemoryFileHeader + bytes, false);
     if (fd < 0) return false;
     void* data =
         mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(kMemoryFileHeader));
@@ -461,7 +470,8 @@ bool PlaceArrayInMemoryFile(vtkDataArray* array) {
     {
         std::lock_guard<std::mutex> lock(PlacedMutex());
         Placed()[data] =
-            PlacedArray{fd, bytes, false, std::make_shared<PagesAhead>(static_cast<char*>(data), bytes)};
+            PlacedArray{fd, bytes, false,
+                        std::make_shared<PagesAhead>(fd, kMemoryFileHeader, static_cast<char*>(data), bytes)};
     }
     array->SetVoidArray(data, values, 0, vtkAbstractArray::VTK_DATA_ARRAY_USER_DEFINED);
     array->SetArrayFreeFunction(ReleasePlaced);

@@ -79,14 +79,28 @@ void CopyComponents(const In* in, int stride, vtkIdType tuples, Out* const* out,
         for (int k = 0; k < count; ++k) out[k][i] = static_cast<Out>(in[i * stride + k]);
 }
 
+// Tuples of a copy that one thread takes at a time: a large copy runs on every core, for most of its
+// time goes to the system making the components' new pages, one fault after another.
+constexpr vtkIdType kCopyGrainTuples = vtkIdType(1) << 18;
+
 // The copy of a source of element type In into components of type Out, which have their memory.
 template <class In, class Out>
 void CopyInto(vtkAOSDataArrayTemplate<In>* source, const std::vector<vtkDataArray*>& components,
               vtkIdType tuples) {
     std::vector<Out*> out;
     for (vtkDataArray* component : components) out.push_back(static_cast<Out*>(component->GetVoidPointer(0)));
-    CopyComponents(source->GetPointer(0), source->GetNumberOfComponents(), tuples, out.data(),
-                   static_cast<int>(out.size()));
+    const In* in = source->GetPointer(0);
+    const int stride = source->GetNumberOfComponents();
+    const int count = static_cast<int>(out.size());
+    if (tuples < 2 * kCopyGrainTuples) {
+        CopyComponents(in, stride, tuples, out.data(), count);
+        return;
+    }
+    vtkSMPTools::For(0, tuples, kCopyGrainTuples, [&](vtkIdType first, vtkIdType last) {
+        std::vector<Out*> part(out);
+        for (Out*& values : part) values += first;
+        CopyComponents(in + first * stride, stride, last - first, part.data(), count);
+    });
 }
 
 template <class In>

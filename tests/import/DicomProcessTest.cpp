@@ -337,6 +337,32 @@ TEST(DicomProcess, AnIdleReaderProgramThatEndsIsReapedAtOnce) {
     EXPECT_EQ(ReadError(slice), "");
 }
 
+// A program killed from outside while it reads (by the system, for want of memory) fails that read as
+// a crash, and the next file reads.
+TEST(DicomProcess, AKilledReaderProgramFailsItsRead) {
+    TempDir dir;
+    const std::string path = dir.Write("killed.sleep", "DICM");
+    const fs::path program = fs::path(UnansweringDicomReaderDir()) / kDicomReaderProgram;
+    // The stand-in that reads, once the read has started; the real programs kept idle are left alone.
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<pid_t> running, zombies;
+        ReaderPrograms(running, zombies);
+        for (pid_t pid : running) {
+            std::error_code ec;
+            if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == program) kill(pid, SIGKILL);
+        }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const DicomProcessRead read = ReadDicomImageInChild(path, UnansweringDicomReaderDir());
+    killer.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20);
+    EXPECT_EQ(read.end, DicomProcessEnd::Crashed);
+    EXPECT_FALSE(read.image.ok);
+    EXPECT_EQ(DicomFailureReason(read), "The DICOM reader crashed on the file (signal 9)");
+    EXPECT_EQ(ReadError(PeerFile("pydicom-ct-series/slice-2.dcm")), "");
+}
+
 // The memory files for the pixels are of the size asked for, whether one was made ahead or not.
 TEST(DicomChannel, PixelFilesHaveTheSizeAskedFor) {
     PixelFiles files;

@@ -141,6 +141,7 @@ TEST(VtkProcess, AFaultOfTheReaderProgramFailsOnlyThatRead) {
         {"spin", 2, 120, "The VTK reader ran past its limit of 2 seconds of CPU time on the file"},
         {"sleep", 100, 1.5, "The VTK reader did not finish reading the file within 2 seconds"},
         {"far", 100, 100, "a cell refers to a point that does not exist"},
+        {"lie", 100, 100, "The VTK reader gave back no readable data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -2,20 +2,25 @@
 // request's CPU-time limit, and then does what the requested path's last extension says: "crash"
 // (SIGSEGV), "abort", "spin" (never answers, using CPU), "sleep" (never answers), "progress" (says
 // 50 per cent, then sleeps), "exit" (ends without a reply), "far" (a whole reply whose triangle names
-// a point that is not there). Anything else is read as the real program reads it. A damaged file that keeps
+// a point that is not there), "lie" (a reply whose layout counts a point more than its memory file
+// holds). Anything else is read as the real program reads it. A damaged file that keeps
 // one of VTK's readers busy takes seconds on one machine and a fraction of one on another; this one ends the
 // same way on any.
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <vtkCellArray.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include "import/ReaderChannel.h"
 #include "import/VtkChannel.h"
 #include "import/VtkFileRead.h"
 #include "platform/ChildProgram.h"
@@ -39,6 +44,45 @@ vtkSmartPointer<vtkPolyData> Triangle(vtkIdType last) {
     cells->InsertNextCell(3, ids);
     triangle->SetPolys(cells);
     return triangle;
+}
+
+// Sends the reply for `result` with the tuple count of its points, the first array of its layout, one
+// more than it is: the reply made as the real program makes it, caught, and its layout file copied
+// with the lie into a sealed memory file of its own.
+bool SendLyingReply(int channel, const VtkReadResult& result) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    std::string message;
+    std::vector<int> fds;
+    const bool caught = SendVtkReadReply(pair[1], result) &&
+                        ReceiveChannelMessage(pair[0], message, fds, kChannelMessageDescriptors) ==
+                            ChannelReceived::Message &&
+                        !fds.empty();
+    close(pair[0]);
+    close(pair[1]);
+    bool sent = false;
+    if (caught) {
+        std::string layout(size_t(lseek(fds[0], 0, SEEK_END)), '\0');
+        // The layout's mark and its points flag, then the points: kind, type, components, tuples.
+        const size_t tuplesAt = size_t(kMemoryFileHeader) + 8 + 8 + 24;
+        uint64_t tuples = 0;
+        if (pread(fds[0], layout.data(), layout.size(), 0) == ssize_t(layout.size()) &&
+            layout.size() >= tuplesAt + 8) {
+            std::memcpy(&tuples, layout.data() + tuplesAt, sizeof tuples);
+            ++tuples;
+            std::memcpy(layout.data() + tuplesAt, &tuples, sizeof tuples);
+            const int lying = NewMemoryFile(layout.size());
+            if (lying >= 0 && WriteToMemoryFile(lying, 0, layout.data(), layout.size()) &&
+                SealMemoryFile(lying)) {
+                std::vector<int> sending = fds;
+                sending[0] = lying;
+                sent = SendChannelMessage(channel, message, sending);
+            }
+            if (lying >= 0) close(lying);
+        }
+    }
+    for (int fd : fds) close(fd);
+    return sent;
 }
 
 }  // namespace
@@ -68,6 +112,10 @@ int main() {
             return 0;
         } else if (EndsWith(path, ".far")) {
             result.polyData = Triangle(7);
+        } else if (EndsWith(path, ".lie")) {
+            result.polyData = Triangle(2);
+            if (!SendLyingReply(kChannel, result)) return 3;
+            continue;
         } else {
             result = ReadVtkFormatFile(request, {});
         }
