@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (as root), builds Zeblin and runs every test under Xvfb.
+# What it changes on the machine, only where something is missing: the Debian packages of deps.sh
+# (apt-get install), and the locales en_US, de_DE and ja_JP (UTF-8), enabled in /etc/locale.gen and
+# made with locale-gen. It says so before it does either.
 # Usage: ./test.sh [ctest arguments]; without any, the opt-in peer checks are left out (-LE peer), and
 # ./test.sh -L peer runs only them (tests/install-peers.sh installs the programs they use).
 set -euo pipefail
 cd "$(dirname "$0")"
+echo "test.sh: deps.sh installs the Debian packages the build and the tests need that are missing (apt-get)"
 ./deps.sh
 
 # Locales the number-formatting and file tests switch between.
@@ -12,6 +16,7 @@ for l in en_US de_DE ja_JP; do
   locale -a 2>/dev/null | grep -qi "^${l}\.utf-\?8$" || need_locales+=("$l")
 done
 if [ ${#need_locales[@]} -gt 0 ]; then
+  echo "test.sh: enabling the locales ${need_locales[*]} (UTF-8) in /etc/locale.gen and running locale-gen"
   for l in "${need_locales[@]}"; do
     sed -i "s/^# *\(${l}\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^${l}.UTF-8 UTF-8" /etc/locale.gen || echo "${l}.UTF-8 UTF-8" >> /etc/locale.gen

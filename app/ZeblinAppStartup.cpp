@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <vtkFileOutputWindow.h>
 #include <vtkLogger.h>
@@ -26,6 +27,7 @@
 #include "app/ProgramEnding.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "app/ZeblinSceneServices.h"
 #include "import/ReaderFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/KernelConsole.h"
@@ -43,7 +45,11 @@ bool IsEnglish(int language) {
 
 }  // namespace
 
-ZeblinApp::ZeblinApp() = default;
+// The scenes reach the operations of the folders above their own through these services, there
+// from the first scene on (the tests' main makes the application too).
+ZeblinApp::ZeblinApp() {
+    SceneServices::Register(std::make_unique<ZeblinSceneServices>());
+}
 
 ZeblinApp::~ZeblinApp() {
     delete appBitmap;

@@ -52,14 +52,19 @@ function(zeblin_use_pch target)
   endif()
 endfunction()
 
-# One object library per subsystem folder, made of every .cpp file in it but those of the reader
-# programs (ZEBLIN_READER_PROGRAM_SOURCES).
-macro(zeblin_layer layer)
-  file(GLOB _zeblin_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
-  # The reader programs' sources are in libraries of their own.
-  if(_zeblin_sources AND ZEBLIN_READER_PROGRAM_SOURCES)
-    list(REMOVE_ITEM _zeblin_sources ${ZEBLIN_READER_PROGRAM_SOURCES})
+# The .cpp files of a folder but those of the reader programs (ZEBLIN_READER_PROGRAM_SOURCES), which
+# are in libraries of their own.
+function(zeblin_layer_sources layer out)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${layer}/*.cpp)
+  if(sources AND ZEBLIN_READER_PROGRAM_SOURCES)
+    list(REMOVE_ITEM sources ${ZEBLIN_READER_PROGRAM_SOURCES})
   endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# One object library per subsystem folder above the scene, all of them linked into the core library.
+macro(zeblin_layer layer)
+  zeblin_layer_sources(${layer} _zeblin_sources)
   if(_zeblin_sources)
     add_library(zeblin_${layer} OBJECT ${_zeblin_sources})
     target_link_libraries(zeblin_${layer} PUBLIC zeblin_deps)
@@ -68,3 +73,18 @@ macro(zeblin_layer layer)
     list(APPEND ZEBLIN_CORE_OBJECTS $<TARGET_OBJECTS:zeblin_${layer}>)
   endif()
 endmacro()
+
+# A folder at the bottom of the stack (platform, base, scene) as a library of its own that links only
+# the libraries after LINK: what the folder's objects use, the folder beneath it included. A call
+# from it into a folder above then fails the link of whatever links it without the core library.
+# It compiles with every dependency's flags all the same, as the shared precompiled header needs.
+function(zeblin_library_layer layer)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINK;OBJECTS")
+  zeblin_layer_sources(${layer} sources)
+  add_library(zeblin_${layer} STATIC ${sources} ${arg_OBJECTS})
+  target_link_libraries(zeblin_${layer} PRIVATE zeblin_deps)
+  zeblin_target_defaults(zeblin_${layer})
+  zeblin_use_pch(zeblin_${layer})
+  # In place of the link of every dependency that the line above hands on.
+  set_property(TARGET zeblin_${layer} PROPERTY INTERFACE_LINK_LIBRARIES ${arg_LINK})
+endfunction()

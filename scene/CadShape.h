@@ -8,8 +8,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <vtkSmartPointer.h>
-
-class vtkTypeInt64Array;
+#include <vtkTypeInt64Array.h>
 
 // A CAD shape as the 3-D view knows it: an Open CASCADE shape with the scene's shape id.
 //

@@ -7,12 +7,12 @@
 
 #include <TopoDS_Shape.hxx>
 #include <vtkAbstractPropPicker.h>
+#include <vtkActor.h>
+#include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkWeakPointer.h>
 
 class CadShape;
-class vtkActor;
-class vtkRenderer;
 
 // What a click picks on a shape. The values are the selection-mode numbers the scene uses.
 enum class CadSelectionMode : int {

@@ -24,6 +24,7 @@
 #include "scene/PartProperties.h"
 #include "scene/SceneHost.h"
 #include "scene/ScenePanel.h"
+#include "scene/SceneServices.h"
 #include "scene/wxVTKRenderWindowInteractor.h"
 
 namespace {
@@ -98,13 +99,25 @@ wxWindow* Scene3D::DialogParent() const {
     return panel ? wxGetTopLevelParent(panel) : nullptr;
 }
 
+// Beside the destructor, which needs it for a scene that goes while it plays; the rest of playing is
+// in views/.
+void Scene3D::DropAnimationTimer() {
+    if (interactor) {
+        if (animationTimerId) interactor->DestroyTimer(animationTimerId);
+        if (animationTimerTag) interactor->RemoveObserver(animationTimerTag);
+    }
+    animationTimerId = 0;
+    animationTimerTag = 0;
+    animationCallback = nullptr;
+}
+
 Scene3D::~Scene3D() {
     // Hand-overs still queued for this scene find it gone from here on.
     liveness_.reset();
     if (interactor) interactor->Disable();
 
     if (sceneKind != SceneKind::ChartPage) {
-        CancelFileLoad(loadGeneration);
+        SceneServices::Current().CancelFileLoad(*this, loadGeneration);
         // The loader must never touch a scene that is going.
         JoinLoaderThreads();
         if (interactionState == InteractionState::Animating) {
@@ -127,7 +140,7 @@ Scene3D::~Scene3D() {
         // it is dropped only now that the loader has been joined.
         frame = nullptr;
         ClearObjects();
-        ClearAnimationFrames(true);
+        SceneServices::Current().ClearAnimationFrames(*this, true);
         partPropertyItems.clear();
         // Widgets and the image viewer hold the interactor; they let go of it while it still lives.
         ReleaseWidgets();

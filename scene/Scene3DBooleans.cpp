@@ -18,6 +18,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneServices.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ bool CombineSelected(Scene3D& scene, const wxString& name, const AlgoPrecision* 
     if (!precision || !SelectedForBoolean(scene, parts)) return false;
     const std::shared_ptr<SceneData> first = parts.front();
     EditAction record = EditAction::Sharing(name, first);
-    const bool done =
-        name == "Union" ? SceneData::Union(parts, *precision) : SceneData::Intersect(parts, *precision);
+    const bool done = name == "Union" ? SceneServices::Current().Union(parts, *precision)
+                                      : SceneServices::Current().Intersect(parts, *precision);
     if (!done) return false;
 
     GiveNewShapeId(scene, *first);
@@ -81,7 +82,7 @@ bool Scene3D::Difference(const AlgoPrecision* precision, bool keepCutter) {
     std::vector<EditAction> records;
     for (const auto& target : targets) records.push_back(EditAction::Sharing("Difference", target));
 
-    const bool done = SceneData::Subtract(targets, {cutter}, *precision);
+    const bool done = SceneServices::Current().Subtract(targets, {cutter}, *precision);
     if (!done) {
         // Targets cut before the one that failed get their shapes back.
         for (EditAction& record : records) record.Restore();

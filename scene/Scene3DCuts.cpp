@@ -27,6 +27,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneServices.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ void Scene3D::ApplyVolumeCut() {
     bool cut = false;
     {
         std::unique_ptr<wxBusyCursor> busy(wxTheApp ? new wxBusyCursor : nullptr);
-        cut = target->IntersectWithBoundingBox(bounds, keepOutside);
+        cut = SceneServices::Current().IntersectWithBoundingBox(*target, bounds, keepOutside);
     }
     if (!cut) return;  // the operation has shown its message
 
@@ -274,7 +275,8 @@ void Scene3D::ApplyPendingVolumeCuts() {
         if (snapshot.isCurrent || !snapshot.object) continue;
         // The step's state before this cut, taken only now that the cut reaches it.
         snapshot.TakeCopies();
-        if (snapshot.object->IntersectWithBoundingBox(params.box, params.keepOutside)) {
+        if (SceneServices::Current().IntersectWithBoundingBox(*snapshot.object, params.box,
+                                                              params.keepOutside)) {
             snapshot.object->filteredDataSet = nullptr;
         } else {
             snapshot.polyDataCopy = nullptr;

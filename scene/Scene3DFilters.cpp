@@ -16,6 +16,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneServices.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
         tokens, [&](const std::string& name) { return object->FindField(name) != nullptr; });
     if (parsed.error != FilterError::None) {
         // The animation would meet the same expression on its next step.
-        if (interactionState == InteractionState::Animating) Animate(false, 0, 0, 0);
+        if (interactionState == InteractionState::Animating)
+            SceneServices::Current().Animate(*this, false, 0, 0, 0);
         reporter->Error(wxString::Format(wxGetTranslation(FilterErrorFormat(parsed.error)),
                                          wxString::FromUTF8(expression), wxString::FromUTF8(parsed.token)));
         return false;

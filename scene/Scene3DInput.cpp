@@ -22,6 +22,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "scene/SceneServices.h"
 #include "scene/ViewKeys.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool Scene3D::OnChar(char key) {
             Render();
             break;
         case ViewKeyAction::StopAnimation:
-            Animate(false, 0, 0, 0);
+            SceneServices::Current().Animate(*this, false, 0, 0, 0);
             if (frame) frame->SetAnimationButton(false);
             break;
         case ViewKeyAction::ApplyCut:
@@ -100,8 +101,9 @@ bool Scene3D::OnChar(char key) {
             break;
         case ViewKeyAction::StartAnimation:
             if (profile)
-                Animate(true, static_cast<int>(AppBase::GetAnimationModeIndex(profile->ShowcaseMode)),
-                        profile->ShowcaseAngleIncr, profile->ShowcaseAngleMax);
+                SceneServices::Current().Animate(
+                    *this, true, static_cast<int>(AppBase::GetAnimationModeIndex(profile->ShowcaseMode)),
+                    profile->ShowcaseAngleIncr, profile->ShowcaseAngleMax);
             // A series that cannot play (one step, a filter that does not parse) keeps its Play tool.
             if (frame) frame->SetAnimationButton(interactionState == InteractionState::Animating);
             break;
@@ -167,7 +169,7 @@ bool Scene3D::OnChar(char key) {
             StartVolumeCut();
             break;
         case ViewKeyAction::EditPartProperties:
-            EditPartProperties(command.flag);
+            SceneServices::Current().EditPartProperties(*this, command.flag);
             break;
         case ViewKeyAction::ClearPointHistory:
             pointHistory.clear();
@@ -342,7 +344,7 @@ void Scene3D::OnMeasureInteraction(unsigned long eventId, void* callData) {
 void Scene3D::CancelInteraction() {
     switch (interactionState) {
         case InteractionState::Animating:
-            Animate(false, 0, 0, 0);
+            SceneServices::Current().Animate(*this, false, 0, 0, 0);
             break;
         case InteractionState::CutWidgetActive:
             // Off also ends a plane cut that was not accepted, with its live plane and its tool, as

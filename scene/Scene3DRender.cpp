@@ -15,6 +15,7 @@
 #include "scene/CadDisplayModeFilter.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+#include "scene/SceneServices.h"
 
 void Scene3D::ResetRenderer() {
     CancelInteraction();
@@ -98,9 +99,9 @@ void Scene3D::Render() {
         currentObject->recordedFrameIndex < static_cast<int>(currentObject->recordedFrames.size());
     if (playback != playbackActive) {
         if (playback) {
-            ShowRecordedFrames(true);
+            SceneServices::Current().ShowRecordedFrames(*this, true);
         } else {
-            ShowRecordedFrames(false);
+            SceneServices::Current().ShowRecordedFrames(*this, false);
             frameReader = nullptr;
         }
         playbackActive = playback;

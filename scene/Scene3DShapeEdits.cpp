@@ -13,6 +13,7 @@
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/ScenePanel.h"
+#include "scene/SceneServices.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool EditSelectedParts(Scene3D& scene, const wxString& recordName, bool newShape
     std::vector<int> selected;
     if (!TakeSelectedParts(scene, selected)) return false;
     // The shapes change under the part property dialogs and picks, so those start again.
-    scene.ResetPartProperties();
+    SceneServices::Current().ResetPartProperties(scene);
     bool done = true;
     for (int index : selected) {
         if (index < 0 || index >= static_cast<int>(scene.objects.size())) continue;
@@ -60,18 +61,21 @@ bool EditSelectedParts(Scene3D& scene, const wxString& recordName, bool newShape
 
 bool Scene3D::Repair(const AlgoPrecision* precision) {
     if (!precision) return false;
-    return EditSelectedParts(*this, "Repair", true,
-                             [precision](SceneData& part) { return part.RepairShape(*precision); });
+    return EditSelectedParts(*this, "Repair", true, [precision](SceneData& part) {
+        return SceneServices::Current().RepairShape(part, *precision);
+    });
 }
 
 bool Scene3D::SplitFaces(double maxArea) {
-    return EditSelectedParts(*this, "Split Faces", false,
-                             [maxArea](SceneData& part) { return part.SplitFaces(maxArea); });
+    return EditSelectedParts(*this, "Split Faces", false, [maxArea](SceneData& part) {
+        return SceneServices::Current().SplitFaces(part, maxArea);
+    });
 }
 
 bool Scene3D::SplitSurfaces(double maxAngle) {
-    return EditSelectedParts(*this, "Split Surfaces", false,
-                             [maxAngle](SceneData& part) { return part.SplitSurface(maxAngle); });
+    return EditSelectedParts(*this, "Split Surfaces", false, [maxAngle](SceneData& part) {
+        return SceneServices::Current().SplitSurface(part, maxAngle);
+    });
 }
 
 void Scene3D::JoinFaces(bool largerRotation) {
@@ -89,7 +93,7 @@ void Scene3D::JoinFaces(bool largerRotation) {
 
     std::shared_ptr<SceneData> moved = previousPick.object;
     EditAction record("Join", moved, nullptr);
-    if (SceneData::JoinFaces(largerRotation, previousPick, currentPick, spacing)) {
+    if (SceneServices::Current().JoinFaces(largerRotation, previousPick, currentPick, spacing)) {
         std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
         undoList.push_back(record);
     }

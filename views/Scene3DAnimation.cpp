@@ -262,16 +262,6 @@ void Scene3D::UpdateCaption(int step) {
     captionActor->SetInput(text.utf8_string().c_str());
 }
 
-void Scene3D::DropAnimationTimer() {
-    if (interactor) {
-        if (animationTimerId) interactor->DestroyTimer(animationTimerId);
-        if (animationTimerTag) interactor->RemoveObserver(animationTimerTag);
-    }
-    animationTimerId = 0;
-    animationTimerTag = 0;
-    animationCallback = nullptr;
-}
-
 void Scene3D::StopAnimation() {
     if (interactionState != InteractionState::Animating) return;
     playbackActive = false;

@@ -20,6 +20,7 @@
 #include <wx/choice.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
+#include <wx/radiobut.h>
 #include <wx/stdpaths.h>
 #include <wx/testing.h>
 
