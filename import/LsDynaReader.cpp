@@ -402,14 +402,15 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
     return true;
 }
 
-// With SPH nodes the static part holds a block of SPH flags, whose first word counts the block's
-// words. VTK allocates and reads by that count without a check: a damaged one asked for 4 GB. The
-// block follows the control words, the extra control words, the material types (two-dimensional and
-// rigid-body layouts) and the ALE material numbers, and it lies inside the root file.
-bool CheckSphFlags(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
-                   std::string& reason) {
+// VTK reads the blocks between the control words and the geometry while it takes the header, in
+// every layout (those it then refuses, packed connectivity, too), and trusts their lengths: the
+// extra control words, the material types (two-dimensional and rigid-body layouts), the ALE material
+// numbers and, with SPH nodes, a block of SPH flags whose first word counts the block's words. An ALE
+// list that ran past the end of the file made VTK write before its buffer; a damaged SPH count asked
+// for 4 GB. Each block lies inside the root file.
+bool CheckHeaderBlocks(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
+                       std::string& reason) {
     const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
-    if (word(37) /* NMSPH */ <= 0) return true;
     in.clear();
     in.seekg(0, std::ios::end);
     const int64_t rootWords = static_cast<int64_t>(in.tellg()) / codec.size;
@@ -428,6 +429,11 @@ bool CheckSphFlags(const WordCodec& codec, const unsigned char* words, std::ifst
         position += 2 + materials;
     }
     position += word(47) /* IALEMAT */;
+    if (position > rootWords) {
+        reason = "The file ends inside the material lists that follow its control words";
+        return false;
+    }
+    if (word(37) /* NMSPH */ <= 0) return true;
     int64_t flags = 0;
     if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
         reason = "The SPH flags of the file are damaged";
@@ -456,7 +462,7 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         }
         layout.wordSize = codec.size;
         layout.swapped = codec.swapped;
-        return CheckControlCounts(codec, words, path, reason) && CheckSphFlags(codec, words, in, reason);
+        return CheckControlCounts(codec, words, path, reason) && CheckHeaderBlocks(codec, words, in, reason);
     }
     reason = size < kControlWords * 4 ? "The file ends inside its control words"
                                       : "No LS-DYNA database (control word 14 holds no version)";

@@ -400,6 +400,14 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "states larger than the files"},
         {"ALE materials beyond the file", [](D3plotDatabase& d) { d.controlWords[47] = 999; }, -1, 0,
          "ends before its first time step"},
+        // VTK reads the ALE list of a packed layout too before it refuses the layout, and wrote before
+        // its buffer for one that ran past the file (a fuzz finding).
+        {"ALE materials beyond the file of packed connectivity (NDIM 2)",
+         [](D3plotDatabase& d) {
+             d.ndim = 2;
+             d.controlWords[47] = 999;
+         },
+         -1, 0, "ends inside the material lists that follow its control words"},
         {"output flag neither on nor off", [](D3plotDatabase& d) { d.controlWords[45] = 5; }, -1, 0,
          "output flag"},
         {"more materials than solids", [](D3plotDatabase& d) { d.controlWords[24] = 2; }, -1, 0,
