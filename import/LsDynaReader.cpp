@@ -433,10 +433,29 @@ bool CheckHeaderBlocks(const WordCodec& codec, const unsigned char* words, std::
         reason = "The file ends inside the material lists that follow its control words";
         return false;
     }
-    if (word(37) /* NMSPH */ <= 0) return true;
-    int64_t flags = 0;
-    if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
-        reason = "The SPH flags of the file are damaged";
+    if (word(37) /* NMSPH */ > 0) {
+        int64_t flags = 0;
+        if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
+            reason = "The SPH flags of the file are damaged";
+            return false;
+        }
+        position += flags;
+    }
+    // The arbitrary numbering follows the geometry (unpacked, from NDIM 4): its header, the user
+    // numbers of the nodes and of each element kind and, when NSORT is negative, six more header
+    // words and three lists of NMMAT material numbers. VTK reads it by those counts, not by NARBS, and
+    // wrote before its buffer for a material count past the end of the file.
+    const int64_t nodes = word(16), solids = Magnitude(word(23)), beams = word(28), shells = word(31),
+                  thickShells = word(40);
+    if (word(39) /* NARBS */ <= 0 || word(15) < 4) return true;
+    position += 3 * nodes + 9 * solids + 9 * thickShells + 6 * beams + 5 * shells;
+    int64_t sort = 0, materials = 0;
+    const bool materialNumbers = wordAt(position, sort) && sort < 0;
+    if (materialNumbers && !wordAt(position + 15, materials)) materials = -1;
+    const int64_t numbering =
+        (materialNumbers ? 16 + 3 * materials : 10) + nodes + solids + beams + shells + thickShells;
+    if (materials < 0 || numbering > rootWords - position) {
+        reason = "The file ends inside its numbering of nodes, elements and materials";
         return false;
     }
     return true;

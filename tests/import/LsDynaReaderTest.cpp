@@ -111,6 +111,29 @@ void SphParticle(D3plotDatabase& d, int node, int material) {
     d.sphMaterials = 1;
 }
 
+// The arbitrary numbering of HexBlockD3plot(1, 1, 1, n): the nodes numbered from 101, the solid 7,
+// and with sort negative `materials` material numbers (their lists left out from 1000 on, so that
+// the count runs past the file).
+void Numbering(D3plotDatabase& d, int sort, int materials) {
+    const int header = sort < 0 ? 16 : 10, nodes = d.NodeCount();
+    d.numbering = {sort < 0 ? -(header + 1) : header + 1,
+                   header + 1 + nodes,
+                   header + 2 + nodes,
+                   header + 2 + nodes,
+                   header + 2 + nodes,
+                   nodes,
+                   1,
+                   0,
+                   0,
+                   0};
+    if (sort < 0) d.numbering.insert(d.numbering.end(), {header + 2 + nodes, 0, 0, 0, 0, materials});
+    for (int i = 0; i < nodes; ++i) d.numbering.push_back(101 + i);
+    d.numbering.push_back(7);
+    if (sort < 0 && materials < 1000)
+        for (int list = 0; list < 3; ++list)
+            for (int m = 1; m <= materials; ++m) d.numbering.push_back(m);
+}
+
 }  // namespace
 
 TEST(D3plotWriter, VtkReadsEveryVariantAsTenStatesOfOneHexahedron) {
@@ -408,6 +431,13 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
              d.controlWords[47] = 999;
          },
          -1, 0, "ends inside the material lists that follow its control words"},
+        // The arbitrary numbering of eight nodes and one solid: the header, with material numbers
+        // (NSORT negative) six more header words and three lists of NMMAT materials. VTK reads it by
+        // those counts; a material count past the file made it write before its buffer (a fuzz finding).
+        {"numbering of nodes and the solid", [](D3plotDatabase& d) { Numbering(d, 1, 0); }, -1, 10, ""},
+        {"numbering with the solid's material", [](D3plotDatabase& d) { Numbering(d, -1, 1); }, -1, 10, ""},
+        {"numbering with materials past the file", [](D3plotDatabase& d) { Numbering(d, -1, 100000); }, -1, 0,
+         "ends inside its numbering of nodes, elements and materials"},
         {"output flag neither on nor off", [](D3plotDatabase& d) { d.controlWords[45] = 5; }, -1, 0,
          "output flag"},
         {"more materials than solids", [](D3plotDatabase& d) { d.controlWords[24] = 2; }, -1, 0,
