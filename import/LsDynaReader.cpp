@@ -402,12 +402,13 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
     return true;
 }
 
-// VTK reads the blocks between the control words and the geometry while it takes the header, in
-// every layout (those it then refuses, packed connectivity, too), and trusts their lengths: the
-// extra control words, the material types (two-dimensional and rigid-body layouts), the ALE material
-// numbers and, with SPH nodes, a block of SPH flags whose first word counts the block's words. An ALE
-// list that ran past the end of the file made VTK write before its buffer; a damaged SPH count asked
-// for 4 GB. Each block lies inside the root file.
+// VTK reads the blocks of the static part by their own counts while it takes the header, and trusts
+// them: between the control words and the geometry, in every layout (those it then refuses, packed
+// connectivity, too), the extra control words, the material types (two-dimensional and rigid-body
+// layouts), the ALE material numbers and, with SPH nodes, a block of SPH flags whose first word counts
+// the block's words; after the geometry the arbitrary numbering. An ALE list that ran past the end of
+// the file made VTK write before its buffer; a damaged SPH count asked for 4 GB. Each block lies
+// inside the root file.
 bool CheckHeaderBlocks(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
                        std::string& reason) {
     const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
