@@ -380,6 +380,15 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
             reason = "The control words declare fewer values per element than its output flags need";
             return false;
         }
+    // VTK counts seven values and the history variables for each solid in the size of a state, but
+    // reads as many values as NV3D declares: with more (strains, or a damaged count) every state is
+    // read shifted, and the last whole one past the end of the file, which wrote before VTK's buffer.
+    if (solids > 0 && word(27) > 7 + history) {
+        reason =
+            "The control words declare more values per solid than the reader can read (strains or "
+            "other extra values)";
+        return false;
+    }
     const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
                                 9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
                                 2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +

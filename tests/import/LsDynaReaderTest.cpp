@@ -459,6 +459,10 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          -1, 0, "SPH flags of the file are damaged"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
+        // VTK sizes each state with seven values and the history variables a solid, and read the last
+        // state past the file for more (a fuzz finding).
+        {"more values per solid than stresses and history", [](D3plotDatabase& d) { d.solidValueCount = 23; },
+         -1, 0, "more values per solid than the reader can read"},
         // SPH particles with a flag block of 150 words (one value per particle): VTK reads past its
         // buffers for a particle in the solid's material, a material 0 or beyond the materials.
         {"SPH particle in the solid's material", [](D3plotDatabase& d) { SphParticle(d, 1, 1); }, -1, 0,
