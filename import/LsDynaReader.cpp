@@ -383,6 +383,15 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
             reason = "The control words declare fewer values per element than its output flags need";
             return false;
         }
+    // VTK counts seven values and the history variables for each solid in the size of a state, but
+    // reads as many values as NV3D declares: with more (strains, or a damaged count) every state is
+    // read shifted, and the last whole one past the end of the file, which wrote before VTK's buffer.
+    if (solids > 0 && word(27) > 7 + history) {
+        reason =
+            "The control words declare more values per solid than the reader can read (strains or "
+            "other extra values)";
+        return false;
+    }
     const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
                                 9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
                                 2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +
@@ -405,14 +414,16 @@ bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, cons
     return true;
 }
 
-// With SPH nodes the static part holds a block of SPH flags, whose first word counts the block's
-// words. VTK allocates and reads by that count without a check: a damaged one asked for 4 GB. The
-// block follows the control words, the extra control words, the material types (two-dimensional and
-// rigid-body layouts) and the ALE material numbers, and it lies inside the root file.
-bool CheckSphFlags(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
-                   std::string& reason) {
+// VTK reads the blocks of the static part by their own counts while it takes the header, and trusts
+// them: between the control words and the geometry, in every layout (those it then refuses, packed
+// connectivity, too), the extra control words, the material types (two-dimensional and rigid-body
+// layouts), the ALE material numbers and, with SPH nodes, a block of SPH flags whose first word counts
+// the block's words; after the geometry the arbitrary numbering. An ALE list that ran past the end of
+// the file made VTK write before its buffer; a damaged SPH count asked for 4 GB. Each block lies
+// inside the root file.
+bool CheckHeaderBlocks(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
+                       std::string& reason) {
     const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
-    if (word(37) /* NMSPH */ <= 0) return true;
     in.clear();
     in.seekg(0, std::ios::end);
     const int64_t rootWords = static_cast<int64_t>(in.tellg()) / codec.size;
@@ -431,9 +442,33 @@ bool CheckSphFlags(const WordCodec& codec, const unsigned char* words, std::ifst
         position += 2 + materials;
     }
     position += word(47) /* IALEMAT */;
-    int64_t flags = 0;
-    if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
-        reason = "The SPH flags of the file are damaged";
+    if (position > rootWords) {
+        reason = "The file ends inside the material lists that follow its control words";
+        return false;
+    }
+    if (word(37) /* NMSPH */ > 0) {
+        int64_t flags = 0;
+        if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
+            reason = "The SPH flags of the file are damaged";
+            return false;
+        }
+        position += flags;
+    }
+    // The arbitrary numbering follows the geometry (unpacked, from NDIM 4): its header, the user
+    // numbers of the nodes and of each element kind and, when NSORT is negative, six more header
+    // words and three lists of NMMAT material numbers. VTK reads it by those counts, not by NARBS, and
+    // wrote before its buffer for a material count past the end of the file.
+    const int64_t nodes = word(16), solids = Magnitude(word(23)), beams = word(28), shells = word(31),
+                  thickShells = word(40);
+    if (word(39) /* NARBS */ <= 0 || word(15) < 4) return true;
+    position += 3 * nodes + 9 * solids + 9 * thickShells + 6 * beams + 5 * shells;
+    int64_t sort = 0, materials = 0;
+    const bool materialNumbers = wordAt(position, sort) && sort < 0;
+    if (materialNumbers && !wordAt(position + 15, materials)) materials = -1;
+    const int64_t numbering =
+        (materialNumbers ? 16 + 3 * materials : 10) + nodes + solids + beams + shells + thickShells;
+    if (materials < 0 || numbering > rootWords - position) {
+        reason = "The file ends inside its numbering of nodes, elements and materials";
         return false;
     }
     return true;
@@ -459,7 +494,7 @@ bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, 
         }
         layout.wordSize = codec.size;
         layout.swapped = codec.swapped;
-        return CheckControlCounts(codec, words, path, reason) && CheckSphFlags(codec, words, in, reason);
+        return CheckControlCounts(codec, words, path, reason) && CheckHeaderBlocks(codec, words, in, reason);
     }
     reason = size < kControlWords * 4 ? "The file ends inside its control words"
                                       : "No LS-DYNA database (control word 14 holds no version)";

@@ -41,7 +41,7 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
     std::string reason;
     if ((format == MeshFormat::Ply && !CheckPlyFile(path, reason)) ||
         (format == MeshFormat::Stl && !CheckStlFile(path, reason)) ||
-        (format == MeshFormat::Obj && !CheckObjFile(path, reason))) {
+        (format == MeshFormat::Obj && !CheckObjFile(path, true, reason))) {
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
     }

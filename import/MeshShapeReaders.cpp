@@ -62,7 +62,7 @@ class MeshShapeRead {
         // program checks what only the kernel's way of reading decides. Its text readers get a last
         // line closed by a line end.
         if ((format_ == MeshFileFormat::Stl && !CheckStlFile(path, error)) ||
-            (format_ == MeshFileFormat::Obj && !CheckObjFile(path, error)))
+            (format_ == MeshFileFormat::Obj && !CheckObjFile(path, false, error)))
             return false;
         const LineEndedFile kernelFile(path, /*skip binary STL*/ format_ == MeshFileFormat::Stl);
         if (!kernelFile.IsReady()) {

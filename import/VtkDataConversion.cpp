@@ -723,6 +723,9 @@ bool CheckStlFile(const std::string& path, std::string& reason) {
 
 namespace {
 
+// The length from which VTK's OBJ reader cannot take a material name.
+constexpr size_t kMaxObjMaterialName = 112;
+
 // Where an OBJ index lands: positive indices count from the first line of their kind in the whole file
 // (VTK resolves them once it has read everything), negative ones back from the last line read so far.
 struct ObjIndexKind {
@@ -751,12 +754,16 @@ bool NextObjStatement(std::istream& in, std::string& statement, std::string& lin
 
 }  // namespace
 
-bool CheckObjFile(const std::string& path, std::string& reason) {
+bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // VTK reports a file it cannot open
     std::vector<char> buffer(1 << 20);
     in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     ObjIndexKind kinds[3];  // v, vt, vn
+    // VTK's reader crashes on a face with texture coordinates in a file that names a material of
+    // kMaxObjMaterialName bytes or more, wherever the material statement stands.
+    size_t longestMaterial = 0;
+    bool facesUseTextures = false;
     std::string statement, line;
     auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
@@ -772,7 +779,13 @@ bool CheckObjFile(const std::string& path, std::string& reason) {
         auto is = [&](const char* word) {
             return std::strlen(word) == length && std::strncmp(keyword, word, length) == 0;
         };
-        if (is("v")) {
+        if (is("usemtl")) {
+            const size_t name = statement.find_first_not_of(blanks, e);
+            if (name != std::string::npos)
+                longestMaterial =
+                    std::max(longestMaterial,
+                             std::min(statement.find_first_of(blanks, name), statement.size()) - name);
+        } else if (is("v")) {
             ++kinds[0].seen;
         } else if (is("vt")) {
             ++kinds[1].seen;
@@ -813,6 +826,7 @@ bool CheckObjFile(const std::string& path, std::string& reason) {
                         return false;
                     }
                     if (index > 0) k.highestUsed = std::max<int64_t>(k.highestUsed, index);
+                    facesUseTextures = facesUseTextures || kind == 1;
                 }
             }
         }
@@ -822,6 +836,10 @@ bool CheckObjFile(const std::string& path, std::string& reason) {
             reason = kMissingPointReason;
             return false;
         }
+    }
+    if (forVtkReader && facesUseTextures && longestMaterial >= kMaxObjMaterialName) {
+        reason = "a material name is longer than " + std::to_string(kMaxObjMaterialName - 1) + " characters";
+        return false;
     }
     return true;
 }

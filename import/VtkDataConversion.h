@@ -88,5 +88,7 @@ bool CheckStlFile(const std::string& path, std::string& reason);
 // Checks the indices of an OBJ file's faces, lines and points before VTK reads it: VTK's OBJ reader
 // reads its vertex, texture-coordinate and normal arrays at whatever index a face names. Positive
 // indices must lie within the lines of their kind in the file, negative ones within those read so far;
-// 0 is no index. Files that cannot be opened pass (VTK reports those).
-bool CheckObjFile(const std::string& path, std::string& reason);
+// 0 is no index. For VTK's reader (forVtkReader), which crashes on them, a file whose faces use
+// texture coordinates must also name no material of 112 bytes or more. Files that cannot be opened
+// pass (VTK reports those).
+bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason);

@@ -55,7 +55,7 @@ std::string VtkProcessFailureReason(const VtkProcessRead& read);
 // checks the file.
 void PrepareVtkReaderProgram();
 
-class ReaderContext;
+struct ReaderContext;
 class wxString;
 
 // What a reader of VTK-format files hands the program: `request` read by ReadVtkFormat, with the

@@ -111,6 +111,29 @@ void SphParticle(D3plotDatabase& d, int node, int material) {
     d.sphMaterials = 1;
 }
 
+// The arbitrary numbering of HexBlockD3plot(1, 1, 1, n): the nodes numbered from 101, the solid 7,
+// and with sort negative `materials` material numbers (their lists left out from 1000 on, so that
+// the count runs past the file).
+void Numbering(D3plotDatabase& d, int sort, int materials) {
+    const int header = sort < 0 ? 16 : 10, nodes = d.NodeCount();
+    d.numbering = {sort < 0 ? -(header + 1) : header + 1,
+                   header + 1 + nodes,
+                   header + 2 + nodes,
+                   header + 2 + nodes,
+                   header + 2 + nodes,
+                   nodes,
+                   1,
+                   0,
+                   0,
+                   0};
+    if (sort < 0) d.numbering.insert(d.numbering.end(), {header + 2 + nodes, 0, 0, 0, 0, materials});
+    for (int i = 0; i < nodes; ++i) d.numbering.push_back(101 + i);
+    d.numbering.push_back(7);
+    if (sort < 0 && materials < 1000)
+        for (int list = 0; list < 3; ++list)
+            for (int m = 1; m <= materials; ++m) d.numbering.push_back(m);
+}
+
 }  // namespace
 
 TEST(D3plotWriter, VtkReadsEveryVariantAsTenStatesOfOneHexahedron) {
@@ -400,6 +423,21 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          "states larger than the files"},
         {"ALE materials beyond the file", [](D3plotDatabase& d) { d.controlWords[47] = 999; }, -1, 0,
          "ends before its first time step"},
+        // VTK reads the ALE list of a packed layout too before it refuses the layout, and wrote before
+        // its buffer for one that ran past the file (a fuzz finding).
+        {"ALE materials beyond the file of packed connectivity (NDIM 2)",
+         [](D3plotDatabase& d) {
+             d.ndim = 2;
+             d.controlWords[47] = 999;
+         },
+         -1, 0, "ends inside the material lists that follow its control words"},
+        // The arbitrary numbering of eight nodes and one solid: the header, with material numbers
+        // (NSORT negative) six more header words and three lists of NMMAT materials. VTK reads it by
+        // those counts; a material count past the file made it write before its buffer (a fuzz finding).
+        {"numbering of nodes and the solid", [](D3plotDatabase& d) { Numbering(d, 1, 0); }, -1, 10, ""},
+        {"numbering with the solid's material", [](D3plotDatabase& d) { Numbering(d, -1, 1); }, -1, 10, ""},
+        {"numbering with materials past the file", [](D3plotDatabase& d) { Numbering(d, -1, 100000); }, -1, 0,
+         "ends inside its numbering of nodes, elements and materials"},
         {"output flag neither on nor off", [](D3plotDatabase& d) { d.controlWords[45] = 5; }, -1, 0,
          "output flag"},
         {"more materials than solids", [](D3plotDatabase& d) { d.controlWords[24] = 2; }, -1, 0,
@@ -421,6 +459,10 @@ TEST(LsDynaReader, DamagedDatabasesGiveWholeStatesOrOneMessage) {
          -1, 0, "SPH flags of the file are damaged"},
         {"fewer values per solid than stresses", [](D3plotDatabase& d) { d.controlWords[27] = 1; }, -1, 0,
          "fewer values per element"},
+        // VTK sizes each state with seven values and the history variables a solid, and read the last
+        // state past the file for more (a fuzz finding).
+        {"more values per solid than stresses and history", [](D3plotDatabase& d) { d.solidValueCount = 23; },
+         -1, 0, "more values per solid than the reader can read"},
         // SPH particles with a flag block of 150 words (one value per particle): VTK reads past its
         // buffers for a particle in the solid's material, a material 0 or beyond the materials.
         {"SPH particle in the solid's material", [](D3plotDatabase& d) { SphParticle(d, 1, 1); }, -1, 0,

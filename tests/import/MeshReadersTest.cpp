@@ -206,6 +206,7 @@ TEST(MeshReaders, FileWithoutGeometryGivesAnEmptyObject) {
 namespace {
 
 const char* const kMissingPoint = "Unable to read '%s': a cell refers to a point that does not exist.";
+const char* const kLongMaterial = "Unable to read '%s': a material name is longer than 111 characters.";
 const char* const kShortData = "Unable to read '%s': the file holds less data than its header declares.";
 
 const std::string kPlyVertices = "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
@@ -358,7 +359,8 @@ TEST(MeshReaders, PlyCutAtAnyByteIsRefused) {
     }
 }
 
-TEST(MeshReaders, ObjIndicesOutsideTheirArraysAreRefused) {
+// OBJ files that VTK's reader would read past its arrays for, or crash on, are refused first.
+TEST(MeshReaders, ObjIndicesOutsideTheirArraysAndOverlongMaterialNamesAreRefused) {
     TempDir dir;
     const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nvn 0 0 1\n";
     const DamagedCase cases[] = {
@@ -387,13 +389,21 @@ TEST(MeshReaders, ObjIndicesOutsideTheirArraysAreRefused) {
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/ 2/ 3/\n", kMissingPoint},
         {"slash at the end of the last entry", ReadObjFileAsMesh, "slashend.obj",
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3/", kMissingPoint},
+        // VTK's reader crashed on a face with texture coordinates in a file with a material name of
+        // 112 bytes or more (a fuzz finding), wherever the name stands.
+        {"material name of 112 bytes", ReadObjFileAsMesh, "mtl.obj",
+         v + "usemtl " + std::string(112, 'm') + "\nf 1/1 2/2 3/3\n", kLongMaterial},
+        {"longer material name after the face", ReadObjFileAsMesh, "mtlafter.obj",
+         v + "f 1/1/1 2/2/2 3/3/2\nusemtl\t" + std::string(300, '\x95') + "\tgrey\n", kLongMaterial},
     };
     for (const DamagedCase& c : cases) ExpectOneRefusal(c, dir);
 
     // What OBJ allows still reads: relative indices, faces before the vertices they name, continued
-    // lines, tabs.
+    // lines, tabs; long material names VTK takes (below 112 bytes, or without texture coordinates).
     const std::string good[] = {
         v + "f -4/-3/-2 -3/-2/-1 -2/-1/-1\n",
+        v + "usemtl " + std::string(111, 'm') + "\r\nf 1/1 2/2 3/3\n",
+        v + "usemtl " + std::string(500, 'm') + "\nf 1//1 2//2 3//1\n",
         "f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\n",
         "v 0 0 0\nv 1 0 \\\n 0\nv 0 1 0\nf 1 2 \\\n 3\n",
         "v\t0 0 0\n  v 1 0 0\nv 0 1 0\nf\t1\t2\t3\r\n",

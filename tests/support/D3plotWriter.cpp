@@ -89,6 +89,7 @@ void WriteControlWords(WordFile& file, const D3plotDatabase& d) {
     for (int i = 0; i < 4; ++i) words[43 + i] = d.shellOutputFlags[i] ? 1000 : 999;
     words[37] = d.SphCount();
     words[38] = d.sphMaterials;
+    words[39] = static_cast<int64_t>(d.numbering.size());
     for (const auto& [index, value] : d.controlWords)
         if (index >= 15 && index < 64) words[index] = value;
     for (int i = 10; i < 64; ++i) {
@@ -104,6 +105,7 @@ void WriteGeometry(WordFile& file, const D3plotDatabase& d) {
     file.Floats(d.nodes, d.nodes.size());
     for (int value : d.solids) file.Int(value);
     for (int value : d.shells) file.Int(value);
+    for (int value : d.numbering) file.Int(value);
     for (int value : d.sphNodes) file.Int(value);
 }
 

@@ -45,6 +45,8 @@ struct D3plotDatabase {
     std::vector<int> sphFlags;
     std::vector<int> sphNodes;
     int sphMaterials = 0;
+    // The arbitrary numbering after the connectivity, as its words; NARBS is their count.
+    std::vector<int> numbering;
 
     // Control words (by index, from 15) written in place of the ones computed from the rest.
     std::map<int, int64_t> controlWords;
