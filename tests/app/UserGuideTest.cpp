@@ -151,7 +151,7 @@ class UserGuideTest : public ShownFrameTest {
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene || !PumpUntil([&] {
                 RunPending();
-                return scene->objects.size() == files.size() && !scene->loaderThread;
+                return LoadEnded(*scene, files.size());
             }))
             return nullptr;
         return scene;
