@@ -100,20 +100,39 @@ std::vector<std::pair<std::string, std::string>> GuideMenuPaths() {
     return paths;
 }
 
+// The texts between double quotes of a source, escapes kept as written: from each quote, what
+// follows up to the next quote that no backslash escapes; a backslash at a line's end, or a text
+// without its closing quote, makes that quote none. Scanned by hand: std::regex takes one stack
+// frame per character of a match, which overflows the stack on long spans in a sanitizer build.
+std::vector<std::string> QuotedTexts(const std::string& source) {
+    std::vector<std::string> texts;
+    for (size_t open = source.find('"'); open != std::string::npos; open = source.find('"', open + 1)) {
+        size_t at = open + 1;
+        while (at < source.size() && source[at] != '"') {
+            if (source[at] == '\\') {
+                if (at + 1 >= source.size() || source[at + 1] == '\n' || source[at + 1] == '\r') break;
+                ++at;
+            }
+            ++at;
+        }
+        if (at >= source.size() || source[at] != '"') continue;
+        texts.push_back(source.substr(open + 1, at - open - 1));
+        open = at;
+    }
+    return texts;
+}
+
 // The string literals of the program's sources (the folders of its subsystems): the texts it can
 // show, before translation.
 const std::set<std::string>& ProgramTexts() {
     static const std::set<std::string> texts = [] {
         std::set<std::string> found;
-        const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
         for (const char* folder :
              {"app", "base", "export", "import", "modelling", "platform", "scene", "settings", "views"})
             for (const auto& entry : std::filesystem::directory_iterator(SourceFile(folder))) {
                 if (entry.path().extension() != ".cpp") continue;
-                const std::string source = ReadText(entry.path().string());
-                for (auto it = std::sregex_iterator(source.begin(), source.end(), literal);
-                     it != std::sregex_iterator(); ++it)
-                    found.insert((*it)[1]);
+                for (std::string& text : QuotedTexts(ReadText(entry.path().string())))
+                    found.insert(std::move(text));
             }
         return found;
     }();
@@ -152,7 +171,7 @@ class UserGuideTest : public ShownFrameTest {
         Scene3D* scene = frame->GetCurrentScene();
         if (!scene || !PumpUntil([&] {
                 RunPending();
-                return scene->objects.size() == files.size() && !scene->loaderThread;
+                return LoadEnded(*scene, files.size());
             }))
             return nullptr;
         return scene;
