@@ -15,6 +15,9 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
+#include <vtkImageData.h>
+#include <vtkPointSet.h>
+
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
 #include "base/ReaderReporter.h"
@@ -110,10 +113,12 @@ bool FieldsMatch(Scene3D& scene, const std::shared_ptr<SceneData>& object) {
     return firstInNew && count(*first) == count(*object);
 }
 
-// One file's objects reach the scene: GUI thread. Dropped without a word when the page is gone, a
-// newer load runs or this load was cancelled. Returns whether the load must stop.
+// One file's objects reach the scene: GUI thread. `loaded` is the scene's file count with this file,
+// for the page's status: the loader may have counted files after it already. Dropped without a word when the
+// page is gone, a newer load runs or this load was cancelled. Returns whether the load must stop.
 bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const std::atomic<bool>& cancel,
-                 const SceneDataList& objects, bool selectNewPart, bool useExtendedReader, int total) {
+                 const SceneDataList& objects, bool selectNewPart, bool useExtendedReader, int loaded,
+                 int total) {
     Scene3D* scene = Scene3D::AcceptHandOver(liveness, generation);
     if (!scene || cancel.load()) return true;
     {
@@ -151,33 +156,68 @@ bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const 
         scene->AddSceneData(object, select);
         select = false;
     }
-    int loaded;
-    {
-        Lock lock(AppBase::AppLock());
-        loaded = scene->loadedFileCount;
-    }
     PostLoadEvent(LoadEvent::PageStatus, scene->panel, FileCountText(loaded, total), scene->frame);
     return false;
 }
 
-// Queues the hand-over of one file's objects to the GUI thread and waits until it has run or the load
-// is cancelled. True when the load goes on.
-bool HandOverFile(const std::weak_ptr<Scene3D*>& liveness, int generation,
-                  const std::shared_ptr<std::atomic<bool>>& cancelFlag, SceneDataList objects,
-                  bool selectNewPart, bool useExtendedReader, int total) {
-    if (!wxTheApp) return false;
+// One file's objects, as the loader read them.
+struct FileObjects {
+    SceneDataList objects;
+    bool selectNewPart = false;
+    int loaded = 0;  // the scene's file count with this file
+};
+
+// What the objects of a file hold in memory, as VTK counts it.
+uint64_t ObjectBytes(const SceneDataList& objects) {
+    uint64_t kibibytes = 0;
+    for (const std::shared_ptr<SceneData>& object : objects) {
+        if (!object) continue;
+        if (object->imageData) kibibytes += object->imageData->GetActualMemorySize();
+        if (object->dataSet) kibibytes += object->dataSet->GetActualMemorySize();
+    }
+    return kibibytes * 1024;
+}
+
+// Queues the hand-over of the files' objects, one file after the other, to the GUI thread. The state
+// says when it has run and whether the load must stop; null when there is no application to run it.
+std::shared_ptr<HandOverState> PostHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation,
+                                            const std::shared_ptr<std::atomic<bool>>& cancelFlag,
+                                            std::vector<FileObjects> files, bool useExtendedReader,
+                                            int total) {
+    if (!wxTheApp) return nullptr;
     auto state = std::make_shared<HandOverState>();
     // The objects travel with the call: a dropped hand-over releases them on the GUI thread.
-    wxTheApp->CallAfter([liveness, generation, cancelFlag, objects = std::move(objects), selectNewPart,
-                         useExtendedReader, total, state] {
-        state->Finish(
-            RunHandOver(liveness, generation, *cancelFlag, objects, selectNewPart, useExtendedReader, total));
-    });
-    std::unique_lock<std::mutex> lock(state->mutex);
-    // A cancel does not notify: it is seen within one wait.
-    while (!state->finished && !cancelFlag->load()) state->ran.wait_for(lock, std::chrono::milliseconds(20));
-    return state->finished && !state->stop;
+    wxTheApp->CallAfter(
+        [liveness, generation, cancelFlag, files = std::move(files), useExtendedReader, total, state] {
+            bool stop = false;
+            for (const FileObjects& file : files) {
+                stop = RunHandOver(liveness, generation, *cancelFlag, file.objects, file.selectNewPart,
+                                   useExtendedReader, file.loaded, total);
+                if (stop) break;
+            }
+            state->Finish(stop);
+        });
+    return state;
 }
+
+// Waits until the hand-over has run or the load is cancelled. True when the load goes on.
+bool WaitForHandOver(HandOverState& state, const std::atomic<bool>& cancel) {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    // A cancel does not notify: it is seen within one wait.
+    while (!state.finished && !cancel.load()) state.ran.wait_for(lock, std::chrono::milliseconds(20));
+    return state.finished && !state.stop;
+}
+
+bool HandOverRan(HandOverState& state) {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.finished;
+}
+
+// The files read while the page takes the previous ones wait for it at most this many, or this much
+// memory: a series of small slices goes over in a few calls instead of one round trip between the
+// threads per file, and large steps are not held twice over.
+constexpr size_t kMostWaitingFiles = 64;
+constexpr uint64_t kMostWaitingBytes = uint64_t(256) << 20;
 
 void StartLoader(Scene3D* scene, int startIndex, std::unique_ptr<wxArrayString> files,
                  const FileOptionsData& options, std::shared_ptr<Profile> profile) {
@@ -324,15 +364,44 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
 
     // The load stops itself (a failed file, a field mismatch) through this flag, not the shared one: a
     // set shared flag means someone else cancelled and may be waiting for this thread.
+    // The page takes one hand-over at a time, in list order. While it runs, the loader reads on; the
+    // files it reads meanwhile go over together once the page has taken the previous ones.
     bool stopped = false;
+    std::shared_ptr<HandOverState> running;
+    std::vector<FileObjects> waiting;
+    uint64_t waitingBytes = 0;
+    auto handOverWaiting = [&] {
+        if (running && !WaitForHandOver(*running, cancel)) {
+            stopped = true;
+            return;
+        }
+        running = PostHandOver(liveness, generation, cancelFlag, std::move(waiting),
+                               options.useExtendedReader, total);
+        waiting.clear();
+        waitingBytes = 0;
+        stopped = !running;
+    };
     for (int index = startIndex; index < count && !stopped && !cancel.load(); ++index) {
-        SceneDataList objects;
-        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, objects,
+        FileObjects file;
+        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, file.objects,
                              FilesAfter(*files, index)))
             break;
-        const bool selectNewPart = kind == Scene3D::Assembly && count == 1 && objects.size() == 1;
-        stopped = !HandOverFile(liveness, generation, cancelFlag, std::move(objects), selectNewPart,
-                                options.useExtendedReader, total);
+        file.selectNewPart = kind == Scene3D::Assembly && count == 1 && file.objects.size() == 1;
+        // Only this thread changes the count while it loads: one more for each file read.
+        file.loaded = loadedAtStart + (index - startIndex + 1);
+        waitingBytes += ObjectBytes(file.objects);
+        waiting.push_back(std::move(file));
+        if (!running || HandOverRan(*running) || waiting.size() >= kMostWaitingFiles ||
+            waitingBytes >= kMostWaitingBytes)
+            handOverWaiting();
+    }
+    // The files read before the load ended (its last file, or one that failed) go over too.
+    if (!stopped && !cancel.load() && !waiting.empty()) handOverWaiting();
+    if (!stopped && running) stopped = !WaitForHandOver(*running, cancel);
+    if (stopped && !waiting.empty()) {
+        // Read, counted, and never handed over: the load stopped at an earlier file.
+        Lock lock(AppBase::AppLock(), std::defer_lock);
+        if (LockUnlessCancelled(lock, cancel)) scene->loadedFileCount -= int(waiting.size());
     }
 
     // Once the files are in, a series names the step it shows (the first, unless the user stepped

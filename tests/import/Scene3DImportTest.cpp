@@ -299,6 +299,20 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
          "",
          "",
          "File 2 / 2"},
+        // The loader reads on while the page checks a step: what it read after the step that stops
+        // the load is dropped, and uncounted, with it.
+        {"files read after the stop are dropped",
+         {{"run1.csv", "X,Y,Z,P"},
+          {"run2.csv", "X,Y,Z,V"},
+          {"run3.csv", "X,Y,Z,V"},
+          {"run4.csv", "X,Y,Z,V"},
+          {"run5.csv", "X,Y,Z,V"},
+          {"run6.csv", "X,Y,Z,V"}},
+         {"run1.csv"},
+         false,
+         "Different fields in 'run1.csv' and 'run2.csv'.  Stopping file load.",
+         "",
+         "File 1 / 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,6 +325,7 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
         Settle(*scene);
 
         EXPECT_EQ(ObjectNames(*scene), c.kept);
+        EXPECT_EQ(scene->loadedFileCount, int(c.kept.size()));
         EXPECT_EQ(events.LastStatus(), c.status);
         std::vector<wxString> errors = events.Texts(LoadEvent::ErrorMessage);
         EXPECT_EQ(errors.size(), std::string(c.error).empty() ? 0u : 1u);
