@@ -66,7 +66,8 @@ void RaiseLoaderPriority() {
 // The files a reader may start on while this one is handed over: as many as its programs read at once.
 std::vector<wxString> FilesAfter(const wxArrayString& files, int index) {
     std::vector<wxString> next;
-    for (size_t i = size_t(index) + 1; i < files.size() && i <= size_t(index) + kReadAheadFiles; ++i)
+    const size_t ahead = ReadAheadFiles();
+    for (size_t i = size_t(index) + 1; i < files.size() && i <= size_t(index) + ahead; ++i)
         next.push_back(files[i]);
     return next;
 }
@@ -268,9 +269,10 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     // scene's.
     std::shared_ptr<Profile> readerProfile =
         choice.usesRequestProfile && requestProfile ? requestProfile : sceneProfile;
-    if (inThread) {
+    if (inThread && choice.typesFields) {
         // The settings pages write into the live profiles on the GUI thread meanwhile: the reader
-        // types this file by copies taken under their edit locks.
+        // types this file by copies taken under their edit locks. A reader that builds its own fields
+        // never reads them, and the copy would cost as much as a small slice's read.
         const bool same = requestProfile == readerProfile;
         if (readerProfile) readerProfile = readerProfile->Snapshot();
         if (requestProfile) requestProfile = same ? readerProfile : requestProfile->Snapshot();
