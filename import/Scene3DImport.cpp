@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
+#include "import/ReaderFormats.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -63,14 +65,36 @@ void RaiseLoaderPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice - 1);
 }
 
-// The files a reader may start on while this one is handed over: as many as its programs read at once.
-std::vector<wxString> FilesAfter(const wxArrayString& files, int index) {
-    std::vector<wxString> next;
-    const size_t ahead = ReadAheadFiles();
-    for (size_t i = size_t(index) + 1; i < files.size() && i <= size_t(index) + ahead; ++i)
-        next.push_back(files[i]);
-    return next;
-}
+// The files after each file of a load that its reader may start on while that one is handed over:
+// as many as its programs read at once, up to the first file of another reader. Each file's reader is
+// found once for the load, not once for every file before it.
+class NextFiles {
+  public:
+    NextFiles(const wxArrayString& files, int kind, const FileOptionsData& options)
+        : files_(files), kind_(kind), options_(options), ahead_(ReadAheadFiles()), formats_(files.size()) {}
+
+    std::vector<wxString> After(int index) {
+        std::vector<wxString> next;
+        const size_t first = size_t(index) + 1;
+        for (size_t i = first; i < files_.size() && i <= size_t(index) + ahead_; ++i) {
+            if (Format(i) != Format(size_t(index))) break;
+            next.push_back(files_[i]);
+        }
+        return next;
+    }
+
+  private:
+    const ReaderFormat* Format(size_t i) {
+        if (!formats_[i]) formats_[i] = FindReaderFormat(files_[i], kind_, options_);
+        return *formats_[i];
+    }
+
+    const wxArrayString& files_;
+    const int kind_;
+    const FileOptionsData& options_;
+    const size_t ahead_;
+    std::vector<std::optional<const ReaderFormat*>> formats_;
+};
 
 wxString FileCountText(int loaded, int total) {
     return wxString::Format(_("File %d / %d"), loaded, total);
@@ -278,10 +302,7 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
         if (requestProfile) requestProfile = same ? readerProfile : requestProfile->Snapshot();
     }
     ReaderContext context(this, inThread, abortFlag, readerProfile, reporter);
-    for (const wxString& next : nextFiles) {
-        if (ChooseReader(next, kind, options).reader != choice.reader) break;
-        context.nextFiles.push_back(next);
-    }
+    context.nextFiles = nextFiles;
     // The reader runs without the lock: the GUI thread keeps rendering and handing over meanwhile.
     const bool ok = RunReader(context, choice, fileName, options, objects,
                               choice.feWithResults ? &mesh : nullptr, requestProfile);
@@ -314,7 +335,9 @@ bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, int kind, const Fi
     std::atomic<bool> abort{false};
     SceneDataList objects;
     const int count = int(files->size());
-    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects, FilesAfter(*files, 0))) return false;
+    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects,
+                  NextFiles(*files, kind, options).After(0)))
+        return false;
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(1, count), frame);
     for (const std::shared_ptr<SceneData>& object : objects)
         if (!AddSceneData(object, false)) return false;
@@ -369,6 +392,7 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
     // The page takes one hand-over at a time, in list order. While it runs, the loader reads on; the
     // files it reads meanwhile go over together once the page has taken the previous ones.
     bool stopped = false;
+    NextFiles next(*files, kind, options);
     std::shared_ptr<HandOverState> running;
     std::vector<FileObjects> waiting;
     uint64_t waitingBytes = 0;
@@ -386,7 +410,7 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
     for (int index = startIndex; index < count && !stopped && !cancel.load(); ++index) {
         FileObjects file;
         if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, file.objects,
-                             FilesAfter(*files, index)))
+                             next.After(index)))
             break;
         file.selectNewPart = kind == Scene3D::Assembly && count == 1 && file.objects.size() == 1;
         // Only this thread changes the count while it loads: one more for each file read.
