@@ -215,10 +215,15 @@ std::shared_ptr<HandOverState> PostHandOver(const std::weak_ptr<Scene3D*>& liven
     wxTheApp->CallAfter(
         [liveness, generation, cancelFlag, files = std::move(files), useExtendedReader, total, state] {
             bool stop = false;
-            for (const FileObjects& file : files) {
-                stop = RunHandOver(liveness, generation, *cancelFlag, file.objects, file.selectNewPart,
-                                   useExtendedReader, file.loaded, total);
-                if (stop) break;
+            for (size_t i = 0; i < files.size() && !stop; ++i) {
+                stop = RunHandOver(liveness, generation, *cancelFlag, files[i].objects,
+                                   files[i].selectNewPart, useExtendedReader, files[i].loaded, total);
+                // The files after the one that stopped the load were read and counted, and go nowhere.
+                if (stop && i + 1 < files.size()) {
+                    Scene3D* scene = Scene3D::AcceptHandOver(liveness, generation);
+                    Lock lock(AppBase::AppLock());
+                    if (scene && !cancelFlag->load()) scene->loadedFileCount -= int(files.size() - i - 1);
+                }
             }
             state->Finish(stop);
         });

@@ -347,6 +347,28 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
     }
 }
 
+// While the GUI thread is busy the loader reads on: the files it read meanwhile reach the page
+// together, in order, and when one of them stops the load, those after it in the same hand-over are
+// dropped and uncounted.
+TEST_F(Scene3DImportTest, FilesReadWhileThePageIsBusyGoOverTogetherAndAStopAmongThemUncountsTheRest) {
+    std::vector<std::string> paths = {Cloud("run1.csv", "X,Y,Z,P"), Cloud("run2.csv", "X,Y,Z,P")};
+    for (const char* name : {"run3.csv", "run4.csv", "run5.csv", "run6.csv"})
+        paths.push_back(Cloud(name, "X,Y,Z,V"));
+    ASSERT_TRUE(scene->OpenFiles(Files(paths), Scene3D::TimeSeries, FileOptionsData()));
+    // No events run meanwhile: run2 waits for the page, run3 to run6 are read behind it.
+    ASSERT_TRUE(WaitForQueuedHandOver());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForEnd());
+    Settle(*scene);
+
+    EXPECT_EQ(ObjectNames(*scene), (std::vector<wxString>{"run1.csv", "run2.csv"}));
+    EXPECT_EQ(scene->loadedFileCount, 2);
+    EXPECT_EQ(events.Texts(LoadEvent::PageStatus),
+              (std::vector<wxString>{"", "File 1 / 6", "File 2 / 6", "File 2 / 2"}));
+    EXPECT_EQ(events.Texts(LoadEvent::ErrorMessage),
+              (std::vector<wxString>{"Different fields in 'run1.csv' and 'run3.csv'.  Stopping file load."}));
+}
+
 TEST_F(Scene3DImportTest, AppendAddsToTheSceneWithItsProfileAndIsRefusedWhileLoading) {
     FileOptionsData options;
     EXPECT_FALSE(scene->AppendFiles(nullptr, options, nullptr));  // no box either
