@@ -31,9 +31,9 @@ struct DicomProcessRead {
 // of the read are shown where this process shows its own. Safe to call on several threads at once:
 // each read has a program of its own.
 // The files of `nextPaths` that no program reads yet are asked for at once: the first of this read's
-// program, which reads it after this one, the others of programs of their own, two at a time in all.
+// program, which reads it after this one, the others of programs of their own, one program for each.
 // The read of such a file, unchanged since, takes the reply of the program asked, so that the files
-// of a series are read two at once and while the caller hands each image on. Each program reads one
+// of a series are read as many at once and while the caller hands each image on. Each program reads one
 // file after the other, each within its own limits, so a failure still tells its file.
 DicomProcessRead ReadDicomImageInChild(const std::string& path, const std::string& programFolder,
                                        const std::vector<std::string>& nextPaths = {});

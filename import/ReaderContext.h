@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <wx/string.h>
@@ -13,8 +15,12 @@ class SceneData;
 class Profile;
 class FileOptionsData;
 
-// How many files after the one being read a reader is told of.
-constexpr size_t kReadAheadFiles = 2;
+// How many files after the one being read a reader is told of: one for each core, two to eight. A
+// reader that reads in programs of its own reads them all at once, each in a program, so that a
+// series of small files is not held up by the round trip to one program after another.
+inline size_t ReadAheadFiles() {
+    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+}
 
 using SceneDataList = std::vector<std::shared_ptr<SceneData>>;
 
@@ -38,7 +44,7 @@ struct ReaderContext {
     std::atomic<bool>& abortFlag;
     std::shared_ptr<Profile> profile;
     ReaderReporter& reporter;
-    // The files the load reads next with the same reader, in order (kReadAheadFiles at most): a reader
+    // The files the load reads next with the same reader, in order (ReadAheadFiles() at most): a reader
     // that reads in other processes may ask for them ahead, so that their reading overlaps this one's
     // and the hand-over of this file.
     std::vector<wxString> nextFiles;

@@ -69,6 +69,7 @@ ReaderChoice ChooseReader(const wxString& fileName, SceneKind sceneKind, const F
     c.readerName = format->readerName;
     c.reader = format->reader;
     c.usesRequestProfile = format->usesRequestProfile;
+    c.typesFields = format->typesFields;
     c.feWithResults = format->feWithResults;
     if (format->kindText) c.kindText = format->kindText;
     return c;

@@ -21,6 +21,7 @@ struct ReaderChoice {
     const char* readerName = "";  // the reader's function name, for tests and diagnostics
     ReaderFunction reader = nullptr;
     bool usesRequestProfile = false;  // typed by the profile handed to the load, else the scene's
+    bool typesFields = true;          // types its fields through the profile
     bool feWithResults = false;       // a finite-element mesh whose ".out" companion supplies the steps
     wxString extension;               // lower-cased
     wxString kindText;                // stamped on every object of a successful file

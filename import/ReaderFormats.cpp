@@ -86,6 +86,7 @@ struct Row {
     Row& Lithophane(ReaderFormat::When when) { return f.lithophane = when, *this; }
     Row& Refuse(ReaderRefusal refusal) { return f.refusal = refusal, *this; }
     Row& RequestProfile() { return f.usesRequestProfile = true, *this; }
+    Row& OwnFields() { return f.typesFields = false, *this; }
     Row& WithResults() { return f.feWithResults = true, *this; }
     Row& Image() { return f.image = true, *this; }
     Row& InAllData() { return f.inAllDataEntry = true, *this; }
@@ -191,7 +192,7 @@ std::vector<ReaderFormat> MakeFormats() {
         // Refused with their own message; the Open dialog offers only "*.wrl".
         Row("wrl", {"wrl"}, "", nullptr).Refuse(ReaderRefusal::Vrml).Filter("VRML Files (*.wrl)"),
         Row("vrml", {"vrml"}, "", nullptr).Refuse(ReaderRefusal::Vrml),
-        Row("dcm", {"dcm"}, "ReadDicomFile", Dicom).Filter("DICOM Files (*.dcm)").Fuzz({"dcm"}),
+        Row("dcm", {"dcm"}, "ReadDicomFile", Dicom).OwnFields().Filter("DICOM Files (*.dcm)").Fuzz({"dcm"}),
         Row("dem", {"dem"}, "ReadDemFile", Dem).Filter("GIS Files (*.dem)").Fuzz({"dem"}),
     };
     std::vector<ReaderFormat> formats;

@@ -37,6 +37,7 @@ struct ReaderFormat {
     ReaderFunction reader = nullptr;      // null for a refusal
     ReaderRefusal refusal = ReaderRefusal::None;
     bool usesRequestProfile = false;       // typed by the profile handed to the load, else the scene's
+    bool typesFields = true;               // types its fields through a profile (false: builds its own)
     bool feWithResults = false;            // a finite-element mesh whose ".out" companion supplies the steps
     bool image = false;                    // a 2-D image: an image request with its own options dialog
     bool inAllDataEntry = false;           // offered by the first entry of the Open dialog's filter

@@ -129,8 +129,8 @@ bool IdleReaderPrograms::Reading(const std::string& program, uint64_t addressSpa
 void IdleReaderPrograms::Give(const std::string& program, uint64_t addressSpace,
                               std::unique_ptr<platform::ChildProcess> child, AheadRead ahead) {
     std::lock_guard<std::mutex> lock(mutex_);
-    // Two loads at a time keep two each; more would only wait. The oldest goes first.
-    if (idle_.size() >= 4) TakeLocked(0);
+    // More would only wait. The oldest goes first.
+    if (idle_.size() >= kMostKeptReaderPrograms) TakeLocked(0);
     idle_.push_back({program, addressSpace, std::move(child), std::move(ahead)});
     if (wake_ < 0) StartWatchLocked();
     WakeLocked();

@@ -72,6 +72,10 @@ struct AheadRead {
     ReaderClock::time_point deadline;
 };
 
+// How many reader programs are kept between reads, reading ahead or idle: two loads at a time keep
+// one for each file they read ahead (ReadAheadFiles, at most eight).
+constexpr size_t kMostKeptReaderPrograms = 16;
+
 // The programs that wait for their next file, each with the address space it was started with, and
 // those reading a file ahead. A thread of their own watches them: one that ends meanwhile (killed, or
 // out of its limits) is reaped at once, not when the next read finds it, so that it leaves no zombie;
@@ -90,7 +94,8 @@ class IdleReaderPrograms {
     std::unique_ptr<platform::ChildProcess> TakeIdle(const std::string& program, uint64_t addressSpace);
     // Whether a program of this path and address space reads `path` ahead.
     bool Reading(const std::string& program, uint64_t addressSpace, const std::string& path);
-    // Keeps the program for a later read; at most four are kept, the oldest going first.
+    // Keeps the program for a later read; at most kMostKeptReaderPrograms are kept, the oldest going
+    // first.
     void Give(const std::string& program, uint64_t addressSpace,
               std::unique_ptr<platform::ChildProcess> child, AheadRead ahead = AheadRead());
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -15,12 +16,16 @@
 #include <wx/intl.h>
 #include <wx/window.h>
 
+#include <vtkImageData.h>
+#include <vtkPointSet.h>
+
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
 #include "base/ReaderReporter.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
+#include "import/ReaderFormats.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -60,13 +65,36 @@ void RaiseLoaderPriority() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice - 1);
 }
 
-// The files a reader may start on while this one is handed over: as many as its programs read at once.
-std::vector<wxString> FilesAfter(const wxArrayString& files, int index) {
-    std::vector<wxString> next;
-    for (size_t i = size_t(index) + 1; i < files.size() && i <= size_t(index) + kReadAheadFiles; ++i)
-        next.push_back(files[i]);
-    return next;
-}
+// The files after each file of a load that its reader may start on while that one is handed over:
+// as many as its programs read at once, up to the first file of another reader. Each file's reader is
+// found once for the load, not once for every file before it.
+class NextFiles {
+  public:
+    NextFiles(const wxArrayString& files, int kind, const FileOptionsData& options)
+        : files_(files), kind_(kind), options_(options), ahead_(ReadAheadFiles()), formats_(files.size()) {}
+
+    std::vector<wxString> After(int index) {
+        std::vector<wxString> next;
+        const size_t first = size_t(index) + 1;
+        for (size_t i = first; i < files_.size() && i <= size_t(index) + ahead_; ++i) {
+            if (Format(i) != Format(size_t(index))) break;
+            next.push_back(files_[i]);
+        }
+        return next;
+    }
+
+  private:
+    const ReaderFormat* Format(size_t i) {
+        if (!formats_[i]) formats_[i] = FindReaderFormat(files_[i], kind_, options_);
+        return *formats_[i];
+    }
+
+    const wxArrayString& files_;
+    const int kind_;
+    const FileOptionsData& options_;
+    const size_t ahead_;
+    std::vector<std::optional<const ReaderFormat*>> formats_;
+};
 
 wxString FileCountText(int loaded, int total) {
     return wxString::Format(_("File %d / %d"), loaded, total);
@@ -111,10 +139,12 @@ bool FieldsMatch(Scene3D& scene, const std::shared_ptr<SceneData>& object) {
     return firstInNew && count(*first) == count(*object);
 }
 
-// One file's objects reach the scene: GUI thread. Dropped without a word when the page is gone, a
-// newer load runs or this load was cancelled. Returns whether the load must stop.
+// One file's objects reach the scene: GUI thread. `loaded` is the scene's file count with this file,
+// for the page's status: the loader may have counted files after it already. Dropped without a word when the
+// page is gone, a newer load runs or this load was cancelled. Returns whether the load must stop.
 bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const std::atomic<bool>& cancel,
-                 const SceneDataList& objects, bool selectNewPart, bool useExtendedReader, int total) {
+                 const SceneDataList& objects, bool selectNewPart, bool useExtendedReader, int loaded,
+                 int total) {
     Scene3D* scene = Scene3D::AcceptHandOver(liveness, generation);
     if (!scene || cancel.load()) return true;
     {
@@ -152,33 +182,73 @@ bool RunHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation, const 
         scene->AddSceneData(object, select);
         select = false;
     }
-    int loaded;
-    {
-        Lock lock(AppBase::AppLock());
-        loaded = scene->loadedFileCount;
-    }
     PostLoadEvent(LoadEvent::PageStatus, scene->panel, FileCountText(loaded, total), scene->frame);
     return false;
 }
 
-// Queues the hand-over of one file's objects to the GUI thread and waits until it has run or the load
-// is cancelled. True when the load goes on.
-bool HandOverFile(const std::weak_ptr<Scene3D*>& liveness, int generation,
-                  const std::shared_ptr<std::atomic<bool>>& cancelFlag, SceneDataList objects,
-                  bool selectNewPart, bool useExtendedReader, int total) {
-    if (!wxTheApp) return false;
+// One file's objects, as the loader read them.
+struct FileObjects {
+    SceneDataList objects;
+    bool selectNewPart = false;
+    int loaded = 0;  // the scene's file count with this file
+};
+
+// What the objects of a file hold in memory, as VTK counts it.
+uint64_t ObjectBytes(const SceneDataList& objects) {
+    uint64_t kibibytes = 0;
+    for (const std::shared_ptr<SceneData>& object : objects) {
+        if (!object) continue;
+        if (object->imageData) kibibytes += object->imageData->GetActualMemorySize();
+        if (object->dataSet) kibibytes += object->dataSet->GetActualMemorySize();
+    }
+    return kibibytes * 1024;
+}
+
+// Queues the hand-over of the files' objects, one file after the other, to the GUI thread. The state
+// says when it has run and whether the load must stop; null when there is no application to run it.
+std::shared_ptr<HandOverState> PostHandOver(const std::weak_ptr<Scene3D*>& liveness, int generation,
+                                            const std::shared_ptr<std::atomic<bool>>& cancelFlag,
+                                            std::vector<FileObjects> files, bool useExtendedReader,
+                                            int total) {
+    if (!wxTheApp) return nullptr;
     auto state = std::make_shared<HandOverState>();
     // The objects travel with the call: a dropped hand-over releases them on the GUI thread.
-    wxTheApp->CallAfter([liveness, generation, cancelFlag, objects = std::move(objects), selectNewPart,
-                         useExtendedReader, total, state] {
-        state->Finish(
-            RunHandOver(liveness, generation, *cancelFlag, objects, selectNewPart, useExtendedReader, total));
-    });
-    std::unique_lock<std::mutex> lock(state->mutex);
-    // A cancel does not notify: it is seen within one wait.
-    while (!state->finished && !cancelFlag->load()) state->ran.wait_for(lock, std::chrono::milliseconds(20));
-    return state->finished && !state->stop;
+    wxTheApp->CallAfter(
+        [liveness, generation, cancelFlag, files = std::move(files), useExtendedReader, total, state] {
+            bool stop = false;
+            for (size_t i = 0; i < files.size() && !stop; ++i) {
+                stop = RunHandOver(liveness, generation, *cancelFlag, files[i].objects,
+                                   files[i].selectNewPart, useExtendedReader, files[i].loaded, total);
+                // The files after the one that stopped the load were read and counted, and go nowhere.
+                if (stop && i + 1 < files.size()) {
+                    Scene3D* scene = Scene3D::AcceptHandOver(liveness, generation);
+                    Lock lock(AppBase::AppLock());
+                    if (scene && !cancelFlag->load()) scene->loadedFileCount -= int(files.size() - i - 1);
+                }
+            }
+            state->Finish(stop);
+        });
+    return state;
 }
+
+// Waits until the hand-over has run or the load is cancelled. True when the load goes on.
+bool WaitForHandOver(HandOverState& state, const std::atomic<bool>& cancel) {
+    std::unique_lock<std::mutex> lock(state.mutex);
+    // A cancel does not notify: it is seen within one wait.
+    while (!state.finished && !cancel.load()) state.ran.wait_for(lock, std::chrono::milliseconds(20));
+    return state.finished && !state.stop;
+}
+
+bool HandOverRan(HandOverState& state) {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.finished;
+}
+
+// The files read while the page takes the previous ones wait for it at most this many, or this much
+// memory: a series of small slices goes over in a few calls instead of one round trip between the
+// threads per file, and large steps are not held twice over.
+constexpr size_t kMostWaitingFiles = 64;
+constexpr uint64_t kMostWaitingBytes = uint64_t(256) << 20;
 
 void StartLoader(Scene3D* scene, int startIndex, std::unique_ptr<wxArrayString> files,
                  const FileOptionsData& options, std::shared_ptr<Profile> profile) {
@@ -229,18 +299,16 @@ bool Scene3D::LoadFile(bool inThread, const wxString& fileName, const FileOption
     // scene's.
     std::shared_ptr<Profile> readerProfile =
         choice.usesRequestProfile && requestProfile ? requestProfile : sceneProfile;
-    if (inThread) {
+    if (inThread && choice.typesFields) {
         // The settings pages write into the live profiles on the GUI thread meanwhile: the reader
-        // types this file by copies taken under their edit locks.
+        // types this file by copies taken under their edit locks. A reader that builds its own fields
+        // never reads them, and the copy would cost as much as a small slice's read.
         const bool same = requestProfile == readerProfile;
         if (readerProfile) readerProfile = readerProfile->Snapshot();
         if (requestProfile) requestProfile = same ? readerProfile : requestProfile->Snapshot();
     }
     ReaderContext context(this, inThread, abortFlag, readerProfile, reporter);
-    for (const wxString& next : nextFiles) {
-        if (ChooseReader(next, kind, options).reader != choice.reader) break;
-        context.nextFiles.push_back(next);
-    }
+    context.nextFiles = nextFiles;
     // The reader runs without the lock: the GUI thread keeps rendering and handing over meanwhile.
     const bool ok = RunReader(context, choice, fileName, options, objects,
                               choice.feWithResults ? &mesh : nullptr, requestProfile);
@@ -274,7 +342,9 @@ bool Scene3D::OpenFiles(std::unique_ptr<wxArrayString> files, SceneKind kind,
     std::atomic<bool> abort{false};
     SceneDataList objects;
     const int count = int(files->size());
-    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects, FilesAfter(*files, 0))) return false;
+    if (!LoadFile(false, (*files)[0], options, abort, nullptr, objects,
+                  NextFiles(*files, kind, options).After(0)))
+        return false;
     PostLoadEvent(LoadEvent::PageStatus, panel, FileCountText(1, count), frame);
     for (const std::shared_ptr<SceneData>& object : objects)
         if (!AddSceneData(object, false)) return false;
@@ -327,15 +397,45 @@ void FileLoaderThread(int startIndex, std::shared_ptr<const wxArrayString> files
 
     // The load stops itself (a failed file, a field mismatch) through this flag, not the shared one: a
     // set shared flag means someone else cancelled and may be waiting for this thread.
+    // The page takes one hand-over at a time, in list order. While it runs, the loader reads on; the
+    // files it reads meanwhile go over together once the page has taken the previous ones.
     bool stopped = false;
+    NextFiles next(*files, kind, options);
+    std::shared_ptr<HandOverState> running;
+    std::vector<FileObjects> waiting;
+    uint64_t waitingBytes = 0;
+    auto handOverWaiting = [&] {
+        if (running && !WaitForHandOver(*running, cancel)) {
+            stopped = true;
+            return;
+        }
+        running = PostHandOver(liveness, generation, cancelFlag, std::move(waiting),
+                               options.useExtendedReader, total);
+        waiting.clear();
+        waitingBytes = 0;
+        stopped = !running;
+    };
     for (int index = startIndex; index < count && !stopped && !cancel.load(); ++index) {
-        SceneDataList objects;
-        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, objects,
-                             FilesAfter(*files, index)))
+        FileObjects file;
+        if (!scene->LoadFile(true, (*files)[index], options, cancel, profile, file.objects,
+                             next.After(index)))
             break;
-        const bool selectNewPart = kind == SceneKind::Assembly && count == 1 && objects.size() == 1;
-        stopped = !HandOverFile(liveness, generation, cancelFlag, std::move(objects), selectNewPart,
-                                options.useExtendedReader, total);
+        file.selectNewPart = kind == SceneKind::Assembly && count == 1 && file.objects.size() == 1;
+        // Only this thread changes the count while it loads: one more for each file read.
+        file.loaded = loadedAtStart + (index - startIndex + 1);
+        waitingBytes += ObjectBytes(file.objects);
+        waiting.push_back(std::move(file));
+        if (!running || HandOverRan(*running) || waiting.size() >= kMostWaitingFiles ||
+            waitingBytes >= kMostWaitingBytes)
+            handOverWaiting();
+    }
+    // The files read before the load ended (its last file, or one that failed) go over too.
+    if (!stopped && !cancel.load() && !waiting.empty()) handOverWaiting();
+    if (!stopped && running) stopped = !WaitForHandOver(*running, cancel);
+    if (stopped && !waiting.empty()) {
+        // Read, counted, and never handed over: the load stopped at an earlier file.
+        Lock lock(AppBase::AppLock(), std::defer_lock);
+        if (LockUnlessCancelled(lock, cancel)) scene->loadedFileCount -= int(waiting.size());
     }
 
     // Once the files are in, a series names the step it shows (the first, unless the user stepped

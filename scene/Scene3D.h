@@ -296,7 +296,8 @@ class Scene3D {
     // Reads one file through the reader its extension chooses into objects. True when the reader
     // succeeded and abortFlag is still clear; then the file is counted and its objects carry their kind
     // text. Never clears abortFlag. On the loader thread (inThread) it shows no window. nextFiles, the
-    // files the load reads after this one, let a reader that works in other processes start on them.
+    // files the load reads after this one with the same reader, let a reader that works in other
+    // processes start on them.
     bool LoadFile(bool inThread, const wxString& fileName, const FileOptionsData& options,
                   std::atomic<bool>& abortFlag, std::shared_ptr<Profile> profile,
                   std::vector<std::shared_ptr<SceneData>>& objects,

@@ -299,6 +299,20 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
          "",
          "",
          "File 2 / 2"},
+        // The loader reads on while the page checks a step: what it read after the step that stops
+        // the load is dropped, and uncounted, with it.
+        {"files read after the stop are dropped",
+         {{"run1.csv", "X,Y,Z,P"},
+          {"run2.csv", "X,Y,Z,V"},
+          {"run3.csv", "X,Y,Z,V"},
+          {"run4.csv", "X,Y,Z,V"},
+          {"run5.csv", "X,Y,Z,V"},
+          {"run6.csv", "X,Y,Z,V"}},
+         {"run1.csv"},
+         false,
+         "Different fields in 'run1.csv' and 'run2.csv'.  Stopping file load.",
+         "",
+         "File 1 / 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,6 +325,7 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
         Settle(*scene);
 
         EXPECT_EQ(ObjectNames(*scene), c.kept);
+        EXPECT_EQ(scene->loadedFileCount, int(c.kept.size()));
         EXPECT_EQ(events.LastStatus(), c.status);
         std::vector<wxString> errors = events.Texts(LoadEvent::ErrorMessage);
         EXPECT_EQ(errors.size(), std::string(c.error).empty() ? 0u : 1u);
@@ -330,6 +345,28 @@ TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
             for (vtkIdType i = 0; i < t->GetNumberOfTuples(); ++i) EXPECT_EQ(t->GetTuple1(i), 0.0);
         }
     }
+}
+
+// While the GUI thread is busy the loader reads on: the files it read meanwhile reach the page
+// together, in order, and when one of them stops the load, those after it in the same hand-over are
+// dropped and uncounted.
+TEST_F(Scene3DImportTest, FilesReadWhileThePageIsBusyGoOverTogetherAndAStopAmongThemUncountsTheRest) {
+    std::vector<std::string> paths = {Cloud("run1.csv", "X,Y,Z,P"), Cloud("run2.csv", "X,Y,Z,P")};
+    for (const char* name : {"run3.csv", "run4.csv", "run5.csv", "run6.csv"})
+        paths.push_back(Cloud(name, "X,Y,Z,V"));
+    ASSERT_TRUE(scene->OpenFiles(Files(paths), SceneKind::TimeSeries, FileOptionsData()));
+    // No events run meanwhile: run2 waits for the page, run3 to run6 are read behind it.
+    ASSERT_TRUE(WaitForQueuedHandOver());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForEnd());
+    Settle(*scene);
+
+    EXPECT_EQ(ObjectNames(*scene), (std::vector<wxString>{"run1.csv", "run2.csv"}));
+    EXPECT_EQ(scene->loadedFileCount, 2);
+    EXPECT_EQ(events.Texts(LoadEvent::PageStatus),
+              (std::vector<wxString>{"", "File 1 / 6", "File 2 / 6", "File 2 / 2"}));
+    EXPECT_EQ(events.Texts(LoadEvent::ErrorMessage),
+              (std::vector<wxString>{"Different fields in 'run1.csv' and 'run3.csv'.  Stopping file load."}));
 }
 
 TEST_F(Scene3DImportTest, AppendAddsToTheSceneWithItsProfileAndIsRefusedWhileLoading) {
