@@ -70,7 +70,7 @@ void RaiseLoaderPriority() {
 // found once for the load, not once for every file before it.
 class NextFiles {
   public:
-    NextFiles(const wxArrayString& files, int kind, const FileOptionsData& options)
+    NextFiles(const wxArrayString& files, SceneKind kind, const FileOptionsData& options)
         : files_(files), kind_(kind), options_(options), ahead_(ReadAheadFiles()), formats_(files.size()) {}
 
     std::vector<wxString> After(int index) {
@@ -90,7 +90,7 @@ class NextFiles {
     }
 
     const wxArrayString& files_;
-    const int kind_;
+    const SceneKind kind_;
     const FileOptionsData& options_;
     const size_t ahead_;
     std::vector<std::optional<const ReaderFormat*>> formats_;

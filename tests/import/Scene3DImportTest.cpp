@@ -256,7 +256,12 @@ TEST_F(Scene3DImportTest, FiveFilesWhoseThirdIsBroken) {
     std::vector<wxString> errors = events.Texts(LoadEvent::ErrorMessage);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].Find("a03-missing.csv"), wxNOT_FOUND);
-    EXPECT_FALSE(scene->loaderThread);  // idle again: another append is accepted
+    // The failed file leaves the page idle: a further append is taken and loads.
+    events.Clear();
+    ASSERT_TRUE(scene->AppendFiles(Files({Cloud("a06.csv", "X,Y,Z,P")}), FileOptionsData(), nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    Settle(*scene);
+    EXPECT_EQ(ObjectNames(*scene), (std::vector<wxString>{"a01.csv", "a02.csv", "a06.csv"}));
 }
 
 TEST_F(Scene3DImportTest, FieldCheckBetweenSteps) {
