@@ -20,7 +20,7 @@
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 
-#include "import/LsDynaReader.h"
+#include "import/LsDynaRead.h"
 #include "import/ReaderContext.h"
 #include "import/Readers.h"
 #include "scene/Profile.h"

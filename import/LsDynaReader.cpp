@@ -1,304 +1,36 @@
 #include "import/LsDynaReader.h"
 
-#include <LSDynaFamily.h>
-#include <LSDynaMetaData.h>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include <vtkCellData.h>
-#include <vtkCompositeDataGeometryFilter.h>
 #include <vtkFieldData.h>
 #include <vtkIntArray.h>
-#include <vtkLSDynaReader.h>
-#include <vtkMultiBlockDataSet.h>
-#include <vtkNew.h>
-#include <vtkObjectFactory.h>
 #include <vtkPointData.h>
 #include <vtkPolyData.h>
-#include <vtkUnstructuredGrid.h>
+#include <vtkStringArray.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "import/LsDynaRead.h"
+#include "import/ReaderContext.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
 #include "import/VtkOutputChecks.h"
+#include "import/VtkProcess.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-constexpr int kControlWords = 64;
-
-// Decodes one word of the database.
-struct WordCodec {
-    int size = 4;
-    bool swapped = false;
-
-    void Order(unsigned char* bytes) const {
-        if (swapped) std::reverse(bytes, bytes + size);
-    }
-    int64_t Int(const unsigned char* word) const { return Decode<int32_t, int64_t>(word); }
-    double Float(const unsigned char* word) const { return Decode<float, double>(word); }
-
-  private:
-    template <class Narrow, class Wide>
-    Wide Decode(const unsigned char* word) const {
-        unsigned char bytes[8];
-        std::memcpy(bytes, word, size);
-        Order(bytes);
-        if (size == 8) {
-            Wide value;
-            std::memcpy(&value, bytes, 8);
-            return value;
-        }
-        Narrow value;
-        std::memcpy(&value, bytes, 4);
-        return value;
-    }
-};
-
-// The size of a count that may be given negative, without overflow.
-int64_t Magnitude(int64_t value) {
-    return value >= 0 ? value : value == INT64_MIN ? INT64_MAX : -value;
-}
-
-bool IsVersion(double value) {
-    return value > 900.0 && value < 1000.0;
-}
-
-// The protected members of VTK's family object, reached through pointers to members formed in a
-// derived class: nothing of it is copied or changed.
-struct FamilyAccess : LSDynaFamily {
-    static auto WordSizeMember() { return &FamilyAccess::WordSize; }
-    static auto SwapMember() { return &FamilyAccess::SwapEndian; }
-    static auto StateSizeMember() { return &FamilyAccess::StateSize; }
-    static auto FilesMember() { return &FamilyAccess::Files; }
-    static auto FileSizesMember() { return &FamilyAccess::FileSizes; }
-    static auto TimeStepMarksMember() { return &FamilyAccess::TimeStepMarks; }
-    static auto AdaptLevelsMember() { return &FamilyAccess::AdaptationsMarkers; }
-};
-
-// VTK's reader with the facts of the database that its interface does not give: where the states and
-// the geometry lie in which file, and how large a state is.
-class CheckedLsDynaReader : public vtkLSDynaReader {
-  public:
-    static CheckedLsDynaReader* New();
-    vtkTypeMacro(CheckedLsDynaReader, vtkLSDynaReader);
-
-    struct Mark {
-        vtkIdType file;
-        vtkIdType word;
-    };
-
-    const LSDynaMetaData& Meta() const { return *P; }
-    WordCodec Codec() const {
-        return WordCodec{P->Fam.*FamilyAccess::WordSizeMember(), P->Fam.*FamilyAccess::SwapMember() != 0};
-    }
-    vtkIdType StateWords() const { return P->Fam.*FamilyAccess::StateSizeMember(); }
-    const std::vector<std::string>& Files() const { return P->Fam.*FamilyAccess::FilesMember(); }
-    const std::vector<vtkIdType>& FileSizes() const { return P->Fam.*FamilyAccess::FileSizesMember(); }
-    std::vector<Mark> StateMarks() const {
-        std::vector<Mark> marks;
-        for (const auto& m : P->Fam.*FamilyAccess::TimeStepMarksMember())
-            marks.push_back({m.FileNumber, m.Offset});
-        return marks;
-    }
-    // The start of a section of the static part of the database (no adaptive levels: level 0).
-    bool SectionMark(LSDynaFamily::SectionType section, Mark& mark) const {
-        const auto& levels = P->Fam.*FamilyAccess::AdaptLevelsMember();
-        if (levels.empty()) return false;
-        mark = {levels[0].Marks[section].FileNumber, levels[0].Marks[section].Offset};
-        return true;
-    }
-    vtkIdType Control(const char* name) const {
-        const auto it = P->Dict.find(name);
-        return it == P->Dict.end() ? 0 : it->second;
-    }
-
-  protected:
-    CheckedLsDynaReader() = default;
-};
-
-vtkStandardNewMacro(CheckedLsDynaReader);
-
-// A one-file database whose states end with the end-of-data word brings VTK's reader down: it closes
-// the file at the word and later reads the topology from the closed handle. Beside an empty family
-// member the same file reads correctly, so such a database is read through a folder of its own
-// holding a link to the file and that empty member.
-class LinkFolder {
-  public:
-    explicit LinkFolder(const std::string& path) {
-        const fs::path file(path);
-        if (fs::exists(file.string() + "01")) return;  // a family: the end word is in a later member
-        std::string pattern = (fs::temp_directory_path() / "zeblin-d3plot-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        folder_ = pattern;
-        std::error_code ec;
-        const fs::path link = fs::path(folder_) / file.filename();
-        fs::create_symlink(fs::absolute(file, ec), link, ec);
-        if (!ec) {
-            std::ofstream(link.string() + "01", std::ios::binary);
-            path_ = link.string();
-        }
-    }
-    ~LinkFolder() {
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-    LinkFolder(const LinkFolder&) = delete;
-    LinkFolder& operator=(const LinkFolder&) = delete;
-
-    // The path to hand to VTK: the link, or the file itself where no link was needed or possible.
-    std::string PathFor(const std::string& path) const { return path_.empty() ? path : path_; }
-
-  private:
-    std::string folder_;
-    std::string path_;
-};
-
-// VTK's reader builds its parts from the element connectivity without checking it: a node number
-// beyond the nodes or a material beyond the materials crashes it. The connectivity blocks are read
-// once (solids, thick shells, beams, shells, in the order of the database) and checked before it
-// does; so are the node and material of each SPH particle, which follow them.
-// VTK makes one part of each material and gives it the cell values of the first kind of cell in it:
-// a material holding SPH particles as well as elements has it copy each particle's values in the
-// elements' number and read past them. Materials of particles alone it cannot show either (it
-// divides by zero building their points): `particleMaterials` gets those, to be left out.
-bool CheckConnectivity(const CheckedLsDynaReader& reader, int dimensionality,
-                       std::vector<int>& particleMaterials, std::string& reason) {
-    particleMaterials.clear();
-    CheckedLsDynaReader::Mark geometry;
-    if (!reader.Meta().ConnectivityUnpacked || !reader.SectionMark(LSDynaFamily::GeometryData, geometry))
-        return true;  // packed connectivity: VTK reads no cells and says so
-    const WordCodec codec = reader.Codec();
-    const vtkIdType nodes = reader.Control("NUMNP");
-    const vtkIdType materials = std::max(reader.Control("NUMMAT8") + reader.Control("NUMMATT") +
-                                             reader.Control("NUMMAT2") + reader.Control("NUMMAT4"),
-                                         reader.Control("NMMAT"));
-    struct Block {
-        const char* count;
-        int words;  // per element, the material last
-        int nodeWords;
-    };
-    const Block blocks[] = {{"NEL8", 9, 8}, {"NELT", 9, 8}, {"NEL2", 6, 2}, {"NEL4", 5, 4}};
-    if (geometry.file < 0 || geometry.file >= static_cast<vtkIdType>(reader.Files().size())) return true;
-    std::ifstream in(reader.Files()[geometry.file], std::ios::binary);
-    const vtkIdType coordinates = nodes * std::max(1, dimensionality);
-    in.seekg(static_cast<std::streamoff>((geometry.word + coordinates) * codec.size));
-    std::vector<unsigned char> buffer;
-    // Materials are counted against the file, so this is no larger than the file in bytes.
-    std::vector<bool> elementMaterial(static_cast<size_t>(std::max<vtkIdType>(0, materials)) + 1);
-    // Reads `count` items of `words` words each in chunks; false with the reason at the file's end or
-    // when `check` refuses an item.
-    const auto readItems = [&](vtkIdType count, int words, const char* cutReason, auto check) {
-        const vtkIdType perChunk = std::max<vtkIdType>(1, (1 << 20) / (words * codec.size));
-        while (count > 0) {
-            const vtkIdType items = std::min(count, perChunk);
-            buffer.resize(static_cast<size_t>(items * words * codec.size));
-            if (!in.read(reinterpret_cast<char*>(buffer.data()),
-                         static_cast<std::streamsize>(buffer.size()))) {
-                reason = cutReason;
-                return false;
-            }
-            for (vtkIdType e = 0; e < items; ++e)
-                if (!check(buffer.data() + e * words * codec.size)) return false;
-            count -= items;
-        }
-        return true;
-    };
-    for (const Block& block : blocks) {
-        const bool read =
-            readItems(Magnitude(reader.Control(block.count)), block.words,
-                      "The file ends inside its element connectivity", [&](const unsigned char* element) {
-                          for (int k = 0; k < block.nodeWords; ++k) {
-                              const int64_t node = codec.Int(element + k * codec.size);
-                              if (node < 1 || node > nodes) {
-                                  reason = kMissingPointReason;
-                                  return false;
-                              }
-                          }
-                          const int64_t material = codec.Int(element + (block.words - 1) * codec.size);
-                          if (material < 1 || material > materials) {
-                              reason = "An element refers to a material that does not exist";
-                              return false;
-                          }
-                          elementMaterial[static_cast<size_t>(material)] = true;
-                          return true;
-                      });
-        if (!read) return false;
-    }
-
-    CheckedLsDynaReader::Mark particlesMark;
-    const vtkIdType particles = reader.Control("NMSPH");
-    if (particles <= 0 || !reader.SectionMark(LSDynaFamily::SPHNodeData, particlesMark) ||
-        particlesMark.file < 0 || particlesMark.file >= static_cast<vtkIdType>(reader.Files().size()))
-        return true;
-    const vtkIdType allMaterials = std::max(materials + reader.Control("NGPSPH"), reader.Control("NMMAT"));
-    std::vector<bool> particleMaterial(static_cast<size_t>(std::max<vtkIdType>(0, allMaterials)) + 1);
-    std::ifstream particleFile(reader.Files()[particlesMark.file], std::ios::binary);
-    in.swap(particleFile);
-    in.seekg(static_cast<std::streamoff>(particlesMark.word * codec.size));
-    const bool read =
-        readItems(particles, 2, "The file ends inside its SPH particles", [&](const unsigned char* item) {
-            const int64_t node = codec.Int(item), material = codec.Int(item + codec.size);
-            if (node < 1 || node > nodes) {
-                reason = kMissingPointReason;
-                return false;
-            }
-            if (material < 1 || material > allMaterials) {
-                reason = "An SPH particle refers to a material that does not exist";
-                return false;
-            }
-            if (material <= materials && elementMaterial[static_cast<size_t>(material)]) {
-                reason = "A material holds both SPH particles and elements";
-                return false;
-            }
-            particleMaterial[static_cast<size_t>(material)] = true;
-            return true;
-        });
-    if (!read) return false;
-    for (size_t m = 1; m < particleMaterial.size(); ++m)
-        if (particleMaterial[m]) particleMaterials.push_back(static_cast<int>(m));
-    return true;
-}
-
-// The number of states VTK can read whole (those before the first one cut short), from the size of
-// each file against where its states start: VTK counts a state cut short as a state and aborts the
-// process when it reads it. firstCut is the index of that state, -1 when every state is whole.
-vtkIdType WholeStates(const CheckedLsDynaReader& reader, vtkIdType& firstCut) {
-    const std::vector<CheckedLsDynaReader::Mark> marks = reader.StateMarks();
-    const std::vector<vtkIdType>& sizes = reader.FileSizes();
-    const vtkIdType wordSize = reader.Codec().size;
-    const vtkIdType stateWords = reader.StateWords();
-    firstCut = -1;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        const CheckedLsDynaReader::Mark& m = marks[i];
-        const bool whole = m.file >= 0 && m.file < static_cast<vtkIdType>(sizes.size()) && m.word >= 0 &&
-                           stateWords > 0 && m.word + stateWords <= sizes[m.file] / wordSize;
-        if (!whole) {
-            firstCut = static_cast<vtkIdType>(i);
-            return static_cast<vtkIdType>(i);
-        }
-    }
-    return static_cast<vtkIdType>(marks.size());
-}
 
 std::unique_ptr<FieldInfo> NewField(const std::shared_ptr<Profile>& profile, const std::string& name,
                                     const char* type) {
@@ -312,226 +44,19 @@ void AddField(SceneData& object, std::unique_ptr<FieldInfo> field) {
     object.fieldTable->try_emplace(name, std::move(field));
 }
 
-// VTK sizes its tables and reads its static sections from the counts of the control words before it
-// reads anything else, and trusts them: a count that is negative, or larger than anything the files
-// could hold, makes it allocate without bound or read past its buffers. Every count must fit into the
-// largest file of the database, the per-state blocks of each element kind into one file, and the
-// nodes, elements and material lists of the static part into the root file.
-bool CheckControlCounts(const WordCodec& codec, const unsigned char* words, const std::string& path,
-                        std::string& reason) {
-    const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
-    std::error_code ec;
-    const auto rootWords = static_cast<int64_t>(fs::file_size(path, ec) / codec.size);
-    if (ec) return true;  // VTK says what it cannot open
-    int64_t largest = rootWords;
-    for (int member = 1; member < 100; ++member) {
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, "%02d", member);
-        const auto size = fs::file_size(path + suffix, ec);
-        if (ec) break;
-        largest = std::max(largest, static_cast<int64_t>(size / codec.size));
-    }
-    constexpr int kNel8 = 23, kMaxint = 36;
-    for (int i = 15; i < kControlWords; ++i) {
-        const int64_t value = word(i);
-        if (i >= 43 && i <= 46) {  // output flags IOSHL(1..4)
-            if (value != 0 && value != 999 && value != 1000) {
-                reason = "The control words hold an output flag that is neither 999 nor 1000";
-                return false;
-            }
-            continue;
-        }
-        // Solids may be counted negative (ten-node solids), integration points with the deletion
-        // option added below -10000.
-        int64_t count = value;
-        if (i == kNel8) count = Magnitude(value);
-        if (i == kMaxint && value < 0) count = Magnitude(value) - (value < -10000 ? 10000 : 0);
-        if (count < 0 || count > std::max<int64_t>(largest, 100000)) {
-            reason = "The control words hold a negative or impossible count";
-            return false;
-        }
-    }
-    const int64_t nodes = word(16), solids = Magnitude(word(kNel8)), beams = word(28), shells = word(31),
-                  thickShells = word(40);
-    const int64_t nodeValues = word(19) % 1000 + 3 * (word(20) + word(21) + word(22));
-    const std::pair<int64_t, int64_t> stateBlocks[] = {{nodes, nodeValues},
-                                                       {solids, word(27)},
-                                                       {beams, word(30)},
-                                                       {shells, word(33)},
-                                                       {thickShells, word(42)}};
-    for (const auto& [items, values] : stateBlocks)
-        if (values > 0 && items > largest / values) {
-            reason = "The control words declare states larger than the files";
-            return false;
-        }
-    // VTK reads each element's state values as the arrays it derives from the output flags: six
-    // stresses, the plastic strain and the history variables of solids; six resultants of beams; per
-    // integration point the stresses, plastic strain and history variables of shells, then their
-    // resultants, thickness and energies. Fewer values than those would be read past.
-    const int64_t history = word(34), shellHistory = word(35);
-    const int64_t rawPoints = word(kMaxint);
-    const int64_t points = std::max<int64_t>(
-        1, rawPoints >= 0 ? rawPoints : Magnitude(rawPoints) - (rawPoints < -10000 ? 10000 : 0));
-    const auto on = [&](int i) { return word(i) == 1000 ? 1 : 0; };
-    const int64_t shellValues = points * (6 * on(43) + on(44) + shellHistory) + 8 * on(45) + 4 * on(46);
-    const std::pair<int64_t, int64_t> needed[] = {{solids > 0 ? 7 + history : 0, word(27)},
-                                                  {beams > 0 ? 6 : 0, word(30)},
-                                                  {shells > 0 ? shellValues : 0, word(33)},
-                                                  {thickShells > 0 ? shellValues : 0, word(42)}};
-    for (const auto& [least, values] : needed)
-        if (values < least) {
-            reason = "The control words declare fewer values per element than its output flags need";
-            return false;
-        }
-    // VTK counts seven values and the history variables for each solid in the size of a state, but
-    // reads as many values as NV3D declares: with more (strains, or a damaged count) every state is
-    // read shifted, and the last whole one past the end of the file, which wrote before VTK's buffer.
-    if (solids > 0 && word(27) > 7 + history) {
-        reason =
-            "The control words declare more values per solid than the reader can read (strains or "
-            "other extra values)";
-        return false;
-    }
-    const int64_t staticWords = kControlWords + 3 * nodes + 9 * solids + 6 * beams + 5 * shells +
-                                9 * thickShells + word(39) /* NARBS */ + word(47) /* IALEMAT */ +
-                                2 * word(50) /* NADAPT parent pairs */ + 2 * word(37) /* NMSPH */ +
-                                word(52) /* NUMFLUID */;
-    if (word(15) >= 4 && staticWords > rootWords) {
-        reason = "The file ends before its first time step";
-        return false;
-    }
-    // Materials are those used by elements (or SPH nodes): never more than those.
-    const std::pair<int64_t, int64_t> materials[] = {{word(24), solids},
-                                                     {word(29), beams},
-                                                     {word(32), shells},
-                                                     {word(41), thickShells},
-                                                     {word(38) /* NGPSPH */, word(37) /* NMSPH */}};
-    for (const auto& [count, elements] : materials)
-        if (count > elements) {
-            reason = "The control words count more materials than elements";
-            return false;
-        }
-    return true;
-}
-
-// VTK reads the blocks of the static part by their own counts while it takes the header, and trusts
-// them: between the control words and the geometry, in every layout (those it then refuses, packed
-// connectivity, too), the extra control words, the material types (two-dimensional and rigid-body
-// layouts), the ALE material numbers and, with SPH nodes, a block of SPH flags whose first word counts
-// the block's words; after the geometry the arbitrary numbering. An ALE list that ran past the end of
-// the file made VTK write before its buffer; a damaged SPH count asked for 4 GB. Each block lies
-// inside the root file.
-bool CheckHeaderBlocks(const WordCodec& codec, const unsigned char* words, std::ifstream& in,
-                       std::string& reason) {
-    const auto word = [&](int i) { return codec.Int(words + i * codec.size); };
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const int64_t rootWords = static_cast<int64_t>(in.tellg()) / codec.size;
-    const auto wordAt = [&](int64_t index, int64_t& value) {
-        if (index < 0 || index >= rootWords) return false;
-        unsigned char bytes[8];
-        in.seekg(index * codec.size);
-        if (!in.read(reinterpret_cast<char*>(bytes), codec.size)) return false;
-        value = codec.Int(bytes);
-        return true;
-    };
-    int64_t position = kControlWords + (word(57) /* EXTRA */ > 0 ? kControlWords : 0);
-    if (word(15) == 5 || word(15) == 7) {  // NUMRBE, NUMMAT and the NUMMAT material types
-        int64_t materials = 0;
-        if (!wordAt(position + 1, materials) || materials < 0 || materials > rootWords) materials = rootWords;
-        position += 2 + materials;
-    }
-    position += word(47) /* IALEMAT */;
-    if (position > rootWords) {
-        reason = "The file ends inside the material lists that follow its control words";
-        return false;
-    }
-    if (word(37) /* NMSPH */ > 0) {
-        int64_t flags = 0;
-        if (!wordAt(position, flags) || flags < 1 || flags > rootWords - position) {
-            reason = "The SPH flags of the file are damaged";
-            return false;
-        }
-        position += flags;
-    }
-    // The arbitrary numbering follows the geometry (unpacked, from NDIM 4): its header, the user
-    // numbers of the nodes and of each element kind and, when NSORT is negative, six more header
-    // words and three lists of NMMAT material numbers. VTK reads it by those counts, not by NARBS, and
-    // wrote before its buffer for a material count past the end of the file.
-    const int64_t nodes = word(16), solids = Magnitude(word(23)), beams = word(28), shells = word(31),
-                  thickShells = word(40);
-    if (word(39) /* NARBS */ <= 0 || word(15) < 4) return true;
-    position += 3 * nodes + 9 * solids + 9 * thickShells + 6 * beams + 5 * shells;
-    int64_t sort = 0, materials = 0;
-    const bool materialNumbers = wordAt(position, sort) && sort < 0;
-    if (materialNumbers && !wordAt(position + 15, materials)) materials = -1;
-    const int64_t numbering =
-        (materialNumbers ? 16 + 3 * materials : 10) + nodes + solids + beams + shells + thickShells;
-    if (materials < 0 || numbering > rootWords - position) {
-        reason = "The file ends inside its numbering of nodes, elements and materials";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool CheckLsDynaControlWords(const std::string& path, LsDynaWordLayout& layout, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    unsigned char words[kControlWords * 8] = {};
-    in.read(reinterpret_cast<char*>(words), sizeof words);
-    const std::streamsize size = in.gcount();
-    const WordCodec candidates[] = {{4, false}, {4, true}, {8, false}, {8, true}};
-    for (const WordCodec& codec : candidates) {
-        if (size < 15 * codec.size || !IsVersion(codec.Float(words + 14 * codec.size))) continue;
-        if (size < kControlWords * codec.size) {
-            reason = "The file ends inside its control words";
-            return false;
-        }
-        layout.wordSize = codec.size;
-        layout.swapped = codec.swapped;
-        return CheckControlCounts(codec, words, path, reason) && CheckHeaderBlocks(codec, words, in, reason);
-    }
-    reason = size < kControlWords * 4 ? "The file ends inside its control words"
-                                      : "No LS-DYNA database (control word 14 holds no version)";
-    return false;
-}
-
-int LsDynaMaterialId(vtkDataObject* block) {
-    vtkFieldData* fieldData = block ? block->GetFieldData() : nullptr;
-    auto* ids = fieldData ? vtkIntArray::SafeDownCast(fieldData->GetAbstractArray("Material Id")) : nullptr;
-    return ids && ids->GetNumberOfValues() > 0 ? ids->GetValue(0) : 0;
-}
-
-std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkMultiBlockDataSet* output, int dimensionality,
+std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkPolyData* surface, int dimensionality,
                                            const std::shared_ptr<Profile>& profile) {
     auto object = std::make_shared<SceneData>(scene);
     object->fieldTable = std::make_unique<FieldInfoMap>();
     for (const char* axis : {"X", "Y", "Z"})
         AddField(*object, std::make_unique<FieldInfo>(axis, "float", false, "_defaultScalarColors", "Other"));
 
-    for (unsigned int b = 0; output && b < output->GetNumberOfBlocks(); ++b) {
-        auto* grid = vtkUnstructuredGrid::SafeDownCast(output->GetBlock(b));
-        if (!grid) continue;
-        vtkNew<vtkIntArray> material;
-        material->SetName("Material");
-        material->SetNumberOfValues(grid->GetNumberOfCells());
-        material->FillValue(LsDynaMaterialId(grid));
-        grid->GetCellData()->AddArray(material);
-    }
     AddField(*object, NewField(profile, "Material", "int"));
+    object->SetDataSet(surface);
 
-    vtkNew<vtkCompositeDataGeometryFilter> surface;
-    surface->SetInputData(output);
-    surface->Update();
-    vtkSmartPointer<vtkPolyData> polyData = surface->GetOutput();
-    object->SetDataSet(polyData);
-
-    vtkPointData* pointData = polyData->GetPointData();
+    vtkPointData* pointData = surface->GetPointData();
     pointData->RemoveArray("Deflected Coordinates");
     pointData->RemoveArray("Deflection");
     for (const auto& [name, prefix] : {std::pair{"Acceleration", "A"}, std::pair{"Velocity", "V"}}) {
@@ -542,7 +67,7 @@ std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkMultiBlockDataSet*
         SceneData::SplitAttributes(object.get(), profile, pointData, name, prefix, count);
     }
 
-    vtkCellData* cellData = polyData->GetCellData();
+    vtkCellData* cellData = surface->GetCellData();
     for (const std::string& name : NamedArrays(cellData)) {
         vtkAbstractArray* array = cellData->GetAbstractArray(name.c_str());
         if (!array) continue;
@@ -561,6 +86,39 @@ std::shared_ptr<SceneData> MakeLsDynaState(Scene3D* scene, vtkMultiBlockDataSet*
     return object;
 }
 
+namespace {
+
+// What the program's first reply says of the database, checked before it is used.
+struct DatabaseFacts {
+    vtkIdType states = 0;
+    int dimensionality = 0;
+    vtkIdType cut = -1;
+    int notes = 0;
+};
+
+bool ReadDatabaseFacts(vtkPolyData* first, DatabaseFacts& facts) {
+    vtkFieldData* fields = first ? first->GetFieldData() : nullptr;
+    vtkDataArray* values = fields ? fields->GetArray(kLsDynaDatabaseArray) : nullptr;
+    const int type = values ? values->GetDataType() : VTK_VOID;
+    if ((type != VTK_LONG && type != VTK_LONG_LONG && type != VTK_ID_TYPE) ||
+        values->GetDataTypeSize() != 8 || values->GetNumberOfComponents() != 1 ||
+        values->GetNumberOfTuples() != 4 || first->GetNumberOfPoints() != 0)
+        return false;
+    // The counts are far below 2^53: a double holds them exactly.
+    const double states = values->GetComponent(0, 0), dimensionality = values->GetComponent(1, 0),
+                 cut = values->GetComponent(2, 0), notes = values->GetComponent(3, 0);
+    if (states < 1 || states > 1e15 || dimensionality < 1 || dimensionality > 3 || cut < -1 || cut > 1e15 ||
+        notes < 0 || notes > (kSphParticlesLeftOut | kIncompleteLastStateLeftOut))
+        return false;
+    facts.states = static_cast<vtkIdType>(states);
+    facts.dimensionality = static_cast<int>(dimensionality);
+    facts.cut = static_cast<vtkIdType>(cut);
+    facts.notes = static_cast<int>(notes);
+    return true;
+}
+
+}  // namespace
+
 bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wxString& groupName, bool,
                       SceneDataList& objects) {
     objects.clear();
@@ -574,120 +132,87 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
         reporter.StartProgress(wxString::Format(_("Reading %s"), wxFileName(fileName).GetFullName()),
                                stepsText(0, 0));
 
-    wxString reason, message;  // message: a whole text from ReadFailureMessage
+    wxString reason, message;  // message: a whole text
     bool failed = false;
     try {
+        // The program that reads the database starts while its control words are checked.
+        PrepareVtkReaderProgram();
         const std::string path = FileSystemPath(fileName);
         LsDynaWordLayout layout;
         std::string refusal;
         if (!CheckLsDynaControlWords(path, layout, refusal)) throw std::runtime_error(refusal);
 
-        const LinkFolder link(path);
-        vtkNew<CheckedLsDynaReader> reader;
-        reader->SetFileName(link.PathFor(path).c_str());
-        reader->SetDeformedMesh(1);
-        vtkIdType cut = -1;
-        vtkIdType n = 0;
-        std::vector<int> particleMaterials;
-        {
-            // VTK reports a database without states as an error; the count below says it.
-            VtkErrorWatch quiet(reader);
-            reader->UpdateInformation();
-            n = reader->GetNumberOfTimeSteps();
-            CheckedLsDynaReader::Mark staticEnd;
-            // Cut inside the nodes or the connectivity: VTK would read past the file's end.
-            if (reader->SectionMark(LSDynaFamily::EndOfStaticSection, staticEnd) &&
-                (staticEnd.file >= static_cast<vtkIdType>(reader->FileSizes().size()) ||
-                 staticEnd.word > reader->FileSizes()[staticEnd.file] / reader->Codec().size))
-                throw std::runtime_error("The file ends before its first time step");
-            if (n > 0 && !CheckConnectivity(*reader, reader->GetDimensionality(), particleMaterials, refusal))
-                throw std::runtime_error(refusal);
-        }
-        if (!particleMaterials.empty()) {
-            // VTK names a part after its material: part i holds material i + 1.
-            for (const int material : particleMaterials)
-                if (material - 1 < reader->GetNumberOfPartArrays())
-                    reader->SetPartArrayStatus(material - 1, 0);
-            PostLogMessage(wxString::Format(_("SPH particles of '%s' left out."), fileName), "YELLOW");
-        }
-        if (n > 0) {
-            const vtkIdType whole = WholeStates(*reader, cut);
-            if (cut >= 0 && cut + 1 >= n && whole > 0) {
-                // A run still being written: its last state is not there yet.
-                PostLogMessage(wxString::Format(_("Incomplete last time step of '%s' left out."), fileName),
-                               "YELLOW");
-                cut = -1;
-            } else if (whole == 0) {
-                throw std::runtime_error("The file ends inside its first time step");
+        // VTK's reader runs in the VTK reader program: what no check foresaw ends only that program.
+        VtkReadRequest request;
+        request.format = VtkReadFormat::D3plot;
+        request.path = path;
+        request.firstStateOnly = context.scene && context.scene->sceneKind == SceneKind::Assembly;
+        DatabaseFacts facts;
+        bool opened = false, badReply = false;
+        int percent = 0;
+        // Takes one reply: the facts, then each state; false ends the read.
+        const auto take = [&](VtkReadResult& reply) {
+            if (!opened) {
+                opened = true;
+                if (!ReadDatabaseFacts(reply.polyData, facts) || !reply.more) {
+                    badReply = true;
+                    return false;
+                }
+                if (facts.notes & kSphParticlesLeftOut)
+                    PostLogMessage(wxString::Format(_("SPH particles of '%s' left out."), fileName),
+                                   "YELLOW");
+                if (facts.notes & kIncompleteLastStateLeftOut)
+                    PostLogMessage(
+                        wxString::Format(_("Incomplete last time step of '%s' left out."), fileName),
+                        "YELLOW");
+                if (dialog) {
+                    reporter.UpdateProgress(0, stepsText(0, facts.states));
+                    reporter.Yield();
+                }
+                return true;
             }
-            n = whole;
-        }
-        if (n <= 0) throw std::runtime_error("No timestep data");
-        if (context.scene && context.scene->sceneKind == SceneKind::Assembly) {
-            // The first state is all an assembly page takes; a later state cut short does not matter.
-            n = 1;
-            cut = -1;
-        }
-        if (dialog) {
-            reporter.UpdateProgress(0, stepsText(0, n));
-            reporter.Yield();
-        }
-
-        const int dimensionality = reader->GetDimensionality();
-        for (vtkIdType i = 0; i < n && !failed && !context.Aborted(); ++i) {
-            VtkErrorWatch watch(reader);
-            if (i > 0) reader->SetTimeStep(i);
-            reader->Update();
-            if (const unsigned long code = reader->GetErrorCode(); code != 0) {
-                reason = wxString::Format("Read failed with error %d", static_cast<int>(code));
+            const vtkIdType i = static_cast<vtkIdType>(objects.size());
+            vtkPolyData* surface = reply.polyData;
+            if (i >= facts.states || reply.more != (i + 1 < facts.states)) {
+                badReply = true;
+                return false;
+            }
+            // What came back is checked as the reader's output was in the program.
+            if (std::string checkReason;
+                !CheckCellPointIds(surface, checkReason) || !CheckVtkDataObject(surface, checkReason)) {
+                reason = wxString::FromUTF8(checkReason);
                 failed = true;
-                break;
+                return false;
             }
-            vtkMultiBlockDataSet* output = reader->GetOutput();
-            if (watch.HasError()) {
-                // Packed connectivity and the like: VTK reads no cells and keeps its error code clear.
-                reason = wxString::FromUTF8(watch.FirstError());
-                if (reason.EndsWith(".")) reason.RemoveLast();  // the message adds its own
-                failed = true;
-                break;
-            }
-            if (std::string idReason; !CheckCellPointIds(output, idReason)) {
-                reason = wxString::FromUTF8(idReason);
-                failed = true;
-                break;
-            }
-            // VTK sizes each part's arrays from the header's counts and fills them from the states:
-            // every one must be as long as the part's points or cells before the surface filter and
-            // the fields walk them.
-            if (std::string lengthReason; !CheckVtkDataObject(output, lengthReason)) {
-                reason = wxString::FromUTF8(lengthReason);
-                failed = true;
-                break;
-            }
+            vtkFieldData* fields = surface->GetFieldData();
             if (i == 0) {
-                for (unsigned int b = 0; output && b < output->GetNumberOfBlocks(); ++b) {
-                    vtkDataObject* block = output->GetBlock(b);
-                    if (!block) continue;
-                    const int part = static_cast<int>(b);
-                    const char* partName =
-                        part < reader->GetNumberOfPartArrays() ? reader->GetPartArrayName(part) : nullptr;
+                auto* parts = vtkIntArray::SafeDownCast(fields->GetAbstractArray(kLsDynaPartsArray));
+                auto* names = vtkStringArray::SafeDownCast(fields->GetAbstractArray(kLsDynaPartNamesArray));
+                if (!parts || !names || parts->GetNumberOfComponents() != 3 ||
+                    parts->GetNumberOfTuples() != names->GetNumberOfValues()) {
+                    badReply = true;
+                    return false;
+                }
+                for (vtkIdType p = 0; p < parts->GetNumberOfTuples(); ++p) {
                     reporter.Log(wxString::Format(
-                        _("Part #%d '%s' Material ID=%d, status=%d."), part + 1,
-                        wxString::FromUTF8(partName ? partName : ""), LsDynaMaterialId(block),
-                        part < reader->GetNumberOfPartArrays() ? reader->GetPartArrayStatus(part) : 0));
+                        _("Part #%d '%s' Material ID=%d, status=%d."), parts->GetTypedComponent(p, 0) + 1,
+                        wxString::FromUTF8(names->GetValue(p)), parts->GetTypedComponent(p, 1),
+                        parts->GetTypedComponent(p, 2)));
                     reporter.Yield();
                 }
             }
+            fields->RemoveArray(kLsDynaPartsArray);
+            fields->RemoveArray(kLsDynaPartNamesArray);
             std::shared_ptr<SceneData> object =
-                MakeLsDynaState(context.scene, output, dimensionality, context.profile);
+                MakeLsDynaState(context.scene, surface, facts.dimensionality, context.profile);
             if (object->pointCount == 0) {
                 reason = "The database holds no elements that can be shown";
                 failed = true;
-                break;
+                return false;
             }
             object->sourceFile = wxFileName(fileName);
             object->groupName = groupName;
-            object->isShape = context.scene && context.scene->sceneKind == SceneKind::Assembly;
+            object->isShape = request.firstStateOnly;
             if (i == 0) {
                 reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."),
                                               FormatCount(static_cast<long long>(object->pointCount)),
@@ -696,12 +221,56 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
             }
             objects.push_back(object);
             if (dialog) {
-                const int percent = static_cast<int>(std::min<vtkIdType>(99, (i + 1) * 100 / n));
-                if (!reporter.UpdateProgress(percent, stepsText(i + 1, n))) context.Abort();
+                percent = static_cast<int>(std::min<vtkIdType>(99, (i + 1) * 100 / facts.states));
+                if (!reporter.UpdateProgress(percent, stepsText(i + 1, facts.states))) context.Abort();
             }
+            return !context.Aborted();
+        };
+        // The dialog is asked at least ten times a second while the program reads a state, so that
+        // Cancel ends the program at once.
+        std::function<bool(double)> progress;
+        if (dialog)
+            progress = [&](double) {
+                if (reporter.UpdateProgress(percent,
+                                            stepsText(static_cast<vtkIdType>(objects.size()), facts.states)))
+                    return true;
+                context.Abort();
+                return false;
+            };
+        const bool abortedBefore = context.Aborted();
+        VtkProcessRead read = ReadVtkFormat(
+            request, progress, [&] { return abortedBefore || !context.Aborted(); }, take);
+        const VtkReadResult& result = read.result;
+        if (badReply || read.end == ReaderProgramEnd::BadReply) {
+            read.end = ReaderProgramEnd::BadReply;
+            message = wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                       wxString::FromUTF8(VtkProcessFailureReason(read)));
+            failed = true;
+        } else if (failed || read.end == ReaderProgramEnd::Stopped) {
+            // A state refused here, or Cancel: the states read before it stay.
+        } else if (read.end != ReaderProgramEnd::Replied) {
+            message = wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                       wxString::FromUTF8(VtkProcessFailureReason(read)));
+            failed = true;
+        } else if (result.outcome == VtkReadResult::Outcome::Read) {
+            take(read.result);
+            if (badReply || static_cast<vtkIdType>(objects.size()) != facts.states) {
+                read.end = ReaderProgramEnd::BadReply;
+                message = wxString::Format(_("Unable to read '%s': %s."), fileName,
+                                           wxString::FromUTF8(VtkProcessFailureReason(read)));
+                failed = true;
+            }
+        } else if (result.outcome == VtkReadResult::Outcome::OutOfMemory) {
+            message = wxString::Format(_("Not enough memory to read '%s'."), fileName);
+            failed = true;
+        } else {
+            reason = result.outcome == VtkReadResult::Outcome::ErrorCode
+                         ? wxString::Format("Read failed with error %d", static_cast<int>(result.errorCode))
+                         : wxString::FromUTF8(result.reason);
+            failed = true;
         }
-        if (!failed && cut >= 0 && !context.Aborted()) {
-            reason = wxString::Format("Time step %d is cut short", static_cast<int>(cut + 1));
+        if (!failed && facts.cut >= 0 && !context.Aborted()) {
+            reason = wxString::Format("Time step %d is cut short", static_cast<int>(facts.cut + 1));
             failed = true;
         }
     } catch (...) {

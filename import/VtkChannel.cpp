@@ -483,6 +483,7 @@ bool SendVtkReadRequest(int channel, const VtkReadRequest& request) {
     out.Mark(kRequestMark, sizeof kRequestMark);
     out.Number(uint64_t(request.format));
     out.Number(request.progress ? 1 : 0);
+    out.Number(request.firstStateOnly ? 1 : 0);
     out.Real(request.cpuSeconds);
     out.Text(request.path);
     out.Text(request.dataKind);
@@ -496,14 +497,15 @@ bool ReceiveVtkReadRequest(int channel, VtkReadRequest& request) {
     const ChannelReceived received = ReceiveChannelMessage(channel, bytes, fds, 0);
     if (received != ChannelReceived::Message) return false;
     ChannelReader in(bytes.data(), bytes.size());
-    uint64_t format = 0, progress = 0;
+    uint64_t format = 0, progress = 0, firstStateOnly = 0;
     const bool whole = in.Mark(kRequestMark, sizeof kRequestMark) && in.Number(format) &&
-                       format <= uint64_t(VtkReadFormat::Stl) && in.Number(progress) && progress <= 1 &&
-                       in.Real(request.cpuSeconds) && std::isfinite(request.cpuSeconds) &&
-                       in.Text(request.path) && in.Text(request.dataKind) &&
-                       in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd();
+                       format <= uint64_t(VtkReadFormat::D3plot) && in.Number(progress) && progress <= 1 &&
+                       in.Number(firstStateOnly) && firstStateOnly <= 1 && in.Real(request.cpuSeconds) &&
+                       std::isfinite(request.cpuSeconds) && in.Text(request.path) &&
+                       in.Text(request.dataKind) && in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd();
     request.format = VtkReadFormat(format);
     request.progress = progress == 1;
+    request.firstStateOnly = firstStateOnly == 1;
     return whole;
 }
 
@@ -598,6 +600,7 @@ bool SendVtkReadReply(int channel, const VtkReadResult& result) {
     }
     out.Number(withData ? 1 : 0);
     out.Number(layoutBytes);
+    out.Number(result.more ? 1 : 0);
     out.Mark(kEndMark, sizeof kEndMark);
     const bool sent = SendChannelMessage(channel, out.Get(), fds);
     if (rest >= 0) close(rest);
@@ -623,7 +626,7 @@ VtkMessageStatus ReceiveVtkMessage(int channel, double& fraction, VtkReadResult&
         return VtkMessageStatus::Progress;
     }
     VtkReadResult read;
-    uint64_t outcome = 0, errorCode = 0, messages = 0, withData = 0, layoutBytes = 0;
+    uint64_t outcome = 0, errorCode = 0, messages = 0, withData = 0, layoutBytes = 0, more = 0;
     bool whole = in.Mark(kReplyMark, sizeof kReplyMark) && in.Number(outcome) &&
                  outcome <= uint64_t(VtkReadResult::Outcome::OutOfMemory) && in.Number(errorCode) &&
                  in.Text(read.reason) && in.Number(messages) && messages <= bytes.size();
@@ -634,9 +637,12 @@ VtkMessageStatus ReceiveVtkMessage(int channel, double& fraction, VtkReadResult&
         message.kind = ChildVtkMessage::Kind(kind);
         read.vtkMessages.push_back(std::move(message));
     }
-    whole = whole && in.Number(withData) && withData <= 1 && in.Number(layoutBytes) &&
-            in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd();
+    whole = whole && in.Number(withData) && withData <= 1 && in.Number(layoutBytes) && in.Number(more) &&
+            more <= 1 && in.Mark(kEndMark, sizeof kEndMark) && in.AtEnd();
     read.outcome = VtkReadResult::Outcome(outcome);
+    // Only a read is followed by more: a failure ends the request.
+    read.more = more == 1;
+    whole = whole && (!read.more || read.outcome == VtkReadResult::Outcome::Read);
     // Data comes with a read and only with one, in its memory files.
     whole = whole && (withData == 1) == (read.outcome == VtkReadResult::Outcome::Read) &&
             (withData == 1) != files.Empty();

@@ -13,12 +13,13 @@ class vtkPolyData;
 
 // The messages between the VTK-format readers and the VTK reader program over its channel, a pair of
 // sequenced-packet sockets (platform::ChildProcess): one request per file; progress messages, then
-// one reply. The reply's poly data does not pass through the socket: its points, cells and arrays
+// one reply, or for a file of several data sets (the states of an LS-DYNA database) one reply for
+// each, all but the last marked as followed by more. The reply's poly data does not pass through the socket: its points, cells and arrays
 // come in sealed memory files whose descriptors the reply carries, which the reader maps as the
 // arrays' memory after it has checked every count against the files.
 
 // Which of VTK's readers reads the file.
-enum class VtkReadFormat { Legacy, Xml, Obj, Ply, Stl };
+enum class VtkReadFormat { Legacy, Xml, Obj, Ply, Stl, D3plot };
 
 struct VtkReadRequest {
     VtkReadFormat format = VtkReadFormat::Legacy;
@@ -27,6 +28,8 @@ struct VtkReadRequest {
     std::string dataKind;
     // Whether the program reports its progress.
     bool progress = false;
+    // An LS-DYNA database: only its first state is read (an assembly page takes no more).
+    bool firstStateOnly = false;
     double cpuSeconds = 0;
 };
 
@@ -49,6 +52,9 @@ struct VtkReadResult {
     std::string reason;
     vtkSmartPointer<vtkPolyData> polyData;
     std::vector<ChildVtkMessage> vtkMessages;
+    // Further replies follow for the same request. What a reader of several data sets tells of the
+    // file besides its data (the states it sends, its parts) goes in the poly data's field data.
+    bool more = false;
 };
 
 // Arrays at least this large go into memory files of their own while VTK fills them, so that the

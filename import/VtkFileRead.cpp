@@ -24,6 +24,7 @@
 #include <vtkXMLGenericDataObjectReader.h>
 #include <vtkXMLPolyDataReader.h>
 
+#include "import/LsDynaRead.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
 #include "import/VtkOutputChecks.h"
@@ -258,4 +259,14 @@ VtkReadResult ReadVtkFormatFile(const VtkReadRequest& request, const std::functi
     } catch (...) {
         return Failed(VtkReadResult::Outcome::Exception, "Exception");
     }
+}
+
+void ServeVtkReadRequest(const VtkReadRequest& request, const std::function<bool(double)>& progress,
+                         const std::function<bool(VtkReadResult&)>& reply) {
+    if (request.format == VtkReadFormat::D3plot) {
+        ReadLsDynaStates(request, reply);
+        return;
+    }
+    VtkReadResult result = ReadVtkFormatFile(request, progress);
+    reply(result);
 }

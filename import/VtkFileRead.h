@@ -11,3 +11,8 @@
 // `progress` gets VTK's progress (0 to 1); when it answers false VTK's reader is told to stop
 // (AbortExecute) and what it made is taken as it is.
 VtkReadResult ReadVtkFormatFile(const VtkReadRequest& request, const std::function<bool(double)>& progress);
+
+// What the program does with one request: ReadVtkFormatFile, or ReadLsDynaStates for an LS-DYNA
+// database, each reply handed to `reply` as it is made (false from it ends the request).
+void ServeVtkReadRequest(const VtkReadRequest& request, const std::function<bool(double)>& progress,
+                         const std::function<bool(VtkReadResult&)>& reply);

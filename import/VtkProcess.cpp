@@ -8,7 +8,10 @@
 #include <mutex>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -36,6 +39,22 @@ std::string Gigabytes(uint64_t bytes) {
     return wxString::Format("%.1f GB", double(bytes) / double(1u << 30)).utf8_string();
 }
 
+// The bytes the read takes: an LS-DYNA database's family members ("d3plot01", "d3plot02"...) are read
+// with its root file.
+uintmax_t RequestedBytes(const VtkReadRequest& request) {
+    std::error_code ec;
+    uintmax_t bytes = std::filesystem::file_size(request.path, ec);
+    if (ec) bytes = 0;
+    for (int member = 1; request.format == VtkReadFormat::D3plot && member < 100; ++member) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%02d", member);
+        const uintmax_t size = std::filesystem::file_size(request.path + suffix, ec);
+        if (ec) break;
+        bytes += size;
+    }
+    return bytes;
+}
+
 // How often the reader hears of a read, whether the program reports progress or not: often enough for
 // Cancel to be noticed at once.
 constexpr int kTickMilliseconds = 100;
@@ -44,11 +63,11 @@ constexpr int kTickMilliseconds = 100;
 
 VtkProcessRead ReadVtkFormatInChild(const VtkReadRequest& asked, const std::string& programFolder,
                                     const std::function<bool(double)>& progress,
-                                    const std::function<bool()>& keepWaiting) {
+                                    const std::function<bool()>& keepWaiting, const VtkReplyHandler& more) {
     VtkProcessRead read;
     const std::string program = programFolder + "/" + kVtkReaderProgram;
     read.program = program;
-    read.limits = ReaderProgramLimitsForFile(asked.path);
+    read.limits = ReaderProgramLimitsFor(RequestedBytes(asked));
     VtkReadRequest request = asked;
     request.cpuSeconds = read.limits.cpuSeconds;
     request.progress = static_cast<bool>(progress);
@@ -107,8 +126,15 @@ VtkProcessRead ReadVtkFormatInChild(const VtkReadRequest& asked, const std::stri
                 read.end = ReaderProgramEnd::BadReply;
                 return read;
             }
-            read.end = ReaderProgramEnd::Replied;
             ShowChildVtkMessages(result.vtkMessages);
+            if (result.more) {
+                if (!more || !more(result)) {
+                    read.end = ReaderProgramEnd::Stopped;
+                    return read;
+                }
+                continue;
+            }
+            read.end = ReaderProgramEnd::Replied;
             read.result = std::move(result);
             // After a failed read the program is ended: a damaged file may have left its libraries'
             // memory damaged too.
@@ -122,19 +148,30 @@ VtkProcessRead ReadVtkFormatInChild(const VtkReadRequest& asked, const std::stri
 }
 
 VtkProcessRead ReadVtkFormatAsTheProgramWould(const VtkReadRequest& request,
-                                              const std::function<bool(double)>& progress) {
+                                              const std::function<bool(double)>& progress,
+                                              const VtkReplyHandler& more) {
     VtkProcessRead read;
     read.end = ReaderProgramEnd::BadReply;
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return read;
-    {
-        const VtkReadResult result = ReadVtkFormatFile(request, progress);
-        if (SendVtkReadReply(pair[1], result)) {
-            double fraction = 0;
-            if (ReceiveVtkMessage(pair[0], fraction, read.result) == VtkMessageStatus::Received)
-                read.end = ReaderProgramEnd::Replied;
+    // Each reply goes through the channel and is taken at once, as the reader takes the program's.
+    ServeVtkReadRequest(request, progress, [&](VtkReadResult& reply) {
+        double fraction = 0;
+        VtkReadResult received;
+        if (!SendVtkReadReply(pair[1], reply) ||
+            ReceiveVtkMessage(pair[0], fraction, received) != VtkMessageStatus::Received) {
+            read.end = ReaderProgramEnd::BadReply;
+            return false;
         }
-    }
+        if (received.more) {
+            if (more && more(received)) return true;
+            read.end = ReaderProgramEnd::Stopped;
+            return false;
+        }
+        read.end = ReaderProgramEnd::Replied;
+        read.result = std::move(received);
+        return true;
+    });
     close(pair[0]);
     close(pair[1]);
     return read;
@@ -148,14 +185,14 @@ VtkFormatRunner SetVtkFormatRunner(VtkFormatRunner runner) {
 }
 
 VtkProcessRead ReadVtkFormat(const VtkReadRequest& request, const std::function<bool(double)>& progress,
-                             const std::function<bool()>& keepWaiting) {
+                             const std::function<bool()>& keepWaiting, const VtkReplyHandler& more) {
     VtkFormatRunner runner;
     {
         std::lock_guard<std::mutex> lock(RunnerMutex());
         runner = Runner();
     }
-    if (runner) return runner(request, progress, keepWaiting);
-    return ReadVtkFormatInChild(request, platform::ProgramFolder(), progress, keepWaiting);
+    if (runner) return runner(request, progress, keepWaiting, more);
+    return ReadVtkFormatInChild(request, platform::ProgramFolder(), progress, keepWaiting, more);
 }
 
 std::string VtkProcessFailureReason(const VtkProcessRead& read) {

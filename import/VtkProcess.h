@@ -24,17 +24,22 @@ struct VtkProcessRead {
 // failure it is ended, since a damaged file may have left its memory damaged too. The VTK messages of
 // the read are shown where this process shows its own. `progress` (may be empty) gets the program's
 // progress, and at least every tenth of a second the last one again; the program is ended when it
-// answers false, or when `keepWaiting` (may be empty) does, and the read ends Stopped. Safe to call on
-// several threads at once: each read has a program of its own.
+// answers false, or when `keepWaiting` (may be empty) does, and the read ends Stopped. A file of several
+// data sets (an LS-DYNA database) is answered by one reply for each: `more` gets every reply but the
+// last, which the read holds, as it comes; when it answers false (or is empty) the program is ended and
+// the read ends Stopped. Safe to call on several threads at once: each read has a program of its own.
+using VtkReplyHandler = std::function<bool(VtkReadResult& reply)>;
 VtkProcessRead ReadVtkFormatInChild(const VtkReadRequest& request, const std::string& programFolder,
                                     const std::function<bool(double)>& progress,
-                                    const std::function<bool()>& keepWaiting);
+                                    const std::function<bool()>& keepWaiting,
+                                    const VtkReplyHandler& more = {});
 
 // What the program does for a request, done in this process: ReadVtkFormatFile, and the result
 // through the channel's reply and back (over a pair of sockets of this process), so that the fuzz
 // targets reach what the program runs and what the reader checks of its reply.
 VtkProcessRead ReadVtkFormatAsTheProgramWould(const VtkReadRequest& request,
-                                              const std::function<bool(double)>& progress);
+                                              const std::function<bool(double)>& progress,
+                                              const VtkReplyHandler& more = {});
 
 // How the VTK-format readers read: by default ReadVtkFormatInChild with the program beside this one
 // (platform::ProgramFolder). The fuzz targets put ReadVtkFormatAsTheProgramWould in its place, so that
@@ -42,10 +47,10 @@ VtkProcessRead ReadVtkFormatAsTheProgramWould(const VtkReadRequest& request,
 // program of their own there. An empty runner restores the default; returns the previous one.
 using VtkFormatRunner =
     std::function<VtkProcessRead(const VtkReadRequest& request, const std::function<bool(double)>& progress,
-                                 const std::function<bool()>& keepWaiting)>;
+                                 const std::function<bool()>& keepWaiting, const VtkReplyHandler& more)>;
 VtkFormatRunner SetVtkFormatRunner(VtkFormatRunner runner);
 VtkProcessRead ReadVtkFormat(const VtkReadRequest& request, const std::function<bool(double)>& progress,
-                             const std::function<bool()>& keepWaiting);
+                             const std::function<bool()>& keepWaiting, const VtkReplyHandler& more = {});
 
 // The reason a read that ended without a reply gives in "Unable to read '%s': %s." (translated);
 // empty for a reply and for a stopped read.

@@ -1,8 +1,9 @@
-// The program the VTK-format readers run to read ".vtk", ".vtp", ".obj", ".ply" and ".stl" files: it
-// serves the requests that come on its descriptor 3, one file at a time (VtkChannel.h), reading each
-// with VTK's reader under a CPU-time limit of the file's own and handing the surface back in sealed
-// memory files. Should one of VTK's readers crash, hang or run out of memory on a damaged file, only
-// this process ends, and the reader reports the file as unreadable.
+// The program the VTK-format readers run to read ".vtk", ".vtp", ".obj", ".ply" and ".stl" files and
+// LS-DYNA databases: it serves the requests that come on its descriptor 3, one file at a time
+// (VtkChannel.h), reading each with VTK's reader under a CPU-time limit of the file's own and handing
+// the surface (of each state, for a database) back in sealed memory files. Should one of VTK's readers
+// crash, hang or run out of memory on a damaged file, only this process ends, and the reader reports
+// the file as unreadable.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -38,9 +39,13 @@ int main() {
                 return true;
             };
         }
-        VtkReadResult result = ReadVtkFormatFile(request, progress);
-        result.vtkMessages = collector->Take();
-        if (!SendVtkReadReply(kChannel, result)) return 3;
+        bool sent = true;
+        ServeVtkReadRequest(request, progress, [&](VtkReadResult& reply) {
+            reply.vtkMessages = collector->Take();
+            sent = SendVtkReadReply(kChannel, reply);
+            return sent;
+        });
+        if (!sent) return 3;
     }
     // The reader closed the channel: this process has no more to do.
     return 0;

@@ -669,9 +669,10 @@ void RunReadersInThisProcess() {
     SetMeshKernelRunner([](const CadKernelRequest& request, double, const std::function<bool()>&,
                            CadKernelResult& result,
                            std::string& error) { return ReadAsTheProgramWould(request, result, error); });
-    SetVtkFormatRunner(
-        [](const VtkReadRequest& request, const std::function<bool(double)>& progress,
-           const std::function<bool()>&) { return ReadVtkFormatAsTheProgramWould(request, progress); });
+    SetVtkFormatRunner([](const VtkReadRequest& request, const std::function<bool(double)>& progress,
+                          const std::function<bool()>&, const VtkReplyHandler& more) {
+        return ReadVtkFormatAsTheProgramWould(request, progress, more);
+    });
 }
 
 void QuietVtkOutput() {

@@ -25,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "import/LsDynaRead.h"
 #include "import/LsDynaReader.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
@@ -90,6 +91,35 @@ struct Page {
 
 // A reporter that plays the loader thread's cancellation: it sets the abort flag when the point count
 // of the first state is logged.
+// Plays the user who presses Cancel once the dialog says `at`. The dialog is asked again while a state
+// is read, as often as the machine is slow, so no count of its updates tells one state from another.
+class CancelAtMessage : public FakeReaderReporter {
+  public:
+    explicit CancelAtMessage(const wxString& at) : at_(at) {}
+    bool UpdateProgress(int percent, const wxString& message) override {
+        cancelled_ = cancelled_ || message == at_;
+        return FakeReaderReporter::UpdateProgress(percent, message) && !cancelled_;
+    }
+
+  private:
+    wxString at_;
+    bool cancelled_ = false;
+};
+
+// The dialog's updates that change what it shows: a repetition of the text before (its opening text
+// at first) is left out.
+std::vector<FakeReaderReporter::Progress> DistinctUpdates(const FakeReaderReporter& reporter) {
+    std::vector<FakeReaderReporter::Progress> distinct;
+    const std::vector<wxString> starts = reporter.ProgressStartMessages();
+    wxString shown = starts.empty() ? wxString() : starts.back();
+    for (const auto& update : reporter.Updates())
+        if (update.message != shown || (!distinct.empty() && distinct.back().percent != update.percent)) {
+            distinct.push_back(update);
+            shown = update.message;
+        }
+    return distinct;
+}
+
 class CancelAfterFirstState : public FakeReaderReporter {
   public:
     explicit CancelAfterFirstState(std::atomic<bool>& flag) : flag_(flag) {}
@@ -190,7 +220,8 @@ TEST(LsDynaReader, TimeSeriesGivesOneObjectPerStateInOrder) {
     const wxString path = wxString::FromUTF8(Write(dir, HexBlockD3plot(1, 1, 1, 10)));
     ReaderHarness h(false);
     LogRecorder log;
-    ASSERT_TRUE(ReadLsDynaD3plot(h.context, path, "run", false, h.objects));
+    ASSERT_TRUE(ReadLsDynaD3plot(h.context, path, "run", false, h.objects))
+        << (h.reporter.Errors().empty() ? std::string() : h.reporter.Errors()[0].utf8_string());
     ASSERT_EQ(h.objects.size(), 10u);
     for (size_t i = 0; i < h.objects.size(); ++i) {
         SCOPED_TRACE(i);
@@ -235,7 +266,7 @@ TEST(LsDynaReader, TimeSeriesGivesOneObjectPerStateInOrder) {
                                                             "Loaded 8 points, 0 errors detected."}));
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(h.reporter.ProgressTitles(), (std::vector<wxString>{"Reading d3plot"}));
-    const auto updates = h.reporter.Updates();
+    const auto updates = DistinctUpdates(h.reporter);
     ASSERT_EQ(updates.size(), 11u);
     EXPECT_EQ(updates.front().message, "Read 0 of 10 steps.");
     EXPECT_EQ(updates.back().message, "Read 10 of 10 steps.");
@@ -310,23 +341,26 @@ TEST(LsDynaReader, CancelKeepsTheStatesReadAndSetsTheAbortFlag) {
     TempDir dir;
     const wxString path = wxString::FromUTF8(Write(dir, HexBlockD3plot(1, 1, 1, 10)));
     {
-        // The dialog's sixth update is the one after the fifth state.
-        ReaderHarness h(false);
-        h.reporter.cancelAtUpdate = 6;
-        EXPECT_TRUE(ReadLsDynaD3plot(h.context, path, "", false, h.objects));
-        EXPECT_EQ(h.objects.size(), 5u);
-        EXPECT_TRUE(h.abort);
-        EXPECT_TRUE(h.reporter.Errors().empty());
-        EXPECT_EQ(h.reporter.Ends(), 1);
+        std::atomic<bool> abort{false};
+        CancelAtMessage reporter("Read 5 of 10 steps.");
+        ReaderContext context(nullptr, false, abort, std::make_shared<Profile>(), reporter);
+        SceneDataList objects;
+        EXPECT_TRUE(ReadLsDynaD3plot(context, path, "", false, objects));
+        EXPECT_EQ(objects.size(), 5u);
+        EXPECT_TRUE(abort);
+        EXPECT_TRUE(reporter.Errors().empty());
+        EXPECT_EQ(reporter.Ends(), 1);
     }
     {
         // Scene3D::LoadFile counts the file only when RunReader succeeds.
-        ReaderHarness h(false);
-        h.reporter.cancelAtUpdate = 6;
-        EXPECT_FALSE(RunReader(h.context, ChooseReader(path, SceneKind::TimeSeries, FileOptionsData()), path,
-                               FileOptionsData(), h.objects, nullptr));
-        EXPECT_TRUE(h.abort);
-        EXPECT_TRUE(h.reporter.Errors().empty());
+        std::atomic<bool> abort{false};
+        CancelAtMessage reporter("Read 5 of 10 steps.");
+        ReaderContext context(nullptr, false, abort, std::make_shared<Profile>(), reporter);
+        SceneDataList objects;
+        EXPECT_FALSE(RunReader(context, ChooseReader(path, SceneKind::TimeSeries, FileOptionsData()), path,
+                               FileOptionsData(), objects, nullptr));
+        EXPECT_TRUE(abort);
+        EXPECT_TRUE(reporter.Errors().empty());
     }
     {
         // On the loader thread only the load's own cancellation stops it, between two states.
@@ -593,7 +627,8 @@ TEST(LsDynaReader, StateFieldsFollowTheDimensionalityAndTheCellArrays) {
         output->SetBlock(2, block(9, false));  // block 1 is absent
         EXPECT_EQ(LsDynaMaterialId(output->GetBlock(0)), 7);
         EXPECT_EQ(LsDynaMaterialId(output->GetBlock(2)), 0);
-        const auto object = MakeLsDynaState(nullptr, output, dimensionality, std::make_shared<Profile>());
+        const auto object =
+            MakeLsDynaState(nullptr, MakeLsDynaSurface(output), dimensionality, std::make_shared<Profile>());
         std::vector<std::string> expected = {"AX", "AY"};
         if (dimensionality == 3) expected.push_back("AZ");
         for (const char* name : {"Material", "StressX", "StressXY", "StressXZ", "StressY", "StressYZ",

@@ -29,11 +29,14 @@
 #include <vtkStringArray.h>
 
 #include "import/ReaderChannel.h"
+#include "import/ReaderContext.h"
 #include "import/ReaderProgram.h"
 #include "import/Readers.h"
 #include "import/VtkChannel.h"
 #include "import/VtkProcess.h"
 #include "platform/KnownFolders.h"
+#include "scene/Profile.h"
+#include "support/D3plotWriter.h"
 #include "support/TestDataDir.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -61,11 +64,11 @@ constexpr bool kSanitizer = false;
 class ReaderProgramFolder {
   public:
     explicit ReaderProgramFolder(const std::string& folder) {
-        previous_ = SetVtkFormatRunner([folder](const VtkReadRequest& request,
-                                                const std::function<bool(double)>& progress,
-                                                const std::function<bool()>& keepWaiting) {
-            return ReadVtkFormatInChild(request, folder, progress, keepWaiting);
-        });
+        previous_ = SetVtkFormatRunner(
+            [folder](const VtkReadRequest& request, const std::function<bool(double)>& progress,
+                     const std::function<bool()>& keepWaiting, const VtkReplyHandler& more) {
+                return ReadVtkFormatInChild(request, folder, progress, keepWaiting, more);
+            });
     }
     ~ReaderProgramFolder() { SetVtkFormatRunner(previous_); }
 
@@ -154,6 +157,106 @@ TEST(VtkProcess, AFaultOfTheReaderProgramFailsOnlyThatRead) {
         }
         EXPECT_EQ(StlReadOutcome(good), "read");
     }
+}
+
+namespace {
+
+// The one error of a database read that failed, or "read" when it succeeded; `states` gets the
+// states read.
+std::string D3plotReadOutcome(ReaderContext& context, FakeReaderReporter& reporter, const std::string& path,
+                              size_t& states) {
+    SceneDataList objects;
+    const bool read = ReadLsDynaD3plot(context, wxString::FromUTF8(path), "", false, objects);
+    states = objects.size();
+    EXPECT_EQ(read, reporter.Errors().empty()) << path;
+    if (read) return "read";
+    EXPECT_EQ(reporter.Errors().size(), 1u);
+    return reporter.Errors().empty() ? std::string() : reporter.Errors()[0].utf8_string();
+}
+
+// A database of ten states in a folder of its own, its file named "d3plot.<fault>".
+std::string WriteFaultyDatabase(const TempDir& dir, const std::string& fault) {
+    const std::string folder = dir.File(fault);
+    fs::create_directories(folder);
+    const std::string written = WriteD3plot(HexBlockD3plot(1, 1, 1, 10), folder)[0];
+    const std::string path = written + "." + fault;
+    fs::rename(written, path);
+    return path;
+}
+
+}  // namespace
+
+// A fault of the program while it reads a database, before its first reply or between two states,
+// ends only that read: the states handed over before it stay, and the next database reads.
+TEST(VtkProcess, AFaultWhileADatabaseIsReadFailsOnlyThatRead) {
+    TempDir dir;
+    const ReaderProgramFolder faulty(FaultyVtkReaderDir());
+    const std::string crashed = kSanitizer ? "The VTK reader gave back no readable data"
+                                           : "The VTK reader crashed on the file (signal 11)";
+    struct Case {
+        const char* fault;
+        double cpuSeconds, seconds;
+        size_t states;  // those kept
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"crash", 100, 100, 0, crashed},
+        {"spin", 2, 120, 0, "The VTK reader ran past its limit of 2 seconds of CPU time on the file"},
+        {"sleep", 100, 1.5, 0, "The VTK reader did not finish reading the file within 2 seconds"},
+        {"crash-later", 100, 100, 1, crashed},
+        {"sleep-later", 100, 1.5, 1, "The VTK reader did not finish reading the file within 2 seconds"},
+        // The tenth state says that an eleventh follows.
+        {"more", 100, 100, 9, "The VTK reader gave back no readable data"},
+        {"facts", 100, 100, 0, "The VTK reader gave back no readable data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string path = WriteFaultyDatabase(dir, c.fault);
+        {
+            const ReadLimits limits(c.cpuSeconds, c.seconds);
+            ReaderHarness h;
+            size_t states = 0;
+            EXPECT_EQ(D3plotReadOutcome(h.context, h.reporter, path, states),
+                      "Unable to read '" + path + "': " + c.reason + ".");
+            EXPECT_EQ(states, c.states);
+        }
+        ReaderHarness h;
+        size_t states = 0;
+        EXPECT_EQ(D3plotReadOutcome(h.context, h.reporter,
+                                    WriteFaultyDatabase(dir, std::string(c.fault) + "-next"), states),
+                  "read");
+        EXPECT_EQ(states, 10u);
+    }
+}
+
+// Cancel while the program reads a state ends it at once: the states read stay, and the load's abort
+// flag is set, as for a Cancel between two states.
+TEST(VtkProcess, CancelWhileADatabaseStateIsReadEndsTheReaderProgram) {
+    TempDir dir;
+    const ReaderProgramFolder faulty(FaultyVtkReaderDir());
+    const std::string path = WriteFaultyDatabase(dir, "sleep-later");
+    // Cancel when the dialog, showing the first state read, is asked again while the second is read.
+    class CancelWhileTheSecondStateIsRead : public FakeReaderReporter {
+      public:
+        bool UpdateProgress(int percent, const wxString& message) override {
+            if (message == "Read 1 of 10 steps.") ++seen_;
+            return FakeReaderReporter::UpdateProgress(percent, message) && seen_ < 2;
+        }
+
+      private:
+        int seen_ = 0;
+    } reporter;
+    std::atomic<bool> abort{false};
+    ReaderContext context(nullptr, false, abort, std::make_shared<Profile>(), reporter);
+    const std::set<pid_t> before = RunningPrograms();
+    const auto started = std::chrono::steady_clock::now();
+    size_t states = 0;
+    EXPECT_EQ(D3plotReadOutcome(context, reporter, path, states), "read");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20);
+    EXPECT_EQ(states, 1u);
+    EXPECT_TRUE(abort.load());
+    EXPECT_EQ(reporter.Ends(), 1);
+    EXPECT_TRUE(NewPrograms(before).empty());
 }
 
 // A program killed from outside while it reads (by the system, for want of memory) is a crash of that

@@ -3,9 +3,12 @@
 // (SIGSEGV), "abort", "spin" (never answers, using CPU), "sleep" (never answers), "progress" (says
 // 50 per cent, then sleeps), "exit" (ends without a reply), "far" (a whole reply whose triangle names
 // a point that is not there), "lie" (a reply whose layout counts a point more than its memory file
-// holds). Anything else is read as the real program reads it. A damaged file that keeps
-// one of VTK's readers busy takes seconds on one machine and a fraction of one on another; this one ends the
-// same way on any.
+// holds). An LS-DYNA database is read as the real program reads it but for those faults and
+// "crash-later" (SIGSEGV after the first state), "sleep-later" (never answers after the first
+// state), "more" (every reply says that more follow) and "facts" (the first reply names a
+// dimensionality of 7). Anything else is read as the real program reads it. A damaged file that keeps
+// one of VTK's readers busy takes seconds on one machine and a fraction of one on another; this one
+// ends the same way on any.
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,10 +19,13 @@
 #include <vector>
 
 #include <vtkCellArray.h>
+#include <vtkDataArray.h>
+#include <vtkFieldData.h>
 #include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include "import/LsDynaRead.h"
 #include "import/ReaderChannel.h"
 #include "import/VtkChannel.h"
 #include "import/VtkFileRead.h"
@@ -94,6 +100,27 @@ int main() {
     while (ReceiveVtkReadRequest(kChannel, request)) {
         if (!platform::LimitCpuTimeFromNow(request.cpuSeconds)) return 4;
         const std::string& path = request.path;
+        bool generic = false;
+        for (const char* fault : {".crash", ".abort", ".spin", ".sleep", ".progress", ".exit"})
+            generic = generic || EndsWith(path, fault);
+        if (request.format == VtkReadFormat::D3plot && !generic) {
+            int replies = 0;
+            bool sent = true;
+            ServeVtkReadRequest(request, {}, [&](VtkReadResult& reply) {
+                ++replies;
+                if (replies == 3 && EndsWith(path, ".crash-later")) raise(SIGSEGV);
+                if (replies == 3 && EndsWith(path, ".sleep-later"))
+                    for (;;) pause();
+                if (EndsWith(path, ".more")) reply.more = true;
+                vtkDataArray* facts =
+                    reply.polyData ? reply.polyData->GetFieldData()->GetArray(kLsDynaDatabaseArray) : nullptr;
+                if (facts && EndsWith(path, ".facts")) facts->SetComponent(1, 0, 7);
+                sent = SendVtkReadReply(kChannel, reply);
+                return sent;
+            });
+            if (!sent) return 3;
+            continue;
+        }
         VtkReadResult result;
         result.outcome = VtkReadResult::Outcome::Read;
         if (EndsWith(path, ".crash")) {
