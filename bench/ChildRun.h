@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/resource.h>
@@ -28,9 +32,26 @@ inline bool RunChildProgram(const char* program, const std::vector<std::string>&
     close(channel[1]);
     output.clear();
     char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) output.append(buffer, size_t(got));
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, size_t(got));
     close(channel[0]);
     int status = 0;
     usage = rusage{};
     return pid >= 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The proportional set size of the process and of every process below it (a reader program), in KiB:
+// pages they share, the memory files one hands the other among them, count once.
+inline long TreePssKiB(pid_t pid) {
+    long total = 0;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) total += TreePssKiB(child);
+    }
+    return total;
 }

@@ -1,14 +1,18 @@
 // Reading an LS-DYNA database of n x n x n hexahedra with 10 states (n = 100: 1,030,301 nodes, about
-// 0.7 GB): VTK's reader and its surface filter over every state alone, against our whole reader in the
-// same run, each also in a child process for its peak memory. The checks before VTK's reader runs are
-// timed on their own. The database goes to /tmp/zeblin-bench-d3plot-<n>/ and is kept for the next run;
-// delete it afterwards.
+// 0.7 GB): VTK's reader and its surface filter over every state alone, against our whole reader (VTK's
+// reader in the VTK reader program, the states handed back) in the same run, each also in a child
+// process for its peak memory: that of the process alone, and that of it and its reader program
+// together. The checks before VTK's reader runs are timed on their own. The database goes to
+// /tmp/zeblin-bench-d3plot-<n>/ and is kept for the next run; delete it afterwards.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +30,7 @@
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
 #include "support/D3plotWriter.h"
+#include "ChildRun.h"
 #include "QuietReporter.h"
 
 namespace fs = std::filesystem;
@@ -84,15 +89,34 @@ size_t OurReader(const std::string& path) {
     return objects.size() == kStates ? points : 0;
 }
 
-// Peak resident memory of the work run in a child process, in MiB.
-double ChildPeakMiB(const std::function<size_t()>& work) {
+struct Peaks {
+    double alone = -1;     // the process's peak resident set, MiB
+    double together = -1;  // the process and its reader program: their proportional set sizes, MiB
+};
+
+// The peak memory of the work run in a child process.
+Peaks ChildPeaks(const std::function<size_t()>& work) {
+    Peaks peaks;
     const pid_t pid = fork();
     if (pid == 0) _exit(work() > 0 ? 0 : 1);
+    std::atomic<bool> done{false};
+    long togetherKiB = 0;
+    std::thread sampler([&] {
+        while (pid > 0 && !done) {
+            togetherKiB = std::max(togetherKiB, TreePssKiB(pid));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const bool exited =
+        pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    done = true;
+    sampler.join();
+    if (!exited) return peaks;
+    peaks.alone = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    peaks.together = static_cast<double>(togetherKiB) / 1024.0;
+    return peaks;
 }
 
 void BM_D3plotVtkReaderAndSurfaces(benchmark::State& state) {
@@ -101,7 +125,9 @@ void BM_D3plotVtkReaderAndSurfaces(benchmark::State& state) {
     for (auto _ : state) {
         if (VtkAlone(path, connected) == 0) state.SkipWithError("no surfaces");
     }
-    state.counters["peakMiB"] = ChildPeakMiB([&] { return VtkAlone(path, connected); });
+    const Peaks peaks = ChildPeaks([&] { return VtkAlone(path, connected); });
+    state.counters["peakMiB"] = peaks.alone;
+    state.counters["togetherMiB"] = peaks.together;
 }
 
 void BM_D3plotOurReader(benchmark::State& state) {
@@ -109,7 +135,9 @@ void BM_D3plotOurReader(benchmark::State& state) {
     for (auto _ : state) {
         if (OurReader(path) == 0) state.SkipWithError("read failed");
     }
-    state.counters["peakMiB"] = ChildPeakMiB([&] { return OurReader(path); });
+    const Peaks peaks = ChildPeaks([&] { return OurReader(path); });
+    state.counters["peakMiB"] = peaks.alone;
+    state.counters["togetherMiB"] = peaks.together;
 }
 
 // The checks that guard VTK's reader: the control words, and the element connectivity read once.

@@ -45,6 +45,7 @@
 #include "import/VtkOutputChecks.h"
 #include "scene/Profile.h"
 #include "scene/SceneData.h"
+#include "ChildRun.h"
 #include "QuietReporter.h"
 
 namespace {
@@ -252,21 +253,6 @@ struct ChildRun {
     double peakMiB = -1;      // the process alone: its peak resident set
     double togetherMiB = -1;  // the process and its children: their proportional set sizes, summed
 };
-
-// The proportional set size of the process and of every process below it, in KiB.
-long TreePssKiB(pid_t pid) {
-    long total = 0;
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);)
-        if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
-    std::error_code ec;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        std::ifstream children(task.path() / "children");
-        for (pid_t child; children >> child;) total += TreePssKiB(child);
-    }
-    return total;
-}
 
 // Starts this program again to read the file once, and takes the time it reports and its peak memory;
 // with `sample`, also the peak of the memory of it and its children together.
