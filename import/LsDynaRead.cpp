@@ -505,14 +505,6 @@ vtkSmartPointer<vtkPolyData> MakeLsDynaSurface(vtkMultiBlockDataSet* output) {
 
 namespace {
 
-VtkReadResult Refusal(VtkReadResult::Outcome outcome, std::string reason, unsigned long code = 0) {
-    VtkReadResult result;
-    result.outcome = outcome;
-    result.reason = std::move(reason);
-    result.errorCode = code;
-    return result;
-}
-
 // The reader's settings and what it reads, checked before VTK reads them.
 class DatabaseRead {
   public:
@@ -523,7 +515,7 @@ class DatabaseRead {
         LsDynaWordLayout layout;
         std::string refusal;
         if (!CheckLsDynaControlWords(request_.path, layout, refusal))
-            return Refusal(VtkReadResult::Outcome::Refused, refusal);
+            return FailedVtkRead(VtkReadResult::Outcome::Refused, refusal);
         reader_->SetFileName(link_.PathFor(request_.path).c_str());
         reader_->SetDeformedMesh(1);
         vtkIdType n = 0;
@@ -539,10 +531,11 @@ class DatabaseRead {
             if (reader_->SectionMark(LSDynaFamily::EndOfStaticSection, staticEnd) &&
                 (staticEnd.file >= static_cast<vtkIdType>(reader_->FileSizes().size()) ||
                  staticEnd.word > reader_->FileSizes()[staticEnd.file] / reader_->Codec().size))
-                return Refusal(VtkReadResult::Outcome::Refused, "The file ends before its first time step");
+                return FailedVtkRead(VtkReadResult::Outcome::Refused,
+                                     "The file ends before its first time step");
             if (n > 0 &&
                 !CheckConnectivity(*reader_, reader_->GetDimensionality(), particleMaterials, refusal))
-                return Refusal(VtkReadResult::Outcome::Refused, refusal);
+                return FailedVtkRead(VtkReadResult::Outcome::Refused, refusal);
         }
         if (!particleMaterials.empty()) {
             // VTK names a part after its material: part i holds material i + 1.
@@ -557,11 +550,12 @@ class DatabaseRead {
                 notes |= kIncompleteLastStateLeftOut;
                 cut_ = -1;
             } else if (whole == 0) {
-                return Refusal(VtkReadResult::Outcome::Refused, "The file ends inside its first time step");
+                return FailedVtkRead(VtkReadResult::Outcome::Refused,
+                                     "The file ends inside its first time step");
             }
             n = whole;
         }
-        if (n <= 0) return Refusal(VtkReadResult::Outcome::Refused, "No timestep data");
+        if (n <= 0) return FailedVtkRead(VtkReadResult::Outcome::Refused, "No timestep data");
         if (request_.firstStateOnly) {
             // A later state cut short does not matter to a read of the first alone.
             n = 1;
@@ -588,19 +582,20 @@ class DatabaseRead {
         if (i > 0) reader_->SetTimeStep(i);
         reader_->Update();
         if (const unsigned long code = reader_->GetErrorCode(); code != 0)
-            return Refusal(VtkReadResult::Outcome::ErrorCode, std::string(), code);
+            return FailedVtkRead(VtkReadResult::Outcome::ErrorCode, std::string(), code);
         vtkMultiBlockDataSet* output = reader_->GetOutput();
         if (watch.HasError()) {
             // Packed connectivity and the like: VTK reads no cells and keeps its error code clear.
             std::string reason = watch.FirstError();
             if (!reason.empty() && reason.back() == '.') reason.pop_back();  // the message adds its own
-            return Refusal(VtkReadResult::Outcome::ReadFailure, reason);
+            return FailedVtkRead(VtkReadResult::Outcome::ReadFailure, reason);
         }
         std::string reason;
-        if (!CheckCellPointIds(output, reason)) return Refusal(VtkReadResult::Outcome::Refused, reason);
+        if (!CheckCellPointIds(output, reason)) return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
         // VTK sizes each part's arrays from the header's counts and fills them from the states: every
         // one must be as long as the part's points or cells before the surface filter walks them.
-        if (!CheckVtkDataObject(output, reason)) return Refusal(VtkReadResult::Outcome::Refused, reason);
+        if (!CheckVtkDataObject(output, reason))
+            return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
         vtkNew<vtkIntArray> parts;
         vtkNew<vtkStringArray> names;
         if (i == 0) {
@@ -653,11 +648,11 @@ void ReadLsDynaStates(const VtkReadRequest& request, const std::function<bool(Vt
         }
         return;
     } catch (const std::bad_alloc&) {
-        failure = Refusal(VtkReadResult::Outcome::OutOfMemory, std::string());
+        failure = FailedVtkRead(VtkReadResult::Outcome::OutOfMemory, std::string());
     } catch (const std::exception& e) {
-        failure = Refusal(VtkReadResult::Outcome::Exception, e.what());
+        failure = FailedVtkRead(VtkReadResult::Outcome::Exception, e.what());
     } catch (...) {
-        failure = Refusal(VtkReadResult::Outcome::Exception, "Exception");
+        failure = FailedVtkRead(VtkReadResult::Outcome::Exception, "Exception");
     }
     reply(failure);
 }

@@ -450,6 +450,14 @@ vtkSmartPointer<vtkPolyData> MakePolyData(const std::string& layout, const Incom
 
 }  // namespace
 
+VtkReadResult FailedVtkRead(VtkReadResult::Outcome outcome, std::string reason, unsigned long code) {
+    VtkReadResult result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    result.errorCode = code;
+    return result;
+}
+
 bool PlaceArrayInMemoryFile(vtkDataArray* array) {
     if (!array || !NumericType(uint64_t(array->GetDataType())) || !array->HasStandardMemoryLayout())
         return false;

@@ -14,9 +14,9 @@ class vtkPolyData;
 // The messages between the VTK-format readers and the VTK reader program over its channel, a pair of
 // sequenced-packet sockets (platform::ChildProcess): one request per file; progress messages, then
 // one reply, or for a file of several data sets (the states of an LS-DYNA database) one reply for
-// each, all but the last marked as followed by more. The reply's poly data does not pass through the socket: its points, cells and arrays
-// come in sealed memory files whose descriptors the reply carries, which the reader maps as the
-// arrays' memory after it has checked every count against the files.
+// each, all but the last marked as followed by more. The reply's poly data does not pass through the socket:
+// its points, cells and arrays come in sealed memory files whose descriptors the reply carries, which the
+// reader maps as the arrays' memory after it has checked every count against the files.
 
 // Which of VTK's readers reads the file.
 enum class VtkReadFormat { Legacy, Xml, Obj, Ply, Stl, D3plot };
@@ -56,6 +56,9 @@ struct VtkReadResult {
     // file besides its data (the states it sends, its parts) goes in the poly data's field data.
     bool more = false;
 };
+
+// A result that failed so, with nothing read.
+VtkReadResult FailedVtkRead(VtkReadResult::Outcome outcome, std::string reason, unsigned long code = 0);
 
 // Arrays at least this large go into memory files of their own while VTK fills them, so that the
 // reply hands their memory over instead of a copy.

@@ -188,14 +188,6 @@ void DropMisfitArrays(vtkDataSetAttributes* attributes, vtkIdType needed) {
     }
 }
 
-VtkReadResult Failed(VtkReadResult::Outcome outcome, std::string reason, unsigned long code = 0) {
-    VtkReadResult result;
-    result.outcome = outcome;
-    result.reason = std::move(reason);
-    result.errorCode = code;
-    return result;
-}
-
 VtkReadResult ReadData(const VtkReadRequest& request, const std::function<bool(double)>& progress) {
     const bool legacy = request.format == VtkReadFormat::Legacy;
     vtkSmartPointer<vtkAlgorithm> reader = NewVtkReader(request.path, legacy, request.dataKind);
@@ -205,19 +197,19 @@ VtkReadResult ReadData(const VtkReadRequest& request, const std::function<bool(d
     vtkDataObject* output = reader->GetOutputDataObject(0);
     std::string reason;
     if (const unsigned long code = reader->GetErrorCode(); code != 0)
-        return Failed(VtkReadResult::Outcome::ErrorCode, std::string(), code);
+        return FailedVtkRead(VtkReadResult::Outcome::ErrorCode, std::string(), code);
     // The generic readers leave the error code clear when the reader they create inside fails on
     // damaged data; what that reader reported is the reason.
     if (legacy ? watch.HasReadFailure() : watch.HasError())
-        return Failed(VtkReadResult::Outcome::ReadFailure, watch.ReadFailure());
+        return FailedVtkRead(VtkReadResult::Outcome::ReadFailure, watch.ReadFailure());
     // The surface filter reads past the points on such cells.
-    if (!CheckCellPointIds(output, reason)) return Failed(VtkReadResult::Outcome::Refused, reason);
+    if (!CheckCellPointIds(output, reason)) return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
     // Arrays shorter than the points and cells they belong to would be read past their end, and longer
     // ones would count points the object does not have.
-    if (!CheckVtkDataObject(output, reason)) return Failed(VtkReadResult::Outcome::Refused, reason);
+    if (!CheckVtkDataObject(output, reason)) return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
     VtkReadResult result;
     result.polyData = ToPolyData(output);
-    if (!result.polyData) return Failed(VtkReadResult::Outcome::Refused, kUnsupportedStructure);
+    if (!result.polyData) return FailedVtkRead(VtkReadResult::Outcome::Refused, kUnsupportedStructure);
     result.outcome = VtkReadResult::Outcome::Read;
     return result;
 }
@@ -228,16 +220,16 @@ VtkReadResult ReadMesh(const VtkReadRequest& request, const std::function<bool(d
     VtkErrorWatch watch(reader);
     reader->Update();
     if (const unsigned long code = reader->GetErrorCode(); code != 0)
-        return Failed(VtkReadResult::Outcome::ErrorCode, std::string(), code);
+        return FailedVtkRead(VtkReadResult::Outcome::ErrorCode, std::string(), code);
     // A file VTK could not parse (a missing OBJ file, a text STL that breaks off, another format's
     // content) gives an error but no error code; a warning (faces skipped, texture coordinates that do
     // not match the faces) means part of the file was not read.
     if (watch.HasError() || !watch.FirstWarning().empty())
-        return Failed(VtkReadResult::Outcome::ReadFailure,
-                      watch.HasError() ? watch.FirstError() : watch.FirstWarning());
+        return FailedVtkRead(VtkReadResult::Outcome::ReadFailure,
+                             watch.HasError() ? watch.FirstError() : watch.FirstWarning());
     vtkPolyData* output = vtkPolyData::SafeDownCast(reader->GetOutputDataObject(0));
     std::string reason;
-    if (!CheckCellPointIds(output, reason)) return Failed(VtkReadResult::Outcome::Refused, reason);
+    if (!CheckCellPointIds(output, reason)) return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
     DropMisfitArrays(output->GetPointData(), output->GetNumberOfPoints());
     DropMisfitArrays(output->GetCellData(), output->GetNumberOfCells());
     VtkReadResult result;
@@ -253,11 +245,11 @@ VtkReadResult ReadVtkFormatFile(const VtkReadRequest& request, const std::functi
         const bool data = request.format == VtkReadFormat::Legacy || request.format == VtkReadFormat::Xml;
         return data ? ReadData(request, progress) : ReadMesh(request, progress);
     } catch (const std::bad_alloc&) {
-        return Failed(VtkReadResult::Outcome::OutOfMemory, std::string());
+        return FailedVtkRead(VtkReadResult::Outcome::OutOfMemory, std::string());
     } catch (const std::exception& e) {
-        return Failed(VtkReadResult::Outcome::Exception, e.what());
+        return FailedVtkRead(VtkReadResult::Outcome::Exception, e.what());
     } catch (...) {
-        return Failed(VtkReadResult::Outcome::Exception, "Exception");
+        return FailedVtkRead(VtkReadResult::Outcome::Exception, "Exception");
     }
 }
 
