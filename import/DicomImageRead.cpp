@@ -1,11 +1,12 @@
 #include "import/DicomImageRead.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <vector>
@@ -87,16 +88,21 @@ bool LongLength(const char vr[2]) {
 // has GDCM take and fill that much memory (gigabytes, for the four-byte length that letters of no known
 // value representation give) for seconds before it aborts. vtk-dicom reads such an element with the
 // dictionary's representation and goes on. False, with the refusal, for such an element.
+// The few bytes of each element are read where they stand: a buffered stream read a block again for
+// each of them, which cost a series of small slices more than the rest of the check.
 bool MetaElementsFit(const std::string& path, DicomImage& result) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return true;  // the reader says why it cannot read the file
-    file.seekg(0, std::ios::end);
-    const uint64_t size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) close(fd);
+        }
+    } file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return true;  // the reader says why it cannot read the file
+    struct stat status {};
+    const uint64_t size = fstat(file.fd, &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
     unsigned char head[12];
     auto readAt = [&](uint64_t at, size_t bytes) {
-        if (at + bytes > size) return false;
-        file.seekg(std::streamoff(at));
-        return bool(file.read(reinterpret_cast<char*>(head), std::streamsize(bytes)));
+        return at + bytes <= size && pread(file.fd, head, bytes, off_t(at)) == ssize_t(bytes);
     };
     if (!readAt(128, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
     uint64_t at = 132;
