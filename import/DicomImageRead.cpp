@@ -1,11 +1,12 @@
 #include "import/DicomImageRead.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <vector>
@@ -87,16 +88,21 @@ bool LongLength(const char vr[2]) {
 // has GDCM take and fill that much memory (gigabytes, for the four-byte length that letters of no known
 // value representation give) for seconds before it aborts. vtk-dicom reads such an element with the
 // dictionary's representation and goes on. False, with the refusal, for such an element.
+// The few bytes of each element are read where they stand: a buffered stream read a block again for
+// each of them, which cost a series of small slices more than the rest of the check.
 bool MetaElementsFit(const std::string& path, DicomImage& result) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return true;  // the reader says why it cannot read the file
-    file.seekg(0, std::ios::end);
-    const uint64_t size = uint64_t(std::max<std::streamoff>(file.tellg(), 0));
+    struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) close(fd);
+        }
+    } file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) return true;  // the reader says why it cannot read the file
+    struct stat status {};
+    const uint64_t size = fstat(file.fd, &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
     unsigned char head[12];
     auto readAt = [&](uint64_t at, size_t bytes) {
-        if (at + bytes > size) return false;
-        file.seekg(std::streamoff(at));
-        return bool(file.read(reinterpret_cast<char*>(head), std::streamsize(bytes)));
+        return at + bytes <= size && pread(file.fd, head, bytes, off_t(at)) == ssize_t(bytes);
     };
     if (!readAt(128, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
     uint64_t at = 132;
@@ -230,14 +236,6 @@ void StackInPositionOrder(vtkImageData* image) {
     image->Modified();
 }
 
-// How the reader takes the frames of a multi-frame file.
-enum class FrameOrder {
-    Sorted,    // through the slice sorter, then each frame as a slice if the sorter made them components
-    AsStored,  // in the file's order, each frame a slice
-};
-
-DicomImage Read(const std::string& path, FrameOrder order);
-
 }  // namespace
 
 uint64_t DicomImageByteLimit() {
@@ -246,12 +244,22 @@ uint64_t DicomImageByteLimit() {
     return std::max<uint64_t>(machine / 4, uint64_t(1) << 30);
 }
 
-DicomImage ReadDicomImage(const std::string& path) {
+// How the reader takes the frames of a multi-frame file.
+enum class DicomImageReader::FrameOrder {
+    Sorted,    // through the slice sorter, then each frame as a slice if the sorter made them components
+    AsStored,  // in the file's order, each frame a slice
+};
+
+DicomImageReader::DicomImageReader() = default;
+
+DicomImageReader::~DicomImageReader() = default;
+
+DicomImage DicomImageReader::Read(const std::string& path) {
     DicomImage result;
     try {
         FileLayout layout;
         if (!MetaElementsFit(path, result) || !CheckFrames(path, result, layout)) return result;
-        return Read(path, layout.framesHavePlaces ? FrameOrder::Sorted : FrameOrder::AsStored);
+        return ReadInOrder(path, layout.framesHavePlaces ? FrameOrder::Sorted : FrameOrder::AsStored);
     } catch (const std::exception& e) {
         result.reason = e.what();
         return result;
@@ -261,18 +269,35 @@ DicomImage ReadDicomImage(const std::string& path) {
     }
 }
 
-DicomImage ReadDicomImageUnchecked(const std::string& path) {
-    return Read(path, FrameOrder::Sorted);
+DicomImage DicomImageReader::ReadUnchecked(const std::string& path) {
+    return ReadInOrder(path, FrameOrder::Sorted);
 }
 
-namespace {
+void DicomImageReader::Release() {
+    if (reader_) reader_->GetOutput()->ReleaseData();
+    if (palette_) palette_->GetOutput()->ReleaseData();
+    if (rectifier_) rectifier_->GetOutput()->ReleaseData();
+}
 
-DicomImage Read(const std::string& path, FrameOrder order) {
+DicomImage ReadDicomImage(const std::string& path) {
+    return DicomImageReader().Read(path);
+}
+
+DicomImage ReadDicomImageUnchecked(const std::string& path) {
+    return DicomImageReader().ReadUnchecked(path);
+}
+
+DicomImage DicomImageReader::ReadInOrder(const std::string& path, FrameOrder order) {
     DicomImage result;
     try {
-        vtkNew<vtkDICOMReader> reader;
+        if (!reader_) reader_ = vtkSmartPointer<vtkDICOMReader>::New();
+        vtkDICOMReader* reader = reader_;
+        // What the last file changed is set back, and the file is read again even under the same name:
+        // it may have changed, and the last image may have been turned over in place.
         reader->SetFileName(path.c_str());
-        if (order == FrameOrder::AsStored) reader->SortingOff();
+        reader->SetSorting(order == FrameOrder::Sorted);
+        reader->AutoRescaleOn();
+        reader->Modified();
         reader->UpdateInformation();
         // Frames without a place of their own (no per-frame positions) are sorted into the scalar
         // components of a single slice; each frame is a slice of the volume.
@@ -293,17 +318,20 @@ DicomImage Read(const std::string& path, FrameOrder order) {
         }
         vtkSmartPointer<vtkImageData> image = reader->GetOutput();
         vtkAlgorithmOutput* port = reader->GetOutputPort(0);
-        vtkNew<vtkDICOMApplyPalette> palette;
         if (colour) {
-            palette->SetInputConnection(port);
-            palette->Update();
-            image = palette->GetOutput();
-            port = palette->GetOutputPort(0);
+            if (!palette_) palette_ = vtkSmartPointer<vtkDICOMApplyPalette>::New();
+            palette_->SetInputConnection(port);
+            palette_->Update();
+            image = palette_->GetOutput();
+            port = palette_->GetOutputPort(0);
         }
-        vtkNew<vtkDICOMCTRectifier> rectifier;
         if (reader->GetMetaData() && Matches(reader->GetMetaData(), DC::Modality, "CT")) {
+            if (!rectifier_) rectifier_ = vtkSmartPointer<vtkDICOMCTRectifier>::New();
+            vtkDICOMCTRectifier* rectifier = rectifier_;
             rectifier->SetVolumeMatrix(reader->GetPatientMatrix());
             rectifier->SetInputConnection(port);
+            // The reader's matrix is the same object from file to file, changed in place.
+            rectifier->Modified();
             rectifier->UpdateInformation();
             // Without a tilt the rectified geometry is the volume's own, and the resampling (most of a
             // CT slice's reading time) would copy every pixel as it is.
@@ -326,5 +354,3 @@ DicomImage Read(const std::string& path, FrameOrder order) {
     if (!result.ok) result.image = nullptr;
     return result;
 }
-
-}  // namespace

@@ -56,6 +56,39 @@ struct DicomImage {
 // memory only to fail later, or to take the machine's memory with it.
 uint64_t DicomImageByteLimit();
 
+class vtkDICOMApplyPalette;
+class vtkDICOMCTRectifier;
+class vtkDICOMReader;
+
+// vtk-dicom's reader with its palette filter and CT rectifier, kept from one file to the next: building
+// and tearing down the pipeline for each file took the reader program about a quarter of its time on a
+// series of small slices. Each read starts afresh from its file (the reader's settings and outputs of
+// the last read are set anew), and a failed read leaves nothing the next one takes over, since the
+// program is ended after one anyway. The image of a read is the pipeline's output: it is the caller's
+// until the next read or Release.
+class DicomImageReader {
+  public:
+    DicomImageReader();
+    ~DicomImageReader();
+    DicomImageReader(const DicomImageReader&) = delete;
+    DicomImageReader& operator=(const DicomImageReader&) = delete;
+
+    // As ReadDicomImage.
+    DicomImage Read(const std::string& path);
+    // As ReadDicomImageUnchecked.
+    DicomImage ReadUnchecked(const std::string& path);
+    // Gives back the memory of the last image; the pipeline stays for the next file.
+    void Release();
+
+  private:
+    enum class FrameOrder;
+    DicomImage ReadInOrder(const std::string& path, FrameOrder order);
+
+    vtkSmartPointer<vtkDICOMReader> reader_;
+    vtkSmartPointer<vtkDICOMApplyPalette> palette_;   // made for the first colour file
+    vtkSmartPointer<vtkDICOMCTRectifier> rectifier_;  // made for the first CT file
+};
+
 // Reads the file in this process: the frame count and image size checked against the file first
 // (HeaderPastEnd, FramesPastData, PixelDataShort, ImageTooLarge), then vtk-dicom's reader, its palette filter
 // for a colour file and its CT rectifier for a CT file. A multi-frame file gives one slice per frame; frames

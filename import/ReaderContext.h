@@ -9,17 +9,19 @@
 #include <wx/string.h>
 
 #include "base/ReaderReporter.h"
+#include "platform/MachineCores.h"
 
 class Scene3D;
 class SceneData;
 class Profile;
 class FileOptionsData;
 
-// How many files after the one being read a reader is told of: one for each core, two to eight. A
-// reader that reads in programs of its own reads them all at once, each in a program, so that a
-// series of small files is not held up by the round trip to one program after another.
+// How many files after the one being read a reader is told of: one for each core this process may run
+// on, two to eight. A reader that reads in programs of its own reads them all at once, each in a
+// program, so that a series of small files is not held up by the round trip to one program after
+// another; more programs than cores would only take turns on them.
 inline size_t ReadAheadFiles() {
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 8);
+    return std::clamp<size_t>(platform::UsableCores(), 2, 8);
 }
 
 using SceneDataList = std::vector<std::shared_ptr<SceneData>>;

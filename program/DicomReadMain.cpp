@@ -18,11 +18,15 @@ int main() {
     std::string path;
     double cpuSeconds = 0;
     PixelFiles pixelFiles;
+    DicomImageReader reader;
     while (ReceiveDicomRequest(kChannel, path, cpuSeconds)) {
         platform::LimitCpuTimeFromNow(cpuSeconds);
-        DicomImage image = ReadDicomImage(path);
+        DicomImage image = reader.Read(path);
         image.vtkMessages = collector->Take();
         if (!SendDicomReply(kChannel, image, pixelFiles)) return 3;
+        // The pixels are in the reply's memory file: an idle program holds no image.
+        image = DicomImage();
+        reader.Release();
     }
     // The reader closed the channel: this process has no more to do.
     return 0;

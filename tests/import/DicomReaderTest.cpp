@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <vtkDICOMCTGenerator.h>
 #include <vtkDICOMCTRectifier.h>
@@ -21,6 +24,7 @@
 #include <vtkMatrix4x4.h>
 #include <vtkNew.h>
 
+#include "import/DicomImageRead.h"
 #include "import/Readers.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
@@ -427,4 +431,51 @@ TEST(DicomReader, AnUntiltedCtIsWhatTheRectifierMakesOfIt) {
         ASSERT_TRUE(object);
         EXPECT_TRUE(SameScalars(object->imageData, rectifier->GetOutput()));
     }
+}
+
+// The reader program keeps one pipeline for all its files: each file reads as it does in a pipeline of
+// its own, whatever the file before it was (colour, tilted, multi-frame, another modality), also when
+// the same file comes twice in a row (its frames are turned over in place) or when another file has
+// taken its name meanwhile.
+TEST(DicomReader, OnePipelineReadsEachFileAsAFreshOne) {
+    TempDir dir;
+    const std::string palette = WriteDicom(dir, "palette.dcm", Modality::Palette, 1);
+    const std::string tilted = WriteTiltedVolume(dir, "tilted.dcm", "CT");
+    const std::string mr = WriteDicom(dir, "mr.dcm", Modality::MR, 1);
+    const std::string frames = WriteDicom(dir, "frames.dcm", Modality::SC, 6);
+    const std::string ct = WriteDicom(dir, "ct.dcm", Modality::CT, 1);
+    const std::string renamed = WriteDicom(dir, "renamed.dcm", Modality::Palette, 1);
+    const std::vector<std::string> series = {
+        palette,
+        tilted,
+        mr,
+        frames,
+        frames,
+        PeerFile("pydicom-multiframe.dcm"),
+        PeerFile("dcmtk-rgb.dcm"),
+        PeerFile("dcmtk-ct-jpeg-lossless.dcm"),
+        PeerFile("pydicom-ct-tilted.dcm"),
+        PeerFile("pydicom-ct-enhanced.dcm"),
+        ct,
+    };
+    DicomImageReader reader;
+    for (const std::string& path : series) {
+        SCOPED_TRACE(path);
+        const DicomImage fresh = ReadDicomImage(path);
+        ASSERT_TRUE(fresh.ok) << fresh.reason;
+        const DicomImage kept = reader.Read(path);
+        ASSERT_TRUE(kept.ok) << kept.reason;
+        EXPECT_TRUE(SameScalars(kept.image, fresh.image));
+    }
+    // Another file under the name just read: the image of the file as it is now.
+    ASSERT_TRUE(reader.Read(renamed).ok);
+    std::filesystem::copy_file(mr, renamed, std::filesystem::copy_options::overwrite_existing);
+    const DicomImage now = reader.Read(renamed);
+    ASSERT_TRUE(now.ok) << now.reason;
+    EXPECT_TRUE(SameScalars(now.image, ReadDicomImage(mr).image));
+    // What is given back leaves the pipeline ready for the next file.
+    reader.Release();
+    const DicomImage again = reader.Read(frames);
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(SameScalars(again.image, ReadDicomImage(frames).image));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -11,10 +12,12 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FontLookup.h"
 #include "platform/KnownFolders.h"
+#include "platform/MachineCores.h"
 #include "platform/MountWatch.h"
 #include "platform/Processes.h"
 #include "support/TestSupport.h"
@@ -414,4 +417,22 @@ TEST(ResultChannel, TheChildGetsTheCallersEnvironmentWithTheGivenEntriesInstead)
     unsetenv("ZEBLIN_CHANNEL_C");
     EXPECT_EQ(run.end, platform::ChildRun::End::Exited);
     EXPECT_EQ(run.result, "given|kept|added|inherited");
+}
+
+// A thread held to one core, as taskset or a container's cpuset hold a process, counts one core while
+// the machine still reports all of its own; an unrestricted one counts those it may run on.
+TEST(MachineCores, CountTheCoresTheThreadMayRunOn) {
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    EXPECT_EQ(platform::UsableCores(), unsigned(CPU_COUNT(&own)));
+    int first = 0;
+    while (!CPU_ISSET(first, &own)) ++first;
+    unsigned held = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0) held = platform::UsableCores();
+    }).join();
+    EXPECT_EQ(held, 1u);
 }
