@@ -336,6 +336,30 @@ class RunningProgram {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return Xdo("key --clearmodifiers --delay 150 " + keys);
     }
+    // True once the program has settled, within about 30 s: its threads used almost no CPU time for
+    // half a second. Keys sent while it still takes in a change can be lost: it takes in a scene
+    // change with every window disabled, which drops keys and closes an open menu.
+    bool Settled() const {
+        auto cpuTicks = [this] {
+            const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) return -1LL;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string field;
+            long long user = 0, system = 0;
+            // The state is the first field after the name; user and system time are the 12th and 13th.
+            for (int i = 0; i < 11 && fields >> field;) ++i;
+            return fields >> user >> system ? user + system : -1LL;
+        };
+        long long before = cpuTicks();
+        for (int i = 0; i < 60 && before >= 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const long long now = cpuTicks();
+            if (now >= 0 && now - before <= 2) return true;
+            before = now;
+        }
+        return false;
+    }
     // True when no visible window of the program has a matching title within about 10 s.
     bool WindowGone(const std::string& name) const {
         return Eventually([&] { return VisibleWindow(name).empty(); }, 100);
@@ -946,10 +970,12 @@ TEST(ProgramTest, ASignalEndsTheProgramCleanlyWhateverIsOpen) {
 
 namespace {
 
-// Inserts a part from Object > Insert Object by the submenu key, confirming its dialog with Return.
+// Inserts a part from Object > Insert Object by the submenu key, once the program has settled after
+// what came before, confirming its dialog with Return.
 bool InsertPart(const RunningProgram& running, const std::string& key, const std::string& dialog) {
-    return running.KeysTo("^Zeblin$", "alt+o") && running.KeysTo("^Zeblin$", "i " + key) &&
-           running.KeysTo(dialog, "Return") && running.WindowGone(dialog);
+    return running.Settled() && running.KeysTo("^Zeblin$", "alt+o") &&
+           running.KeysTo("^Zeblin$", "i " + key) && running.KeysTo(dialog, "Return") &&
+           running.WindowGone(dialog);
 }
 
 // A new assembly page with a box (Box1) and a sphere (Sphere1), both at the origin.
