@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -647,12 +645,8 @@ void ReadLsDynaStates(const VtkReadRequest& request, const std::function<bool(Vt
             if (!reply(state) || !state.more) return;
         }
         return;
-    } catch (const std::bad_alloc&) {
-        failure = FailedVtkRead(VtkReadResult::Outcome::OutOfMemory, std::string());
-    } catch (const std::exception& e) {
-        failure = FailedVtkRead(VtkReadResult::Outcome::Exception, e.what());
     } catch (...) {
-        failure = FailedVtkRead(VtkReadResult::Outcome::Exception, "Exception");
+        failure = FailedVtkReadOfException();
     }
     reply(failure);
 }

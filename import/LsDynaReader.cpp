@@ -241,25 +241,23 @@ bool ReadLsDynaD3plot(ReaderContext& context, const wxString& fileName, const wx
         VtkProcessRead read = ReadVtkFormat(
             request, progress, [&] { return abortedBefore || !context.Aborted(); }, take);
         const VtkReadResult& result = read.result;
-        if (badReply || read.end == ReaderProgramEnd::BadReply) {
-            read.end = ReaderProgramEnd::BadReply;
+        // The program's end, or a reply that lied (ended as BadReply), as the reason of the failure.
+        const auto programFailed = [&](ReaderProgramEnd end) {
+            read.end = end;
             message = wxString::Format(_("Unable to read '%s': %s."), fileName,
                                        wxString::FromUTF8(VtkProcessFailureReason(read)));
             failed = true;
+        };
+        if (badReply || read.end == ReaderProgramEnd::BadReply) {
+            programFailed(ReaderProgramEnd::BadReply);
         } else if (failed || read.end == ReaderProgramEnd::Stopped) {
             // A state refused here, or Cancel: the states read before it stay.
         } else if (read.end != ReaderProgramEnd::Replied) {
-            message = wxString::Format(_("Unable to read '%s': %s."), fileName,
-                                       wxString::FromUTF8(VtkProcessFailureReason(read)));
-            failed = true;
+            programFailed(read.end);
         } else if (result.outcome == VtkReadResult::Outcome::Read) {
             take(read.result);
-            if (badReply || static_cast<vtkIdType>(objects.size()) != facts.states) {
-                read.end = ReaderProgramEnd::BadReply;
-                message = wxString::Format(_("Unable to read '%s': %s."), fileName,
-                                           wxString::FromUTF8(VtkProcessFailureReason(read)));
-                failed = true;
-            }
+            if (badReply || static_cast<vtkIdType>(objects.size()) != facts.states)
+                programFailed(ReaderProgramEnd::BadReply);
         } else if (result.outcome == VtkReadResult::Outcome::OutOfMemory) {
             message = wxString::Format(_("Not enough memory to read '%s'."), fileName);
             failed = true;

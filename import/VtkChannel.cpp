@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <atomic>
 #include <map>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -456,6 +458,18 @@ VtkReadResult FailedVtkRead(VtkReadResult::Outcome outcome, std::string reason, 
     result.reason = std::move(reason);
     result.errorCode = code;
     return result;
+}
+
+VtkReadResult FailedVtkReadOfException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return FailedVtkRead(VtkReadResult::Outcome::OutOfMemory, std::string());
+    } catch (const std::exception& e) {
+        return FailedVtkRead(VtkReadResult::Outcome::Exception, e.what());
+    } catch (...) {
+        return FailedVtkRead(VtkReadResult::Outcome::Exception, "Exception");
+    }
 }
 
 bool PlaceArrayInMemoryFile(vtkDataArray* array) {

@@ -59,6 +59,9 @@ struct VtkReadResult {
 
 // A result that failed so, with nothing read.
 VtkReadResult FailedVtkRead(VtkReadResult::Outcome outcome, std::string reason, unsigned long code = 0);
+// The failed result of the exception being handled (call it only inside a catch block): out of memory
+// for bad_alloc, else an exception with its text, or "Exception" for one that is no std::exception.
+VtkReadResult FailedVtkReadOfException();
 
 // Arrays at least this large go into memory files of their own while VTK fills them, so that the
 // reply hands their memory over instead of a copy.

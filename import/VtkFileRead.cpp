@@ -1,8 +1,6 @@
 #include "import/VtkFileRead.h"
 
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string>
 
 #include <vtkAbstractPolyDataReader.h>
@@ -244,12 +242,8 @@ VtkReadResult ReadVtkFormatFile(const VtkReadRequest& request, const std::functi
     try {
         const bool data = request.format == VtkReadFormat::Legacy || request.format == VtkReadFormat::Xml;
         return data ? ReadData(request, progress) : ReadMesh(request, progress);
-    } catch (const std::bad_alloc&) {
-        return FailedVtkRead(VtkReadResult::Outcome::OutOfMemory, std::string());
-    } catch (const std::exception& e) {
-        return FailedVtkRead(VtkReadResult::Outcome::Exception, e.what());
     } catch (...) {
-        return FailedVtkRead(VtkReadResult::Outcome::Exception, "Exception");
+        return FailedVtkReadOfException();
     }
 }
 
