@@ -15,6 +15,7 @@
 #include "base/AppBase.h"
 #include "export/ExportFieldProperty.h"
 #include "platform/KnownFolders.h"
+#include "base/WriteFailure.h"
 #include "platform/ReplaceFile.h"
 #include "scene/NumberText.h"
 
@@ -80,8 +81,9 @@ bool IsRealProperty(const wxPGProperty* property) {
 }
 
 bool ShowCreateError(const wxString& path, int error) {
-    AppBase::ShowError(nullptr, wxString::Format(_("Unable to create file: '%s': %d."), path, error),
-                       _("Error"));
+    AppBase::ShowError(
+        nullptr, wxString::Format(_("Unable to create file: '%s': %s."), path, NumberAndCause(error, ErrnoText(error))),
+        _("Error"));
     return false;
 }
 

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ void FatalAssert(const wxString& file, int line, const wxString& function, const
 int main(int argc, char** argv) {
     // wx here is built with GLX, so GTK must talk X11 unless the user chose otherwise.
     setenv("GDK_BACKEND", "x11", 0);
+    // A file-size limit (ulimit -f) reached during a save fails that write, which the save reports,
+    // instead of ending the program with whatever the user had open.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (std::getenv("ZEBLIN_FATAL_ASSERTS")) wxSetAssertHandler(FatalAssert);
     wxApp::SetInstance(new ZeblinApp);
     return wxEntry(argc, argv);

@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "base/WriteFailure.h"
 #include "platform/ReplaceFile.h"
 #include "scene/NumberText.h"
 #include "scene/Profile.h"
@@ -522,9 +523,11 @@ bool Profile::SaveToFile(const wxString& path) {
         platform::ReplaceFileContents(path.utf8_string(), WriteProfile(*this));
     if (!result) {
         const wxString format = result.stage == platform::ReplaceFileResult::Open
-                                    ? wxGetTranslation("Unable to open '%s': %d.")
-                                    : wxGetTranslation("Unable to write '%s': %d.");
-        AppBase::ShowError(nullptr, wxString::Format(format, path, result.error), wxGetTranslation("Error"));
+                                    ? wxGetTranslation("Unable to open '%s': %s.")
+                                    : wxGetTranslation("Unable to write '%s': %s.");
+        AppBase::ShowError(nullptr,
+                           wxString::Format(format, path, NumberAndCause(result.error, ErrnoText(result.error))),
+                           wxGetTranslation("Error"));
         return false;
     }
     changed = false;

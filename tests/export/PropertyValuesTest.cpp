@@ -187,16 +187,20 @@ TEST(PropertyValuesTest, AFailedSaveReportsThePathAndKeepsTheOldFile) {
         std::fputs("name=old\r\n", out);
         std::fclose(out);
     }
-    // The file beside it cannot be made: the old values stay.
-    ASSERT_EQ(mkdir((file + ".new").c_str(), 0777), 0);
+    // The new values cannot be written whole: the old values stay, and nothing is left beside them.
     {
         MessageRecorder boxes;
-        EXPECT_FALSE(SavePropertyValues(true, Named("Case"), "P", g.grid));
+        {
+            ScopedFileSizeLimit limit(4);
+            EXPECT_FALSE(SavePropertyValues(true, Named("Case"), "P", g.grid));
+        }
         ASSERT_EQ(boxes.Messages().size(), 1u);
         EXPECT_EQ(boxes.Messages()[0].caption, "Error");
-        EXPECT_EQ(boxes.Messages()[0].text.utf8_string(), "Unable to create file: '" + file + "': 21.");
+        EXPECT_EQ(boxes.Messages()[0].text.utf8_string(),
+                  "Unable to create file: '" + file + "': 27 (File too large).");
     }
     EXPECT_EQ(ReadFileBytes(file), "name=old\r\n");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"P.config"});
     // A part folder that is a file: the folder and so the file cannot be made.
     const std::string blocked = xdg.DataHome() + "/Zeblin/Blocked";
     ASSERT_TRUE(platform::MakeFolders(blocked));
@@ -208,7 +212,7 @@ TEST(PropertyValuesTest, AFailedSaveReportsThePathAndKeepsTheOldFile) {
     EXPECT_FALSE(SavePropertyValues(true, Named("Blocked"), "P", g.grid));
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text.utf8_string(),
-              "Unable to create file: '" + blocked + "/parts/P.config': 20.");
+              "Unable to create file: '" + blocked + "/parts/P.config': 20 (Not a directory).");
 }
 
 TEST(PropertyValuesTest, TemplateDefaultsFollowTheirOwnRules) {

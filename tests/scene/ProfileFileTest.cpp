@@ -299,7 +299,7 @@ TEST(ProfileFileTest, BadFilesFailWithTheirMessage) {
     const std::string unwritable = dir.File("no/such/folder/P.profile");
     EXPECT_FALSE(p.SaveToFile(wxString::FromUTF8(unwritable)));
     ASSERT_EQ(boxes.Messages().size(), 2u);
-    EXPECT_EQ(boxes.Messages()[1].text.utf8_string(), "Unable to open '" + unwritable + "': 2.");
+    EXPECT_EQ(boxes.Messages()[1].text.utf8_string(), "Unable to open '" + unwritable + "': 2 (No such file or directory).");
     EXPECT_EQ(p.name, "Default");
 }
 
@@ -504,7 +504,7 @@ TEST(ProfileFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(written);
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text.utf8_string(),
-              "Unable to write '" + path + "': " + std::to_string(EFBIG) + ".");
+              "Unable to write '" + path + "': " + std::to_string(EFBIG) + " (File too large).");
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".new")) << "no half-written file is left behind";
     auto back = Profile::CreateFromFile(wxString::FromUTF8(path));

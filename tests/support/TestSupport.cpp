@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <vtkImageData.h>
 #include <vtkRenderWindow.h>
@@ -134,6 +138,56 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
 LoadProgress LoadProgressOf(const Scene3D& scene) {
     std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
     return {scene.objects.size(), scene.loaderThread != nullptr};
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(long long bytes) {
+    struct rlimit limit {};
+    EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    savedCurrent_ = limit.rlim_cur;
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(savedCurrent_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, savedHandler_);
+}
+
+ScopedSmallFileSystem::ScopedSmallFileSystem(long long bytes) : path_(dir_.File("fs")) {
+    std::filesystem::create_directory(path_);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+ScopedSmallFileSystem::~ScopedSmallFileSystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+bool ScopedSmallFileSystem::MakeReadOnly() {
+    return mounted_ && ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                               nullptr) == 0;
+}
+
+void ScopedSmallFileSystem::Fill() {
+    std::ofstream out(File(".filler"), std::ios::binary);
+    const std::string block(1 << 16, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    out.clear();
+    for (int i = 0; i < (1 << 16) && out.put('f'); ++i) out.flush();
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -119,6 +119,48 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 
+// While it lives, no file of this process may grow past the given size (RLIMIT_FSIZE), and a write
+// past it fails with EFBIG instead of ending the process: a disk that fills up part-way through a
+// save, without root.
+class ScopedFileSizeLimit {
+  public:
+    explicit ScopedFileSizeLimit(long long bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+  private:
+    unsigned long long savedCurrent_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// A small file system of its own (tmpfs) in a fresh folder, on which the disk really fills up, or that
+// can be made read-only. It needs the right to mount (root, as the test command runs): without it
+// Mounted() is false and the test skips.
+class ScopedSmallFileSystem {
+  public:
+    explicit ScopedSmallFileSystem(long long bytes);
+    ~ScopedSmallFileSystem();
+    ScopedSmallFileSystem(const ScopedSmallFileSystem&) = delete;
+    ScopedSmallFileSystem& operator=(const ScopedSmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // From now on nothing on it can be written (a remount); false when that failed.
+    bool MakeReadOnly();
+    // Fills what is left of it with one file, so that the next write fails for want of space.
+    void Fill();
+
+  private:
+    TempDir dir_;
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// The names in a folder, sorted (hidden ones included): what a save left there.
+std::vector<std::string> FolderEntries(const std::string& path);
+
 // Writes the first half of the file at path into the folder under name (a cut file for reader tests)
 // and returns its path.
 std::string WriteFirstHalf(const TempDir& dir, const std::string& path, const std::string& name);
