@@ -146,6 +146,7 @@ struct FileReplacement::State {
     std::string temporaryName;  // the hidden name otherwise
     bool begun = false;
     bool ended = false;
+    bool synced = false;  // Sync has made the contents durable; nothing is written after it
     std::atomic<int> error{0};
     long long position = 0;  // where Write and the copy of WriterPath go on
 
@@ -440,11 +441,11 @@ void FileReplacement::Discard() {
     s.temporaryName.clear();
 }
 
-ReplaceFileResult FileReplacement::Commit() {
+int FileReplacement::Finish() {
     State& s = *state_;
     if (s.ended || s.descriptor < 0) {
-        Discard();
-        return Failed(ReplaceFileResult::Write, EBADF);
+        s.Fail(EBADF);
+        return Error();
     }
     EndRelay();
     if (s.file) {
@@ -453,7 +454,28 @@ ReplaceFileResult FileReplacement::Commit() {
         s.file = nullptr;
     }
     if (s.stream) s.stream->flush();
+    s.stream.reset();
     if (s.buffer) s.buffer->Flush();
+    s.buffer.reset();
+    return Error();
+}
+
+int FileReplacement::Sync() {
+    State& s = *state_;
+    if (Finish() == 0 && !s.synced) {
+        if (::fsync(s.descriptor) != 0) s.Fail(errno);
+        s.synced = Error() == 0;
+    }
+    return Error();
+}
+
+ReplaceFileResult FileReplacement::Commit() {
+    State& s = *state_;
+    if (s.ended || s.descriptor < 0) {
+        Discard();
+        return Failed(ReplaceFileResult::Write, EBADF);
+    }
+    Finish();
     auto fail = [&](int error) {
         s.Fail(error);
         const int first = Error();
@@ -461,7 +483,7 @@ ReplaceFileResult FileReplacement::Commit() {
         return Failed(ReplaceFileResult::Write, first);
     };
     if (Error()) return fail(Error());
-    if (::fsync(s.descriptor) != 0) return fail(errno);
+    if (!s.synced && ::fsync(s.descriptor) != 0) return fail(errno);
     if (s.unnamed) {
         const std::string link = "/proc/self/fd/" + std::to_string(s.descriptor);
         for (int attempt = 0; s.temporaryName.empty() && attempt < 100; ++attempt) {

@@ -77,6 +77,15 @@ class FileReplacement {
     // Marks the replacement failed with an errno (a check of the caller's found the file incomplete).
     void Fail(int error);
 
+    // Ends the writing: what Write, Stream, File and the writer of WriterPath wrote is in the new file
+    // and their buffers are freed; returns the first failure so far (an errno, 0 while none). Nothing
+    // may be written after it. Commit does it as well.
+    int Finish();
+    // Finish, then the new file's contents reach the disk (fsync); the first failure, 0 when none. The
+    // files of one save are all synced before any is committed, so that a failure found there leaves
+    // every old file as it was; Commit then only names and renames.
+    int Sync();
+
     // Flushes, syncs, closes and renames the new file over the target; on any failure removes it and
     // reports the stage and errno. Once only.
     ReplaceFileResult Commit();

@@ -148,6 +148,33 @@ TEST(ReplaceFile, AWriteThatFailsPartWayLeavesTheOldFileByteForByteAndNothingBes
     }
 }
 
+// The files of one save are each finished and synced before any is committed: Finish tells a failure
+// of every way of writing at once, and a synced file is still not in place until its commit.
+TEST(ReplaceFile, FinishTellsTheFailureAtOnceAndASyncedFileWaitsForItsCommit) {
+    for (const WayOfWriting& way : WaysOfWriting()) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        const std::string path = dir.Write("part.stl", "the user's good file");
+        {
+            ScopedFileSizeLimit limit(100000);
+            platform::FileReplacement failing(path);
+            ASSERT_TRUE(failing.Begin());
+            way.write(failing, Pattern(1 << 20));
+            EXPECT_EQ(failing.Finish(), std::string(way.name) == "DirectPath" ? ENOSPC : EFBIG);
+            EXPECT_NE(failing.Sync(), 0);
+        }
+        platform::FileReplacement replacement(path);
+        ASSERT_TRUE(replacement.Begin());
+        const std::string bytes = Pattern(300000);
+        way.write(replacement, bytes);
+        EXPECT_EQ(replacement.Sync(), 0);
+        EXPECT_EQ(ReadFileBytes(path), "the user's good file");
+        ASSERT_TRUE(replacement.Commit());
+        EXPECT_TRUE(ReadFileBytes(path) == bytes);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"part.stl"});
+    }
+}
+
 TEST(ReplaceFile, AFullDiskLeavesTheOldFileAndNewFilesAreNotMade) {
     ScopedSmallFileSystem disk(1 << 20);
     if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small file system";
