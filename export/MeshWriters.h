@@ -1,23 +1,30 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <vtkSmartPointer.h>
 #include <wx/string.h>
 
+#include "export/SaveFiles.h"
+
 class ReaderReporter;
 class SceneData;
 class vtkDataSet;
 class vtkUnstructuredGrid;
 
-// The writers of scene objects and generated meshes as mesh files, through VTK's writers only. Each
-// takes the reporter, the path the user chose, its flags and the objects; it reports its own failure
-// as the reporter's error, returns true only when everything was written and leaves the files
-// written before a failure in place. Numbers are written with "." whatever the interface language.
-// The VTK, VTP and mesh writers show the reporter's "Writing Data" progress; Cancel there asks the
-// VTK writer at work to stop.
+// The writers of scene objects and generated meshes as mesh files, through VTK's writers (STL through
+// our own, which writes what VTK's STL writer writes). Each takes the reporter, the path the user
+// chose, its flags and the objects; it reports its own failure as the reporter's error, returns true
+// only when everything was written, and leaves every file it would replace as it was otherwise: the
+// files of one save are put in place together once all of them are complete (SaveFiles), so a
+// failure or Cancel on the third part leaves the first two as they were as well. A failure's message
+// gives VTK's number with its cause in words ("Unable to write '/x/a.stl': 20007 (No space left on
+// device)."). Numbers are written with "." whatever the interface language. The VTK, VTP and mesh
+// writers show the reporter's "Writing Data" progress; Cancel there stops the save, and nothing of it
+// is put in place.
 //
 // File names: folder and extension always stay those of the chosen path. With the per-part flag the
 // OBJ, PLY and STL writers name each file after the object's part name; without it every object goes
@@ -41,8 +48,8 @@ std::vector<wxString> SeriesFilePaths(const wxString& path, const SceneObjectLis
 // The files WriteStlFile writes: those of the surface objects only.
 std::vector<wxString> StlFilePaths(const wxString& path, bool perPart, const SceneObjectList& objects);
 
-// The writers of scene objects add the files they wrote to `written` when it is given, each once, in
-// the order written (also those written before a failure).
+// The writers of scene objects add the files they put in place to `written` when it is given, each
+// once, in the order written; none after a failure.
 
 // Wavefront OBJ; refuses part names that are not unique, with or without the per-part flag.
 bool WriteObjFile(ReaderReporter& reporter, const wxString& path, bool perPart,
@@ -52,9 +59,16 @@ bool WritePlyFile(ReaderReporter& reporter, const wxString& path, bool perPart, 
                   const SceneObjectList& objects, std::vector<wxString>* written = nullptr);
 // STL of the surface objects of the list (a CAD part from the faces of its triangulation, whatever its
 // display mode; another object when one of its cells is a triangle or more), with the polygons ordered
-// consistently and their orientation kept. No surface object at all is a failure.
+// consistently and their orientation kept, and polygons of more than three corners triangulated. No
+// surface object at all is a failure.
 bool WriteStlFile(ReaderReporter& reporter, const wxString& path, bool perPart, bool text,
                   const SceneObjectList& objects, std::vector<wxString>* written = nullptr);
+// The same for one file of a larger save (an OpenFOAM case), which puts it in place with the others;
+// answering is asked every few thousand triangles while the file is made, and lets the progress
+// answer when that is due (false: Cancel, which says nothing).
+SaveFiles::Outcome WriteStlFileInto(ReaderReporter& reporter, SaveFiles& save, const wxString& path,
+                                    bool text, const SceneObjectList& objects,
+                                    const std::function<bool()>& answering);
 // The VTK and VTP files of objects hold their geometry and the fields of their field tables, none of
 // the program's own arrays; a CAD part gives the faces of its triangulation.
 // VTK legacy file, second line "Zeblin 3.0.0.0": an unstructured grid of vertices, lines, polygons

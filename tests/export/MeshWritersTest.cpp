@@ -14,12 +14,15 @@
 #include <vtkOBJReader.h>
 #include <vtkPLYReader.h>
 #include <vtkSTLReader.h>
+#include <vtkSTLWriter.h>
+#include <vtkSphereSource.h>
 #include <vtkTetra.h>
 #include <vtkTriangleFilter.h>
 #include <vtkFloatArray.h>
 #include <vtkIntArray.h>
 #include <vtkCellData.h>
 #include <vtkPointData.h>
+#include <vtkPolyDataNormals.h>
 #include <vtkIdList.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridReader.h>
@@ -375,6 +378,128 @@ TEST_F(MeshWritersTest, StlWritesSurfacesOnlyAndKeepsTheirOrientation) {
         }
 }
 
+namespace {
+
+vtkSmartPointer<vtkPolyData> Surface(const std::vector<std::array<double, 3>>& points,
+                                     const std::vector<std::vector<vtkIdType>>& polys,
+                                     const std::vector<std::vector<vtkIdType>>& strips = {}) {
+    vtkNew<vtkPoints> p;
+    for (const auto& point : points) p->InsertNextPoint(point.data());
+    auto cells = [](const std::vector<std::vector<vtkIdType>>& list) {
+        vtkNew<vtkCellArray> array;
+        for (const auto& cell : list) array->InsertNextCell(static_cast<vtkIdType>(cell.size()), cell.data());
+        return vtkSmartPointer<vtkCellArray>(array);
+    };
+    auto surface = vtkSmartPointer<vtkPolyData>::New();
+    surface->SetPoints(p);
+    surface->SetPolys(cells(polys));
+    if (!strips.empty()) surface->SetStrips(cells(strips));
+    return surface;
+}
+
+// The corners of every triangle of an STL file, in order, as VTK's reader reads them.
+std::vector<std::array<double, 3>> Corners(const std::string& path) {
+    vtkNew<vtkSTLReader> reader;
+    reader->SetFileName(path.c_str());
+    reader->Update();
+    std::vector<std::array<double, 3>> corners;
+    vtkPolyData* read = reader->GetOutput();
+    for (vtkIdType c = 0; c < read->GetNumberOfCells(); ++c) {
+        vtkIdType size = 0;
+        const vtkIdType* ids = nullptr;
+        read->GetPolys()->GetCellAtId(c, size, ids);
+        for (vtkIdType k = 0; k < size; ++k) {
+            std::array<double, 3> p;
+            read->GetPoint(ids[k], p.data());
+            corners.push_back(p);
+        }
+    }
+    return corners;
+}
+
+// Every seventh triangle of a sphere turned round.
+vtkSmartPointer<vtkPolyData> PartlyTurnedSphere() {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(31);
+    sphere->SetPhiResolution(17);
+    sphere->Update();
+    auto surface = vtkSmartPointer<vtkPolyData>::New();
+    surface->DeepCopy(sphere->GetOutput());
+    vtkCellArray* polys = surface->GetPolys();
+    for (vtkIdType c = 3; c < polys->GetNumberOfCells(); c += 7) polys->ReverseCellAtId(c);
+    return surface;
+}
+
+}  // namespace
+
+// The STL files are what VTK's writer made of the surfaces once VTK's normals filter had ordered their
+// polygons consistently, byte for byte, in both forms: the order of the triangles, the corners of
+// each (the ones turned round), the split of polygons of more corners. Only the text form of those
+// split polygons differs, in its numbers alone: VTK's text writer gives their triangles corners of six
+// digits and normals that are not theirs, ours every digit and their own normals, as for triangles.
+TEST_F(MeshWritersTest, StlIsTheBytesOfVtksOrientationAndWriter) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(24);
+    sphere->SetPhiResolution(13);
+    sphere->SetCenter(0.1, -2.5e-7, 1234.5);
+    sphere->Update();
+    const std::vector<std::array<double, 3>> grid{{0, 0, 0}, {0, 1, 0},    {1, 0, 0}, {1, 1, 0.25},
+                                                  {2, 0, 0}, {2, 1, 0},    {3, 0, 0}, {3.5, 0.5, 0},
+                                                  {3, 1, 0}, {2.5, 0.4, 0}};
+    const struct {
+        const char* name;
+        vtkSmartPointer<vtkPolyData> surface;
+        bool polygons = false;
+    } cases[] = {
+        {"triangles, ordered", sphere->GetOutput()},
+        {"triangles, every seventh turned", PartlyTurnedSphere()},
+        // Quads (one bent, one turned), a pentagon and a concave polygon beside them.
+        {"polygons of more corners",
+         Surface(grid, {{0, 2, 3, 1}, {2, 4, 5, 3}, {4, 6, 7, 8, 5}, {5, 8, 7, 6, 9}}), true},
+        // Three triangles on one edge, two of them turned; a fourth on two of them, which agree on it
+        // only one way round (the first to reach it decides); an island the other way round.
+        {"an edge of three triangles and an island",
+         Surface(
+             {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+             {{0, 1, 2}, {0, 1, 3}, {1, 0, 4}, {1, 3, 4}, {5, 7, 6}})},
+        // Strips become triangles after the polygons; a triangle with a repeated corner.
+        {"strips, polygons and a repeated corner",
+         Surface(grid, {{0, 2, 1}, {2, 2, 3}, {4, 6, 5}}, {{1, 3, 0, 2}, {5, 3, 8, 7, 9}})},
+    };
+    for (const auto& c : cases) {
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (text ? ", text" : ", binary"));
+            const std::string ours = dir.File("ours.stl"), theirs = dir.File("theirs.stl");
+            ASSERT_TRUE(
+                WriteStlFile(reporter, wxString::FromUTF8(ours), false, text, {MakeObject(c.surface, "S")}));
+            vtkNew<vtkPolyDataNormals> normals;
+            normals->SetInputData(c.surface);
+            normals->ConsistencyOn();
+            normals->ComputeCellNormalsOn();
+            normals->FlipNormalsOff();
+            vtkNew<vtkSTLWriter> vtk;
+            vtk->SetInputConnection(normals->GetOutputPort());
+            vtk->SetFileName(theirs.c_str());
+            if (text)
+                vtk->SetFileTypeToASCII();
+            else
+                vtk->SetFileTypeToBinary();
+            vtk->Write();
+            const std::string bytes = ReadFileBytes(ours);
+            EXPECT_GT(bytes.size(), 84u);
+            if (text && c.polygons) {
+                const auto a = Corners(ours), b = Corners(theirs);
+                ASSERT_EQ(a.size(), b.size());
+                for (size_t i = 0; i < a.size(); ++i)
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[i][k], b[i][k], 1e-6) << i;
+            } else {
+                EXPECT_TRUE(bytes == ReadFileBytes(theirs));
+            }
+        }
+    }
+    EXPECT_TRUE(reporter.Errors().empty());
+}
+
 TEST_F(MeshWritersTest, StlWritesACadPartFromItsFacesInWireframeToo) {
     auto part = MakeObject(nullptr, "Box");
     MakeCadObject(*part, Box(0, 0, 0, 1, 2, 3));
@@ -500,7 +625,7 @@ TEST_F(MeshWritersTest, LegacyVtkSplitsPolyVerticesPolyLinesAndStrips) {
               (std::vector<vtkIdType>{1, 3, 2}));
 }
 
-TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {
+TEST_F(MeshWritersTest, AFileThatCannotBeWrittenStopsTheSaveAndPutsNoneOfItsFilesInPlace) {
     struct Case {
         const char* name;
         Writer write;
@@ -537,18 +662,20 @@ TEST_F(MeshWritersTest, StopsAtTheFirstFileThatCannotBeWritten) {
     const SceneObjectList objects{MakeObject(TwoTriangles(), "A", "/d/s1.csv"),
                                   MakeObject(TwoTriangles(), "B", "/d/s2.csv"),
                                   MakeObject(TwoTriangles(), "C", "/d/s3.csv")};
+    // The files of one save are put in place together: the first part's old file stays as it was.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir out;
+        out.Write(c.files[0], "the user's first file");
         fs::create_directory(out.File(c.files[1]));
         FakeReaderReporter failing;
         EXPECT_FALSE(c.write(failing, wxString::FromUTF8(out.File(c.chosen)), objects));
-        EXPECT_TRUE(fs::is_regular_file(out.File(c.files[0])));
+        EXPECT_EQ(ReadFileBytes(out.File(c.files[0])), "the user's first file");
         EXPECT_FALSE(fs::exists(out.File(c.files[2])));
-        auto texts = failing.Errors();
-        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(FolderEntries(out.Path()), (std::vector<std::string>{c.files[0], c.files[1]}));
         const std::string named = out.File(c.messageNamesChosenPath ? c.chosen : c.files[1]);
-        EXPECT_TRUE(texts[0].StartsWith("Unable to write '" + wxString::FromUTF8(named) + "': ")) << texts[0];
+        EXPECT_EQ(failing.Errors(), std::vector<wxString>{"Unable to write '" + wxString::FromUTF8(named) +
+                                                          "': 20002 (Is a directory)."});
     }
 }
 
@@ -592,6 +719,8 @@ TEST_F(MeshWritersTest, ASeriesMovesTheWritingProgressAfterEachElement) {
         else
             EXPECT_EQ(update.message, wxString::Format("%d%% processed.", update.percent));
     }
+    // While the files reach the disk the dialog may show the last value again.
+    while (afterElements.size() > 3 && afterElements.back() == 99) afterElements.pop_back();
     EXPECT_EQ(afterElements, (std::vector<int>{33, 66, 99}));
     EXPECT_EQ(reporter.Ends(), 1);
 }
