@@ -28,6 +28,8 @@
 #include <wx/thread.h>
 
 #include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
+#include "export/SaveFiles.h"
 #include "scene/KernelConsole.h"
 #include "scene/SceneData.h"
 
@@ -35,6 +37,12 @@ namespace {
 
 const char* const kIncompatible = "Incompatible object(s)";
 const char* const kWriteFailed = "Write failed";
+
+// "Write failed", with the cause in words where the system gave one.
+std::string WriteFailed(int error) {
+    if (error == 0) return kWriteFailed;
+    return std::string(kWriteFailed) + " (" + ErrnoText(error).utf8_string() + ")";
+}
 
 CadWriteSeam& Seam() {
     static CadWriteSeam seam;
@@ -53,16 +61,26 @@ void NameLabel(const TDF_Label& label, const wxString& name) {
     TDataStd_Name::Set(label, TCollection_ExtendedString(name.utf8_str().data(), true));
 }
 
-// One write: the kernel's output captured from construction until Finish, which logs the captured
-// lines and shows the failure.
+// One write: the kernel's output captured from construction until Finish, which puts the file in
+// place, or logs the captured lines and shows the failure. The kernel writes the file by the name
+// Target gives, sequentially, and every byte it writes is checked there: the file it replaces stays as
+// it was until the whole new one is on the disk.
 class CadWrite {
   public:
-    CadWrite(ReaderReporter& reporter, const wxString& path)
-        : reporter_(reporter), path_(path), file_(path.utf8_string()) {
+    CadWrite(ReaderReporter& reporter, const wxString& path) : reporter_(reporter), path_(path) {
         capture_.emplace();
     }
 
-    const std::string& File() const { return file_; }
+    // The name the kernel writes the file under; empty after the reason why there is none is set.
+    std::string Target(std::string& reason) {
+        int error = 0;
+        file_ = save_.Begin(path_, error);
+        if (!file_) {
+            reason = WriteFailed(error);
+            return std::string();
+        }
+        return file_->WriterPath();
+    }
 
     // Runs the kernel's part of the write under the exchange lock; a kernel failure or a standard
     // exception becomes the reason.
@@ -80,6 +98,16 @@ class CadWrite {
     }
 
     bool Finish() {
+        // A write the kernel says it did is whole only when every byte of it reached the new file.
+        if (reason_.empty() && file_) {
+            wxString failed;
+            int error = file_->Finish();
+            if (error == 0 && file_->Size() <= 0) error = EIO;
+            if (error == 0 && save_.Commit(failed, error) != SaveFiles::Outcome::Written && error == 0)
+                error = EIO;
+            if (error) reason_ = WriteFailed(error);
+        }
+        save_.Discard();
         const std::vector<std::string> lines = capture_->Lines();
         capture_.reset();
         if (reason_.empty()) return true;
@@ -92,10 +120,14 @@ class CadWrite {
         return false;
     }
 
+    // After the kernel said the write failed: the cause of the failure of its bytes, where there is one.
+    std::string KernelWriteFailed() { return WriteFailed(file_ ? file_->Finish() : 0); }
+
   private:
     ReaderReporter& reporter_;
     wxString path_;
-    std::string file_;  // UTF-8, as the kernel opens it
+    SaveFiles save_;
+    platform::FileReplacement* file_ = nullptr;
     std::optional<KernelConsoleCapture> capture_;
     std::string reason_;
 };
@@ -165,7 +197,9 @@ bool WriteStepFile(ReaderReporter& reporter, bool faces, const wxString& path,
         }
         writer.Transfer(document.document, STEPControl_AsIs);
         CallSeam();
-        if (writer.Write(write.File().c_str()) != IFSelect_RetDone) reason = kWriteFailed;
+        const std::string target = write.Target(reason);
+        if (!target.empty() && writer.Write(target.c_str()) != IFSelect_RetDone)
+            reason = write.KernelWriteFailed();
     });
     return write.Finish();
 }
@@ -189,7 +223,8 @@ bool WriteIgesFile(ReaderReporter& reporter, const wxString& path, const SceneOb
             return;
         }
         CallSeam();
-        if (!writer.Write(write.File().c_str(), false)) reason = kWriteFailed;
+        const std::string target = write.Target(reason);
+        if (!target.empty() && !writer.Write(target.c_str(), false)) reason = write.KernelWriteFailed();
     });
     return write.Finish();
 }

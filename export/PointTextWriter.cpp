@@ -20,7 +20,9 @@
 #include <vtkVariant.h>
 
 #include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
 #include "export/NumberFormat.h"
+#include "export/SaveFiles.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
 
@@ -30,8 +32,10 @@ namespace {
 // writes.
 constexpr size_t kBlockBytes = size_t(1) << 20;
 
+// The message's number followed by its cause in words: "Unable to open '%s': 2 (No such file or
+// directory)."
 void ShowFailure(ReaderReporter& reporter, const char* format, const wxString& path, int error) {
-    reporter.Error(wxString::Format(wxGetTranslation(format), path, error));
+    reporter.Error(wxString::Format(wxGetTranslation(format), path, NumberAndCause(error, ErrnoText(error))));
 }
 
 // A number read from text; text that is no number gives 0.
@@ -148,42 +152,25 @@ struct Coordinates {
     }
 };
 
-// The output file with its block; a failed write keeps its error number.
+// The new file with its block; a failed write keeps its error number.
 class BlockFile {
   public:
-    explicit BlockFile(std::FILE* file) : file_(file), block_(kBlockBytes) {}
-    ~BlockFile() {
-        if (file_) std::fclose(file_);
-    }
+    explicit BlockFile(platform::FileReplacement& file) : file_(file), block_(kBlockBytes) {}
     char* Cursor() { return block_.data() + used_; }
     void Advance(char* end) { used_ = static_cast<size_t>(end - block_.data()); }
     // Makes room for bytes more; false after a failed write.
     bool Reserve(size_t bytes) { return block_.size() - used_ >= bytes || Flush(); }
     bool Flush() {
-        if (used_ && std::fwrite(block_.data(), 1, used_, file_) != used_) {
-            error_ = errno;
-            return false;
-        }
+        if (used_ && !file_.Write(block_.data(), used_)) return false;
         used_ = 0;
         return true;
     }
-    // Writes what is left and closes the file; a full disk often shows only here.
-    bool Close() {
-        bool ok = Flush();
-        if (std::fclose(file_) != 0 && ok) {
-            error_ = errno;
-            ok = false;
-        }
-        file_ = nullptr;
-        return ok;
-    }
-    int Error() const { return error_; }
+    int Error() const { return file_.Error(); }
 
   private:
-    std::FILE* file_;
+    platform::FileReplacement& file_;
     std::vector<char> block_;
     size_t used_ = 0;
-    int error_ = 0;
 };
 
 // One value of a column at point i.
@@ -249,15 +236,18 @@ bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxStr
             }
     const Coordinates coordinates(source->GetPoints());
 
-    errno = 0;
-    std::FILE* stream = std::fopen(path.utf8_str(), "w");
-    if (!stream) {
-        ShowFailure(reporter, "Unable to open '%s': %d.", path, errno);
+    // The file replaces one of that name only once it is whole; a write that fails leaves that as it
+    // was.
+    SaveFiles save;
+    int openError = 0;
+    platform::FileReplacement* replacement = save.Begin(path, openError);
+    if (!replacement) {
+        ShowFailure(reporter, "Unable to open '%s': %s.", path, openError);
         return false;
     }
-    BlockFile file(stream);
-    auto failed = [&] {
-        ShowFailure(reporter, "Unable to write '%s': %d.", path, file.Error());
+    BlockFile file(*replacement);
+    auto failed = [&](int error) {
+        ShowFailure(reporter, "Unable to write '%s': %s.", path, error ? error : EIO);
         return false;
     };
     platform::CNumericLocale numbers;  // for the printf forms RealFormat hands on
@@ -269,7 +259,7 @@ bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxStr
         if (!flat) line += std::string(1, separator) + "Z";
         for (const std::string& name : names) line += separator + name;
         line += '\n';
-        if (!file.Reserve(line.size())) return failed();
+        if (!file.Reserve(line.size())) return failed(file.Error());
         char* out = file.Cursor();
         file.Advance(std::copy(line.begin(), line.end(), out));
     }
@@ -279,7 +269,7 @@ bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxStr
     const size_t lineLength =
         integerLength + 3 * realLength + columns.size() * std::max(realLength, integerLength) + 1;
     for (vtkIdType i = 0; i < n; ++i) {
-        if (!file.Reserve(lineLength)) return failed();
+        if (!file.Reserve(lineLength)) return failed(file.Error());
         char* out = file.Cursor();
         if (idField) {
             out = WriteValue(out, *idField, i, integerWidth, real);
@@ -304,6 +294,9 @@ bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxStr
         *out++ = '\n';
         file.Advance(out);
     }
-    if (!file.Close()) return failed();
+    if (!file.Flush()) return failed(file.Error());
+    wxString failedPath;
+    int error = 0;
+    if (save.Commit(failedPath, error) != SaveFiles::Outcome::Written) return failed(error);
     return true;
 }

@@ -15,8 +15,9 @@ class SceneData;
 // printf conversion for one double ("%15.7e"; null means "%g"); a field of several components gives
 // its component 0. Numbers use "." whatever the interface language.
 //
-// Failures are the reporter's errors and give false: "Unable to open '%s': %d." when the
-// file cannot be created, "Unable to write '%s': %d." (the system's error number) when a write or the
-// closing fails; the lines written until then stay in the file.
+// The file replaces one of that name only once it is whole. Failures are the reporter's errors and
+// give false, the system's error number followed by its cause in words: "Unable to open '%s': 2 (No
+// such file or directory)." when the file cannot be created, "Unable to write '%s': 28 (No space left
+// on device)." when a write fails; a file of that name stays as it was, and no other is left.
 bool WritePointTextFile(ReaderReporter& reporter, SceneData* object, const wxString& path, char separator,
                         bool header, bool pointNumbers, int integerWidth, const char* realFormat);

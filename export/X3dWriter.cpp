@@ -1,8 +1,6 @@
 #include "export/X3dWriter.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <cerrno>
 #include <string>
 
 #include <vtkActor.h>
@@ -25,6 +23,8 @@
 #include <vtkX3DExporter.h>
 
 #include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
+#include "export/SaveFiles.h"
 #include "platform/CNumericLocale.h"
 
 namespace {
@@ -133,28 +133,21 @@ vtkSmartPointer<vtkRenderWindow> ViewerScene(vtkRenderWindow* window) {
 }
 
 // VTK's XML encoder leaves the closing tag of the document out when the last shape is a point set.
-void CloseXmlDocument(const char* path) {
-    std::FILE* file = std::fopen(path, "rb+");
-    if (!file) return;
-    std::string tail(64, '\0');
-    long size = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) > 0) {
-        const long from = size > 64 ? size - 64 : 0;
-        std::fseek(file, from, SEEK_SET);
-        tail.resize(std::fread(&tail[0], 1, static_cast<size_t>(size - from), file));
-        if (tail.find("</X3D>") == std::string::npos) {
-            std::fseek(file, 0, SEEK_END);
-            std::fputs("\n</X3D>\n", file);
-        }
-    }
-    std::fclose(file);
+void CloseXmlDocument(std::string& document) {
+    const size_t tail = document.size() > 64 ? document.size() - 64 : 0;
+    if (document.find("</X3D>", tail) == std::string::npos) document += "\n</X3D>\n";
+}
+
+void ShowWriteFailure(ReaderReporter& reporter, const wxString& path, int error) {
+    wxString reason = _("Write failed");
+    if (error) reason += " (" + ErrnoText(error) + ")";
+    reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path, reason));
 }
 
 }  // namespace
 
 bool WriteX3dFile(ReaderReporter& reporter, const wxString& path, bool text, vtkRenderWindow* window) {
-    const wxCharBuffer name = path.utf8_str();
-    bool written = false;
+    std::string document;
     if (window) {
         // The exporter reports no progress: the dialog stays at 0.
         ProgressScope progress(reporter, _("Writing Data"), wxString());
@@ -162,19 +155,32 @@ bool WriteX3dFile(ReaderReporter& reporter, const wxString& path, bool text, vtk
         vtkSmartPointer<vtkRenderWindow> scene = ViewerScene(window);
         vtkNew<vtkX3DExporter> exporter;
         exporter->SetBinary(text ? 0 : 1);
-        exporter->SetFileName(name.data());
+        // The exporter checks none of its writes to a file: it writes into memory, and the file gets
+        // the bytes through a replacement that checks each.
+        exporter->SetWriteToOutputString(1);
         exporter->SetRenderWindow(scene);
-        // The exporter tells nobody when it cannot write: only a file that this call made or changed
-        // counts, and an existing file it could not open stays as it was.
-        struct stat before, after;
-        const bool existed = ::stat(name.data(), &before) == 0;
         exporter->Write();
-        written =
-            ::stat(name.data(), &after) == 0 && S_ISREG(after.st_mode) && after.st_size > 0 &&
-            (!existed || after.st_ino != before.st_ino || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
-             after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
-        if (written && text) CloseXmlDocument(name.data());
+        if (exporter->GetOutputStringLength() > 0 && exporter->GetOutputString())
+            document.assign(exporter->GetOutputString(),
+                            static_cast<size_t>(exporter->GetOutputStringLength()));
+        if (!document.empty() && text) CloseXmlDocument(document);
     }
-    if (!written) reporter.Error(wxString::Format(_("Unable to write '%s': %s."), path, _("Write failed")));
-    return written;
+    if (document.empty()) {
+        ShowWriteFailure(reporter, path, 0);
+        return false;
+    }
+    SaveFiles save;
+    int error = 0;
+    if (platform::FileReplacement* file = save.Begin(path, error)) {
+        wxString failed;
+        if (!file->Write(document))
+            error = file->Error();
+        else if (save.Commit(failed, error) != SaveFiles::Outcome::Written && error == 0)
+            error = EIO;
+    }
+    if (error) {
+        ShowWriteFailure(reporter, path, error);
+        return false;
+    }
+    return true;
 }

@@ -247,8 +247,8 @@ TEST_F(CadWritersTest, KernelLinesReachTheLogBeforeTheBoxAndKernelFailuresAreCau
         const char* raise;   // a kernel failure with this text; null: none
         const char* reason;  // in the box
     } cases[] = {
-        {"step, missing folder", step, missing, nullptr, "Write failed"},
-        {"iges, missing folder", iges, missing, nullptr, "Write failed"},
+        {"step, missing folder", step, missing, nullptr, "Write failed (No such file or directory)"},
+        {"iges, missing folder", iges, missing, nullptr, "Write failed (No such file or directory)"},
         {"step, kernel failure", step, file, "Shape is not valid", "Shape is not valid"},
         {"iges, kernel failure", iges, file, "Shape is not valid", "Shape is not valid"},
         {"step, failure without text", step, file, "", "Standard_Failure"},

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,25 +160,30 @@ TEST(PointText, EmptyObjectsAndFailures) {
         std::string path;
         const char* format;
         wxString message;
+        long long limit = 0;  // the most a file may grow to: a disk that fills up part-way
     } cases[] = {
         {dir.File("missing/points.csv"), "%g",
-         "Unable to open '" + wxString::FromUTF8(dir.File("missing/points.csv")) + "': 2."},
-        // A small file on a full disk fails only when it is closed.
-        {"/dev/full", "%g", "Unable to write '/dev/full': 28."},
+         "Unable to open '" + wxString::FromUTF8(dir.File("missing/points.csv")) +
+             "': 2 (No such file or directory)."},
+        {dir.File("full.csv"), "%g",
+         "Unable to write '" + wxString::FromUTF8(dir.File("full.csv")) + "': 27 (File too large).", 8},
         // printf would read arguments that are not there.
         {dir.File("bad.csv"), "%g %s", "Unsupported real value format '%g %s'."},
     };
+    const std::vector<std::string> before = FolderEntries(dir.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        if (c.path == "/dev/full" && !fs::exists("/dev/full")) continue;
         FakeReaderReporter reporter;
-        EXPECT_FALSE(WritePointTextFile(reporter, object.get(), wxString::FromUTF8(c.path), ',', true, false,
-                                        0, c.format));
-        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{c.message});
-        if (c.path != "/dev/full") {
-            EXPECT_FALSE(fs::exists(c.path));
+        {
+            std::optional<ScopedFileSizeLimit> limit;
+            if (c.limit) limit.emplace(c.limit);
+            EXPECT_FALSE(WritePointTextFile(reporter, object.get(), wxString::FromUTF8(c.path), ',', true,
+                                            false, 0, c.format));
         }
+        EXPECT_EQ(reporter.Errors(), std::vector<wxString>{c.message});
+        EXPECT_FALSE(fs::exists(c.path));
     }
+    EXPECT_EQ(FolderEntries(dir.Path()), before) << "no part of a new file is left";
     // An object without points of its own (an image) is refused before any file is made.
     auto image = MakeObject(nullptr, "Image");
     FakeReaderReporter reporter;

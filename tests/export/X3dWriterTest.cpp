@@ -85,13 +85,16 @@ TEST_F(X3dWriterTest, AFileThatIsNotMadeIsAFailure) {
     struct Case {
         std::string path;
         vtkRenderWindow* window;
-    } cases[] = {{dir.File("missing/scene.x3d"), window}, {folder, window}, {dir.File("none.x3d"), nullptr}};
+        const char* reason;
+    } cases[] = {{dir.File("missing/scene.x3d"), window, "Write failed (No such file or directory)"},
+                 {folder, window, "Write failed (Is a directory)"},
+                 {dir.File("none.x3d"), nullptr, "Write failed"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         FakeReaderReporter failing;
         EXPECT_FALSE(WriteX3dFile(failing, wxString::FromUTF8(c.path), true, c.window));
         EXPECT_EQ(failing.Errors(), std::vector<wxString>{"Unable to write '" + wxString::FromUTF8(c.path) +
-                                                          "': Write failed."});
+                                                          "': " + c.reason + "."});
     }
     // Root may write a read-only file anyway; anyone else gets a failure and the old content stays.
     const bool written = WriteX3dFile(reporter, wxString::FromUTF8(existing), true, window);
