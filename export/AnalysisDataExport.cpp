@@ -16,14 +16,18 @@
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
 #include "base/SavePathPrompt.h"
+#include "base/WriteFailure.h"
 #include "export/ExportFieldProperty.h"
 #include "export/ExportTemplate.h"
+#include "export/SaveFiles.h"
 #include "scene/Scene3D.h"
 
 namespace {
 
+// The message's number followed by its cause in words ("Unable to write '%s': 28 (No space left on
+// device).").
 void ShowPathError(ReaderReporter& reporter, const char* format, const wxString& path, int error) {
-    reporter.Error(wxString::Format(wxGetTranslation(format), path, error));
+    reporter.Error(wxString::Format(wxGetTranslation(format), path, NumberAndCause(error, ErrnoText(error))));
 }
 
 }  // namespace
@@ -53,8 +57,9 @@ void ExportAnalysisDataFile(ReaderReporter& reporter, wxWindow* parent, const Ex
     if (wxPGProperty* property = exportGrid ? exportGrid->GetPropertyByName("General.PointSize") : nullptr)
         pointSize = ReadLeadingReal(ExportPropertyText(property));
 
-    std::FILE* file = nullptr;
-    std::unique_ptr<AnalysisOutput> out;
+    // The file replaces one of that name only once it is whole: a failure, a Cancel or an exception
+    // leaves that as it was, and no part of the new one.
+    SaveFiles save;
     std::optional<ProgressScope> dialog;
     bool written = false;
     try {
@@ -70,34 +75,51 @@ void ExportAnalysisDataFile(ReaderReporter& reporter, wxWindow* parent, const Ex
             reporter.Error(_("No points created."));
             return;
         }
-        file = std::fopen(path.utf8_string().c_str(), "w");
+        int error = 0;
+        platform::FileReplacement* file = save.Begin(path, error);
         if (!file) {
-            ShowPathError(reporter, "Unable to open '%s': %d.", path, errno);
+            ShowPathError(reporter, "Unable to open '%s': %s.", path, error);
             return;
         }
         dialog.emplace(reporter, _("Export Analysis Data"), AnalysisProgressMessage(0, points.PointCount()));
-        const ExportProgress update = [&reporter](uint64_t done, uint64_t total) {
-            return reporter.UpdateProgress(AnalysisProgressValue(done, total),
-                                           AnalysisProgressMessage(done, total));
+        // The dialog shows every 100000th point and answers in between, showing the last again.
+        int value = 0;
+        wxString message;
+        const ExportProgress update = [&](uint64_t done, uint64_t total) {
+            value = AnalysisProgressValue(done, total);
+            message = AnalysisProgressMessage(done, total);
+            return reporter.UpdateProgress(value, message);
         };
-        out = std::make_unique<AnalysisOutput>(file);
-        const AnalysisWriteResult result = WriteAnalysisData(*out, exportTemplate, exportGrid, objectCount,
-                                                             pointSize, points, grids, update, reporter);
-        dialog.reset();
-        const bool flushed = out->Flush();
-        errno = 0;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!flushed || !closed) {
-            ShowPathError(reporter, "Unable to write '%s': %d.", path, out->Failed() ? out->Error() : errno);
+        AnswerClock clock;
+        const ExportAnswering answering = [&] {
+            return !clock.Due() || reporter.UpdateProgress(value, message);
+        };
+        AnalysisOutput out(*file);
+        const AnalysisWriteResult result =
+            WriteAnalysisData(out, exportTemplate, exportGrid, objectCount, pointSize, points, grids, update,
+                              reporter, answering);
+        if (!out.Flush()) {
+            dialog.reset();
+            ShowPathError(reporter, "Unable to write '%s': %s.", path, out.Error());
             return;
         }
-        written = result == AnalysisWriteResult::Written;
+        if (result != AnalysisWriteResult::Written) return;
+        // The last of a large file reaches the disk while the dialog still answers: Cancel until then
+        // keeps the old file.
+        wxString failed;
+        const int last = AnalysisProgressValue(points.PointCount(), points.PointCount());
+        const SaveFiles::Outcome outcome = save.Commit(failed, error, [&reporter, &clock, last] {
+            return !clock.Due() || reporter.UpdateProgress(last, wxString());
+        });
+        dialog.reset();
+        if (outcome == SaveFiles::Outcome::Failed) {
+            ShowPathError(reporter, "Unable to write '%s': %s.", path, error);
+            return;
+        }
+        written = outcome == SaveFiles::Outcome::Written;
     } catch (const std::exception& e) {
         dialog.reset();
-        // What was written before stays in the file.
-        if (out) out->Flush();
-        if (file) std::fclose(file);
+        save.Discard();
         reporter.Error(wxString::Format(_("Export failed: %s."), wxString::FromUTF8(e.what())));
         return;
     }

@@ -22,8 +22,9 @@ using AnalysisCloudMaker =
 // One plain analysis data export: checks the template's formats, asks for the output path (the save
 // prompt over the parent), makes the cloud, writes the file under the reporter's progress "Export
 // Analysis Data", and after a complete write sets the export folder and logs "Created Analysis Input
-// file '%s'.". Every failure is the reporter's error; a cancel anywhere ends it without a message.
-// What was written before a failure or a cancel stays.
+// file '%s'.". Every failure is the reporter's error, its number followed by its cause in words; a
+// cancel anywhere ends it without a message. The file replaces one of that name only once it is whole:
+// after a failure, a cancel or an exception a file of that name is as it was, and no other is left.
 void ExportAnalysisDataFile(ReaderReporter& reporter, wxWindow* parent, const ExportTemplate& exportTemplate,
                             wxPropertyGrid* exportGrid, int32_t objectCount,
                             const AnalysisCloudMaker& makeCloud);

@@ -26,14 +26,25 @@
 #include "export/PropertyValues.h"
 #include "platform/CNumericLocale.h"
 #include "platform/KnownFolders.h"
+#include "platform/ReplaceFile.h"
 
 AnalysisOutput::AnalysisOutput(std::FILE* file) : file_(file), block_(kBlockBytes) {}
 
-void AnalysisOutput::WriteBlock() {
-    if (used_ > 0 && error_ == 0) {
+AnalysisOutput::AnalysisOutput(platform::FileReplacement& file) : replacement_(&file), block_(kBlockBytes) {}
+
+bool AnalysisOutput::Put(const char* data, size_t size) {
+    if (error_ != 0) return false;
+    if (replacement_) {
+        if (!replacement_->Write(data, size)) error_ = replacement_->Error() ? replacement_->Error() : EIO;
+    } else {
         errno = 0;
-        if (std::fwrite(block_.data(), 1, used_, file_) != used_) error_ = errno ? errno : EIO;
+        if (std::fwrite(data, 1, size, file_) != size) error_ = errno ? errno : EIO;
     }
+    return error_ == 0;
+}
+
+void AnalysisOutput::WriteBlock() {
+    if (used_ > 0) Put(block_.data(), used_);
     used_ = 0;
 }
 
@@ -48,11 +59,7 @@ char* AnalysisOutput::Reserve(size_t size) {
 void AnalysisOutput::Append(std::string_view bytes) {
     if (block_.size() - used_ < bytes.size()) WriteBlock();
     if (bytes.size() > block_.size()) {
-        if (error_ == 0) {
-            errno = 0;
-            if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-                error_ = errno ? errno : EIO;
-        }
+        Put(bytes.data(), bytes.size());
         return;
     }
     std::memcpy(block_.data() + used_, bytes.data(), bytes.size());
@@ -61,7 +68,7 @@ void AnalysisOutput::Append(std::string_view bytes) {
 
 bool AnalysisOutput::Flush() {
     WriteBlock();
-    if (error_ == 0) {
+    if (error_ == 0 && file_) {
         errno = 0;
         if (std::fflush(file_) != 0) error_ = errno ? errno : EIO;
     }
@@ -468,7 +475,7 @@ namespace {
 
 bool WriteRows(AnalysisOutput& out, const std::vector<std::vector<RowField>>& fields,
                const AnalysisPoints& points, size_t partIndex, wxPropertyGrid* partGrid, uint64_t& counter,
-               const ExportProgress& progress) {
+               const ExportProgress& progress, const ExportAnswering& answering) {
     std::vector<RowPiece> pieces;
     std::string bytes;
     size_t maxBytes = 0;
@@ -478,6 +485,7 @@ bool WriteRows(AnalysisOutput& out, const std::vector<std::vector<RowField>>& fi
     if (partIndex >= points.PartCount()) return true;
     for (const vtkIdType* p = points.Begin(partIndex); going && p != points.End(partIndex); ++p) {
         if (counter % kProgressStep == 0 && progress && !progress(counter, total)) going = false;
+        if ((counter & 4095) == 4095 && answering && !answering()) going = false;
         ++counter;
         double xyz[3];
         points.Coordinates(*p, xyz);
@@ -511,13 +519,14 @@ bool WriteExportPointRows(AnalysisOutput& out, const ExportLines& valuesLines, c
     platform::CNumericLocale numbers;
     std::vector<std::vector<RowField>> fields;
     if (!CompileRowFields(valuesLines, fields, reporter)) return false;
-    return WriteRows(out, fields, points, partIndex, partGrid, counter, progress);
+    return WriteRows(out, fields, points, partIndex, partGrid, counter, progress, {});
 }
 
 AnalysisWriteResult WriteAnalysisData(AnalysisOutput& out, const ExportTemplate& exportTemplate,
                                       wxPropertyGrid* exportGrid, int32_t objectCount, double pointSize,
                                       const AnalysisPoints& points, const std::vector<wxPropertyGrid*>& grids,
-                                      const ExportProgress& progress, ReaderReporter& reporter) {
+                                      const ExportProgress& progress, ReaderReporter& reporter,
+                                      const ExportAnswering& answering) {
     platform::CNumericLocale numbers;
     const uint64_t pointCount = points.PointCount();
     auto lines = [&](const char* category, const ExportLines& list) {
@@ -531,7 +540,7 @@ AnalysisWriteResult WriteAnalysisData(AnalysisOutput& out, const ExportTemplate&
         std::vector<std::vector<RowField>> fields;
         if (!CompileRowFields(section.valuesLines, fields, reporter)) return AnalysisWriteResult::Stopped;
         for (size_t i = 0; i < grids.size(); ++i)
-            if (!WriteRows(out, fields, points, i, grids[i], counter, progress))
+            if (!WriteRows(out, fields, points, i, grids[i], counter, progress, answering))
                 return out.Failed() ? AnalysisWriteResult::Stopped : AnalysisWriteResult::Cancelled;
         if (!lines("Trailer", section.trailerLines)) return AnalysisWriteResult::Stopped;
     }

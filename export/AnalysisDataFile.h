@@ -25,13 +25,19 @@ class ReaderReporter;
 class wxPGProperty;
 class wxPropertyGrid;
 
-// The output of one export: a 1 MiB block in front of a C stream. The first failed write is kept with
-// its error number, and nothing is written after it.
+namespace platform {
+class FileReplacement;
+}
+
+// The output of one export: a 1 MiB block in front of a C stream or of the new file that replaces the
+// chosen one once complete. The first failed write is kept with its error number, and nothing is
+// written after it.
 class AnalysisOutput {
   public:
     static constexpr size_t kBlockBytes = size_t(1) << 20;
 
     explicit AnalysisOutput(std::FILE* file);
+    explicit AnalysisOutput(platform::FileReplacement& file);
     AnalysisOutput(const AnalysisOutput&) = delete;
     AnalysisOutput& operator=(const AnalysisOutput&) = delete;
 
@@ -46,8 +52,11 @@ class AnalysisOutput {
 
   private:
     void WriteBlock();
+    // Writes bytes to the file; false (with the error kept) when that failed.
+    bool Put(const char* data, size_t size);
 
-    std::FILE* file_;
+    std::FILE* file_ = nullptr;
+    platform::FileReplacement* replacement_ = nullptr;
     std::vector<char> block_;
     size_t used_ = 0;
     int error_ = 0;
@@ -103,6 +112,9 @@ class AnalysisPoints {
 // Called with the points written so far and the cloud's point count when the count reaches a
 // multiple of 100000 (0 included); false cancels the export after the current point's rows.
 using ExportProgress = std::function<bool(uint64_t written, uint64_t total)>;
+// Called every 4096 points in between, so that a progress dialog answers however long the rows of a
+// point are (it answers when that is due); false cancels as the progress's false does.
+using ExportAnswering = std::function<bool()>;
 
 // Writes the value rows of one part's points for one section: one line per values line and point.
 // The counter numbers the section's points from 1 ("ID") and is advanced. False after a cancel or a
@@ -115,8 +127,9 @@ enum class AnalysisWriteResult { Written, Stopped, Cancelled };
 
 // The whole file for a cloud and its part grids (one per part index), through the template. Stopped
 // after a reported field error or a failed output (the caller reports that), Cancelled after the
-// progress said so.
+// progress or answering said so.
 AnalysisWriteResult WriteAnalysisData(AnalysisOutput& out, const ExportTemplate& exportTemplate,
                                       wxPropertyGrid* exportGrid, int32_t objectCount, double pointSize,
                                       const AnalysisPoints& points, const std::vector<wxPropertyGrid*>& grids,
-                                      const ExportProgress& progress, ReaderReporter& reporter);
+                                      const ExportProgress& progress, ReaderReporter& reporter,
+                                      const ExportAnswering& answering = {});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,12 +47,15 @@ class AnalysisDataExportTest : public ::testing::Test {
 
     // One export of the template over a cloud of the points in one part; the cloud maker records the
     // point size it was asked for.
+    // With limit, no file may grow past that many bytes while the export writes.
     void Export(const std::string& xml, const std::vector<CloudPoint>& cloudPoints, size_t gridCount = 1,
-                bool noCloud = false) {
+                bool noCloud = false, long long limit = 0) {
         const auto t = ReadTemplate(dir, "t.export", xml);
         ASSERT_TRUE(t);
         wxPropertyGrid* exportGrid = dialogs.ExportGrid(t);
         wxPropertyGrid* partGrid = dialogs.PartGrid(t);
+        std::optional<ScopedFileSizeLimit> full;
+        if (limit) full.emplace(limit);
         ExportAnalysisDataFile(
             *reporter, dialogs.frame, *t, exportGrid, 1,
             [&](double pointSize, std::vector<wxPropertyGrid*>& grids) -> vtkSmartPointer<vtkPolyData> {
@@ -112,8 +116,8 @@ TEST_F(AnalysisDataExportTest, AWrittenFileIsLoggedAndRemembersItsFolder) {
     EXPECT_EQ(LogLines(), std::vector<wxString>{"|Created Analysis Input file '" + answer + "'."});
 }
 
-// Every way an export ends early: what it says, and that it neither logs a created file nor moves the
-// export folder.
+// Every way an export ends early: what it says, that it neither logs a created file nor moves the
+// export folder, and that a file of the chosen name stays as it was, with no other beside it.
 TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
     const struct Case {
         const char* what;
@@ -124,33 +128,36 @@ TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
         bool noCloud = false;
         int progress = 0;  // 1 cancel at the first update, 2 throw
         std::string box;
-        std::string file = "";  // what the file holds afterwards; "-" for no file
+        long long limit = 0;  // the most a file may grow to: a disk that fills up part-way
     } cases[] = {
-        {"Cancel in the save dialog", "", kTemplate, kThree, 1, false, 0, "", "-"},
-        {"no cloud", "out.dat", kTemplate, kThree, 1, true, 0, "", "-"},
-        {"an empty cloud", "out.dat", kTemplate, {}, 1, false, 0, "No points created.", "-"},
+        {"Cancel in the save dialog", "", kTemplate, kThree, 1, false, 0, ""},
+        {"no cloud", "out.dat", kTemplate, kThree, 1, true, 0, ""},
+        {"an empty cloud", "out.dat", kTemplate, {}, 1, false, 0, "No points created."},
         {"more parts than labels tell apart", "out.dat", kTemplate, kThree, 65537, false, 0,
-         "Too many parts for one analysis export (at most 65536).", "-"},
+         "Too many parts for one analysis export (at most 65536)."},
         {"a folder that does not exist", "none/out.dat", kTemplate, kThree, 1, false, 0,
-         "Unable to open '<dir>/none/out.dat': 2.", "-"},
-        {"a full disk", "/dev/full", kTemplate, kThree, 1, false, 0, "Unable to write '/dev/full': 28.", "-"},
-        {"Cancel in the progress", "out.dat", kTemplate, kThree, 1, false, 1, "", " 3\n1 0.5\n"},
-        {"an exception", "out.dat", kTemplate, kThree, 1, false, 2, "Export failed: no more memory.", " 3\n"},
+         "Unable to open '<dir>/none/out.dat': 2 (No such file or directory)."},
+        {"a full disk", "out.dat", kTemplate, kThree, 1, false, 0,
+         "Unable to write '<dir>/out.dat': 27 (File too large).", 12},
+        {"Cancel in the progress", "out.dat", kTemplate, kThree, 1, false, 1, ""},
+        {"an exception", "out.dat", kTemplate, kThree, 1, false, 2, "Export failed: no more memory."},
         {"a field without its value", "out.dat",
          "<ExportTemplate><Header><Line><Field name=\"n\" "
          "propvalue=\"NCells\"/></Line></Header></ExportTemplate>",
-         kThree, 1, false, 0, "Unknown propvalue name 'NCells' in export template.", " 0\n"},
+         kThree, 1, false, 0, "Unknown propvalue name 'NCells' in export template."},
         {"a bad format", "out.dat",
          "<ExportTemplate><Model><Section><Values><Line><Field name=\"X\" type=\"real\" "
          "format=\"%s\"/></Line>"
          "</Values></Section></Model></ExportTemplate>",
-         kThree, 1, false, 0, "Invalid format '%s' for the field 'X' in export template.", "-"},
+         kThree, 1, false, 0, "Invalid format '%s' for the field 'X' in export template."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir out;
         std::string path = c.path;
-        if (!path.empty() && path[0] != '/') path = out.File(path);
+        if (!path.empty()) path = out.File(path);
+        const bool good = !path.empty() && wxFileName(wxString::FromUTF8(path)).DirExists();
+        if (good) out.Write(c.path, "the user's good file");
         answer = wxString::FromUTF8(path);
         asked.clear();
         boxes.Clear();
@@ -161,18 +168,18 @@ TEST_F(AnalysisDataExportTest, ExportsThatEndEarly) {
         else
             reporter = std::make_unique<FakeReaderReporter>();
         if (c.progress == 1) reporter->cancelAtUpdate = 1;
-        Export(c.xml, c.points, c.grids, c.noCloud);
+        Export(c.xml, c.points, c.grids, c.noCloud, c.limit);
         std::string box = c.box;
         if (const size_t at = box.find("<dir>"); at != std::string::npos) box.replace(at, 5, out.Path());
         EXPECT_EQ(Errors(),
                   box.empty() ? std::vector<wxString>{} : std::vector<wxString>{wxString::FromUTF8(box)});
         EXPECT_TRUE(LogLines().empty());
         EXPECT_EQ(AppBase::GetExportFolder(), "/before");
-        if (path != "/dev/full") {
-            if (c.file == "-")
-                EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(path))) << path;
-            else
-                EXPECT_EQ(ReadFileBytes(path), c.file);
+        if (good) {
+            EXPECT_EQ(ReadFileBytes(path), "the user's good file");
+            EXPECT_EQ(FolderEntries(out.Path()), std::vector<std::string>{"out.dat"});
+        } else {
+            EXPECT_TRUE(FolderEntries(out.Path()).empty());
         }
         // A bad format is refused before the output is even asked for.
         EXPECT_EQ(asked.size(), c.box.find("Invalid format") == std::string::npos ? 1u : 0u);
