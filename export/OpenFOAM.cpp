@@ -11,8 +11,9 @@
 #include <wx/log.h>
 #include <wx/propgrid/propgrid.h>
 
-#include "base/ReaderReporter.h"
 #include "base/LogMessages.h"
+#include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
 #include "platform/CNumericLocale.h"
 #include "scene/SceneData.h"
 
@@ -203,14 +204,48 @@ bool OpenFOAM::WriteCase(wxPropertyGrid* generalGrid, const double sceneBounds[6
         !MakeCaseFolder(false, {"constant"}, constantFolder) || !MakeCaseFolder(true, {"0"}, zeroFolder))
         return false;
     OpenProgress();
-    const bool written =
-        WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
-        WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
-        WriteSurfaceFeaturesDicts(systemFolder) && WriteSolverSettings(constantFolder, systemFolder) &&
-        WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
+    inCase_ = true;
+    bool written = WriteSnappyHexMeshFiles(constantFolder, systemFolder) &&
+                   WriteBlockMeshFiles(generalGrid, constantFolder, systemFolder, sceneBounds) &&
+                   WriteSurfaceFeaturesDicts(systemFolder) &&
+                   WriteSolverSettings(constantFolder, systemFolder) &&
+                   WriteControlDict(generalGrid, systemFolder) && WriteFieldFiles(generalGrid, zeroFolder);
+    inCase_ = false;
+    // The whole case or nothing of it: a failure or Cancel on the way leaves the folder as it was.
+    written = Done(written);
     // The last step has been shown; the dialog goes with the work.
     CloseProgress();
     return written;
+}
+
+bool OpenFOAM::Done(bool written) {
+    if (inCase_) return written;
+    if (!written) {
+        files_.Discard();
+        open_.clear();
+        return false;
+    }
+    return CommitCase();
+}
+
+bool OpenFOAM::CommitCase() {
+    open_.clear();
+    wxString failed;
+    int error = 0;
+    switch (files_.Commit(failed, error, [this] { return KeepAnswering(); })) {
+        case SaveFiles::Outcome::Written:
+            return true;
+        case SaveFiles::Outcome::Failed:
+            return ShowWriteError(failed.utf8_string(), error);
+        case SaveFiles::Outcome::Cancelled:
+            break;
+    }
+    return false;
+}
+
+bool OpenFOAM::KeepAnswering() {
+    if (!progressOpen_ || !answerClock_.Due()) return true;
+    return reporter_.UpdateProgress(std::min(step, stepCount), progressText);
 }
 
 void OpenFOAM::OpenProgress() {
@@ -237,26 +272,34 @@ bool OpenFOAM::NextStep() {
 }
 
 bool OpenFOAM::ShowWriteError(const std::string& path, int error) {
-    reporter_.Error(wxString::Format(_("Unable to write '%s': %lu."), wxString::FromUTF8(path),
-                                     static_cast<unsigned long>(error)));
+    reporter_.Error(wxString::Format(_("Unable to write '%s': %s."), wxString::FromUTF8(path),
+                                     NumberAndCause(error, ErrnoText(error))));
     return false;
 }
 
 std::FILE* OpenFOAM::OpenCaseFile(const wxFileName& folder, const wxString& name, std::string& path) {
-    path = (folder.GetPathWithSep() + name).utf8_string();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) ShowWriteError(path, errno);
+    const wxString full = folder.GetPathWithSep() + name;
+    path = full.utf8_string();
+    int error = 0;
+    platform::FileReplacement* replacement = files_.Begin(full, error);
+    std::FILE* file = replacement ? replacement->File() : nullptr;
+    if (!file) {
+        ShowWriteError(path, replacement ? replacement->Error() : error);
+        return nullptr;
+    }
+    open_.emplace_back(file, replacement);
     return file;
 }
 
 bool OpenFOAM::CloseCaseFile(std::FILE* file, const std::string& path) {
-    const bool failed = std::ferror(file) != 0;
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (closed && !failed) return true;
-    // The number of a failed write is gone by the time the stream shows it; the close may tell it.
-    return ShowWriteError(path, errno ? errno : EIO);
+    const auto it =
+        std::find_if(open_.begin(), open_.end(), [file](const auto& o) { return o.first == file; });
+    if (it == open_.end()) return ShowWriteError(path, EBADF);
+    platform::FileReplacement* replacement = it->second;
+    open_.erase(it);
+    // The stream belongs to the new file, which closes it.
+    const int error = replacement->Finish();
+    return error == 0 || ShowWriteError(path, error);
 }
 
 void OpenFOAM::WriteHeader(std::FILE* file, const char* className, const char* object) {
@@ -273,7 +316,7 @@ void OpenFOAM::WriteHeader(std::FILE* file, const char* className, const char* o
 bool OpenFOAM::WriteControlDict(wxPropertyGrid* generalGrid, const wxFileName& systemFolder) {
     std::string path;
     std::FILE* file = OpenCaseFile(systemFolder, "controlDict", path);
-    if (!file) return false;
+    if (!file) return Done(false);
     WriteHeader(file, "dictionary", "controlDict");
     std::fputs("\n", file);
     const wxString prefix = "General.";
@@ -295,8 +338,8 @@ bool OpenFOAM::WriteControlDict(wxPropertyGrid* generalGrid, const wxFileName& s
         }
         std::fputs("}\n", file);
     }
-    if (!CloseCaseFile(file, path)) return false;
-    return NextStep();
+    if (!CloseCaseFile(file, path)) return Done(false);
+    return Done(NextStep());
 }
 
 bool OpenFOAM::WriteRegionProperties(const wxFileName& constantFolder) {

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/string.h>
 
 #include "export/GridProperties.h"
+#include "export/SaveFiles.h"
 
 class ReaderReporter;
 class SceneData;
@@ -23,10 +25,15 @@ class wxPropertyGrid;
 // and "0" and the list of regions in "constant/regionProperties". Values come from the export dialog's grid
 // (names "General.<field>", "Header.<field>") and from each part's property grid (bare field names).
 //
-// Every file is UTF-8 text with LF line ends, numbers with "." whatever the user's language. A file
-// that cannot be written is reported as "Unable to write '%s': %lu." with the error number and ends
-// the export; files written before stay. Errors and the progress go to the reporter. The writers
-// return false once the export is to stop: after their own error, or when the user pressed Cancel.
+// Every file is UTF-8 text with LF line ends, numbers with "." whatever the user's language. The files
+// of the case are put in place together once all are complete (SaveFiles): an export that fails or is
+// cancelled leaves every file of the folder as it was, and no half-written dictionary. A file that
+// cannot be written is reported as "Unable to write '%s': %s." with the error number and its cause in
+// words ("21 (Is a directory)") and ends the export. Errors and the progress go to the reporter; the
+// progress keeps answering while a large surface is written and while the case reaches the disk.
+// The writers return false once the export is to stop: after their own error, or when the user
+// pressed Cancel. Called on its own (not from WriteCase), a writer puts its own files in place when
+// it has written all of them.
 class OpenFOAM {
   public:
     using PartList = std::vector<std::shared_ptr<SceneData>>;
@@ -119,10 +126,19 @@ class OpenFOAM {
     bool MakeFolder(const wxFileName& folder);
     // "Unable to write '%s': %lu." for the path and error number; false.
     bool ShowWriteError(const std::string& path, int error);
-    // Opens the file in the folder for writing, replacing it; null after the message.
+    // Opens the new file of that name in the folder, which replaces the old one with the case; null
+    // after the message.
     std::FILE* OpenCaseFile(const wxFileName& folder, const wxString& name, std::string& path);
-    // Closes it; false after the message when anything written did not reach the file.
+    // Ends it; false after the message when anything written did not reach the file.
     bool CloseCaseFile(std::FILE* file, const std::string& path);
+    // The end of a writer: within WriteCase the result as it is; on its own, its files are put in
+    // place when it succeeded and dropped when not.
+    bool Done(bool written);
+    // Puts the files of the case in place; false after the message.
+    bool CommitCase();
+    // Lets the progress answer while long work goes on, asked often: the dialog answers a tenth of a
+    // second after it last did; false once the user pressed Cancel.
+    bool KeepAnswering();
     static void WriteHeader(std::FILE* file, const char* className, const char* object);
     bool WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& dictParts,
                                 const double location[3]);
@@ -132,6 +148,10 @@ class OpenFOAM {
 
     ReaderReporter& reporter_;
     bool progressOpen_ = false;
+    bool inCase_ = false;  // WriteCase runs: the writers' files go in place with the case
+    SaveFiles files_;
+    AnswerClock answerClock_;
+    std::vector<std::pair<std::FILE*, platform::FileReplacement*>> open_;
 };
 
 // The client text of a field switch split at each ";" that no backslash escapes ("\;" is kept as ";");

@@ -92,15 +92,16 @@ bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& ze
         const std::vector<std::string> items = SplitFieldDescription(property.clientText.utf8_string());
         if (!property.hasClientText || items.size() < 4 || !UsableFieldName(field)) {
             reporter_.Error("Incorrect Boundary Condition settings in the export template.");
-            return false;
+            return Done(false);
         }
         if (!useRegions) {
-            if (!WriteFieldFile(zeroFolder, field, items, *parts)) return false;
+            if (!WriteFieldFile(zeroFolder, field, items, *parts)) return Done(false);
             written.insert(field);
             continue;
         }
         for (const auto& part : *parts) {
-            if (!WriteFieldFile(RegionFolder(zeroFolder, *part), field, items, PartList{part})) return false;
+            if (!WriteFieldFile(RegionFolder(zeroFolder, *part), field, items, PartList{part}))
+                return Done(false);
         }
     }
     // potentialFoam and simpleFoam stop at once without U and p; a template for other solvers may
@@ -112,9 +113,10 @@ bool OpenFOAM::WriteFieldFiles(wxPropertyGrid* generalGrid, const wxFileName& ze
     if (!useRegions)
         for (const auto& [field, description] : kSolverFields) {
             if (written.count(field) || wxFileName::Exists(zeroFolder.GetPathWithSep() + field)) continue;
-            if (!WriteFieldFile(zeroFolder, field, SplitFieldDescription(description), *parts)) return false;
+            if (!WriteFieldFile(zeroFolder, field, SplitFieldDescription(description), *parts))
+                return Done(false);
         }
-    return NextStep();
+    return Done(NextStep());
 }
 
 bool OpenFOAM::WriteFieldFile(const wxFileName& folder, const wxString& field,

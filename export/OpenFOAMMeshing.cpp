@@ -106,21 +106,23 @@ const char* const kBlockMeshBoundary =
 bool OpenFOAM::WriteSnappyHexMeshFiles(const wxFileName& constantFolder, const wxFileName& systemFolder) {
     wxFileName surfaceFolder = constantFolder;
     surfaceFolder.AppendDir("triSurface");
-    if (!MakeFolder(surfaceFolder)) return false;
+    if (!MakeFolder(surfaceFolder)) return Done(false);
     for (const auto& part : *parts) {
         // One part to one file named here: the STL writer's own naming would take the part name as
         // it stands.
         const wxString path = surfaceFolder.GetPathWithSep() + CaseName(part->partName) + ".stl";
-        if (!WriteStlFile(reporter_, path, false, true, PartList{part})) return false;
-        if (!NextStep()) return false;
+        const SaveFiles::Outcome surface = WriteStlFileInto(reporter_, files_, path, true, PartList{part},
+                                                            [this] { return KeepAnswering(); });
+        if (surface != SaveFiles::Outcome::Written) return Done(false);
+        if (!NextStep()) return Done(false);
     }
-    if (parts->empty()) return true;
-    if (!useRegions) return WriteSnappyHexMeshDict(systemFolder, *parts, sceneCenter);
+    if (parts->empty()) return Done(true);
+    if (!useRegions) return Done(WriteSnappyHexMeshDict(systemFolder, *parts, sceneCenter));
     for (const auto& part : *parts) {
         if (!WriteSnappyHexMeshDict(RegionFolder(systemFolder, *part), PartList{part}, part->center))
-            return false;
+            return Done(false);
     }
-    return true;
+    return Done(true);
 }
 
 bool OpenFOAM::WriteSnappyHexMeshDict(const wxFileName& folder, const PartList& dictParts,
@@ -211,19 +213,19 @@ bool OpenFOAM::WriteBlockMeshFiles(wxPropertyGrid* generalGrid, const wxFileName
 
     std::string path;
     std::FILE* file = OpenCaseFile(systemFolder, "blockMeshDict", path);
-    if (!file) return false;
+    if (!file) return Done(false);
     WriteBlockMeshDict(file, gridSize, sceneBounds);
-    if (!CloseCaseFile(file, path)) return false;
+    if (!CloseCaseFile(file, path)) return Done(false);
     if (useRegions) {
-        if (!WriteRegionProperties(constantFolder)) return false;
+        if (!WriteRegionProperties(constantFolder)) return Done(false);
         for (const auto& part : *parts) {
             file = OpenCaseFile(RegionFolder(systemFolder, *part), "blockMeshDict", path);
-            if (!file) return false;
+            if (!file) return Done(false);
             WriteBlockMeshDict(file, gridSize, part->bounds);
-            if (!CloseCaseFile(file, path)) return false;
+            if (!CloseCaseFile(file, path)) return Done(false);
         }
     }
-    return NextStep();
+    return Done(NextStep());
 }
 
 bool OpenFOAM::WriteBlockMeshDict(std::FILE* file, const std::string& gridSize, const double bounds[6]) {
@@ -254,28 +256,28 @@ bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
     std::string path;
     if (!useRegions) {
         std::FILE* file = OpenCaseFile(systemFolder, "surfaceFeaturesDict", path);
-        if (!file) return false;
+        if (!file) return Done(false);
         WriteHeader(file, "dictionary", "surfaceFeaturesDict");
         std::fprintf(file, "%ssurfaces (\n", header);
         for (const auto& part : *parts) std::fprintf(file, "          \"%s.stl\"\n", NameOf(*part).c_str());
         std::fputs("         );\n", file);
-        if (!CloseCaseFile(file, path)) return false;
+        if (!CloseCaseFile(file, path)) return Done(false);
     } else {
         for (const auto& part : *parts) {
             const std::string name = NameOf(*part);
             std::FILE* file =
                 OpenCaseFile(systemFolder, wxString::FromUTF8("surfaceFeaturesDict-" + name), path);
-            if (!file) return false;
+            if (!file) return Done(false);
             WriteHeader(file, "dictionary", "surfaceFeaturesDict");
             std::fprintf(file, "%ssurfaces (\"%s.stl\");\n", header, name.c_str());
-            if (!CloseCaseFile(file, path)) return false;
+            if (!CloseCaseFile(file, path)) return Done(false);
         }
     }
     // OpenFOAM v1912 has surfaceFeatureExtract, which reads its own dictionary: one entry per surface.
     // The surfaces of every region lie in the one triSurface folder, so one file serves both modes and
     // the feature files that snappyHexMeshDict names are made by one run.
     std::FILE* file = OpenCaseFile(systemFolder, "surfaceFeatureExtractDict", path);
-    if (!file) return false;
+    if (!file) return Done(false);
     WriteHeader(file, "dictionary", "surfaceFeatureExtractDict");
     for (const auto& part : *parts)
         std::fprintf(file,
@@ -285,8 +287,8 @@ bool OpenFOAM::WriteSurfaceFeaturesDicts(const wxFileName& systemFolder) {
                      "    includedAngle 150;\n"
                      "}\n",
                      NameOf(*part).c_str());
-    if (!CloseCaseFile(file, path)) return false;
-    return NextStep();
+    if (!CloseCaseFile(file, path)) return Done(false);
+    return Done(NextStep());
 }
 
 bool OpenFOAM::WriteSolverSettings(const wxFileName& constantFolder, const wxFileName& systemFolder) {
@@ -376,10 +378,10 @@ bool OpenFOAM::WriteSolverSettings(const wxFileName& constantFolder, const wxFil
         if (wxFileName::Exists(folder.GetPathWithSep() + f->name)) continue;
         std::string path;
         std::FILE* file = OpenCaseFile(folder, f->name, path);
-        if (!file) return false;
+        if (!file) return Done(false);
         WriteHeader(file, "dictionary", f->name);
         std::fputs(f->body, file);
-        if (!CloseCaseFile(file, path)) return false;
+        if (!CloseCaseFile(file, path)) return Done(false);
     }
-    return true;
+    return Done(true);
 }

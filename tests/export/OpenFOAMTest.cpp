@@ -602,11 +602,12 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
          {"U", "p"},
          true,
          {"Property U is enabled for water, wall.", "Property p is enabled for none."}},
+        // Nothing of a writer that stops is put in place, not even the fields before.
         {"three items stop before that field and every later one",
          {{"Header.bc.enable.U", "true", Prop::Bool, good},
           {"Header.bc.enable.k", "true", Prop::Bool, "k;volScalarField;[0 2 -2 0 0 0 0]"},
           {"Header.bc.enable.p", "true", Prop::Bool, good}},
-         {"U"},
+         {},
          false,
          {"Property U is enabled for water, wall.", "Property k is enabled for none."}},
         {"no client text",
@@ -662,23 +663,30 @@ TEST_F(OpenFOAMTest, FieldDescriptionsAndSwitches) {
     }
 }
 
-TEST_F(OpenFOAMTest, AFileThatCannotBeWrittenStopsTheCaseAndKeepsEarlierFiles) {
+// The case is put in place whole or not at all: a file that cannot be written leaves the files of the
+// case before it as they were.
+TEST_F(OpenFOAMTest, AFileThatCannotBeWrittenStopsTheCaseAndLeavesTheOldCase) {
     CaseFixture fixture;
     AddProps(fixture.general,
              {{"Header.bc.enable.U", "true", Prop::Bool, "U;volVectorField;[0 1 -1 0 0 0 0];0"}});
     fixture.AddPart("water", TwoTriangles(), {});
     ASSERT_EQ(::mkdir(Path("system").c_str(), 0777), 0);
     ASSERT_EQ(::mkdir(Path("system/controlDict").c_str(), 0777), 0);  // a folder where the file goes
+    dir.Write("system/blockMeshDict", "the old box");
+    ASSERT_EQ(::mkdir(Path("constant").c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(Path("constant/triSurface").c_str(), 0777), 0);
+    dir.Write("constant/triSurface/water.stl", "the old surface");
     OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
     EXPECT_FALSE(writer.WriteCase(fixture.general, kBounds, kCenter));
     EXPECT_EQ(reporter.Errors(),
               std::vector<wxString>{"Unable to write '" + wxString::FromUTF8(Path("system/controlDict")) +
-                                    "': 21."});
+                                    "': 21 (Is a directory)."});
     EXPECT_EQ(reporter.Ends(), reporter.Starts()) << "the progress closes with the case";
-    EXPECT_TRUE(Exists(Path("system/blockMeshDict")));
-    EXPECT_TRUE(Exists(Path("system/surfaceFeaturesDict")));
-    EXPECT_TRUE(Exists(Path("constant/triSurface/water.stl")));
-    EXPECT_FALSE(Exists(Path("0/U")));
+    EXPECT_EQ(Read("system/blockMeshDict"), "the old box");
+    EXPECT_EQ(Read("constant/triSurface/water.stl"), "the old surface");
+    EXPECT_EQ(Entries(Path("system")), (std::vector<std::string>{"blockMeshDict", "controlDict"}));
+    EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
+    EXPECT_TRUE(Entries(Path("0")).empty());
 }
 
 TEST_F(OpenFOAMTest, ACaseFolderThatCannotBeMadeStopsBeforeTheProgress) {
@@ -704,11 +712,13 @@ TEST_F(OpenFOAMTest, APointCloudPartStopsAtItsSurface) {
               std::vector<wxString>{"Unable to write '" +
                                     wxString::FromUTF8(Path("constant/triSurface/cloud.stl")) +
                                     "': Incompatible object(s)."});
-    EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
+    EXPECT_TRUE(Entries(Path("constant/triSurface")).empty());
     EXPECT_TRUE(Entries(Path("system")).empty());
 }
 
-TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceButLetsTheFieldsFinish) {
+// Cancel is taken at the next step and leaves the folder as it was: the surface written before it and
+// the field files are not put in place.
+TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceAndPutsNothingInPlace) {
     CaseFixture fixture;
     AddProps(fixture.general,
              {{"Header.bc.enable.U", "true", Prop::Bool, "U;volVectorField;[0 1 -1 0 0 0 0];0"},
@@ -724,13 +734,16 @@ TEST_F(OpenFOAMTest, CancelStopsTheSurfacesAtOnceButLetsTheFieldsFinish) {
         reporter.cancelAtUpdate = 1;  // Cancel is pressed before the first step ends
         writer.OpenProgress();
         EXPECT_FALSE(writer.WriteSnappyHexMeshFiles(constant, system));
-        EXPECT_EQ(Entries(Path("constant/triSurface")), std::vector<std::string>{"water.stl"});
+        EXPECT_TRUE(Entries(Path("constant/triSurface")).empty());
         EXPECT_TRUE(Entries(Path("system")).empty());
     }
+    dir.Write("0/U", "the old U");
     OpenFOAM writer(reporter, Folder(dir.Path()), &fixture.parts, false);
     writer.OpenProgress();
     EXPECT_FALSE(writer.WriteFieldFiles(fixture.general, zero));
-    EXPECT_EQ(Entries(Path("0")), (std::vector<std::string>{"U", "p"}));
+    EXPECT_EQ(Entries(Path("0")), std::vector<std::string>{"U"});
+    EXPECT_EQ(Read("0/U"), "the old U");
+    EXPECT_TRUE(reporter.Errors().empty());
 }
 
 TEST_F(OpenFOAMTest, RefinementLevelsAreReadWithOrWithoutTheirBrackets) {
