@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderer.h>
 #include <vtkSTLReader.h>
+#include <vtkSphereSource.h>
 #include <vtkXMLParser.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -449,6 +451,45 @@ TEST_F(SaveAssemblyTest, EveryFileTheWriteWouldReplaceIsAskedAboutFirst) {
             EXPECT_EQ(replaced, asked && c.yes) << name;
         }
     }
+}
+
+// Three parts as OBJ, a file each, on a disk that fills up at the third: the error names the file and
+// the cause, no file is logged as created, and every part file there before is as it was (the first
+// two, which were complete, too), with nothing beside them.
+TEST_F(SaveAssemblyTest, ADiskThatFillsUpAtTheThirdPartLeavesEveryPartFileAsItWas) {
+    Scene3D* scene = AddAssembly();
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetThetaResolution(200);
+    sphere->SetPhiResolution(200);
+    sphere->Update();
+    auto ball = std::make_shared<SceneData>(scene);
+    ball->InitFromPointSet(sphere->GetOutput());
+    ball->partName = "Ball1";
+    ball->sourceFile = scene->objects[0]->sourceFile;
+    scene->objects.push_back(ball);
+    ScopedSmallFileSystem disk(256 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "no small file system (needs root)";
+    const std::vector<std::string> parts{"Ball1.obj", "Box1.obj", "Pipe1.obj"};
+    for (const std::string& part : parts) std::ofstream(disk.File(part)) << "keep " << part;
+
+    const auto previous = AppBase::SetYesNoAnswerer([](const wxString&) { return true; });
+    MessageRecorder boxes;
+    LogRecorder log;
+    {
+        AssemblyAnswer answer(Choose(disk.File("model.obj")));
+        Command(frame, _("Save Assembl&y As..."));
+    }
+    AppBase::SetYesNoAnswerer(previous);
+    // The question whether to replace the three files, answered Yes, then the error.
+    ASSERT_EQ(boxes.Messages().size(), 2u);
+    EXPECT_EQ(boxes.Messages()[1].caption, "Error");
+    EXPECT_EQ(boxes.Messages()[1].text,
+              wxString::Format("Unable to write '%s': 20007 (No space left on device).",
+                               wxString::FromUTF8(disk.File("Ball1.obj"))));
+    for (const RecordedLogLine& line : log.Lines())
+        EXPECT_FALSE(line.text.StartsWith("Created assembly file")) << line.text;
+    for (const std::string& part : parts) EXPECT_EQ(ReadFileBytes(disk.File(part)), "keep " + part);
+    EXPECT_EQ(FolderEntries(disk.Path()), parts);
 }
 
 TEST(SaveAssemblyAsUser, OneSelectedPartOfTwoStlFilesAsTextStlThenTheViewAsX3d) {
