@@ -144,23 +144,21 @@ vtkSmartPointer<vtkPolyData> Cloud() {
     return cloud;
 }
 
+// A template of the given number of values lines a point, each " %ld %15.7e %15.7e %15.7e %ld".
 std::unique_ptr<ExportTemplate> AnalysisTemplate(int lines) {
-    auto field = [](const char* name, const char* type, const char* format) {
-        ExportField f;
-        f.name = name;
-        f.wideName = name;
-        f.type = type;
-        f.format = format;
-        return f;
-    };
-    auto t = std::make_unique<ExportTemplate>();
-    ExportModelSection section;
+    std::string xml = "<ExportTemplate><Model><Section><Values>";
     for (int i = 0; i < lines; ++i)
-        section.valuesLines.push_back({field("ID", "int", " %ld"), field("X", "real", " %15.7e"),
-                                       field("Y", "real", " %15.7e"), field("Z", "real", " %15.7e"),
-                                       field("material", "int", " %ld")});
-    t->modelSections.push_back(section);
-    return t;
+        xml +=
+            "<Line><Field name=\"ID\" type=\"int\" format=\" %ld\"/>"
+            "<Field name=\"X\" type=\"real\" format=\" %15.7e\"/>"
+            "<Field name=\"Y\" type=\"real\" format=\" %15.7e\"/>"
+            "<Field name=\"Z\" type=\"real\" format=\" %15.7e\"/>"
+            "<Field name=\"material\" type=\"int\" format=\" %ld\"/></Line>";
+    xml += "</Values></Section></Model></ExportTemplate>";
+    fs::create_directories(Folder);
+    const std::string path = std::string(Folder) + "/t.export";
+    std::ofstream(path) << xml;
+    return ExportTemplate::CreateFromFile(wxString::FromUTF8(path));
 }
 
 void AnalysisDataFile(benchmark::State& state) {
@@ -171,6 +169,10 @@ void AnalysisDataFile(benchmark::State& state) {
     const double cancelAfter = state.range(0) ? 1.0 : -1;
     const std::string path = std::string(Folder) + "/analysis/out.dat";
     const std::unique_ptr<ExportTemplate> t = AnalysisTemplate(static_cast<int>(state.range(1)));
+    if (!t) {
+        state.SkipWithError("the template does not read");
+        return;
+    }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "grids");
     std::vector<wxPropertyGrid*> grids;
     for (int i = 0; i < 1000; ++i) {
