@@ -25,9 +25,11 @@
 #include <wx/utils.h>
 
 #include "app/ProgramEnding.h"
+#include "app/SettingsFile.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "app/ZeblinSceneServices.h"
+#include "base/PathText.h"
 #include "import/ReaderFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/KernelConsole.h"
@@ -165,9 +167,18 @@ void ZeblinApp::InitFolders() {
 
 void ZeblinApp::OpenSettings() {
     delete settings;
-    const wxString vendor = GetVendorDisplayName().empty() ? GetVendorName() : GetVendorDisplayName();
-    settings = new wxFileConfig(GetAppName(), vendor, userConfigFolder + "/" + GetAppName() + ".config",
-                                wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    settingsFile = userConfigFolder.empty() ? std::string()
+                                            : PathBytes(userConfigFolder + "/" + GetAppName() + ".config");
+    SettingsRead read = ReadSettingsFile(settingsFile);
+    settings = read.settings.release();
+    settingsOnDisk = std::move(read.bytes);
+    settingsUnreadable = read.unreadable;
+    if (!read.problem.empty()) startupNotices.Add(read.problem);
+}
+
+wxString ZeblinApp::SaveSettings() {
+    if (!settings || settingsUnreadable) return wxString();
+    return WriteSettingsFile(*settings, settingsFile, settingsOnDisk);
 }
 
 void ZeblinApp::ReadSettings() {
@@ -236,6 +247,9 @@ bool ZeblinApp::OnInit() {
     // be open) closes the window once it is there, and the settings are written as on any close.
     ending = std::make_unique<ProgramEnding>();
     ending->Start();
+    // The settings are the program's own file: the toolkit makes no settings file of its own, which
+    // it would write (and report failing in a box) after the main window is gone.
+    wxConfigBase::DontCreateOnDemand();
     // Before any thread uses the kernel: its messages then reach the capture of the thread that
     // caused them, never std::cout behind a read's back.
     InstallKernelConsole();
@@ -268,7 +282,13 @@ bool ZeblinApp::OnInit() {
 int ZeblinApp::OnExit() {
     ending.reset();
     WriteSettings();
-    delete settings;  // the file is written when the object goes
+    // The main window is gone: a failure is said where a terminal shows it.
+    const wxString failure = SaveSettings();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.utf8_str().data());
+        std::fflush(stderr);
+    }
+    delete settings;
     settings = nullptr;
     return wxApp::OnExit();
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,10 +294,14 @@ bool Xdo(const std::string& arguments) {
 // it still runs. An assertion of the toolkit that it met fails the test.
 class RunningProgram {
   public:
+    // The launcher, when one is given, is a program that starts the program in its own place with
+    // other rights or limits (its arguments, then the program's path and arguments follow).
     explicit RunningProgram(const TempDir& home, const std::vector<std::string>& variables = {},
-                            const std::vector<std::string>& arguments = {})
+                            const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& launcher = {})
         : errorFile(home.File("program-errors.txt")),
-          pid(Spawn(ProgramDir() + "/zeblin", Environment(home, variables), errorFile, arguments)) {}
+          pid(Spawn(launcher.empty() ? ProgramDir() + "/zeblin" : launcher[0], Environment(home, variables),
+                    errorFile, Arguments(launcher, arguments))) {}
     ~RunningProgram() {
         if (pid > 0 && !ended_) {
             kill(pid, SIGKILL);
@@ -375,12 +380,26 @@ class RunningProgram {
 
   private:
     bool ended_ = false;
+    // The folders in the test's home, unless a variable given names another.
     static std::vector<std::string> Environment(const TempDir& home,
                                                 const std::vector<std::string>& variables) {
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.Path() + "/config",
-                                     "XDG_DATA_HOME=" + home.Path() + "/data", "HOME=" + home.Path()};
-        env.insert(env.end(), variables.begin(), variables.end());
+        std::vector<std::string> env = variables;
+        for (const std::string& folder : {"XDG_CONFIG_HOME=" + home.Path() + "/config",
+                                          "XDG_DATA_HOME=" + home.Path() + "/data", "HOME=" + home.Path()}) {
+            const std::string name = folder.substr(0, folder.find('=') + 1);
+            if (std::none_of(variables.begin(), variables.end(),
+                             [&](const std::string& v) { return v.compare(0, name.size(), name) == 0; }))
+                env.push_back(folder);
+        }
         return env;
+    }
+    static std::vector<std::string> Arguments(const std::vector<std::string>& launcher,
+                                              const std::vector<std::string>& arguments) {
+        if (launcher.empty()) return arguments;
+        std::vector<std::string> all(launcher.begin() + 1, launcher.end());
+        all.push_back(ProgramDir() + "/zeblin");
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
     }
     std::string VisibleWindow(const std::string& name) const {
         return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
@@ -904,6 +923,21 @@ struct SignalCase {
     std::string window;  // open when the signal comes
 };
 
+// Sends the signal and checks that the program ends within 10 s, cleanly; what its error output says
+// from the signal on in `ending`. What the toolkit says from then on is the ending's: a critical, as
+// closing a window the wrong way gives, is a failure.
+void SignalEndsIt(RunningProgram& running, int signal, std::string* ending = nullptr) {
+    const size_t said = ReadFileBytes(running.errorFile).size();
+    kill(running.pid, signal);
+    int status = 0;
+    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+    const std::string after = ReadFileBytes(running.errorFile).substr(said);
+    EXPECT_EQ(after.find("CRITICAL"), std::string::npos) << after;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << ReadFileBytes(running.errorFile);
+    if (ending) *ending = after;
+}
+
 // Starts the program, opens what the case says, sends the signal and checks the program's end.
 void EndOnSignal(const SignalCase& c) {
     TempDir home;
@@ -921,17 +955,7 @@ void EndOnSignal(const SignalCase& c) {
         ASSERT_TRUE(running.KeysTo("^Zeblin$", c.more));
     }
     ASSERT_FALSE(running.WindowNamed(c.window).empty()) << "no window " << c.window;
-
-    // What the toolkit says from here on is the ending's: a critical, as closing a window the wrong
-    // way gives, is a failure.
-    const size_t said = ReadFileBytes(running.errorFile).size();
-    kill(running.pid, c.signal);
-    int status = 0;
-    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
-    const std::string ending = ReadFileBytes(running.errorFile).substr(said);
-    EXPECT_EQ(ending.find("CRITICAL"), std::string::npos) << ending;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                               << ReadFileBytes(running.errorFile);
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, c.signal));
     EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),
               std::string::npos)
         << "the settings were not written";
@@ -965,6 +989,65 @@ TEST(ProgramTest, ASignalEndsTheProgramCleanlyWhateverIsOpen) {
     for (const SignalCase& c : cases) {
         SCOPED_TRACE(c.what);
         EndOnSignal(c);
+    }
+}
+
+// When the settings file cannot be written at Exit (its file system full or read-only, or a file-size
+// limit on the program), the old file stays byte for byte, the error output says why in words, and no
+// box waits for a click: the signal ends the program.
+TEST(ProgramTest, ASignalEndsTheProgramWhenItsSettingsCannotBeWritten) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    // Settings that pass the file-size limit below, which the program's own writes (its error output
+    // among them) stay under.
+    const long long limit = 256 * 1024;
+    std::string old = "[General]\nShowFileBrowser=0 300\n[Notes]\n";
+    for (int i = 0; old.size() <= limit + 4096; ++i)
+        old += "note" + std::to_string(i) + "=" + std::string(100, 'n') + "\n";
+
+    enum Way { Full, ReadOnly, SizeLimit };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full file system", Full, "28 (No space left on device)"},
+        {"a read-only file system", ReadOnly, "30 (Read-only file system)"},
+        {"a file-size limit", SizeLimit, "27 (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        ScopedSmallFileSystem small(4 * limit);
+        if (c.way != SizeLimit && !small.Mounted()) {
+            std::fprintf(stderr, "skipped %s: no right to mount a file system\n", c.what);
+            continue;
+        }
+        const std::string configHome = c.way == SizeLimit ? home.File("config") : small.Path();
+        const std::string folder = configHome + "/Zeblin", file = folder + "/Zeblin.config";
+        ASSERT_TRUE(wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL));
+        {
+            wxFFile out(file, "w");
+            ASSERT_TRUE(out.IsOpened() && out.Write(old.data(), old.size()) == old.size() && out.Close());
+        }
+        if (c.way == Full) small.Fill();
+        if (c.way == ReadOnly) {
+            ASSERT_TRUE(small.MakeReadOnly());
+        }
+        const std::vector<std::string> launcher =
+            c.way == SizeLimit
+                ? std::vector<std::string>{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)}
+                : std::vector<std::string>{};
+
+        RunningProgram running(home, {"XDG_CONFIG_HOME=" + configHome}, {}, launcher);
+        ASSERT_GT(running.pid, 0);
+        ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+        std::string ending;
+        ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM, &ending));
+        EXPECT_NE(ending.find("Unable to write '" + file + "': " + c.cause + "."), std::string::npos)
+            << ending;
+        EXPECT_TRUE(ReadFileBytes(file) == old) << "the old settings file changed";
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Zeblin.config"});
     }
 }
 

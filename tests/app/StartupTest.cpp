@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vtkImageMapToWindowLevelColors.h>
@@ -169,8 +170,7 @@ TEST(StartupTest, SettingsFileLandsInTheUserConfigFolder) {
     fixture.Settings().Write("/Activity/Profile", "Mine");
     ZeblinApp::SetExportFolder("/out");
     wxGetApp().WriteSettings();
-    delete wxGetApp().settings;  // deleting the settings object writes the file
-    wxGetApp().settings = nullptr;
+    EXPECT_EQ(wxGetApp().SaveSettings(), wxString());
     const std::string text = ReadFileBytes(fixture.SettingsPath());
     EXPECT_NE(text.find("Profile=Mine"), std::string::npos) << text;
     EXPECT_NE(text.find("ExportFolder=/out"), std::string::npos) << text;
@@ -255,4 +255,47 @@ TEST(StartupTest, VtkMessagesGoToTheLogFileNotTheTerminal) {
     app.userConfigFolder = savedConfig;
     EXPECT_NE(log.find("vtkImageMapToWindowLevelColors"), std::string::npos) << log;
     EXPECT_EQ(ReadFileBytes(terminal), "");
+}
+
+// The settings file is replaced whole or not at all: a write that fails part-way (here at a file-size
+// limit) leaves the old file byte for byte with nothing beside it and says why in words; the settings
+// object writes nothing of its own when it goes; settings that did not change are not written.
+TEST(StartupTest, SettingsFileIsReplacedWholeOrLeftByteForByte) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    ZeblinApp& app = wxGetApp();
+    const std::string path = fixture.SettingsPath(), folder = fixture.xdg.ConfigHome() + "/Zeblin";
+    std::string old = "[Activity]\nProfile=Mine\n[Notes]\n";
+    for (int i = 0; old.size() < 64 * 1024; ++i)
+        old += "note" + std::to_string(i) + "=" + std::string(100, 'n') + "\n";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(out);
+        ASSERT_EQ(std::fwrite(old.data(), 1, old.size(), out), old.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    app.OpenSettings();
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "unchanged settings were written";
+
+    app.settings->Write("/Activity/Profile", "Other");
+    {
+        ScopedFileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(app.SaveSettings(), "Unable to write '" + path + "': 27 (File too large).");
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == old) << "the old settings file changed";
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Zeblin.config"});
+    delete app.settings;
+    app.settings = nullptr;
+    EXPECT_TRUE(ReadFileBytes(path) == old) << "the settings object wrote the file as it went";
+
+    app.OpenSettings();
+    app.settings->Write("/Activity/Profile", "Other");
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    std::string expected = old;
+    expected.replace(expected.find("Profile=Mine"), 12, "Profile=Other");
+    EXPECT_TRUE(ReadFileBytes(path) == expected) << "the new settings are not whole";
 }
