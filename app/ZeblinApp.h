@@ -29,6 +29,8 @@ class ZeblinApp : public AppBase {
     ZeblinApp();
     ~ZeblinApp() override;
 
+    // The toolkit's own start-up, then the file-name conversion that keeps every byte of a path.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 

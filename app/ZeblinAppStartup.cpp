@@ -37,7 +37,17 @@
 namespace {
 
 void MakeFolder(const wxString& folder) {
-    if (!wxDirExists(folder)) wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+    if (!folder.empty() && !wxDirExists(folder)) wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+}
+
+// The text of a folder's bytes, or empty with a notice when the folder cannot be named as text: then
+// nothing is read from or written to it, and never to another folder in its place.
+wxString FolderText(const std::string& bytes, const wxString& what, wxArrayString& notices) {
+    const wxString text = PathText(bytes);
+    if (text.empty() && !bytes.empty())
+        notices.Add(wxString::Format(_("The %s folder '%s' cannot be used: its name cannot be converted."),
+                                     what, wxString::From8BitData(bytes.data(), bytes.size())));
+    return text;
 }
 
 bool IsEnglish(int language) {
@@ -74,7 +84,7 @@ void ZeblinApp::LoadImages() {
     // The icon file is an ICO: without its handler the load fails with a box before any window.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO)) wxImage::AddHandler(new wxICOHandler);
 
-    if (exeFolder.empty()) exeFolder = wxString::FromUTF8(platform::ProgramFolder());
+    if (exeFolder.empty()) exeFolder = FolderText(platform::ProgramFolder(), _("program"), startupNotices);
     const wxString images = exeFolder + "/Images/";
     wxLogNull quiet;  // failures are noted in the message log instead of a box
     delete appBitmap;
@@ -148,20 +158,25 @@ void ZeblinApp::InitLocale(int language) {
 
 void ZeblinApp::InitFolders() {
     const wxString appName = GetAppName();
-    dataFolder = wxString::FromUTF8(platform::DataFolder());
+    // The folders are named by bytes, which need not be UTF-8: each is taken as it is.
+    dataFolder = FolderText(platform::DataFolder(), _("data"), startupNotices);
     MakeFolder(dataFolder);
 
-    documentsFolder = wxString::FromUTF8(platform::DocumentsFolder()) + "/" + appName;
+    const wxString documents = FolderText(platform::DocumentsFolder(), _("documents"), startupNotices);
+    documentsFolder = documents.empty() ? wxString() : documents + "/" + appName;
     MakeFolder(documentsFolder);
 
-    vtkNew<vtkFileOutputWindow> vtkLog;
-    vtkLog->SetFileName((dataFolder + "/" + _("VTK.log")).utf8_str().data());
-    vtkOutputWindow::SetInstance(vtkLog);
-    // VTK's logger prints every error and warning on the terminal besides handing it to the output
-    // window: the file has them all.
-    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+    if (!dataFolder.empty()) {
+        vtkNew<vtkFileOutputWindow> vtkLog;
+        vtkLog->SetFileName(PathBytes(dataFolder + "/" + _("VTK.log")).c_str());
+        vtkOutputWindow::SetInstance(vtkLog);
+        // VTK's logger prints every error and warning on the terminal besides handing it to the
+        // output window: the file has them all.
+        vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+    }
 
-    userConfigFolder = wxFileName(wxString::FromUTF8(platform::SettingsFilePath())).GetPath();
+    const wxString settingsPath = FolderText(platform::SettingsFilePath(), _("settings"), startupNotices);
+    userConfigFolder = settingsPath.empty() ? wxString() : wxFileName(settingsPath).GetPath();
     MakeFolder(userConfigFolder);
 }
 
@@ -240,6 +255,12 @@ void ZeblinApp::WriteSettings() {
 wxString ZeblinApp::StartupLogLine() {
     const wxString name = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString("Zeblin");
     return wxString::Format("%s %s, built %s.", name, _("3.0.0.0"), wxGetTranslation(__DATE__));
+}
+
+bool ZeblinApp::Initialize(int& argc, wxChar** argv) {
+    if (!AppBase::Initialize(argc, argv)) return false;
+    InstallPathConversion();
+    return true;
 }
 
 bool ZeblinApp::OnInit() {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1049,6 +1050,59 @@ TEST(ProgramTest, ASignalEndsTheProgramWhenItsSettingsCannotBeWritten) {
         EXPECT_TRUE(ReadFileBytes(file) == old) << "the old settings file changed";
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Zeblin.config"});
     }
+}
+
+// Folders whose names are not UTF-8 (Latin-1 bytes, as an older system names them) are used as they
+// are: the program reads its settings and its profile from exactly those folders and writes them back
+// there, and nothing at the root of the file system in their place.
+TEST(ProgramTest, SettingsAndProfilesStayInFoldersWhoseNamesAreNotUtf8) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const std::string latin = home.File("caf\xe9"), config = latin + "/config", data = latin + "/data";
+    ASSERT_TRUE(std::filesystem::create_directories(config + "/Zeblin"));
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/Zeblin"));
+    const std::string settingsFile = config + "/Zeblin/Zeblin.config";
+    const std::string profileFile = data + "/Zeblin/Mine.profile";
+    {
+        std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("[Activity]\nProfile=Mine\n", out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    // The user's profile, as the program writes profiles but for a comment, which a profile the
+    // program writes again has no more.
+    Profile mine;
+    mine.PointSize = 17;
+    ASSERT_TRUE(mine.SaveToFile(wxString::FromUTF8(home.File("Mine.profile"))));
+    const std::string comment = "<!-- made by hand -->\n";
+    {
+        const std::string bytes = ReadFileBytes(home.File("Mine.profile"));
+        std::FILE* out = std::fopen(profileFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs((comment + bytes).c_str(), out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    struct stat status;
+    const bool rootHadSettings = stat("/Zeblin.config", &status) == 0,
+               rootHadLog = stat("/VTK.log", &status) == 0;
+
+    RunningProgram running(home, {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "HOME=" + latin});
+    ASSERT_GT(running.pid, 0);
+    ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+    // Edit > Settings on the profile that the settings name; OK writes it.
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "alt+e Up Return"));
+    ASSERT_TRUE(running.KeysTo("^Setup - Mine$", "Return")) << "no settings dialog on the profile Mine";
+    ASSERT_TRUE(running.WindowGone("^Setup - Mine$"));
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM));
+
+    const std::string profile = ReadFileBytes(profileFile);
+    EXPECT_EQ(profile.find(comment), std::string::npos) << "the profile was not written again";
+    EXPECT_NE(profile.find("<PointSize>17</PointSize>"), std::string::npos) << profile;
+    const std::string settings = ReadFileBytes(settingsFile);
+    EXPECT_NE(settings.find("Profile=Mine"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("WindowPosition="), std::string::npos) << settings;
+    EXPECT_EQ(stat("/Zeblin.config", &status) == 0, rootHadSettings) << "settings written at the root";
+    EXPECT_EQ(stat("/VTK.log", &status) == 0, rootHadLog) << "VTK's log at the root";
 }
 
 namespace {

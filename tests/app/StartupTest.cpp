@@ -21,10 +21,66 @@
 #include <wx/regex.h>
 
 #include "FrameTestSupport.h"
+#include "base/PathText.h"
+#include "scene/Profile.h"
 
 using namespace zeblin::test;
 
 namespace {
+
+// An environment variable set for the lifetime of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// The application's folders and VTK's output window as they were, put back at the end of a test
+// that runs the folder step of start-up.
+class SavedFolders {
+  public:
+    SavedFolders()
+        : data_(wxGetApp().dataFolder),
+          documents_(wxGetApp().documentsFolder),
+          config_(wxGetApp().userConfigFolder),
+          verbosity_(vtkLogger::GetCurrentVerbosityCutoff()),
+          window_(vtkOutputWindow::GetInstance()) {}
+    ~SavedFolders() {
+        vtkOutputWindow::SetInstance(window_);
+        vtkLogger::SetStderrVerbosity(verbosity_);
+        ZeblinApp& app = wxGetApp();
+        app.dataFolder = data_;
+        app.documentsFolder = documents_;
+        app.userConfigFolder = config_;
+        app.startupNotices.clear();
+    }
+    SavedFolders(const SavedFolders&) = delete;
+    SavedFolders& operator=(const SavedFolders&) = delete;
+
+  private:
+    wxString data_, documents_, config_;
+    vtkLogger::Verbosity verbosity_;
+    vtkSmartPointer<vtkOutputWindow> window_;
+};
+
+bool Exists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
 
 wxArrayString Args(std::initializer_list<const char*> items) {
     wxArrayString a;
@@ -298,4 +354,66 @@ TEST(StartupTest, SettingsFileIsReplacedWholeOrLeftByteForByte) {
     std::string expected = old;
     expected.replace(expected.find("Profile=Mine"), 12, "Profile=Other");
     EXPECT_TRUE(ReadFileBytes(path) == expected) << "the new settings are not whole";
+}
+
+// Folders whose names hold bytes that are not UTF-8 (Latin-1, as an older system names them) are
+// used as they are: the settings and the profiles are read from and written to exactly those folders.
+// A folder whose name the conversion in force cannot give back is reported and used for nothing, never
+// replaced by another (such as the root of the file system).
+TEST(StartupTest, FoldersWhoseNamesAreNotUtf8AreUsedAsTheyAre) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    TempDir root;
+    const std::string latin = root.File("caf\xe9");
+    ScopedVariable data("XDG_DATA_HOME", latin + "/data"), config("XDG_CONFIG_HOME", latin + "/config"),
+        home("HOME", latin);
+    SavedFolders saved;
+    ZeblinApp& app = wxGetApp();
+    app.SetNames();
+    app.startupNotices.clear();
+    app.InitFolders();
+    EXPECT_TRUE(app.startupNotices.empty()) << app.startupNotices[0];
+    EXPECT_EQ(PathBytes(app.dataFolder), latin + "/data/Zeblin");
+    EXPECT_EQ(PathBytes(app.userConfigFolder), latin + "/config/Zeblin");
+    EXPECT_EQ(PathBytes(app.documentsFolder), latin + "/Zeblin");
+    EXPECT_TRUE(Exists(latin + "/Zeblin")) << "the documents folder was not made";
+
+    const std::string settingsFile = latin + "/config/Zeblin/Zeblin.config";
+    {
+        std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("[Activity]\nProfile=LatinFolders\n", out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    app.OpenSettings();
+    EXPECT_EQ(app.settings->Read("/Activity/Profile", wxString()), "LatinFolders");
+    app.settings->Write("/Activity/OpenView", "Assembly");
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    EXPECT_NE(ReadFileBytes(settingsFile).find("OpenView=Assembly"), std::string::npos);
+
+    Profile written;
+    written.PointSize = 17;
+    ASSERT_TRUE(written.SaveToFile(app.dataFolder + "/LatinFolders.profile"));
+    EXPECT_TRUE(Exists(latin + "/data/Zeblin/LatinFolders.profile"));
+    EXPECT_EQ(ZeblinApp::GetProfile("LatinFolders")->PointSize, 17.0f);
+
+    // A conversion that loses such bytes (strict UTF-8) names no folder: each is reported, and the
+    // settings go nowhere.
+    const bool rootHadSettings = Exists("/Zeblin.config");
+    wxMBConv* const kept = wxConvFileName;
+    wxConvFileName = &wxConvUTF8;
+    app.startupNotices.clear();
+    app.InitFolders();
+    app.OpenSettings();
+    app.settings->Write("/Activity/OpenView", "Time Series");
+    const wxString failure = app.SaveSettings();
+    wxConvFileName = kept;
+    EXPECT_EQ(failure, wxString());
+    EXPECT_TRUE(app.dataFolder.empty() && app.userConfigFolder.empty() && app.documentsFolder.empty());
+    ASSERT_EQ(app.startupNotices.size(), 3u);
+    for (const wxString& notice : app.startupNotices)
+        EXPECT_TRUE(notice.Contains("cannot be used")) << notice;
+    EXPECT_EQ(Exists("/Zeblin.config"), rootHadSettings) << "settings written at the root";
+    EXPECT_NE(ReadFileBytes(settingsFile).find("OpenView=Assembly"), std::string::npos);
+    delete app.settings;
+    app.settings = nullptr;
 }
