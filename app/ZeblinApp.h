@@ -84,6 +84,9 @@ class ZeblinApp : public AppBase {
     std::unique_ptr<ProgramEnding> ending;
     // Whether it is ending so: closing the frame then asks nothing.
     bool EndingOnSignal() const;
+    // The main window has closed for good: no modal window is shown any more, and what the toolkit
+    // logs goes to the error output.
+    void MainWindowClosed();
 
     // Exceptions escaping an event handler: "Out of memory." or the exception's text in an error box,
     // then the main loop ends. Other exception types go on to the toolkit.

@@ -268,6 +268,8 @@ bool ZeblinApp::OnInit() {
     // be open) closes the window once it is there, and the settings are written as on any close.
     ending = std::make_unique<ProgramEnding>();
     ending->Start();
+    // The toolkit's log shows its boxes while someone can answer them, and its error output after.
+    delete wxLog::SetActiveTarget(new ProgramLog);
     // The settings are the program's own file: the toolkit makes no settings file of its own, which
     // it would write (and report failing in a box) after the main window is gone.
     wxConfigBase::DontCreateOnDemand();
@@ -301,9 +303,10 @@ bool ZeblinApp::OnInit() {
 }
 
 int ZeblinApp::OnExit() {
-    ending.reset();
+    // Nobody is there to answer any more: a box from here on goes to the error output, and a further
+    // signal ends the process at once (the settings file is whole or as it was, whenever that comes).
+    if (ending) ending->MainLoopEnded();
     WriteSettings();
-    // The main window is gone: a failure is said where a terminal shows it.
     const wxString failure = SaveSettings();
     if (!failure.empty()) {
         std::fprintf(stderr, "%s\n", failure.utf8_str().data());

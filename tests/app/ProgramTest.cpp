@@ -993,6 +993,70 @@ TEST(ProgramTest, ASignalEndsTheProgramCleanlyWhateverIsOpen) {
     }
 }
 
+namespace {
+
+// The ids of the program's visible windows that have no title: GTK gives its own boxes none.
+std::set<std::string> UntitledWindows(pid_t pid) {
+    std::set<std::string> ids;
+    std::istringstream lines(Output("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                                    std::to_string(pid) + " --name '.*' 2>/dev/null"));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty() &&
+            FirstLine("timeout -s KILL 10 xdotool getwindowname " + id + " 2>/dev/null").empty())
+            ids.insert(id);
+    return ids;
+}
+
+// The root user reads every folder whatever its mode: the program then runs without that right, as
+// anyone else runs it.
+std::vector<std::string> WithoutRootsReadRight() {
+    if (geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
+}
+
+}  // namespace
+
+// The file chooser runs a box of its own when it cannot read a folder ("Could not read the contents
+// of ..."), in a loop of its own that the toolkit never sees: a signal closes that box too, then the
+// chooser, and ends the program as at Exit.
+TEST(ProgramTest, ASignalEndsTheProgramOverTheFileChoosersOwnBox) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    if (geteuid() == 0 && !HaveTool("setpriv")) GTEST_SKIP() << "setpriv missing";
+    TempDir home;
+    const std::string locked = home.File("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+    struct Unlock {
+        std::string path;
+        ~Unlock() { chmod(path.c_str(), 0700); }
+    } unlock{locked};
+
+    RunningProgram running(home, {}, {}, WithoutRootsReadRight());
+    ASSERT_GT(running.pid, 0);
+    ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    const std::set<std::string> before = UntitledWindows(running.pid);
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    ASSERT_TRUE(Xdo("type --delay 30 '" + locked + "/'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    const bool boxShown = Eventually(
+        [&] {
+            const std::set<std::string> now = UntitledWindows(running.pid);
+            return std::any_of(now.begin(), now.end(),
+                               [&](const std::string& id) { return !before.count(id); });
+        },
+        100);
+    Screenshot(home.File("chooser-box.png"));
+    ASSERT_TRUE(boxShown) << "the file chooser showed no box of its own";
+
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM));
+    EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),
+              std::string::npos)
+        << "the settings were not written";
+}
+
 // When the settings file cannot be written at Exit (its file system full or read-only, or a file-size
 // limit on the program), the old file stays byte for byte, the error output says why in words, and no
 // box waits for a click: the signal ends the program.
