@@ -356,6 +356,25 @@ TEST(StartupTest, SettingsFileIsReplacedWholeOrLeftByteForByte) {
     EXPECT_TRUE(ReadFileBytes(path) == expected) << "the new settings are not whole";
 }
 
+// A settings file that is there but cannot be read is reported at start-up and never written over
+// with the settings of a run that started without it.
+TEST(StartupTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    ZeblinApp& app = wxGetApp();
+    const std::string path = fixture.SettingsPath();
+    // A folder in the file's place opens, and then every read of it fails.
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    app.startupNotices.clear();
+    app.OpenSettings();
+    ASSERT_EQ(app.startupNotices.size(), 1u);
+    EXPECT_EQ(app.startupNotices[0],
+              "Unable to open '" + path + "': 21 (Is a directory). The settings of this run are not saved.");
+    app.settings->Write("/Activity/Profile", "Other");
+    EXPECT_EQ(app.SaveSettings(), wxString()) << "a write over it was tried";
+    app.startupNotices.clear();
+}
+
 // Folders whose names hold bytes that are not UTF-8 (Latin-1, as an older system names them) are
 // used as they are: the settings and the profiles are read from and written to exactly those folders.
 // A folder whose name the conversion in force cannot give back is reported and used for nothing, never
