@@ -1169,6 +1169,47 @@ TEST(ProgramTest, SettingsAndProfilesStayInFoldersWhoseNamesAreNotUtf8) {
     EXPECT_EQ(stat("/VTK.log", &status) == 0, rootHadLog) << "VTK's log at the root";
 }
 
+// A file chosen in the Open dialog in a folder whose name is not UTF-8 (the program started there, so
+// the dialog starts there) opens: the chooser has its bytes, which the toolkit's own text of the
+// choice loses.
+TEST(ProgramTest, AFileChosenInAFolderWhoseNameIsNotUtf8Opens) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const std::string latin = home.File("caf\xe9");
+    ASSERT_TRUE(std::filesystem::create_directory(latin));
+    {
+        std::FILE* out = std::fopen((latin + "/points.csv").c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("X,Y,Z\n", out);
+        for (int i = 0; i < 40; ++i)
+            std::fprintf(out, "%g,%g,%g\n", std::cos(i * 0.157), std::sin(i * 0.157), (i % 2) * 1.0);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+
+    RunningProgram running(home, {}, {}, {"/usr/bin/env", "--chdir=" + latin});
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    const wxRect rect = ScreenRectOf(frame);
+    ASSERT_GT(rect.width, 400);
+    const std::vector<unsigned> before = ScreenPixels(home.File("empty.png"), rect);
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    ASSERT_TRUE(Xdo("type --delay 30 points.csv"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    ASSERT_TRUE(running.KeysTo("^File Processing Options$", "alt+o")) << "no options dialog";  // Load
+    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
+
+    EXPECT_TRUE(running.WindowNamed("^Error$", 30).empty()) << "an error box came up";
+    const std::vector<unsigned> after = ScreenPixels(home.File("opened.png"), rect);
+    EXPECT_GT(CountDifferent(before, after), 200u) << "no page of the points";
+}
+
 namespace {
 
 // Inserts a part from Object > Insert Object by the submenu key, once the program has settled after
