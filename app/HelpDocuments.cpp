@@ -6,6 +6,7 @@
 #include <wx/intl.h>
 
 #include "app/ZeblinApp.h"
+#include "base/PathText.h"
 #include "platform/Processes.h"
 
 wxString HelpDocumentPath(const wxString& programFolder, const wxString& languageName, bool perLanguage,
@@ -42,7 +43,7 @@ bool LaunchDesktopViewer(const wxString& extension, const wxString& path, std::f
     const std::string type = platform::MimeTypeOfExtension(extension.utf8_string());
     if (type.empty()) return false;
     // A program that is named but fails to start is not reported: the desktop has a viewer.
-    return platform::OpenWithSystemViewer(path.utf8_string(), type, std::move(failedLater)) !=
+    return platform::OpenWithSystemViewer(PathBytes(path), type, std::move(failedLater)) !=
            platform::ViewerResult::NoProgram;
 }
 

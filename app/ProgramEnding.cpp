@@ -15,6 +15,15 @@
 
 #include "platform/TerminationSignals.h"
 
+namespace {
+
+void ToErrorOutput(const wxString& title, const wxString& message) {
+    std::fprintf(stderr, "%s: %s\n", title.utf8_str().data(), message.utf8_str().data());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 ProgramEnding::ProgramEnding() : watch_(*this) {
     Register();
 }
@@ -28,17 +37,34 @@ void ProgramEnding::Start() {
     watch_.Start(200, wxTIMER_CONTINUOUS);
 }
 
+void ProgramEnding::Begin() {
+    ending_ = true;
+    Refuse();
+}
+
+void ProgramEnding::MainWindowGone() {
+    Refuse();
+}
+
+void ProgramEnding::MainLoopEnded() {
+    watch_.Stop();
+    platform::RestoreTerminationSignals();
+    Refuse();
+}
+
+void ProgramEnding::Refuse() {
+    refusing_ = true;
+    if (auto* log = dynamic_cast<ProgramLog*>(wxLog::GetActiveTarget())) log->ToErrorOutput();
+}
+
 int ProgramEnding::Enter(wxDialog* dialog) {
-    if (!ending_) {
+    if (!refusing_) {
         open_.push_back(dialog);
         return wxID_NONE;
     }
     // Nobody is there to answer: what a box would have said goes where a terminal shows it.
-    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-        std::fprintf(stderr, "%s: %s\n", box->GetTitle().utf8_str().data(),
-                     box->GetMessage().utf8_str().data());
-        std::fflush(stderr);
-    }
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+        ToErrorOutput(box->GetTitle(), box->GetMessage());
     return wxID_CANCEL;
 }
 
@@ -50,6 +76,13 @@ void ProgramEnding::Exit(wxDialog* dialog) {
 }
 
 void ProgramEnding::CloseModalWindows() {
+    // GTK's own boxes are the innermost of all: a GTK widget of an open dialog runs them in a loop of
+    // their own, which the toolkit's EndModal does not reach.
+    std::vector<void*> known;
+    for (wxWindow* window : wxTopLevelWindows) known.push_back(window->GetHandle());
+    for (wxDialog* dialog : open_) known.push_back(dialog->GetHandle());
+    if (platform::CloseInnermostGtkDialog(known)) return;
+
     // The innermost only: ending an outer dialog's loop while an inner one runs would quit the inner
     // loop in its place and leave the outer one running for good. The next turn takes the next.
     if (!open_.empty() && closing_.insert(open_.back()).second) {
@@ -76,7 +109,7 @@ void ProgramEnding::CloseModalWindows() {
 
 void ProgramEnding::Step() {
     if (!ending_ && !platform::TakeTerminationRequest()) return;
-    ending_ = true;
+    if (!ending_) Begin();
     if (frameClosed_) return;
     CloseModalWindows();
     // The main window goes only from the main loop itself: closing it inside a dialog's loop or a
@@ -87,4 +120,24 @@ void ProgramEnding::Step() {
     if (!top) return;
     frameClosed_ = true;
     top->Close(true);
+}
+
+void ProgramLog::ToErrorOutput() {
+    toErrorOutput_ = true;
+    Flush();
+}
+
+void ProgramLog::Flush() {
+    if (!toErrorOutput_) {
+        wxLogGui::Flush();
+        return;
+    }
+    const wxString title = GetTitle();
+    for (const wxString& message : m_aMessages) ::ToErrorOutput(title, message);
+    Clear();
+}
+
+void ProgramLog::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) {
+    wxLogGui::DoLogRecord(level, message, info);
+    if (toErrorOutput_) Flush();
 }

@@ -17,3 +17,7 @@ bool ZeblinApp::OnExceptionInMainLoop() {
 bool ZeblinApp::EndingOnSignal() const {
     return ending && ending->Ending();
 }
+
+void ZeblinApp::MainWindowClosed() {
+    if (ending) ending->MainWindowGone();
+}

@@ -29,6 +29,8 @@ class ZeblinApp : public AppBase {
     ZeblinApp();
     ~ZeblinApp() override;
 
+    // The toolkit's own start-up, then the file-name conversion that keeps every byte of a path.
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 
@@ -45,12 +47,15 @@ class ZeblinApp : public AppBase {
     void InitLocale(int language);
     // Data, documents and user configuration folders (created when missing) and VTK's log file.
     void InitFolders();
-    // Opens the settings file in the user configuration folder.
+    // Reads the settings file of the user configuration folder into the settings object.
     void OpenSettings();
     // Reads every application key from the settings object.
     void ReadSettings();
     // Writes the changed filter history, export folder and recent folders.
     void WriteSettings();
+    // Writes the settings object to the settings file, whole or not at all (the old file stays byte for
+    // byte); nothing when nothing changed. Empty when done, else the failure in words.
+    wxString SaveSettings();
     // The first line of the message log: "<name> <version>, built <date>."
     static wxString StartupLogLine();
 
@@ -62,6 +67,11 @@ class ZeblinApp : public AppBase {
     wxString dataFolder;
     wxString exeFolder;
     wxFileConfig* settings = nullptr;
+    // The settings file (bytes; empty when its folder cannot be named), what it holds as far as the
+    // program knows, and whether it was there but could not be read (then it is never written over).
+    std::string settingsFile;
+    std::string settingsOnDisk;
+    bool settingsUnreadable = false;
     wxString userConfigFolder;
     std::unique_ptr<wxLocale> locale;
     int openFileFilterIndex = -1;
@@ -74,6 +84,9 @@ class ZeblinApp : public AppBase {
     std::unique_ptr<ProgramEnding> ending;
     // Whether it is ending so: closing the frame then asks nothing.
     bool EndingOnSignal() const;
+    // The main window has closed for good: no modal window is shown any more, and what the toolkit
+    // logs goes to the error output.
+    void MainWindowClosed();
 
     // Exceptions escaping an event handler: "Out of memory." or the exception's text in an error box,
     // then the main loop ends. Other exception types go on to the toolkit.

@@ -25,9 +25,11 @@
 #include <wx/utils.h>
 
 #include "app/ProgramEnding.h"
+#include "app/SettingsFile.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
 #include "app/ZeblinSceneServices.h"
+#include "base/PathText.h"
 #include "import/ReaderFormats.h"
 #include "platform/KnownFolders.h"
 #include "scene/KernelConsole.h"
@@ -35,7 +37,17 @@
 namespace {
 
 void MakeFolder(const wxString& folder) {
-    if (!wxDirExists(folder)) wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+    if (!folder.empty() && !wxDirExists(folder)) wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+}
+
+// The text of a folder's bytes, or empty with a notice when the folder cannot be named as text: then
+// nothing is read from or written to it, and never to another folder in its place.
+wxString FolderText(const std::string& bytes, const wxString& what, wxArrayString& notices) {
+    const wxString text = PathText(bytes);
+    if (text.empty() && !bytes.empty())
+        notices.Add(wxString::Format(_("The %s folder '%s' cannot be used: its name cannot be converted."),
+                                     what, wxString::From8BitData(bytes.data(), bytes.size())));
+    return text;
 }
 
 bool IsEnglish(int language) {
@@ -72,7 +84,7 @@ void ZeblinApp::LoadImages() {
     // The icon file is an ICO: without its handler the load fails with a box before any window.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_ICO)) wxImage::AddHandler(new wxICOHandler);
 
-    if (exeFolder.empty()) exeFolder = wxString::FromUTF8(platform::ProgramFolder());
+    if (exeFolder.empty()) exeFolder = FolderText(platform::ProgramFolder(), _("program"), startupNotices);
     const wxString images = exeFolder + "/Images/";
     wxLogNull quiet;  // failures are noted in the message log instead of a box
     delete appBitmap;
@@ -146,28 +158,42 @@ void ZeblinApp::InitLocale(int language) {
 
 void ZeblinApp::InitFolders() {
     const wxString appName = GetAppName();
-    dataFolder = wxString::FromUTF8(platform::DataFolder());
+    // The folders are named by bytes, which need not be UTF-8: each is taken as it is.
+    dataFolder = FolderText(platform::DataFolder(), _("data"), startupNotices);
     MakeFolder(dataFolder);
 
-    documentsFolder = wxString::FromUTF8(platform::DocumentsFolder()) + "/" + appName;
+    const wxString documents = FolderText(platform::DocumentsFolder(), _("documents"), startupNotices);
+    documentsFolder = documents.empty() ? wxString() : documents + "/" + appName;
     MakeFolder(documentsFolder);
 
-    vtkNew<vtkFileOutputWindow> vtkLog;
-    vtkLog->SetFileName((dataFolder + "/" + _("VTK.log")).utf8_str().data());
-    vtkOutputWindow::SetInstance(vtkLog);
-    // VTK's logger prints every error and warning on the terminal besides handing it to the output
-    // window: the file has them all.
-    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+    if (!dataFolder.empty()) {
+        vtkNew<vtkFileOutputWindow> vtkLog;
+        vtkLog->SetFileName(PathBytes(dataFolder + "/" + _("VTK.log")).c_str());
+        vtkOutputWindow::SetInstance(vtkLog);
+        // VTK's logger prints every error and warning on the terminal besides handing it to the
+        // output window: the file has them all.
+        vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+    }
 
-    userConfigFolder = wxFileName(wxString::FromUTF8(platform::SettingsFilePath())).GetPath();
+    const wxString settingsPath = FolderText(platform::SettingsFilePath(), _("settings"), startupNotices);
+    userConfigFolder = settingsPath.empty() ? wxString() : wxFileName(settingsPath).GetPath();
     MakeFolder(userConfigFolder);
 }
 
 void ZeblinApp::OpenSettings() {
     delete settings;
-    const wxString vendor = GetVendorDisplayName().empty() ? GetVendorName() : GetVendorDisplayName();
-    settings = new wxFileConfig(GetAppName(), vendor, userConfigFolder + "/" + GetAppName() + ".config",
-                                wxString(), wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    settingsFile = userConfigFolder.empty() ? std::string()
+                                            : PathBytes(userConfigFolder + "/" + GetAppName() + ".config");
+    SettingsRead read = ReadSettingsFile(settingsFile);
+    settings = read.settings.release();
+    settingsOnDisk = std::move(read.bytes);
+    settingsUnreadable = read.unreadable;
+    if (!read.problem.empty()) startupNotices.Add(read.problem);
+}
+
+wxString ZeblinApp::SaveSettings() {
+    if (!settings || settingsUnreadable) return wxString();
+    return WriteSettingsFile(*settings, settingsFile, settingsOnDisk);
 }
 
 void ZeblinApp::ReadSettings() {
@@ -231,11 +257,22 @@ wxString ZeblinApp::StartupLogLine() {
     return wxString::Format("%s %s, built %s.", name, _("3.0.0.0"), wxGetTranslation(__DATE__));
 }
 
+bool ZeblinApp::Initialize(int& argc, wxChar** argv) {
+    if (!AppBase::Initialize(argc, argv)) return false;
+    InstallPathConversion();
+    return true;
+}
+
 bool ZeblinApp::OnInit() {
     // Caught from the start: a request to terminate while starting up (a box of the command line may
     // be open) closes the window once it is there, and the settings are written as on any close.
     ending = std::make_unique<ProgramEnding>();
     ending->Start();
+    // The toolkit's log shows its boxes while someone can answer them, and its error output after.
+    delete wxLog::SetActiveTarget(new ProgramLog);
+    // The settings are the program's own file: the toolkit makes no settings file of its own, which
+    // it would write (and report failing in a box) after the main window is gone.
+    wxConfigBase::DontCreateOnDemand();
     // Before any thread uses the kernel: its messages then reach the capture of the thread that
     // caused them, never std::cout behind a read's back.
     InstallKernelConsole();
@@ -266,9 +303,16 @@ bool ZeblinApp::OnInit() {
 }
 
 int ZeblinApp::OnExit() {
-    ending.reset();
+    // Nobody is there to answer any more: a box from here on goes to the error output, and a further
+    // signal ends the process at once (the settings file is whole or as it was, whenever that comes).
+    if (ending) ending->MainLoopEnded();
     WriteSettings();
-    delete settings;  // the file is written when the object goes
+    const wxString failure = SaveSettings();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "%s\n", failure.utf8_str().data());
+        std::fflush(stderr);
+    }
+    delete settings;
     settings = nullptr;
     return wxApp::OnExit();
 }

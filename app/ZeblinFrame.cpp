@@ -394,6 +394,8 @@ void ZeblinFrame::OnClose(wxCloseEvent& event) {
 
     closing = true;
     ZeblinApp& app = wxGetApp();
+    // Nobody answers a box of the window's clean-up, nor one queued for the window at the last moment.
+    app.MainWindowClosed();
     wxFileConfig* config = app.settings;
 
     WindowRect current;

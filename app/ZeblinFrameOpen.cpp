@@ -17,6 +17,7 @@
 #include "app/OpenDataRules.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "base/DialogPaths.h"
 #include "import/FileOptionsData.h"
 #include "import/OpenFileOptionsDialog.h"
 #include "import/OpenImageFileOptionsDialog.h"
@@ -45,7 +46,7 @@ bool AskOpenFiles(wxWindow* parent, const wxString& folder, const wxString& filt
     dialog.SetFilterIndex(*filterIndex);
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) return false;
-    dialog.GetPaths(*paths);
+    *paths = ChosenPaths(dialog);
     *filterIndex = dialog.GetFilterIndex();
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "base/PathText.h"
 #include "base/ProfileCache.h"
 #include "base/SavePathPrompt.h"
 #include "platform/KnownFolders.h"
@@ -21,8 +22,8 @@ namespace {
 // decides, so two folders whose names differ only in case stay two folders.
 bool SameFolder(const wxString& a, const wxString& b) {
     std::error_code error;
-    return std::filesystem::equivalent(std::filesystem::path(a.utf8_string()),
-                                       std::filesystem::path(b.utf8_string()), error) &&
+    return std::filesystem::equivalent(std::filesystem::path(PathBytes(a)),
+                                       std::filesystem::path(PathBytes(b)), error) &&
            !error;
 }
 
@@ -31,7 +32,7 @@ bool SameFolder(const wxString& a, const wxString& b) {
 void ZeblinFrame::OnSaveProfile(wxCommandEvent&) {
     std::shared_ptr<Profile> profile = GetCurrentProfile();
     if (!profile) return;
-    const wxString dataFolder = wxString::FromUTF8(platform::DataFolder());
+    const wxString dataFolder = PathText(platform::DataFolder());
     const wxString path = AskSavePath(this, wxString::Format(_("Save %s As"), _("Profile")),
                                       _("Profile Files (*.profile)|*.profile|All files (*.*)|*.*"),
                                       dataFolder, wxString::FromUTF8(profile->name) + ".profile");

@@ -5,6 +5,7 @@
 
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
+#include "base/PathText.h"
 #include "base/ProfileCache.h"
 #include "platform/KnownFolders.h"
 #include "scene/Profile.h"
@@ -46,7 +47,7 @@ void ZeblinFrame::OnSettings(wxCommandEvent&) {
         return;
     }
     // A failed save has shown its message; the scenes stay as they are.
-    if (!edited->SaveToFile(wxString::FromUTF8(path)) || !currentScene || !currentScene->profile) return;
+    if (!edited->SaveToFile(PathText(path)) || !currentScene || !currentScene->profile) return;
 
     const std::string name = currentScene->profile->name;
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) {

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "base/DialogPaths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ wxString AskFolderPath(wxWindow* parent, const wxString& message, const wxString
     // with a box of its own: the folder is checked here, and the change made once it is there.
     wxDirDialog dialog(parent, message, folder, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) return wxString();
-    const wxString path = dialog.GetPath();
+    const wxString path = ChosenPath(dialog);
     if (!wxDirExists(path)) {
         AppBase::ShowError(parent, wxString::Format(_("The folder '%s' does not exist."), path), _("Error"));
         return wxString();

@@ -4,6 +4,8 @@
 
 #include <wx/filedlg.h>
 
+#include "base/DialogPaths.h"
+
 namespace {
 
 OpenPathPrompt& InstalledOpenPrompt() {
@@ -20,7 +22,7 @@ wxString AskOpenPath(wxWindow* parent, const wxString& title, const wxString& wi
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) return wxString();
-    return dialog.GetPath();
+    return ChosenPath(dialog);
 }
 
 OpenPathPrompt SetOpenPathPrompt(OpenPathPrompt prompt) {

@@ -10,5 +10,12 @@ std::string PathBytes(const wxString& path) {
 
 wxString PathText(const std::string& bytes) {
     if (bytes.empty()) return wxString();
-    return wxString(bytes.data(), *wxConvFileName, bytes.size());
+    const wxString text(bytes.data(), *wxConvFileName, bytes.size());
+    // A conversion that replaced or dropped a byte would lead to another file than the one named.
+    return PathBytes(text) == bytes ? text : wxString();
+}
+
+void InstallPathConversion() {
+    static wxMBConvUTF8 everyByte(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    wxConvFileName = &everyByte;
 }

@@ -4,6 +4,7 @@
 
 #include <wx/filedlg.h>
 
+#include "base/DialogPaths.h"
 #include "base/FileDialogStart.h"
 
 namespace {
@@ -27,7 +28,7 @@ wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wi
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK) return wxString();
-    return dialog.GetPath();
+    return ChosenPath(dialog);
 }
 
 SavePathPrompt SetSavePathPrompt(SavePathPrompt prompt) {

@@ -5,12 +5,13 @@
 #include <wx/intl.h>
 
 #include "base/OpenPathPrompt.h"
+#include "base/PathText.h"
 #include "export/ExportTemplate.h"
 #include "platform/KnownFolders.h"
 
 wxString ExportTemplateFolder() {
-    const wxString data = wxString::FromUTF8(platform::DataFolder());
-    const wxString samples = wxString::FromUTF8(platform::ProgramFolder()) + "/Resources";
+    const wxString data = PathText(platform::DataFolder());
+    const wxString samples = PathText(platform::ProgramFolder()) + "/Resources";
     // A user who has no template of their own yet starts beside the samples the program brings.
     if (!wxDir::Exists(data) || wxDir(data).HasFiles("*.export") || !wxDir::Exists(samples)) return data;
     return samples;

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "base/DialogPaths.h"
 #include "base/FileDialogStart.h"
 #include "export/WriterFormats.h"
 
@@ -122,7 +123,7 @@ SaveAssemblyChoice AskSaveAssemblyPath(wxWindow* parent, const wxString& title, 
         wxFAIL_MSG("the save dialog lost its extra controls");
         return choice;
     }
-    choice.path = dialog.GetPath();
+    choice.path = ChosenPath(dialog);
     return choice;
 }
 

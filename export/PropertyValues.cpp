@@ -13,6 +13,7 @@
 #include <wx/strconv.h>
 
 #include "base/AppBase.h"
+#include "base/PathText.h"
 #include "export/ExportFieldProperty.h"
 #include "platform/KnownFolders.h"
 #include "base/WriteFailure.h"
@@ -81,9 +82,10 @@ bool IsRealProperty(const wxPGProperty* property) {
 }
 
 bool ShowCreateError(const wxString& path, int error) {
-    AppBase::ShowError(
-        nullptr, wxString::Format(_("Unable to create file: '%s': %s."), path, NumberAndCause(error, ErrnoText(error))),
-        _("Error"));
+    AppBase::ShowError(nullptr,
+                       wxString::Format(_("Unable to create file: '%s': %s."), path,
+                                        NumberAndCause(error, ErrnoText(error))),
+                       _("Error"));
     return false;
 }
 
@@ -94,7 +96,7 @@ wxString PropertyValuesPath(bool part, const ExportTemplate& exportTemplate, con
     const int dot = folderName.Find('.', true);
     if (dot != wxNOT_FOUND) folderName = folderName.Left(dot);
     folderName = SafeFileName(folderName);
-    wxString folder = wxString::FromUTF8(platform::DataFolder()) + "/" + folderName;
+    wxString folder = PathText(platform::DataFolder()) + "/" + folderName;
     if (!part) return folder + "/" + folderName + ".config";
     return folder + "/parts/" + SafeFileName(partName) + ".config";
 }
@@ -157,7 +159,7 @@ bool SetPropertyFromText(wxPropertyGrid* grid, wxPGProperty* property, const wxS
 bool LoadPropertyValues(bool part, const ExportTemplate& exportTemplate, const wxString& partName,
                         wxPropertyGrid* grid) {
     std::string bytes;
-    if (!grid || !ReadRegularFile(PropertyValuesPath(part, exportTemplate, partName).utf8_string(), bytes))
+    if (!grid || !ReadRegularFile(PathBytes(PropertyValuesPath(part, exportTemplate, partName)), bytes))
         return false;
     for (const wxString& line : SplitLines(DecodeText(bytes))) {
         const std::vector<wxString> parts = SplitSavedLine(line);
@@ -186,7 +188,7 @@ bool SavePropertyValues(bool part, const ExportTemplate& exportTemplate, const w
         }
     }
     // The new values replace the old file only once they are complete.
-    const platform::ReplaceFileResult result = platform::ReplaceFileContents(path.utf8_string(), text);
+    const platform::ReplaceFileResult result = platform::ReplaceFileContents(PathBytes(path), text);
     return result ? true : ShowCreateError(path, result.error);
 }
 

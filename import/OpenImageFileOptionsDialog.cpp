@@ -10,6 +10,7 @@
 
 #include "base/AppBase.h"
 #include "base/Helpers.h"
+#include "base/PathText.h"
 #include "import/OpenOptionsModel.h"
 #include "platform/KnownFolders.h"
 
@@ -88,7 +89,7 @@ void OpenImageFileOptionsDialog::CreateControls() {
 
 void OpenImageFileOptionsDialog::FillProfileChoice(const wxString& profileName) {
     profileChoice->Clear();
-    const std::vector<wxString> names = ListProfileNames(wxString::FromUTF8(platform::DataFolder()));
+    const std::vector<wxString> names = ListProfileNames(PathText(platform::DataFolder()));
     for (const wxString& name : names) profileChoice->Append(name);
     profileChoice->SetSelection(ProfileEntryIndex(names, profileName));
     Fit();

@@ -5,10 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
-
-#include <wx/app.h>
-#include <wx/stdpaths.h>
 
 namespace platform {
 
@@ -56,13 +54,30 @@ std::string SettingsFilePath() {
 }
 
 std::string DocumentsFolder() {
-    // The toolkit's paths object needs the application object; without one use the home folder.
-    if (wxApp::GetTraitsIfExists()) {
-        wxString docs = wxStandardPaths::Get().GetDocumentsDir();
+    // The rule of the toolkit's documents folder, on the bytes of the names: the desktop's entry
+    // XDG_DOCUMENTS_DIR in user-dirs.dirs ("$HOME/..." or an absolute path, in quotes) when it names a
+    // folder, else home. The toolkit's own answer loses a home whose name is not UTF-8 and then names
+    // the password database's home in its place.
+    const std::string home = HomeFolder();
+    std::ifstream dirs(XdgBase("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    const std::string key = "XDG_DOCUMENTS_DIR";
+    for (std::string line; std::getline(dirs, line);) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        const size_t equals = line.find('=', start + key.size());
+        if (equals == std::string::npos) break;
+        std::string value;
+        for (char c : line.substr(equals + 1))
+            if (c != '"') value += c;
+        const char* blanks = " \t\r";
+        value.erase(0, value.find_first_not_of(blanks));
+        value.erase(value.find_last_not_of(blanks) + 1);
+        if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
         std::error_code ec;
-        if (!docs.empty() && std::filesystem::is_directory(docs.utf8_string(), ec)) return docs.utf8_string();
+        if (!value.empty() && value[0] == '/' && std::filesystem::is_directory(value, ec)) return value;
+        break;
     }
-    return HomeFolder();
+    return home;
 }
 
 }  // namespace platform

@@ -15,7 +15,7 @@ std::string DataFolder();
 // $XDG_CONFIG_HOME/Zeblin/Zeblin.config, else ~/.config/Zeblin/Zeblin.config; its folder is created.
 std::string SettingsFilePath();
 
-// The user's documents folder, else the home folder.
+// The user's documents folder (the desktop's XDG_DOCUMENTS_DIR), else the home folder.
 std::string DocumentsFolder();
 
 // The home folder: $HOME, else the password database's entry.

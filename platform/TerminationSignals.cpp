@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -27,6 +28,14 @@ void CatchTerminationSignals() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
+void RestoreTerminationSignals() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
 bool TakeTerminationRequest() {
     if (!terminationRequested) return false;
     terminationRequested = 0;
@@ -41,6 +50,70 @@ bool CloseNativeDialog(void* widget) {
     if (!respond || !widget) return false;
     respond(widget, -4);
     return true;
+}
+
+namespace {
+
+// GTK's and GLib's calls that the search needs, looked up in the libraries the toolkit has loaded.
+struct GtkCalls {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using Toplevels = List* (*)();
+    using FreeList = void (*)(List*);
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void* instance, unsigned long type);
+    using Test = int (*)(void* widget);
+    using Parent = void* (*)(void* window);
+    using Respond = void (*)(void* dialog, int response);
+
+    Toplevels toplevels = Lookup<Toplevels>("gtk_window_list_toplevels");
+    FreeList freeList = Lookup<FreeList>("g_list_free");
+    TypeOf dialogType = Lookup<TypeOf>("gtk_dialog_get_type");
+    IsA isA = Lookup<IsA>("g_type_check_instance_is_a");
+    Test visible = Lookup<Test>("gtk_widget_get_visible");
+    Test modal = Lookup<Test>("gtk_window_get_modal");
+    Parent transientFor = Lookup<Parent>("gtk_window_get_transient_for");
+    Respond respond = Lookup<Respond>("gtk_dialog_response");
+
+    bool Complete() const {
+        return toplevels && freeList && dialogType && isA && visible && modal && transientFor && respond;
+    }
+
+  private:
+    template <typename F>
+    static F Lookup(const char* name) {
+        return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+};
+
+}  // namespace
+
+bool CloseInnermostGtkDialog(const std::vector<void*>& known) {
+    static const GtkCalls gtk;
+    if (!gtk.Complete()) return false;
+    std::vector<void*> candidates;
+    GtkCalls::List* windows = gtk.toplevels();
+    const unsigned long dialogType = gtk.dialogType();
+    for (GtkCalls::List* w = windows; w; w = w->next) {
+        void* window = w->data;
+        if (!window || std::find(known.begin(), known.end(), window) != known.end()) continue;
+        if (gtk.isA(window, dialogType) && gtk.visible(window) && gtk.modal(window))
+            candidates.push_back(window);
+    }
+    gtk.freeList(windows);
+    for (void* dialog : candidates) {
+        const bool parentOfAnother = std::any_of(candidates.begin(), candidates.end(), [&](void* other) {
+            return other != dialog && gtk.transientFor(other) == dialog;
+        });
+        if (parentOfAnother) continue;
+        // -4 is GTK_RESPONSE_DELETE_EVENT: its loop ends, and its owner takes it as a close.
+        gtk.respond(dialog, -4);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "base/PathText.h"
 #include "base/WriteFailure.h"
 #include "platform/ReplaceFile.h"
 #include "scene/NumberText.h"
@@ -459,7 +460,7 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
     auto profile = std::make_shared<Profile>();
     profile->name = BaseName(path);
 
-    FILE* file = std::fopen(path.utf8_str(), "rb");
+    FILE* file = std::fopen(PathBytes(path).c_str(), "rb");
     if (!file) {
         const int error = errno;
         AppBase::ShowError(nullptr,
@@ -520,14 +521,14 @@ std::shared_ptr<Profile> Profile::CreateFromFile(const wxString& path) {
 bool Profile::SaveToFile(const wxString& path) {
     // The old file stays as it was until the new one is complete: a failed save loses nothing.
     const platform::ReplaceFileResult result =
-        platform::ReplaceFileContents(path.utf8_string(), WriteProfile(*this));
+        platform::ReplaceFileContents(PathBytes(path), WriteProfile(*this));
     if (!result) {
         const wxString format = result.stage == platform::ReplaceFileResult::Open
                                     ? wxGetTranslation("Unable to open '%s': %s.")
                                     : wxGetTranslation("Unable to write '%s': %s.");
-        AppBase::ShowError(nullptr,
-                           wxString::Format(format, path, NumberAndCause(result.error, ErrnoText(result.error))),
-                           wxGetTranslation("Error"));
+        AppBase::ShowError(
+            nullptr, wxString::Format(format, path, NumberAndCause(result.error, ErrnoText(result.error))),
+            wxGetTranslation("Error"));
         return false;
     }
     changed = false;

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "base/LogMessages.h"
+#include "base/PathText.h"
 #include "base/ProfileCache.h"
 #include "base/AppBase.h"
 #include "platform/KnownFolders.h"
@@ -23,7 +24,7 @@ std::shared_ptr<Profile> LoadProfile(const std::string& name) {
                                         wxString::FromUTF8(name)),
                        "YELLOW");
     } else {
-        wxString file = wxString::FromUTF8(path);
+        wxString file = PathText(path);
         if (wxFileName::FileExists(file)) profile = Profile::CreateFromFile(file);
     }
     if (!profile) {

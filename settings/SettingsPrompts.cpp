@@ -11,6 +11,7 @@
 #include <wx/valtext.h>
 
 #include "base/AppBase.h"
+#include "base/DialogPaths.h"
 #include "base/FileDialogStart.h"
 
 namespace {
@@ -103,7 +104,7 @@ wxString AskSettingsOpenPath(wxWindow* parent, const wxString& title, const wxSt
     wxFileDialog dialog(parent, title, start, proposed, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (filterIndex >= 0) dialog.SetFilterIndex(filterIndex);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    return dialog.ShowModal() == wxID_OK ? ChosenPath(dialog) : wxString();
 }
 
 SettingsOpenPathPrompt SetSettingsOpenPathPrompt(SettingsOpenPathPrompt prompt) {

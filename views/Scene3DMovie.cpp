@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include "base/AppBase.h"
+#include "base/PathText.h"
 #include "base/ReaderReporter.h"
 #include "platform/Processes.h"
 #include "scene/Profile.h"
@@ -17,14 +18,13 @@ void Scene3D::CreateMovie(const wxString& moviePath) {
         if (objects.size() < 2) return;
     }
     const double rate = MovieFrameRate(profile ? profile->AnimationTime : 0);
-    const std::string folder = frameFolder.utf8_string();
-    const std::string movie = moviePath.utf8_string();
+    const std::string folder = PathBytes(frameFolder);
+    const std::string movie = PathBytes(moviePath);
     if (platform::StartMovieScript(folder, rate, movie)) return;
     // The box shows the command as a shell would read it; it never ran through one.
     const std::vector<std::string> argv =
         platform::MovieScriptArguments(platform::MovieScriptPath(), folder, rate, movie);
-    const wxString command =
-        wxString::Format("%s \"%s\" %s \"%s\"", wxString::FromUTF8(argv[0]), wxString::FromUTF8(argv[1]),
-                         wxString::FromUTF8(argv[2]), wxString::FromUTF8(argv[3]));
+    const wxString command = wxString::Format("%s \"%s\" %s \"%s\"", PathText(argv[0]), PathText(argv[1]),
+                                              wxString::FromUTF8(argv[2]), PathText(argv[3]));
     reporter->Error(wxString::Format(_("Unable to execute command '%s'"), command));
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -293,10 +295,14 @@ bool Xdo(const std::string& arguments) {
 // it still runs. An assertion of the toolkit that it met fails the test.
 class RunningProgram {
   public:
+    // The launcher, when one is given, is a program that starts the program in its own place with
+    // other rights or limits (its arguments, then the program's path and arguments follow).
     explicit RunningProgram(const TempDir& home, const std::vector<std::string>& variables = {},
-                            const std::vector<std::string>& arguments = {})
+                            const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& launcher = {})
         : errorFile(home.File("program-errors.txt")),
-          pid(Spawn(ProgramDir() + "/zeblin", Environment(home, variables), errorFile, arguments)) {}
+          pid(Spawn(launcher.empty() ? ProgramDir() + "/zeblin" : launcher[0], Environment(home, variables),
+                    errorFile, Arguments(launcher, arguments))) {}
     ~RunningProgram() {
         if (pid > 0 && !ended_) {
             kill(pid, SIGKILL);
@@ -375,12 +381,26 @@ class RunningProgram {
 
   private:
     bool ended_ = false;
+    // The folders in the test's home, unless a variable given names another.
     static std::vector<std::string> Environment(const TempDir& home,
                                                 const std::vector<std::string>& variables) {
-        std::vector<std::string> env{"XDG_CONFIG_HOME=" + home.Path() + "/config",
-                                     "XDG_DATA_HOME=" + home.Path() + "/data", "HOME=" + home.Path()};
-        env.insert(env.end(), variables.begin(), variables.end());
+        std::vector<std::string> env = variables;
+        for (const std::string& folder : {"XDG_CONFIG_HOME=" + home.Path() + "/config",
+                                          "XDG_DATA_HOME=" + home.Path() + "/data", "HOME=" + home.Path()}) {
+            const std::string name = folder.substr(0, folder.find('=') + 1);
+            if (std::none_of(variables.begin(), variables.end(),
+                             [&](const std::string& v) { return v.compare(0, name.size(), name) == 0; }))
+                env.push_back(folder);
+        }
         return env;
+    }
+    static std::vector<std::string> Arguments(const std::vector<std::string>& launcher,
+                                              const std::vector<std::string>& arguments) {
+        if (launcher.empty()) return arguments;
+        std::vector<std::string> all(launcher.begin() + 1, launcher.end());
+        all.push_back(ProgramDir() + "/zeblin");
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return all;
     }
     std::string VisibleWindow(const std::string& name) const {
         return FirstLine("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
@@ -904,6 +924,21 @@ struct SignalCase {
     std::string window;  // open when the signal comes
 };
 
+// Sends the signal and checks that the program ends within 10 s, cleanly; what its error output says
+// from the signal on in `ending`. What the toolkit says from then on is the ending's: a critical, as
+// closing a window the wrong way gives, is a failure.
+void SignalEndsIt(RunningProgram& running, int signal, std::string* ending = nullptr) {
+    const size_t said = ReadFileBytes(running.errorFile).size();
+    kill(running.pid, signal);
+    int status = 0;
+    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+    const std::string after = ReadFileBytes(running.errorFile).substr(said);
+    EXPECT_EQ(after.find("CRITICAL"), std::string::npos) << after;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << ReadFileBytes(running.errorFile);
+    if (ending) *ending = after;
+}
+
 // Starts the program, opens what the case says, sends the signal and checks the program's end.
 void EndOnSignal(const SignalCase& c) {
     TempDir home;
@@ -921,17 +956,7 @@ void EndOnSignal(const SignalCase& c) {
         ASSERT_TRUE(running.KeysTo("^Zeblin$", c.more));
     }
     ASSERT_FALSE(running.WindowNamed(c.window).empty()) << "no window " << c.window;
-
-    // What the toolkit says from here on is the ending's: a critical, as closing a window the wrong
-    // way gives, is a failure.
-    const size_t said = ReadFileBytes(running.errorFile).size();
-    kill(running.pid, c.signal);
-    int status = 0;
-    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
-    const std::string ending = ReadFileBytes(running.errorFile).substr(said);
-    EXPECT_EQ(ending.find("CRITICAL"), std::string::npos) << ending;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
-                                                               << ReadFileBytes(running.errorFile);
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, c.signal));
     EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),
               std::string::npos)
         << "the settings were not written";
@@ -966,6 +991,223 @@ TEST(ProgramTest, ASignalEndsTheProgramCleanlyWhateverIsOpen) {
         SCOPED_TRACE(c.what);
         EndOnSignal(c);
     }
+}
+
+namespace {
+
+// The ids of the program's visible windows that have no title: GTK gives its own boxes none.
+std::set<std::string> UntitledWindows(pid_t pid) {
+    std::set<std::string> ids;
+    std::istringstream lines(Output("timeout -s KILL 10 xdotool search --all --onlyvisible --pid " +
+                                    std::to_string(pid) + " --name '.*' 2>/dev/null"));
+    for (std::string id; std::getline(lines, id);)
+        if (!id.empty() &&
+            FirstLine("timeout -s KILL 10 xdotool getwindowname " + id + " 2>/dev/null").empty())
+            ids.insert(id);
+    return ids;
+}
+
+// The root user reads every folder whatever its mode: the program then runs without that right, as
+// anyone else runs it.
+std::vector<std::string> WithoutRootsReadRight() {
+    if (geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
+}
+
+}  // namespace
+
+// The file chooser runs a box of its own when it cannot read a folder ("Could not read the contents
+// of ..."), in a loop of its own that the toolkit never sees: a signal closes that box too, then the
+// chooser, and ends the program as at Exit.
+TEST(ProgramTest, ASignalEndsTheProgramOverTheFileChoosersOwnBox) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    if (geteuid() == 0 && !HaveTool("setpriv")) GTEST_SKIP() << "setpriv missing";
+    TempDir home;
+    const std::string locked = home.File("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+    struct Unlock {
+        std::string path;
+        ~Unlock() { chmod(path.c_str(), 0700); }
+    } unlock{locked};
+
+    RunningProgram running(home, {}, {}, WithoutRootsReadRight());
+    ASSERT_GT(running.pid, 0);
+    ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    const std::set<std::string> before = UntitledWindows(running.pid);
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    ASSERT_TRUE(Xdo("type --delay 30 '" + locked + "/'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    const bool boxShown = Eventually(
+        [&] {
+            const std::set<std::string> now = UntitledWindows(running.pid);
+            return std::any_of(now.begin(), now.end(),
+                               [&](const std::string& id) { return !before.count(id); });
+        },
+        100);
+    Screenshot(home.File("chooser-box.png"));
+    ASSERT_TRUE(boxShown) << "the file chooser showed no box of its own";
+
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM));
+    EXPECT_NE(ReadFileBytes(home.File("config/Zeblin/Zeblin.config")).find("WindowPosition="),
+              std::string::npos)
+        << "the settings were not written";
+}
+
+// When the settings file cannot be written at Exit (its file system full or read-only, or a file-size
+// limit on the program), the old file stays byte for byte, the error output says why in words, and no
+// box waits for a click: the signal ends the program.
+TEST(ProgramTest, ASignalEndsTheProgramWhenItsSettingsCannotBeWritten) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    // Settings that pass the file-size limit below, which the program's own writes (its error output
+    // among them) stay under.
+    const long long limit = 256 * 1024;
+    std::string old = "[General]\nShowFileBrowser=0 300\n[Notes]\n";
+    for (int i = 0; old.size() <= limit + 4096; ++i)
+        old += "note" + std::to_string(i) + "=" + std::string(100, 'n') + "\n";
+
+    enum Way { Full, ReadOnly, SizeLimit };
+    struct Case {
+        const char* what;
+        Way way;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full file system", Full, "28 (No space left on device)"},
+        {"a read-only file system", ReadOnly, "30 (Read-only file system)"},
+        {"a file-size limit", SizeLimit, "27 (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        ScopedSmallFileSystem small(4 * limit);
+        if (c.way != SizeLimit && !small.Mounted()) {
+            std::fprintf(stderr, "skipped %s: no right to mount a file system\n", c.what);
+            continue;
+        }
+        const std::string configHome = c.way == SizeLimit ? home.File("config") : small.Path();
+        const std::string folder = configHome + "/Zeblin", file = folder + "/Zeblin.config";
+        ASSERT_TRUE(wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL));
+        {
+            wxFFile out(file, "w");
+            ASSERT_TRUE(out.IsOpened() && out.Write(old.data(), old.size()) == old.size() && out.Close());
+        }
+        if (c.way == Full) small.Fill();
+        if (c.way == ReadOnly) {
+            ASSERT_TRUE(small.MakeReadOnly());
+        }
+        const std::vector<std::string> launcher =
+            c.way == SizeLimit
+                ? std::vector<std::string>{"/usr/bin/prlimit", "--fsize=" + std::to_string(limit)}
+                : std::vector<std::string>{};
+
+        RunningProgram running(home, {"XDG_CONFIG_HOME=" + configHome}, {}, launcher);
+        ASSERT_GT(running.pid, 0);
+        ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+        std::string ending;
+        ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM, &ending));
+        EXPECT_NE(ending.find("Unable to write '" + file + "': " + c.cause + "."), std::string::npos)
+            << ending;
+        EXPECT_TRUE(ReadFileBytes(file) == old) << "the old settings file changed";
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Zeblin.config"});
+    }
+}
+
+// Folders whose names are not UTF-8 (Latin-1 bytes, as an older system names them) are used as they
+// are: the program reads its settings and its profile from exactly those folders and writes them back
+// there, and nothing at the root of the file system in their place.
+TEST(ProgramTest, SettingsAndProfilesStayInFoldersWhoseNamesAreNotUtf8) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const std::string latin = home.File("caf\xe9"), config = latin + "/config", data = latin + "/data";
+    ASSERT_TRUE(std::filesystem::create_directories(config + "/Zeblin"));
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/Zeblin"));
+    const std::string settingsFile = config + "/Zeblin/Zeblin.config";
+    const std::string profileFile = data + "/Zeblin/Mine.profile";
+    {
+        std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("[Activity]\nProfile=Mine\n", out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    // The user's profile, as the program writes profiles but for a comment, which a profile the
+    // program writes again has no more.
+    Profile mine;
+    mine.PointSize = 17;
+    ASSERT_TRUE(mine.SaveToFile(wxString::FromUTF8(home.File("Mine.profile"))));
+    const std::string comment = "<!-- made by hand -->\n";
+    {
+        const std::string bytes = ReadFileBytes(home.File("Mine.profile"));
+        std::FILE* out = std::fopen(profileFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs((comment + bytes).c_str(), out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    struct stat status;
+    const bool rootHadSettings = stat("/Zeblin.config", &status) == 0,
+               rootHadLog = stat("/VTK.log", &status) == 0;
+
+    RunningProgram running(home, {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data, "HOME=" + latin});
+    ASSERT_GT(running.pid, 0);
+    ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+    // Edit > Settings on the profile that the settings name; OK writes it.
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "alt+e Up Return"));
+    ASSERT_TRUE(running.KeysTo("^Setup - Mine$", "Return")) << "no settings dialog on the profile Mine";
+    ASSERT_TRUE(running.WindowGone("^Setup - Mine$"));
+    ASSERT_NO_FATAL_FAILURE(SignalEndsIt(running, SIGTERM));
+
+    const std::string profile = ReadFileBytes(profileFile);
+    EXPECT_EQ(profile.find(comment), std::string::npos) << "the profile was not written again";
+    EXPECT_NE(profile.find("<PointSize>17</PointSize>"), std::string::npos) << profile;
+    const std::string settings = ReadFileBytes(settingsFile);
+    EXPECT_NE(settings.find("Profile=Mine"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("WindowPosition="), std::string::npos) << settings;
+    EXPECT_EQ(stat("/Zeblin.config", &status) == 0, rootHadSettings) << "settings written at the root";
+    EXPECT_EQ(stat("/VTK.log", &status) == 0, rootHadLog) << "VTK's log at the root";
+}
+
+// A file chosen in the Open dialog in a folder whose name is not UTF-8 (the program started there, so
+// the dialog starts there) opens: the chooser has its bytes, which the toolkit's own text of the
+// choice loses.
+TEST(ProgramTest, AFileChosenInAFolderWhoseNameIsNotUtf8Opens) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const std::string latin = home.File("caf\xe9");
+    ASSERT_TRUE(std::filesystem::create_directory(latin));
+    {
+        std::FILE* out = std::fopen((latin + "/points.csv").c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("X,Y,Z\n", out);
+        for (int i = 0; i < 40; ++i)
+            std::fprintf(out, "%g,%g,%g\n", std::cos(i * 0.157), std::sin(i * 0.157), (i % 2) * 1.0);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+
+    RunningProgram running(home, {}, {}, {"/usr/bin/env", "--chdir=" + latin});
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    const wxRect rect = ScreenRectOf(frame);
+    ASSERT_GT(rect.width, 400);
+    const std::vector<unsigned> before = ScreenPixels(home.File("empty.png"), rect);
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(running.KeysTo("^Zeblin$", "ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    ASSERT_TRUE(Xdo("type --delay 30 points.csv"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    ASSERT_TRUE(running.KeysTo("^File Processing Options$", "alt+o")) << "no options dialog";  // Load
+    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
+
+    EXPECT_TRUE(running.WindowNamed("^Error$", 30).empty()) << "an error box came up";
+    const std::vector<unsigned> after = ScreenPixels(home.File("opened.png"), rect);
+    EXPECT_GT(CountDifferent(before, after), 200u) << "no page of the points";
 }
 
 namespace {

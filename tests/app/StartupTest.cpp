@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vtkImageMapToWindowLevelColors.h>
@@ -20,10 +21,66 @@
 #include <wx/regex.h>
 
 #include "FrameTestSupport.h"
+#include "base/PathText.h"
+#include "scene/Profile.h"
 
 using namespace zeblin::test;
 
 namespace {
+
+// An environment variable set for the lifetime of the object.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// The application's folders and VTK's output window as they were, put back at the end of a test
+// that runs the folder step of start-up.
+class SavedFolders {
+  public:
+    SavedFolders()
+        : data_(wxGetApp().dataFolder),
+          documents_(wxGetApp().documentsFolder),
+          config_(wxGetApp().userConfigFolder),
+          verbosity_(vtkLogger::GetCurrentVerbosityCutoff()),
+          window_(vtkOutputWindow::GetInstance()) {}
+    ~SavedFolders() {
+        vtkOutputWindow::SetInstance(window_);
+        vtkLogger::SetStderrVerbosity(verbosity_);
+        ZeblinApp& app = wxGetApp();
+        app.dataFolder = data_;
+        app.documentsFolder = documents_;
+        app.userConfigFolder = config_;
+        app.startupNotices.clear();
+    }
+    SavedFolders(const SavedFolders&) = delete;
+    SavedFolders& operator=(const SavedFolders&) = delete;
+
+  private:
+    wxString data_, documents_, config_;
+    vtkLogger::Verbosity verbosity_;
+    vtkSmartPointer<vtkOutputWindow> window_;
+};
+
+bool Exists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
 
 wxArrayString Args(std::initializer_list<const char*> items) {
     wxArrayString a;
@@ -169,8 +226,7 @@ TEST(StartupTest, SettingsFileLandsInTheUserConfigFolder) {
     fixture.Settings().Write("/Activity/Profile", "Mine");
     ZeblinApp::SetExportFolder("/out");
     wxGetApp().WriteSettings();
-    delete wxGetApp().settings;  // deleting the settings object writes the file
-    wxGetApp().settings = nullptr;
+    EXPECT_EQ(wxGetApp().SaveSettings(), wxString());
     const std::string text = ReadFileBytes(fixture.SettingsPath());
     EXPECT_NE(text.find("Profile=Mine"), std::string::npos) << text;
     EXPECT_NE(text.find("ExportFolder=/out"), std::string::npos) << text;
@@ -255,4 +311,128 @@ TEST(StartupTest, VtkMessagesGoToTheLogFileNotTheTerminal) {
     app.userConfigFolder = savedConfig;
     EXPECT_NE(log.find("vtkImageMapToWindowLevelColors"), std::string::npos) << log;
     EXPECT_EQ(ReadFileBytes(terminal), "");
+}
+
+// The settings file is replaced whole or not at all: a write that fails part-way (here at a file-size
+// limit) leaves the old file byte for byte with nothing beside it and says why in words; the settings
+// object writes nothing of its own when it goes; settings that did not change are not written.
+TEST(StartupTest, SettingsFileIsReplacedWholeOrLeftByteForByte) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    ZeblinApp& app = wxGetApp();
+    const std::string path = fixture.SettingsPath(), folder = fixture.xdg.ConfigHome() + "/Zeblin";
+    std::string old = "[Activity]\nProfile=Mine\n[Notes]\n";
+    for (int i = 0; old.size() < 64 * 1024; ++i)
+        old += "note" + std::to_string(i) + "=" + std::string(100, 'n') + "\n";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_TRUE(out);
+        ASSERT_EQ(std::fwrite(old.data(), 1, old.size(), out), old.size());
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    app.OpenSettings();
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "unchanged settings were written";
+
+    app.settings->Write("/Activity/Profile", "Other");
+    {
+        ScopedFileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(app.SaveSettings(), "Unable to write '" + path + "': 27 (File too large).");
+    }
+    EXPECT_TRUE(ReadFileBytes(path) == old) << "the old settings file changed";
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Zeblin.config"});
+    delete app.settings;
+    app.settings = nullptr;
+    EXPECT_TRUE(ReadFileBytes(path) == old) << "the settings object wrote the file as it went";
+
+    app.OpenSettings();
+    app.settings->Write("/Activity/Profile", "Other");
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    std::string expected = old;
+    expected.replace(expected.find("Profile=Mine"), 12, "Profile=Other");
+    EXPECT_TRUE(ReadFileBytes(path) == expected) << "the new settings are not whole";
+}
+
+// A settings file that is there but cannot be read is reported at start-up and never written over
+// with the settings of a run that started without it.
+TEST(StartupTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    AppSettingsFixture fixture;
+    ZeblinApp& app = wxGetApp();
+    const std::string path = fixture.SettingsPath();
+    // A folder in the file's place opens, and then every read of it fails.
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    app.startupNotices.clear();
+    app.OpenSettings();
+    ASSERT_EQ(app.startupNotices.size(), 1u);
+    EXPECT_EQ(app.startupNotices[0],
+              "Unable to open '" + path + "': 21 (Is a directory). The settings of this run are not saved.");
+    app.settings->Write("/Activity/Profile", "Other");
+    EXPECT_EQ(app.SaveSettings(), wxString()) << "a write over it was tried";
+    app.startupNotices.clear();
+}
+
+// Folders whose names hold bytes that are not UTF-8 (Latin-1, as an older system names them) are
+// used as they are: the settings and the profiles are read from and written to exactly those folders.
+// A folder whose name the conversion in force cannot give back is reported and used for nothing, never
+// replaced by another (such as the root of the file system).
+TEST(StartupTest, FoldersWhoseNamesAreNotUtf8AreUsedAsTheyAre) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    TempDir root;
+    const std::string latin = root.File("caf\xe9");
+    ScopedVariable data("XDG_DATA_HOME", latin + "/data"), config("XDG_CONFIG_HOME", latin + "/config"),
+        home("HOME", latin);
+    SavedFolders saved;
+    ZeblinApp& app = wxGetApp();
+    app.SetNames();
+    app.startupNotices.clear();
+    app.InitFolders();
+    EXPECT_TRUE(app.startupNotices.empty()) << app.startupNotices[0];
+    EXPECT_EQ(PathBytes(app.dataFolder), latin + "/data/Zeblin");
+    EXPECT_EQ(PathBytes(app.userConfigFolder), latin + "/config/Zeblin");
+    EXPECT_EQ(PathBytes(app.documentsFolder), latin + "/Zeblin");
+    EXPECT_TRUE(Exists(latin + "/Zeblin")) << "the documents folder was not made";
+
+    const std::string settingsFile = latin + "/config/Zeblin/Zeblin.config";
+    {
+        std::FILE* out = std::fopen(settingsFile.c_str(), "w");
+        ASSERT_TRUE(out);
+        std::fputs("[Activity]\nProfile=LatinFolders\n", out);
+        ASSERT_EQ(std::fclose(out), 0);
+    }
+    app.OpenSettings();
+    EXPECT_EQ(app.settings->Read("/Activity/Profile", wxString()), "LatinFolders");
+    app.settings->Write("/Activity/OpenView", "Assembly");
+    EXPECT_EQ(app.SaveSettings(), wxString());
+    EXPECT_NE(ReadFileBytes(settingsFile).find("OpenView=Assembly"), std::string::npos);
+
+    Profile written;
+    written.PointSize = 17;
+    ASSERT_TRUE(written.SaveToFile(app.dataFolder + "/LatinFolders.profile"));
+    EXPECT_TRUE(Exists(latin + "/data/Zeblin/LatinFolders.profile"));
+    EXPECT_EQ(ZeblinApp::GetProfile("LatinFolders")->PointSize, 17.0f);
+
+    // A conversion that loses such bytes (strict UTF-8) names no folder: each is reported, and the
+    // settings go nowhere.
+    const bool rootHadSettings = Exists("/Zeblin.config");
+    wxMBConv* const kept = wxConvFileName;
+    wxConvFileName = &wxConvUTF8;
+    app.startupNotices.clear();
+    app.InitFolders();
+    app.OpenSettings();
+    app.settings->Write("/Activity/OpenView", "Time Series");
+    const wxString failure = app.SaveSettings();
+    wxConvFileName = kept;
+    EXPECT_EQ(failure, wxString());
+    EXPECT_TRUE(app.dataFolder.empty() && app.userConfigFolder.empty() && app.documentsFolder.empty());
+    ASSERT_EQ(app.startupNotices.size(), 3u);
+    for (const wxString& notice : app.startupNotices)
+        EXPECT_TRUE(notice.Contains("cannot be used")) << notice;
+    EXPECT_EQ(Exists("/Zeblin.config"), rootHadSettings) << "settings written at the root";
+    EXPECT_NE(ReadFileBytes(settingsFile).find("OpenView=Assembly"), std::string::npos);
+    delete app.settings;
+    app.settings = nullptr;
 }

@@ -15,6 +15,7 @@
 #include <wx/log.h>
 
 #include "app/ZeblinApp.h"
+#include "base/PathText.h"
 #include "support/ChildReportWatch.h"
 #include "support/SanitizerReports.h"
 #include "support/TestSupport.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // As the program has it: paths keep every byte, with or without the toolkit started.
+    InstallPathConversion();
     delete wxLog::SetActiveTarget(new wxLogStderr);
 
     zeblin::test::ChildReportWatch* reports = watch.get();
