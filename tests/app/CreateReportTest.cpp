@@ -183,11 +183,16 @@ class CreateReportTest : public ::testing::Test {
     ZeblinFrame* frame = nullptr;
     ReportClock previousClock;
     ViewerLauncher previousViewer;
-    // The report's progress, read back as the values it reached.
+    // The report's progress, read back as the values it reached after the 0 it opens at (a long step
+    // shows its value again to keep the dialog answering: a value counts once).
     FakeReaderReporter reporter;
     std::vector<int> Values() const {
         std::vector<int> values;
-        for (const auto& update : reporter.Updates()) values.push_back(update.percent);
+        int shown = 0;
+        for (const auto& update : reporter.Updates()) {
+            if (update.percent != shown) values.push_back(update.percent);
+            shown = update.percent;
+        }
         return values;
     }
     std::vector<wxString> opened;
@@ -365,6 +370,38 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }
 
+// A cancelled report replaces nothing: over an old report it leaves that and its images as they were,
+// and the browser is not given it.
+TEST_F(CreateReportTest, ACancelledReportOverAnOldOneLeavesItAndItsImagesAsTheyWere) {
+    LogRecorder log;
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    dir.Write("run_0001.html", "the old report");
+    dir.Write("run_0001-P-Front.png", "its front image");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    reporter.cancelAtUpdate = 2;  // after the first figure is written
+    auto previous = ZeblinFrame::SetReportSettingsPrompt([](wxDialog* d) {
+        dynamic_cast<CreateReportSettingsDialog*>(d)->fieldsList->Check(0);
+        return int(wxID_OK);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_CREATE_REPORT);
+    frame->ProcessWindowEvent(command);
+    ZeblinFrame::SetReportSettingsPrompt(std::move(previous));
+
+    ASSERT_GE(reporter.Updates().size(), 2u) << "the report was not made";
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+    EXPECT_EQ(ReadFileBytes(Path("run_0001.html")), "the old report");
+    EXPECT_EQ(ReadFileBytes(Path("run_0001-P-Front.png")), "its front image");
+    EXPECT_TRUE(opened.empty());
+    std::vector<wxString> lines;
+    for (const RecordedLogLine& line : log.Lines())
+        if (line.text.Contains("report")) lines.push_back(line.text);
+    EXPECT_EQ(lines,
+              std::vector<wxString>{"The report was cancelled: '" +
+                                    wxString::FromUTF8(Path("run_0001.html")) + "' was left as it was."});
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
 TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing) {
     MessageRecorder boxes;
     Scene3D* scene = Open({{"run_0001.csv", PFile()}});
@@ -377,8 +414,8 @@ TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing)
         scene->CreateReport(ReportFile("missing/r.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     AppBase::SetYesNoAnswerer(nullptr);
     ASSERT_EQ(boxes.Messages().size(), 1u);  // the question about the edit
-    EXPECT_EQ(reporter.Errors(),
-              std::vector<wxString>{"Unable to create file: '" + wxString::FromUTF8(path) + "': 2."});
+    EXPECT_EQ(reporter.Errors(), std::vector<wxString>{"Unable to create file: '" + wxString::FromUTF8(path) +
+                                                       "': 2 (No such file or directory)."});
     EXPECT_EQ(reporter.Starts(), 0);
     EXPECT_EQ(scene->undoList.size(), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),

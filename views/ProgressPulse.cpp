@@ -1,0 +1,17 @@
+#include "views/ProgressPulse.h"
+
+#include <wx/string.h>
+
+#include "base/ReaderReporter.h"
+
+bool ProgressPulse::Update(int value) {
+    value_ = value;
+    shown_ = std::chrono::steady_clock::now();
+    if (!reporter_.UpdateProgress(value, wxString())) cancelled_ = true;
+    return !cancelled_;
+}
+
+bool ProgressPulse::Pulse() {
+    if (std::chrono::steady_clock::now() - shown_ < std::chrono::milliseconds(100)) return !cancelled_;
+    return Update(value_);
+}
