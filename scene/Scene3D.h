@@ -571,8 +571,8 @@ class Scene3D {
     // One figure: the reverted scene cut through the active object's centre along the normal, seen
     // from the opposite side, its image added to the report's files. imageFile comes with the
     // report's folder, the base name and the image type, and leaves with the figure's file name. The
-    // progress dialog answers between its steps. False when the image could not be written (after its
-    // message).
+    // progress dialog answers between its steps; a Cancel taken there leaves the figure out. False
+    // when the image could not be written (after its message).
     bool WriteReportFigure(ReportDocument& document, ReportFiles& files, ProgressPulse& progress,
                            const wxString& fieldName, const wxString& viewName, wxFileName& imageFile,
                            double nx, double ny, double nz);

@@ -4,6 +4,8 @@
 
 #include "base/ReaderReporter.h"
 
+std::chrono::steady_clock::duration ProgressPulse::interval = std::chrono::milliseconds(100);
+
 bool ProgressPulse::Update(int value) {
     value_ = value;
     shown_ = std::chrono::steady_clock::now();
@@ -12,6 +14,6 @@ bool ProgressPulse::Update(int value) {
 }
 
 bool ProgressPulse::Pulse() {
-    if (std::chrono::steady_clock::now() - shown_ < std::chrono::milliseconds(100)) return !cancelled_;
+    if (std::chrono::steady_clock::now() - shown_ < interval) return !cancelled_;
     return Update(value_);
 }

@@ -18,6 +18,9 @@ class ProgressPulse {
     bool Pulse();
     bool Cancelled() const { return cancelled_; }
 
+    // How long the dialog may stay still: a tenth of a second (tests make every pulse show, or none).
+    static std::chrono::steady_clock::duration interval;
+
   private:
     ReaderReporter& reporter_;
     int value_ = 0;

@@ -234,8 +234,16 @@ bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, Pr
         SelectStep(currentIndex, true, 0);
         SetViewDirection(-nx, -ny, -nz, true);
     }
-    // Drawing and encoding a large scene take long: the dialog answers between them.
-    progress.Pulse();
+    // The cut's undo record stays until the next revert; only the plane leaves the mapper.
+    struct PlaneOff {
+        vtkMapper* mapper;
+        ~PlaneOff() {
+            if (mapper) mapper->RemoveAllClippingPlanes();
+        }
+    } planeOff{mainMapper};
+    // Drawing and encoding a large scene take long: the dialog answers between them, and a Cancel
+    // taken there leaves the figure out (the caller's next update ends the report).
+    if (!progress.Pulse()) return true;
     // The image is written under the lower-case extension; the document names that file.
     imageFile.SetFullName(
         wxString::FromUTF8(ReportImageName(imageFile.GetName().utf8_string(), fieldName.utf8_string(),
@@ -247,14 +255,12 @@ bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, Pr
         reporter->Error(NoViewImageText(imagePath));
         return false;
     }
-    progress.Pulse();
+    if (!progress.Pulse()) return true;
     const ImageWriteResult written = files.AddImage(imagePath, image);
     if (!written) {
         reporter->Error(ImageWriteFailureText(imagePath, written));
         return false;
     }
     document.WriteFigure(TranslatedViewName(viewName).utf8_string(), imageFile.GetFullName().utf8_string());
-    // The cut's undo record stays until the next revert; only the plane leaves the mapper.
-    if (mainMapper) mainMapper->RemoveAllClippingPlanes();
     return true;
 }

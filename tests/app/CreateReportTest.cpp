@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,12 +37,27 @@
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/FakeReaderReporter.h"
 #include "views/CreateReportSettingsDialog.h"
+#include "views/ProgressPulse.h"
 #include "views/ReportDocument.h"
 
 using namespace zeblin::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets how long the report's progress may stay still before a step shows it again.
+class ScopedPulseInterval {
+  public:
+    explicit ScopedPulseInterval(std::chrono::steady_clock::duration interval) {
+        ProgressPulse::interval = interval;
+    }
+    ~ScopedPulseInterval() { ProgressPulse::interval = previous_; }
+    ScopedPulseInterval(const ScopedPulseInterval&) = delete;
+    ScopedPulseInterval& operator=(const ScopedPulseInterval&) = delete;
+
+  private:
+    std::chrono::steady_clock::duration previous_ = ProgressPulse::interval;
+};
 
 constexpr std::time_t ReportTime = 1767225600;  // a fixed moment for the document's time stamp
 const int FrontTopRight = ReportFront | ReportTop | ReportRight;
@@ -348,6 +364,7 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     LogRecorder log;
     Scene3D* scene = Open({{"run_0001.csv", PFile()}});
     ASSERT_TRUE(scene);
+    ScopedPulseInterval noPulses(std::chrono::hours(1));  // the first update is the one after Front
     reporter.cancelAtUpdate = 1;
     EXPECT_TRUE(scene->CreateReport(ReportFile("cut.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     const std::string document = ReadFileBytes(Path("cut.html"));
@@ -368,6 +385,28 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     EXPECT_FALSE(created);
     EXPECT_TRUE(scene->undoList.empty());
     EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
+}
+
+// The dialog answers between the steps of a figure (its cut, its drawing, its encoding), and a Cancel
+// taken there leaves that figure out of the incomplete report.
+TEST_F(CreateReportTest, ACancelWhileAFigureIsMadeLeavesThatFigureOut) {
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    ScopedPulseInterval everyPulse(std::chrono::seconds(0));
+    // The updates: the step's, then Front's after its cut and after its drawing, then its own.
+    for (int cancelAt : {2, 3}) {
+        SCOPED_TRACE(cancelAt);
+        ScopedFakeReporter<Scene3D> cancelling(*scene);
+        cancelling.cancelAtUpdate = cancelAt;
+        const std::string name = "cut-" + std::to_string(cancelAt) + ".html";
+        EXPECT_TRUE(scene->CreateReport(ReportFile(name), "", false, FrontTopRight, Fields({"P"}), "PNG"));
+        EXPECT_EQ(Count(ReadFileBytes(Path(name)), "<img"), 0u);
+        for (const std::string& entry : FolderEntries(dir.Path()))
+            EXPECT_EQ(entry.find(".png"), std::string::npos) << entry;
+        EXPECT_EQ(cancelling.Errors(), std::vector<wxString>{});
+    }
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(scene->mainMapper->GetNumberOfClippingPlanes(), 0);
 }
 
 // A cancelled report replaces nothing: over an old report it leaves that and its images as they were,
