@@ -87,6 +87,24 @@ class RenderHold {
     vtkRenderWindowInteractor* held;
 };
 
+// Lets the drawing through while it lives, where a RenderHold holds it: the render window draws
+// only while its interactor lets it.
+class RenderLetThrough {
+  public:
+    explicit RenderLetThrough(vtkRenderWindowInteractor* interactor)
+        : held(interactor && !interactor->GetEnableRender() ? interactor : nullptr) {
+        if (held) held->EnableRenderOn();
+    }
+    ~RenderLetThrough() {
+        if (held) held->EnableRenderOff();
+    }
+    RenderLetThrough(const RenderLetThrough&) = delete;
+    RenderLetThrough& operator=(const RenderLetThrough&) = delete;
+
+  private:
+    vtkRenderWindowInteractor* held;
+};
+
 }  // namespace
 
 bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& description, bool allSteps,
@@ -143,6 +161,9 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
         const int maximum = static_cast<int>(steps.size() * fields.size()) * 6 + 1;
         ProgressScope scope(*reporter, _("Creating Images"), wxString(), maximum);
         ProgressPulse progress(*reporter);
+        // The figures draw the view themselves: a paint let through by the dialog's yields (the dialog
+        // uncovering the view, a step's log line) would draw the whole scene once more meanwhile.
+        RenderHold hold(interactor);
         wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
         int pairsDone = 0;
         for (size_t f = 0; f < fields.size() && !cancelled && !failed; ++f) {
@@ -250,7 +271,11 @@ bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, Pr
                                            viewName.utf8_string(), imageFile.GetExt().utf8_string())));
     const wxString imagePath = imageFile.GetFullPath();
     AppBase::SetCurrentFolder(imageFile.GetPath(wxPATH_GET_VOLUME));
-    vtkSmartPointer<vtkImageData> image = CaptureViewImage(GetViewRenderWindow());
+    vtkSmartPointer<vtkImageData> image;
+    {
+        RenderLetThrough draw(interactor);
+        image = CaptureViewImage(GetViewRenderWindow());
+    }
     if (!image) {
         reporter->Error(NoViewImageText(imagePath));
         return false;

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/button.h>
@@ -243,6 +246,71 @@ TEST_F(CreateReportTest, OneFieldCurrentStepThreeViewsGivesTheGoldenDocumentAndI
     for (const RecordedLogLine& line : log.Lines())
         logged |= line.text == "Created report file '" + wxString::FromUTF8(Path("run_0001.html")) + "'.";
     EXPECT_TRUE(logged);
+}
+
+// Plays a progress dialog that uncovers the view each time it moves: the view gets a paint at once.
+// Counts the renders of the view's window from the dialog's opening to its closing.
+class UncoveringReporter : public FakeReaderReporter {
+  public:
+    explicit UncoveringReporter(wxVTKRenderWindowInteractor& view) : view_(view) {
+        counter_->SetClientData(&renders_);
+        counter_->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+        tag_ = view.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, counter_);
+    }
+    ~UncoveringReporter() override { view_.GetRenderWindow()->RemoveObserver(tag_); }
+    void Uncover() {
+        view_.Refresh();
+        view_.Update();
+    }
+    void StartProgress(const wxString& title, const wxString& message, int maximum) override {
+        FakeReaderReporter::StartProgress(title, message, maximum);
+        opened_ = renders_;
+    }
+    bool UpdateProgress(int percent, const wxString& message) override {
+        Uncover();
+        return FakeReaderReporter::UpdateProgress(percent, message);
+    }
+    void EndProgress() override {
+        FakeReaderReporter::EndProgress();
+        whileOpen = renders_ - opened_;
+    }
+    int Renders() const { return renders_; }
+
+    int whileOpen = -1;
+
+  private:
+    wxVTKRenderWindowInteractor& view_;
+    vtkNew<vtkCallbackCommand> counter_;
+    unsigned long tag_ = 0;
+    int renders_ = 0, opened_ = 0;
+};
+
+// The report draws the scene once per figure, whatever paints the dialog lets through meanwhile, and
+// each figure is the drawing of its own view.
+TEST_F(CreateReportTest, EachFigureDrawsTheSceneOnceAndItsOwnView) {
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(view);
+    UncoveringReporter uncovering(*view);
+    uncovering.Uncover();
+    ASSERT_EQ(uncovering.Renders(), 1) << "an uncovered view is drawn at once";
+    scene->reporter = &uncovering;
+    ScopedPulseInterval everyPulse(std::chrono::seconds(0));
+    EXPECT_TRUE(scene->CreateReport(ReportFile("once.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
+    scene->reporter = &reporter;
+    EXPECT_EQ(uncovering.whileOpen, 3);
+    std::vector<std::string> pixels;
+    for (const char* name : {"Front", "Top", "Right"}) {
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(Path(std::string("run_0001-P-") + name + ".png"));
+        ASSERT_TRUE(image) << name;
+        const auto* first = static_cast<const char*>(image->GetScalarPointer());
+        pixels.emplace_back(first, first + image->GetPointData()->GetScalars()->GetDataSize());
+    }
+    EXPECT_NE(pixels[0], pixels[1]);
+    EXPECT_NE(pixels[1], pixels[2]);
+    EXPECT_NE(pixels[0], pixels[2]);
 }
 
 TEST_F(CreateReportTest, TenStepsAndTwoFieldsGiveTwentyTablesFieldByFieldWithImagesBesideTheReport) {
