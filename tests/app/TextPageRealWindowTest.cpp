@@ -6,33 +6,17 @@
 #include <vector>
 
 #include <wx/aui/auibook.h>
-#include <wx/log.h>
 #include <wx/stc/stc.h>
 
 #include "FrameTestSupport.h"
 #include "RealWindowInput.h"
+#include "ToolkitLogRecorder.h"
 #include "app/TextPage.h"
 #include "scene/ScenePanel.h"
 
 using namespace zeblin::test;
 
 namespace {
-
-// The errors of the toolkit's log while it lives (the save's own message).
-class ToolkitErrors : public wxLog {
-  public:
-    ToolkitErrors() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~ToolkitErrors() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<wxString> texts;
-
-  protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
-        if (level == wxLOG_Error) texts.push_back(message);
-    }
-
-  private:
-    wxLog* previous_;
-};
 
 class TextPageRealWindowTest : public ShownFrameTest {};
 
@@ -64,7 +48,7 @@ TEST_F(TextPageRealWindowTest, CtrlSOnAFullDiskKeepsTheGoodFileAndThePageModifie
     ASSERT_TRUE(XdotoolHere("mousemove " + MiddleOf(editor) + " click 1"));
     ASSERT_TRUE(XdotoolHere("type --delay 30 'more'"));
     ASSERT_TRUE(editor->IsModified()) << "the keys did not reach the page";
-    ToolkitErrors errors;
+    ToolkitLogRecorder log;
     ASSERT_TRUE(XdotoolHere("key --clearmodifiers ctrl+s"));
     PumpFor(300);
 
@@ -72,8 +56,9 @@ TEST_F(TextPageRealWindowTest, CtrlSOnAFullDiskKeepsTheGoodFileAndThePageModifie
     EXPECT_EQ(FolderEntries(disk.Path()), (std::vector<std::string>{".filler", "notes.txt"}));
     EXPECT_TRUE(editor->IsModified());
     EXPECT_EQ(frame->notebook->GetPageText(frame->notebook->GetPageIndex(page)), "*notes");
-    ASSERT_EQ(errors.texts.size(), 1u);
-    EXPECT_EQ(errors.texts[0],
+    const std::vector<wxString> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
               "Cannot write the file '" + wxString::FromUTF8(path) + "' (No space left on device).");
     editor->SetSavePoint();  // the frame closes without asking
 }

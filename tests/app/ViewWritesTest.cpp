@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include <wx/log.h>
 #include <wx/stc/stc.h>
 
 #include "FrameTestSupport.h"
+#include "ToolkitLogRecorder.h"
 #include "app/TextPage.h"
 #include "support/FakeReaderReporter.h"
 #include "views/ReportDocument.h"
@@ -25,22 +25,6 @@
 using namespace zeblin::test;
 
 namespace {
-
-// The texts of the toolkit's log (where a text page's save says why it failed) while it lives.
-class ToolkitLogRecorder : public wxLog {
-  public:
-    ToolkitLogRecorder() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~ToolkitLogRecorder() override { wxLog::SetActiveTarget(previous_); }
-    std::vector<wxString> texts;
-
-  protected:
-    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override {
-        texts.push_back(message);
-    }
-
-  private:
-    wxLog* previous_;
-};
 
 // The effective user "nobody" while it lives, when the test runs as root (whom no folder refuses);
 // for anyone else a folder without write permission refuses already.
@@ -98,11 +82,12 @@ class ViewWritesTest : public ShownFrameTest {
     std::vector<wxString> Said() {
         std::vector<wxString> said = reporter->Errors();
         for (const RecordedLogLine& line : log->Lines()) said.push_back(line.text);
-        said.insert(said.end(), toolkitLog.texts.begin(), toolkitLog.texts.end());
+        const std::vector<wxString> toolkitTexts = toolkitLog.Texts();
+        said.insert(said.end(), toolkitTexts.begin(), toolkitTexts.end());
         reporter = std::make_unique<FakeReaderReporter>();
         scene->reporter = reporter.get();
         log->Clear();
-        toolkitLog.texts.clear();
+        toolkitLog.Clear();
         return said;
     }
 
