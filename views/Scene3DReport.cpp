@@ -70,39 +70,23 @@ std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData
     return rows;
 }
 
-// Holds the interactor's drawing while it lives, and lets it go also when a step throws.
-class RenderHold {
+// Holds the interactor's drawing while it lives (or lets it through where it is held: the render
+// window draws only while its interactor lets it), and puts it back also when a step throws.
+class RenderSwitch {
   public:
-    explicit RenderHold(vtkRenderWindowInteractor* interactor)
-        : held(interactor && interactor->GetEnableRender() ? interactor : nullptr) {
-        if (held) held->EnableRenderOff();
+    RenderSwitch(vtkRenderWindowInteractor* interactor, bool draw)
+        : switched_(interactor && interactor->GetEnableRender() != draw ? interactor : nullptr), draw_(draw) {
+        if (switched_) switched_->SetEnableRender(draw_);
     }
-    ~RenderHold() {
-        if (held) held->EnableRenderOn();
+    ~RenderSwitch() {
+        if (switched_) switched_->SetEnableRender(!draw_);
     }
-    RenderHold(const RenderHold&) = delete;
-    RenderHold& operator=(const RenderHold&) = delete;
+    RenderSwitch(const RenderSwitch&) = delete;
+    RenderSwitch& operator=(const RenderSwitch&) = delete;
 
   private:
-    vtkRenderWindowInteractor* held;
-};
-
-// Lets the drawing through while it lives, where a RenderHold holds it: the render window draws
-// only while its interactor lets it.
-class RenderLetThrough {
-  public:
-    explicit RenderLetThrough(vtkRenderWindowInteractor* interactor)
-        : held(interactor && !interactor->GetEnableRender() ? interactor : nullptr) {
-        if (held) held->EnableRenderOn();
-    }
-    ~RenderLetThrough() {
-        if (held) held->EnableRenderOff();
-    }
-    RenderLetThrough(const RenderLetThrough&) = delete;
-    RenderLetThrough& operator=(const RenderLetThrough&) = delete;
-
-  private:
-    vtkRenderWindowInteractor* held;
+    vtkRenderWindowInteractor* switched_;
+    bool draw_;
 };
 
 }  // namespace
@@ -163,7 +147,7 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
         ProgressPulse progress(*reporter);
         // The figures draw the view themselves: a paint let through by the dialog's yields (the dialog
         // uncovering the view, a step's log line) would draw the whole scene once more meanwhile.
-        RenderHold hold(interactor);
+        RenderSwitch hold(interactor, false);
         wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
         int pairsDone = 0;
         for (size_t f = 0; f < fields.size() && !cancelled && !failed; ++f) {
@@ -248,7 +232,7 @@ bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, Pr
     {
         // Only the image needs the view drawn; each step that prepares it would draw the whole step
         // again.
-        RenderHold hold(interactor);
+        RenderSwitch hold(interactor, false);
         RevertAll();
         StartPlaneCut(nx, ny, nz);
         ApplyPlaneCut();
@@ -273,7 +257,7 @@ bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, Pr
     AppBase::SetCurrentFolder(imageFile.GetPath(wxPATH_GET_VOLUME));
     vtkSmartPointer<vtkImageData> image;
     {
-        RenderLetThrough draw(interactor);
+        RenderSwitch draw(interactor, true);
         image = CaptureViewImage(GetViewRenderWindow());
     }
     if (!image) {
