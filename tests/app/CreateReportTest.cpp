@@ -26,11 +26,15 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "FrameTestSupport.h"
 #include "support/ImageFiles.h"
 #include "app/HelpDocuments.h"
+#include "app/ProgramEnding.h"
+#include "base/ReaderReporter.h"
 #include "base/SavePathPrompt.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -507,6 +511,47 @@ TEST_F(CreateReportTest, ACancelledReportOverAnOldOneLeavesItAndItsImagesAsTheyW
               std::vector<wxString>{"The report was cancelled: '" +
                                     wxString::FromUTF8(Path("run_0001.html")) + "' was left as it was."});
     EXPECT_TRUE(scene->undoList.empty());
+}
+
+// The program's ending on a signal cancels the report's progress dialog from the turns of a timer, as
+// its watch does: the report ends soon after and leaves the old report as it was.
+TEST_F(CreateReportTest, TheEndingOnASignalCancelsTheReportSoonAndLeavesTheOldOne) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int s = 1; s <= 20; ++s)
+        files.push_back({wxString::Format("run_%04d.csv", s).ToStdString(), PFile()});
+    Scene3D* scene = Open(files);
+    ASSERT_TRUE(scene);
+    dir.Write("run_0001.html", "the old report");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    StandardReaderReporter dialogs(frame);
+    scene->reporter = &dialogs;
+    ProgramEnding ending;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point begun;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!ending.Ending()) {
+            bool shown = false;
+            for (wxWindow* window : wxTopLevelWindows)
+                shown |= dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
+            if (!shown) return;
+            ending.Begin();
+            begun = Clock::now();
+        }
+        ending.Step();
+    });
+    watch.Start(200);
+    const int allViews = ReportBottom | ReportFront | ReportLeft | ReportBack | ReportRight | ReportTop;
+    const bool written =
+        scene->CreateReport(ReportFile("run_0001.html"), "", true, allViews, Fields({"P"}), "PNG");
+    const Clock::time_point returned = Clock::now();
+    watch.Stop();
+    scene->reporter = &reporter;
+    ASSERT_NE(begun, Clock::time_point()) << "the timer never turned while the dialog was shown";
+    EXPECT_FALSE(written);
+    EXPECT_LT(returned - begun, std::chrono::seconds(2));
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+    EXPECT_EQ(ReadFileBytes(Path("run_0001.html")), "the old report");
 }
 
 TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing) {
