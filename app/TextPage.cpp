@@ -1,11 +1,11 @@
 #include "app/TextPage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <wx/fdrepdlg.h>
 #include <wx/ffile.h>
-#include <wx/file.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -15,6 +15,10 @@
 #include <wx/stc/stc.h>
 
 #include "base/FileDialogStart.h"
+#include "base/PathText.h"
+#include "base/ReplacementStart.h"
+#include "base/WriteFailure.h"
+#include "platform/ReplaceFile.h"
 
 namespace TextPage {
 
@@ -49,16 +53,27 @@ bool LoadFile(wxStyledTextCtrl* editor, const wxString& path) {
     return ok;
 }
 
-bool SaveFile(wxStyledTextCtrl* editor, const wxString& path) {
+namespace {
+
+// Writes the editor's bytes as the whole new content of the file at path: put in place by rename (over
+// the file there, or only where no file is, with asNew); nothing changes on any failure. 0 once
+// written, else the errno (EEXIST when asNew met a file of the name).
+int WriteWhole(wxStyledTextCtrl* editor, const wxString& path, bool asNew) {
     const int length = editor->GetLength();
     wxCharBuffer bytes = editor->GetTextRaw();
-    wxFFile file(path, "wb");
-    if (!file.IsOpened()) return false;  // wxFFile has logged why
-    bool ok =
-        length == 0 || file.Write(bytes.data(), static_cast<size_t>(length)) == static_cast<size_t>(length);
-    ok = file.Close() && ok;
-    if (!ok) {
-        wxLogError(_("Cannot write the file '%s'."), path);
+    platform::FileReplacement replacement(PathBytes(path));
+    if (const int error = BeginReplacement(replacement)) return error;
+    if (length > 0) replacement.Write(bytes.data(), static_cast<size_t>(length));
+    const platform::ReplaceFileResult done = asNew ? replacement.CommitNew() : replacement.Commit();
+    return done ? 0 : done.error;
+}
+
+}  // namespace
+
+bool SaveFile(wxStyledTextCtrl* editor, const wxString& path) {
+    // The good file on the disk stays as it was until the whole text has taken its place.
+    if (const int error = WriteWhole(editor, path, false)) {
+        wxLogError(_("Cannot write the file '%s' (%s)."), path, ErrnoText(error));
         return false;
     }
     editor->SetSavePoint();
@@ -66,21 +81,6 @@ bool SaveFile(wxStyledTextCtrl* editor, const wxString& path) {
 }
 
 namespace {
-
-// Writes the editor's bytes into a new file at path; false when the file exists or cannot be written
-// whole (a partial one is removed).
-bool WriteNewFile(wxStyledTextCtrl* editor, const wxString& path) {
-    wxLogNull quiet;  // the caller says what happened
-    const int length = editor->GetLength();
-    wxCharBuffer bytes = editor->GetTextRaw();
-    wxFile file;
-    if (!file.Create(path, false, wxS_IRUSR | wxS_IWUSR | wxS_IRGRP | wxS_IROTH)) return false;
-    bool ok =
-        length == 0 || file.Write(bytes.data(), static_cast<size_t>(length)) == static_cast<size_t>(length);
-    ok = file.Close() && ok;
-    if (!ok) wxRemoveFile(path);
-    return ok;
-}
 
 // The first of "name.unsaved", "name.2.unsaved", ... in folder that could be written.
 wxString WriteFreeCopy(wxStyledTextCtrl* editor, const wxString& folder, const wxString& name) {
@@ -90,7 +90,10 @@ wxString WriteFreeCopy(wxStyledTextCtrl* editor, const wxString& folder, const w
             wxFileName(folder, n == 1 ? name + ".unsaved" : wxString::Format("%s.%d.unsaved", name, n))
                 .GetFullPath();
         if (wxFileExists(path)) continue;
-        return WriteNewFile(editor, path) ? path : wxString();
+        // Never over a file: one that came meanwhile makes the next name the one.
+        const int error = WriteWhole(editor, path, true);
+        if (error == EEXIST) continue;
+        return error ? wxString() : path;
     }
     return wxString();
 }

@@ -19,16 +19,18 @@ namespace TextPage {
 // left empty.
 bool LoadFile(wxStyledTextCtrl* editor, const wxString& path);
 
-// Writes the editor's bytes to the file. On success the text is marked saved; on failure (reported
-// through wx log) it stays modified and the result is false.
+// Writes the editor's bytes to the file, whole: a new file beside it takes its place only once complete,
+// so a failure (a full disk, a refused folder) leaves the file on the disk as it was. On success the
+// text is marked saved; on failure (reported through wx log with its cause in words) it stays
+// modified and the result is false.
 bool SaveFile(wxStyledTextCtrl* editor, const wxString& path);
 
-// Keeps the editor's text when the program must end without asking (on a signal): writes its bytes
-// into a new file beside the page's file, named after it with ".unsaved" added ("notes.txt.unsaved",
-// then "notes.txt.2.unsaved", and so on; an existing file is never replaced), or, for a page without
-// a file or beside a file whose folder cannot take it, into documentsFolder ("Untitled.unsaved" for a
-// page without a file). The page and its modified state stay as they are. The path written, or empty
-// when no copy could be written.
+// Keeps the editor's text when the program must end without asking (on a signal): writes its bytes,
+// whole, into a new file beside the page's file, named after it with ".unsaved" added
+// ("notes.txt.unsaved", then "notes.txt.2.unsaved", and so on; an existing file is never replaced, not
+// even one that comes while the copy is written), or, for a page without a file or beside a file whose
+// folder cannot take it, into documentsFolder ("Untitled.unsaved" for a page without a file). The page
+// and its modified state stay as they are. The path written, or empty when no copy could be written.
 wxString KeepUnsavedText(wxStyledTextCtrl* editor, const wxFileName& file, const wxString& documentsFolder);
 
 // One search step with wxFR_DOWN, wxFR_WHOLEWORD and wxFR_MATCHCASE flags. Forwards from the caret

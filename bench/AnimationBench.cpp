@@ -6,10 +6,12 @@
 // vtkImageMapper. The figures are the ratios of our frame time to the bare loop's (target: 1.3 at
 // most), and checks that the steps' arrays reach the mapper as they are: resident memory after the
 // three passes stays within one step's arrays of that after the first, and the arrays' pointers stay.
+// The start of the recording (its pass over all steps) and its longest frame are timed too.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -175,9 +177,12 @@ void AnimationPasses(benchmark::State& state) {
     });
     const double residentAfterFirst = ResidentMB();
     scene->viewChanged = false;
-    scene->Animate(true, 0, 0, 0);
+    // The start's pass over every step (the colour range of all steps) and the longest recording tick
+    // are what the page answers nothing during: a Cancel, an Escape or a signal waits for them.
+    const double start = SecondsOf([&] { scene->Animate(true, 0, 0, 0); });
+    double longestTick = 0;
     const double recording = SecondsOf([&] {
-        for (int s = 0; s < StepCount; ++s) tick();
+        for (int s = 0; s < StepCount; ++s) longestTick = std::max(longestTick, SecondsOf(tick));
     });
     const double replay = SecondsOf([&] {
         for (int s = 0; s < StepCount; ++s) tick();
@@ -270,6 +275,8 @@ void AnimationPasses(benchmark::State& state) {
     state.counters["bareRecordFps"] = StepCount / bareRecording;
     state.counters["bareReplayFps"] = StepCount / bareReplay;
     state.counters["framesRecorded"] = recorded;
+    state.counters["startMs"] = 1000 * start;
+    state.counters["longestRecordTickMs"] = 1000 * longestTick;
     state.counters["replayShown"] = replayedShown;
     state.counters["residentGrowthMB"] = residentAfterThree - residentAfterFirst;
     state.counters["stepArraysMB"] = stepMB;

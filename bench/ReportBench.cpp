@@ -2,14 +2,20 @@
 // through the page's CreateReport, against a bare VTK loop in the same window that per figure sets one
 // clipping plane on the step's mapper, places the camera, renders and writes the PNG. The report also
 // reverts, cuts and re-selects the step before every figure; the ratio of the two times is the figure
-// to read. Needs an X display (run under xvfb-run).
+// to read. The progress benchmark makes the report of all six views (60 figures) with a reporter that
+// notes every time the dialog is shown: how often it answers, the longest time it stays still, and how
+// long a Cancel (pressed 5 s in) takes to end the report, over an old report and where there is none.
+// Needs an X display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
@@ -159,6 +165,81 @@ void BM_ReportOfTenSteps(benchmark::State& state) {
     state.counters["figures"] = page->ImageCount();
 }
 
+// Notes when the report shows its progress, and plays the user who presses Cancel once cancelAfter
+// has passed since the dialog opened.
+class TimingReporter : public QuietReporter {
+  public:
+    using Clock = std::chrono::steady_clock;
+    void StartProgress(const wxString&, const wxString&, int) override {
+        opened = Clock::now();
+        shown.clear();
+        cancelled = Clock::time_point();
+    }
+    bool UpdateProgress(int, const wxString&) override {
+        const Clock::time_point now = Clock::now();
+        shown.push_back(now);
+        if (cancelAfter == Clock::duration::zero() || now - opened < cancelAfter) return true;
+        if (cancelled == Clock::time_point()) cancelled = now;
+        return false;
+    }
+    void EndProgress() override { closed = Clock::now(); }
+
+    // The longest time the dialog stayed still, from its opening to its closing.
+    double LongestStillMs() const {
+        Clock::time_point last = opened;
+        Clock::duration longest{};
+        for (Clock::time_point at : shown) longest = std::max(longest, at - last), last = at;
+        longest = std::max(longest, closed - last);
+        return std::chrono::duration<double, std::milli>(longest).count();
+    }
+
+    Clock::duration cancelAfter{};
+    Clock::time_point opened, closed, cancelled;
+    std::vector<Clock::time_point> shown;
+};
+
+// Arg 0: the whole report where there is none; 1: Cancel 5 s in, over the report of arg 0; 2: Cancel
+// 5 s in where there is no report.
+void BM_ReportProgress(benchmark::State& state) {
+    if (!wxStarted) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    ReportPage* page = Page();
+    TimingReporter timing;
+    if (state.range(0) != 0) timing.cancelAfter = std::chrono::seconds(5);
+    ReaderReporter* previous = page->scene->reporter;
+    page->scene->reporter = &timing;
+    wxArrayString fields;
+    fields.Add("P");
+    const wxFileName report(wxString::FromUTF8((page->folder / "progress.html").string()));
+    const int allViews = ReportBottom | ReportFront | ReportLeft | ReportBack | ReportRight | ReportTop;
+    TimingReporter::Clock::time_point returned;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) != 1)
+            for (const auto& entry : fs::directory_iterator(page->folder))
+                if (entry.path().filename().string().rfind("bare-", 0) != 0 &&
+                    (entry.path().extension() == ".png" || entry.path().extension() == ".html"))
+                    fs::remove(entry.path());
+        state.ResumeTiming();
+        page->scene->CreateReport(report, "", true, allViews, fields, "PNG");
+        returned = TimingReporter::Clock::now();
+    }
+    page->scene->reporter = previous;
+    const double seconds = std::chrono::duration<double>(timing.closed - timing.opened).count();
+    state.counters["figures"] = page->ImageCount();
+    state.counters["shown"] = static_cast<double>(timing.shown.size());
+    state.counters["shownPerSecond"] = static_cast<double>(timing.shown.size()) / seconds;
+    state.counters["longestStillMs"] = timing.LongestStillMs();
+    if (timing.cancelled != TimingReporter::Clock::time_point()) {
+        state.counters["cancelToClosedMs"] =
+            std::chrono::duration<double, std::milli>(timing.closed - timing.cancelled).count();
+        state.counters["cancelToReturnMs"] =
+            std::chrono::duration<double, std::milli>(returned - timing.cancelled).count();
+    }
+}
+
 void BM_BareVtkFigures(benchmark::State& state) {
     if (!wxStarted) {
         state.SkipWithError("needs an X display");
@@ -212,6 +293,13 @@ void BM_BareVtkFigures(benchmark::State& state) {
 
 BENCHMARK(BM_BareVtkFigures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReportOfTenSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ReportProgress)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     return RunBenchmarksWithToolkit(argc, argv, wxStarted, [] { sharedPage.reset(); });

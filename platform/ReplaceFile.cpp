@@ -469,7 +469,11 @@ int FileReplacement::Sync() {
     return Error();
 }
 
-ReplaceFileResult FileReplacement::Commit() {
+ReplaceFileResult FileReplacement::Commit() { return PutInPlace(true); }
+
+ReplaceFileResult FileReplacement::CommitNew() { return PutInPlace(false); }
+
+ReplaceFileResult FileReplacement::PutInPlace(bool replace) {
     State& s = *state_;
     if (s.ended || s.descriptor < 0) {
         Discard();
@@ -486,6 +490,13 @@ ReplaceFileResult FileReplacement::Commit() {
     if (!s.synced && ::fsync(s.descriptor) != 0) return fail(errno);
     if (s.unnamed) {
         const std::string link = "/proc/self/fd/" + std::to_string(s.descriptor);
+        if (!replace) {
+            // A link of the unnamed file under the target's name fails on any name in use, so it is the
+            // whole of a put in place that replaces nothing.
+            if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, s.target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return fail(errno);
+            return Ended(s);
+        }
         for (int attempt = 0; s.temporaryName.empty() && attempt < 100; ++attempt) {
             const std::string name = HiddenName(s.folder, s.name);
             if (::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -498,8 +509,20 @@ ReplaceFileResult FileReplacement::Commit() {
     const int descriptor = s.descriptor;
     s.descriptor = -1;
     if (::close(descriptor) != 0) return fail(errno);
-    if (::rename(s.temporaryName.c_str(), s.target.c_str()) != 0) return fail(errno);
+    if (replace) {
+        if (::rename(s.temporaryName.c_str(), s.target.c_str()) != 0) return fail(errno);
+    } else if (::renameat2(AT_FDCWD, s.temporaryName.c_str(), AT_FDCWD, s.target.c_str(), RENAME_NOREPLACE) !=
+               0) {
+        // A file system without the flag: a link fails on a name in use just as well.
+        if (errno != EINVAL || ::link(s.temporaryName.c_str(), s.target.c_str()) != 0) return fail(errno);
+        ::unlink(s.temporaryName.c_str());
+    }
     s.temporaryName.clear();
+    return Ended(s);
+}
+
+ReplaceFileResult FileReplacement::Ended(State& s) {
+    CloseDescriptor(s.descriptor);
     s.ended = true;
     s.stream.reset();
     s.buffer.reset();

@@ -89,6 +89,10 @@ class FileReplacement {
     // Flushes, syncs, closes and renames the new file over the target; on any failure removes it and
     // reports the stage and errno. Once only.
     ReplaceFileResult Commit();
+    // As Commit, but puts the new file in place only under a name no file has: when one exists (or
+    // comes into being meanwhile) it stays as it is, and the new file is removed (EEXIST). For a copy
+    // that must never replace anything.
+    ReplaceFileResult CommitNew();
     // Removes the new file; the target stays as it was.
     void Discard();
 
@@ -98,6 +102,8 @@ class FileReplacement {
     friend class ReplacementBuffer;
     struct State;
     void EndRelay();
+    ReplaceFileResult PutInPlace(bool replace);
+    static ReplaceFileResult Ended(State& state);
 
     std::unique_ptr<State> state_;
 };

@@ -61,6 +61,8 @@ class FileOptionsData;
 class Profile;
 class ReaderReporter;
 class ReportDocument;
+class ProgressPulse;
+class ReportFiles;
 class SceneData;
 class wxArrayString;
 class SceneHost;
@@ -559,16 +561,21 @@ class Scene3D {
     // ---- HTML report (views/Scene3DReport.cpp)
     // Writes the report of the fields (colouring field by field) over the current step or all steps
     // with a figure per chosen view (ReportView bits) beside it, then gives the scene back its field,
-    // step and zoom, reverted. Asks first when the page has edits, which every figure undoes. False
-    // when nothing was written: no current step or no field, the user said No, or the file could not
-    // be created (after its message); a cancelled report is true.
+    // step and zoom, reverted. Asks first when the page has edits, which every figure undoes. The
+    // document and its images go in place together once all are written; a failure (after its
+    // message) leaves an old report and its images as they were, and so does a Cancel, whose
+    // incomplete report is put in place only where it replaces no file. True when the report was put
+    // in place (complete or cancelled), false when nothing was written.
     bool CreateReport(const wxFileName& reportFile, const wxString& description, bool allSteps, int views,
                       const wxArrayString& fields, const wxString& imageType);
     // One figure: the reverted scene cut through the active object's centre along the normal, seen
-    // from the opposite side and written beside the report. imageFile comes with the report's folder,
-    // the base name and the image type, and leaves with the figure's file name.
-    void WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
-                           wxFileName& imageFile, double nx, double ny, double nz);
+    // from the opposite side, its image added to the report's files. imageFile comes with the
+    // report's folder, the base name and the image type, and leaves with the figure's file name. The
+    // progress dialog answers between its steps; a Cancel taken there leaves the figure out. False
+    // when the image could not be written (after its message).
+    bool WriteReportFigure(ReportDocument& document, ReportFiles& files, ProgressPulse& progress,
+                           const wxString& fieldName, const wxString& viewName, wxFileName& imageFile,
+                           double nx, double ny, double nz);
 
     // ---- Point-cloud files (modelling/Scene3DPointCloud.cpp, modelling/Scene3DRandomMaterial.cpp) --
     // The objects that count as solids, those with the surface flag: on a time series the current

@@ -23,6 +23,7 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/PathText.h"
 #include "base/ReaderReporter.h"
 #include "scene/FieldInfo.h"
 #include "scene/Profile.h"
@@ -122,7 +123,7 @@ void Scene3D::Animate(bool start, int mode, double degreesPerFrame, double total
         }
         // A series that came from no file has no folder to record in: its frame writes fail and say so.
         frameFolder = parent.empty() ? wxString() : AnimationFolderPath(parent, ApplicationName(), now);
-        if (!frameFolder.empty()) ::mkdir(frameFolder.utf8_string().c_str(), 0777);
+        if (!frameFolder.empty()) ::mkdir(PathBytes(frameFolder).c_str(), 0777);
     }
 
     framesShown = false;

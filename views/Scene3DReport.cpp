@@ -1,12 +1,11 @@
 // The HTML report of a time series: a table per field and step, and figures of the current step cut
 // through its centre and seen from the chosen sides, written beside the report.
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include <vtkCamera.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPointSet.h>
 #include <vtkPolyDataMapper.h>
@@ -21,11 +20,16 @@
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
 #include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
 #include "scene/FieldInfo.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
 #include "scene/SceneHost.h"
+#include "views/ImageFileWriter.h"
+#include "views/ProgressPulse.h"
 #include "views/ReportDocument.h"
+#include "views/ReportFiles.h"
+#include "views/ViewCapture.h"
 
 namespace {
 
@@ -66,21 +70,23 @@ std::vector<ReportRow> TableRows(Scene3D& scene, const std::shared_ptr<SceneData
     return rows;
 }
 
-// Holds the interactor's drawing while it lives, and lets it go also when a step throws.
-class RenderHold {
+// Holds the interactor's drawing while it lives (or lets it through where it is held: the render
+// window draws only while its interactor lets it), and puts it back also when a step throws.
+class RenderSwitch {
   public:
-    explicit RenderHold(vtkRenderWindowInteractor* interactor)
-        : held(interactor && interactor->GetEnableRender() ? interactor : nullptr) {
-        if (held) held->EnableRenderOff();
+    RenderSwitch(vtkRenderWindowInteractor* interactor, bool draw)
+        : switched_(interactor && interactor->GetEnableRender() != draw ? interactor : nullptr), draw_(draw) {
+        if (switched_) switched_->SetEnableRender(draw_);
     }
-    ~RenderHold() {
-        if (held) held->EnableRenderOn();
+    ~RenderSwitch() {
+        if (switched_) switched_->SetEnableRender(!draw_);
     }
-    RenderHold(const RenderHold&) = delete;
-    RenderHold& operator=(const RenderHold&) = delete;
+    RenderSwitch(const RenderSwitch&) = delete;
+    RenderSwitch& operator=(const RenderSwitch&) = delete;
 
   private:
-    vtkRenderWindowInteractor* held;
+    vtkRenderWindowInteractor* switched_;
+    bool draw_;
 };
 
 }  // namespace
@@ -111,10 +117,12 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
         steps.push_back(currentIndex);
 
     const wxString path = reportFile.GetFullPath();
-    errno = 0;
-    std::ofstream out(path.utf8_str().data(), std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) {
-        reporter->Error(wxString::Format(_("Unable to create file: '%s': %d."), path, errno));
+    int figures = 0;
+    for (const ReportViewSpec& view : ReportViews) figures += (views & view.bit) ? 1 : 0;
+    ReportFiles files(steps.size() * fields.size() * static_cast<size_t>(figures));
+    if (const int error = files.BeginDocument(path)) {
+        reporter->Error(wxString::Format(_("Unable to create file: '%s': %s."), path,
+                                         NumberAndCause(error, ErrnoText(error))));
         return false;
     }
 
@@ -128,21 +136,26 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
     std::map<wxString, int> baseUses;
     for (int s : steps) ++baseUses[objects[s]->sourceFile.GetName()];
 
-    ReportDocument document(out, CurrentReportClock());
+    ReportDocument document(files.Document(), CurrentReportClock());
     document.WriteHead(reportFile.GetName().utf8_string());
     document.WriteDescription(description.utf8_string());
-    bool cancelled = false;
+    bool cancelled = false, failed = false, written = false;
     {
         // One more than the figures, so the dialog stays until the last one is written.
-        ProgressScope progress(*reporter, _("Creating Images"), wxString(),
-                               static_cast<int>(steps.size() * fields.size()) * 6 + 1);
+        const int maximum = static_cast<int>(steps.size() * fields.size()) * 6 + 1;
+        ProgressScope scope(*reporter, _("Creating Images"), wxString(), maximum);
+        ProgressPulse progress(*reporter);
+        // The figures draw the view themselves: a paint let through by the dialog's yields (the dialog
+        // uncovering the view, a step's log line) would draw the whole scene once more meanwhile.
+        RenderSwitch hold(interactor, false);
         wxFileName imageFile(reportFile.GetPath(wxPATH_GET_VOLUME), wxString(), imageType);
         int pairsDone = 0;
-        for (size_t f = 0; f < fields.size() && !cancelled; ++f) {
+        for (size_t f = 0; f < fields.size() && !cancelled && !failed; ++f) {
             const wxScopedCharBuffer fieldName = fields[f].utf8_str();
             ColorByField(fieldName.data() ? std::string(fieldName.data()) : std::string(), true);
             for (int s : steps) {
                 SelectStep(s, true, 0);
+                progress.Pulse();
                 const std::shared_ptr<SceneData> step = objects[s];
                 const wxString base = step->sourceFile.GetName();
                 const wxString imageBase = baseUses[base] > 1 ? wxString::Format("%s-%d", base, s + 1) : base;
@@ -154,28 +167,51 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
                     const ReportViewSpec& view = ReportViews[slot];
                     if (views & view.bit) {
                         imageFile.SetName(imageBase);
-                        WriteReportFigure(document, fields[f], view.name, imageFile, view.normal[0],
-                                          view.normal[1], view.normal[2]);
+                        // A figure that cannot be written ends the report: the disk that refused one
+                        // image refuses the next, and a report without it would be no report.
+                        if (!WriteReportFigure(document, files, progress, fields[f], view.name, imageFile,
+                                               view.normal[0], view.normal[1], view.normal[2])) {
+                            failed = true;
+                            break;
+                        }
                     }
                     if (!progress.Update(6 * pairsDone + slot + 1)) {
                         cancelled = true;
                         break;
                     }
                 }
+                if (failed) break;
                 document.EndStep(!cancelled);
                 ++pairsDone;
                 if (cancelled) break;
             }
         }
         document.End();
+        // The report's files go in place together, and only a complete report replaces an old one: a
+        // cancelled report is put in place only where it replaces nothing.
+        if (failed) {
+            // the figure's failure was shown
+        } else if (const int error = files.DocumentError()) {
+            reporter->Error(wxString::Format(_("Unable to write '%s' (%s)."), path, ErrnoText(error)));
+        } else if (cancelled && files.AnyExists()) {
+            PostLogMessage(wxString::Format(_("The report was cancelled: '%s' was left as it was."), path));
+        } else {
+            // Putting many files in place syncs each to the disk: the dialog keeps answering meanwhile,
+            // though no Cancel can stop a set half in place.
+            const ReportFiles::Failure stopped = files.Commit(cancelled, [&] { progress.Pulse(); });
+            if (stopped.path.empty()) {
+                written = true;
+                PostLogMessage(wxString::Format(
+                    cancelled ? _("Report file '%s' is incomplete.") : _("Created report file '%s'."), path));
+            } else if (stopped.path == path) {
+                reporter->Error(
+                    wxString::Format(_("Unable to write '%s' (%s)."), path, ErrnoText(stopped.error)));
+            } else {
+                reporter->Error(ImageWriteFailureText(
+                    stopped.path, ImageWriteResult{VtkErrorCodeOf(stopped.error), stopped.error}));
+            }
+        }
     }
-    out.close();
-    if (!out)
-        reporter->Error(wxString::Format(_("Unable to write '%s'."), path));
-    else if (cancelled)
-        PostLogMessage(wxString::Format(_("Report file '%s' is incomplete."), path));
-    else
-        PostLogMessage(wxString::Format(_("Created report file '%s'."), path));
 
     wxBusyCursor busy;
     colorFieldName = savedField;
@@ -187,27 +223,53 @@ bool Scene3D::CreateReport(const wxFileName& reportFile, const wxString& descrip
         Render();
         viewChanged = true;
     }
-    return true;
+    return written;
 }
 
-void Scene3D::WriteReportFigure(ReportDocument& document, const wxString& fieldName, const wxString& viewName,
-                                wxFileName& imageFile, double nx, double ny, double nz) {
+bool Scene3D::WriteReportFigure(ReportDocument& document, ReportFiles& files, ProgressPulse& progress,
+                                const wxString& fieldName, const wxString& viewName, wxFileName& imageFile,
+                                double nx, double ny, double nz) {
     {
-        // Only the screenshot needs the view drawn; each step that prepares it would draw the whole
-        // step again.
-        RenderHold hold(interactor);
+        // Only the image needs the view drawn; each step that prepares it would draw the whole step
+        // again.
+        RenderSwitch hold(interactor, false);
         RevertAll();
         StartPlaneCut(nx, ny, nz);
         ApplyPlaneCut();
         SelectStep(currentIndex, true, 0);
         SetViewDirection(-nx, -ny, -nz, true);
     }
-    // The screenshot is written under the lower-case extension; the document names that file.
+    // The cut's undo record stays until the next revert; only the plane leaves the mapper.
+    struct PlaneOff {
+        vtkMapper* mapper;
+        ~PlaneOff() {
+            if (mapper) mapper->RemoveAllClippingPlanes();
+        }
+    } planeOff{mainMapper};
+    // Drawing and encoding a large scene take long: the dialog answers between them, and a Cancel
+    // taken there leaves the figure out (the caller's next update ends the report).
+    if (!progress.Pulse()) return true;
+    // The image is written under the lower-case extension; the document names that file.
     imageFile.SetFullName(
         wxString::FromUTF8(ReportImageName(imageFile.GetName().utf8_string(), fieldName.utf8_string(),
                                            viewName.utf8_string(), imageFile.GetExt().utf8_string())));
-    SaveScreenshot(imageFile.GetFullPath());
+    const wxString imagePath = imageFile.GetFullPath();
+    AppBase::SetCurrentFolder(imageFile.GetPath(wxPATH_GET_VOLUME));
+    vtkSmartPointer<vtkImageData> image;
+    {
+        RenderSwitch draw(interactor, true);
+        image = CaptureViewImage(GetViewRenderWindow());
+    }
+    if (!image) {
+        reporter->Error(NoViewImageText(imagePath));
+        return false;
+    }
+    if (!progress.Pulse()) return true;
+    const ImageWriteResult written = files.AddImage(imagePath, image);
+    if (!written) {
+        reporter->Error(ImageWriteFailureText(imagePath, written));
+        return false;
+    }
     document.WriteFigure(TranslatedViewName(viewName).utf8_string(), imageFile.GetFullName().utf8_string());
-    // The cut's undo record stays until the next revert; only the plane leaves the mapper.
-    if (mainMapper) mainMapper->RemoveAllClippingPlanes();
+    return true;
 }

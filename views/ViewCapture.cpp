@@ -20,9 +20,10 @@
 vtkSmartPointer<vtkImageData> CaptureViewImage(vtkRenderWindow* window) {
     if (!window) return nullptr;
     // A page's window hands its GL context to VTK on the first render while shown; before that there
-    // is nothing to read back, and reading would run without a context.
+    // is nothing to read back, and reading would run without a context. Once there, the capture's own
+    // render is the only one: a large scene takes long to draw.
     if (auto* host = dynamic_cast<wxVTKRenderWindowInteractor*>(window->GetInteractor())) {
-        host->Render();
+        if (!host->IsGLReady()) host->Render();
         if (!host->IsGLReady()) return nullptr;
     }
     const int* size = window->GetSize();

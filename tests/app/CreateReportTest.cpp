@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <wx/button.h>
@@ -22,11 +26,15 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "FrameTestSupport.h"
 #include "support/ImageFiles.h"
 #include "app/HelpDocuments.h"
+#include "app/ProgramEnding.h"
+#include "base/ReaderReporter.h"
 #include "base/SavePathPrompt.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -36,12 +44,27 @@
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/FakeReaderReporter.h"
 #include "views/CreateReportSettingsDialog.h"
+#include "views/ProgressPulse.h"
 #include "views/ReportDocument.h"
 
 using namespace zeblin::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Sets how long the report's progress may stay still before a step shows it again.
+class ScopedPulseInterval {
+  public:
+    explicit ScopedPulseInterval(std::chrono::steady_clock::duration interval) {
+        ProgressPulse::interval = interval;
+    }
+    ~ScopedPulseInterval() { ProgressPulse::interval = previous_; }
+    ScopedPulseInterval(const ScopedPulseInterval&) = delete;
+    ScopedPulseInterval& operator=(const ScopedPulseInterval&) = delete;
+
+  private:
+    std::chrono::steady_clock::duration previous_ = ProgressPulse::interval;
+};
 
 constexpr std::time_t ReportTime = 1767225600;  // a fixed moment for the document's time stamp
 const int FrontTopRight = ReportFront | ReportTop | ReportRight;
@@ -183,11 +206,16 @@ class CreateReportTest : public ::testing::Test {
     ZeblinFrame* frame = nullptr;
     ReportClock previousClock;
     ViewerLauncher previousViewer;
-    // The report's progress, read back as the values it reached.
+    // The report's progress, read back as the values it reached after the 0 it opens at (a long step
+    // shows its value again to keep the dialog answering: a value counts once).
     FakeReaderReporter reporter;
     std::vector<int> Values() const {
         std::vector<int> values;
-        for (const auto& update : reporter.Updates()) values.push_back(update.percent);
+        int shown = 0;
+        for (const auto& update : reporter.Updates()) {
+            if (update.percent != shown) values.push_back(update.percent);
+            shown = update.percent;
+        }
         return values;
     }
     std::vector<wxString> opened;
@@ -222,6 +250,71 @@ TEST_F(CreateReportTest, OneFieldCurrentStepThreeViewsGivesTheGoldenDocumentAndI
     for (const RecordedLogLine& line : log.Lines())
         logged |= line.text == "Created report file '" + wxString::FromUTF8(Path("run_0001.html")) + "'.";
     EXPECT_TRUE(logged);
+}
+
+// Plays a progress dialog that uncovers the view each time it moves: the view gets a paint at once.
+// Counts the renders of the view's window from the dialog's opening to its closing.
+class UncoveringReporter : public FakeReaderReporter {
+  public:
+    explicit UncoveringReporter(wxVTKRenderWindowInteractor& view) : view_(view) {
+        counter_->SetClientData(&renders_);
+        counter_->SetCallback(
+            [](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+        tag_ = view.GetRenderWindow()->AddObserver(vtkCommand::StartEvent, counter_);
+    }
+    ~UncoveringReporter() override { view_.GetRenderWindow()->RemoveObserver(tag_); }
+    void Uncover() {
+        view_.Refresh();
+        view_.Update();
+    }
+    void StartProgress(const wxString& title, const wxString& message, int maximum) override {
+        FakeReaderReporter::StartProgress(title, message, maximum);
+        opened_ = renders_;
+    }
+    bool UpdateProgress(int percent, const wxString& message) override {
+        Uncover();
+        return FakeReaderReporter::UpdateProgress(percent, message);
+    }
+    void EndProgress() override {
+        FakeReaderReporter::EndProgress();
+        whileOpen = renders_ - opened_;
+    }
+    int Renders() const { return renders_; }
+
+    int whileOpen = -1;
+
+  private:
+    wxVTKRenderWindowInteractor& view_;
+    vtkNew<vtkCallbackCommand> counter_;
+    unsigned long tag_ = 0;
+    int renders_ = 0, opened_ = 0;
+};
+
+// The report draws the scene once per figure, whatever paints the dialog lets through meanwhile, and
+// each figure is the drawing of its own view.
+TEST_F(CreateReportTest, EachFigureDrawsTheSceneOnceAndItsOwnView) {
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
+    ASSERT_TRUE(view);
+    UncoveringReporter uncovering(*view);
+    uncovering.Uncover();
+    ASSERT_EQ(uncovering.Renders(), 1) << "an uncovered view is drawn at once";
+    scene->reporter = &uncovering;
+    ScopedPulseInterval everyPulse(std::chrono::seconds(0));
+    EXPECT_TRUE(scene->CreateReport(ReportFile("once.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
+    scene->reporter = &reporter;
+    EXPECT_EQ(uncovering.whileOpen, 3);
+    std::vector<std::string> pixels;
+    for (const char* name : {"Front", "Top", "Right"}) {
+        vtkSmartPointer<vtkImageData> image = ReadImageFile(Path(std::string("run_0001-P-") + name + ".png"));
+        ASSERT_TRUE(image) << name;
+        const auto* first = static_cast<const char*>(image->GetScalarPointer());
+        pixels.emplace_back(first, first + image->GetPointData()->GetScalars()->GetDataSize());
+    }
+    EXPECT_NE(pixels[0], pixels[1]);
+    EXPECT_NE(pixels[1], pixels[2]);
+    EXPECT_NE(pixels[0], pixels[2]);
 }
 
 TEST_F(CreateReportTest, TenStepsAndTwoFieldsGiveTwentyTablesFieldByFieldWithImagesBesideTheReport) {
@@ -343,6 +436,7 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     LogRecorder log;
     Scene3D* scene = Open({{"run_0001.csv", PFile()}});
     ASSERT_TRUE(scene);
+    ScopedPulseInterval noPulses(std::chrono::hours(1));  // the first update is the one after Front
     reporter.cancelAtUpdate = 1;
     EXPECT_TRUE(scene->CreateReport(ReportFile("cut.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     const std::string document = ReadFileBytes(Path("cut.html"));
@@ -365,6 +459,101 @@ TEST_F(CreateReportTest, CancelAfterTheFirstFigureClosesTheDocumentLogsItIncompl
     EXPECT_EQ(scene->interactionState, InteractionState::NoInteraction);
 }
 
+// The dialog answers between the steps of a figure (its cut, its drawing, its encoding), and a Cancel
+// taken there leaves that figure out of the incomplete report.
+TEST_F(CreateReportTest, ACancelWhileAFigureIsMadeLeavesThatFigureOut) {
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    ScopedPulseInterval everyPulse(std::chrono::seconds(0));
+    // The updates: the step's, then Front's after its cut and after its drawing, then its own.
+    for (int cancelAt : {2, 3}) {
+        SCOPED_TRACE(cancelAt);
+        ScopedFakeReporter<Scene3D> cancelling(*scene);
+        cancelling.cancelAtUpdate = cancelAt;
+        const std::string name = "cut-" + std::to_string(cancelAt) + ".html";
+        EXPECT_TRUE(scene->CreateReport(ReportFile(name), "", false, FrontTopRight, Fields({"P"}), "PNG"));
+        EXPECT_EQ(Count(ReadFileBytes(Path(name)), "<img"), 0u);
+        for (const std::string& entry : FolderEntries(dir.Path()))
+            EXPECT_EQ(entry.find(".png"), std::string::npos) << entry;
+        EXPECT_EQ(cancelling.Errors(), std::vector<wxString>{});
+    }
+    EXPECT_TRUE(scene->undoList.empty());
+    EXPECT_EQ(scene->mainMapper->GetNumberOfClippingPlanes(), 0);
+}
+
+// A cancelled report replaces nothing: over an old report it leaves that and its images as they were,
+// and the browser is not given it.
+TEST_F(CreateReportTest, ACancelledReportOverAnOldOneLeavesItAndItsImagesAsTheyWere) {
+    LogRecorder log;
+    Scene3D* scene = Open({{"run_0001.csv", PFile()}});
+    ASSERT_TRUE(scene);
+    dir.Write("run_0001.html", "the old report");
+    dir.Write("run_0001-P-Front.png", "its front image");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    reporter.cancelAtUpdate = 2;  // after the first figure is written
+    auto previous = ZeblinFrame::SetReportSettingsPrompt([](wxDialog* d) {
+        dynamic_cast<CreateReportSettingsDialog*>(d)->fieldsList->Check(0);
+        return int(wxID_OK);
+    });
+    wxCommandEvent command(wxEVT_MENU, ID_CREATE_REPORT);
+    frame->ProcessWindowEvent(command);
+    ZeblinFrame::SetReportSettingsPrompt(std::move(previous));
+
+    ASSERT_GE(reporter.Updates().size(), 2u) << "the report was not made";
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+    EXPECT_EQ(ReadFileBytes(Path("run_0001.html")), "the old report");
+    EXPECT_EQ(ReadFileBytes(Path("run_0001-P-Front.png")), "its front image");
+    EXPECT_TRUE(opened.empty());
+    std::vector<wxString> lines;
+    for (const RecordedLogLine& line : log.Lines())
+        if (line.text.Contains("report")) lines.push_back(line.text);
+    EXPECT_EQ(lines,
+              std::vector<wxString>{"The report was cancelled: '" +
+                                    wxString::FromUTF8(Path("run_0001.html")) + "' was left as it was."});
+    EXPECT_TRUE(scene->undoList.empty());
+}
+
+// The program's ending on a signal cancels the report's progress dialog from the turns of a timer, as
+// its watch does: the report ends soon after and leaves the old report as it was.
+TEST_F(CreateReportTest, TheEndingOnASignalCancelsTheReportSoonAndLeavesTheOldOne) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int s = 1; s <= 20; ++s)
+        files.push_back({wxString::Format("run_%04d.csv", s).ToStdString(), PFile()});
+    Scene3D* scene = Open(files);
+    ASSERT_TRUE(scene);
+    dir.Write("run_0001.html", "the old report");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    StandardReaderReporter dialogs(frame);
+    scene->reporter = &dialogs;
+    ProgramEnding ending;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point begun;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!ending.Ending()) {
+            bool shown = false;
+            for (wxWindow* window : wxTopLevelWindows)
+                shown |= dynamic_cast<wxGenericProgressDialog*>(window) && window->IsShown();
+            if (!shown) return;
+            ending.Begin();
+            begun = Clock::now();
+        }
+        ending.Step();
+    });
+    watch.Start(200);
+    const int allViews = ReportBottom | ReportFront | ReportLeft | ReportBack | ReportRight | ReportTop;
+    const bool written =
+        scene->CreateReport(ReportFile("run_0001.html"), "", true, allViews, Fields({"P"}), "PNG");
+    const Clock::time_point returned = Clock::now();
+    watch.Stop();
+    scene->reporter = &reporter;
+    ASSERT_NE(begun, Clock::time_point()) << "the timer never turned while the dialog was shown";
+    EXPECT_FALSE(written);
+    EXPECT_LT(returned - begun, std::chrono::seconds(2));
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+    EXPECT_EQ(ReadFileBytes(Path("run_0001.html")), "the old report");
+}
+
 TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing) {
     MessageRecorder boxes;
     Scene3D* scene = Open({{"run_0001.csv", PFile()}});
@@ -377,8 +566,8 @@ TEST_F(CreateReportTest, AnUnwritableReportShowsTheSystemErrorAndTouchesNothing)
         scene->CreateReport(ReportFile("missing/r.html"), "", false, FrontTopRight, Fields({"P"}), "PNG"));
     AppBase::SetYesNoAnswerer(nullptr);
     ASSERT_EQ(boxes.Messages().size(), 1u);  // the question about the edit
-    EXPECT_EQ(reporter.Errors(),
-              std::vector<wxString>{"Unable to create file: '" + wxString::FromUTF8(path) + "': 2."});
+    EXPECT_EQ(reporter.Errors(), std::vector<wxString>{"Unable to create file: '" + wxString::FromUTF8(path) +
+                                                       "': 2 (No such file or directory)."});
     EXPECT_EQ(reporter.Starts(), 0);
     EXPECT_EQ(scene->undoList.size(), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),

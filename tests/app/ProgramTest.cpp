@@ -569,6 +569,47 @@ int StronglyChanged(const wxImage& a, const wxImage& b, const wxRect& rect) {
     return n;
 }
 
+// A series of steps files in the folder (the same ring of points in each step, so that only the
+// caption tells the steps apart), the profile "Steps" that captions them and settings that open the
+// file dialog there.
+void WriteSeries(const TempDir& home, const std::string& series, int steps) {
+    ASSERT_TRUE(wxFileName::Mkdir(series, 0777, wxPATH_MKDIR_FULL));
+    // The file dialog opens in the most recent folder: the series' own.
+    ASSERT_NO_FATAL_FAILURE(WriteSettings(
+        home, "[Activity]\nProfile=Steps\nOpenView=Time Series\n[RecentFolders]\n0=" + series + "\n"));
+    Profile profile;
+    profile.AnimationTitle = "Step %S of %F";
+    profile.PointSize = 6;
+    ASSERT_TRUE(profile.SaveToFile(home.Path() + "/data/Zeblin/Steps.profile"));
+    for (int step = 1; step <= steps; ++step) {
+        wxFFile file(wxString::Format("%s/run_%04d.csv", series, step), "w");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write("X,Y,Z,T\n");
+        for (int i = 0; i < 40; ++i)
+            file.Write(wxString::Format("%g,%g,0,%d\n", std::cos(i * 0.157), std::sin(i * 0.157), i * step));
+    }
+}
+
+// File > Open of every file of the folder the dialog opens in, loaded as one series.
+void OpenAllFilesOfTheFolder(const RunningProgram& running, const std::string& frame) {
+    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+o"));
+    const std::string chooser = running.WindowNamed("^Open File$");
+    ASSERT_FALSE(chooser.empty()) << "no file dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // All files of the folder: the list has the focus when the dialog opens.
+    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+a"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
+    const std::string options = running.WindowNamed("^File Processing Options$");
+    ASSERT_FALSE(options.empty()) << "no options dialog";
+    ASSERT_TRUE(Xdo("windowfocus --sync " + options));
+    ASSERT_TRUE(Xdo("key --clearmodifiers alt+o"));  // Load
+    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
 // The names of the folder's files (or folders) that match the pattern, sorted.
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern,
                                  int kind = wxDIR_FILES) {
@@ -595,45 +636,12 @@ TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape
 
     TempDir home;
     const std::string series = home.Path() + "/series";
-    ASSERT_TRUE(wxFileName::Mkdir(series, 0777, wxPATH_MKDIR_FULL));
-    // The file dialog opens in the most recent folder: the series' own.
-    ASSERT_NO_FATAL_FAILURE(WriteSettings(
-        home, "[Activity]\nProfile=Steps\nOpenView=Time Series\n[RecentFolders]\n0=" + series + "\n"));
-    {
-        Profile steps;
-        steps.AnimationTitle = "Step %S of %F";
-        steps.PointSize = 6;
-        ASSERT_TRUE(steps.SaveToFile(home.Path() + "/data/Zeblin/Steps.profile"));
-    }
-    // The same ring of points in each step, so that only the caption tells the steps apart.
-    for (int step = 1; step <= 3; ++step) {
-        wxFFile file(wxString::Format("%s/run_%04d.csv", series, step), "w");
-        ASSERT_TRUE(file.IsOpened());
-        file.Write("X,Y,Z,T\n");
-        for (int i = 0; i < 40; ++i)
-            file.Write(wxString::Format("%g,%g,0,%d\n", std::cos(i * 0.157), std::sin(i * 0.157), i * step));
-    }
-
+    ASSERT_NO_FATAL_FAILURE(WriteSeries(home, series, 3));
     const RunningProgram running(home);
     ASSERT_GT(running.pid, 0);
     const std::string frame = running.MainWindow();
     ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
-    ASSERT_TRUE(Xdo("windowfocus --sync " + frame));
-    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+o"));
-    const std::string chooser = running.WindowNamed("^Open File$");
-    ASSERT_FALSE(chooser.empty()) << "no file dialog";
-    ASSERT_TRUE(Xdo("windowfocus --sync " + chooser));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // All files of the folder: the list has the focus when the dialog opens.
-    ASSERT_TRUE(Xdo("key --clearmodifiers ctrl+a"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(Xdo("key --clearmodifiers Return"));
-    const std::string options = running.WindowNamed("^File Processing Options$");
-    ASSERT_FALSE(options.empty()) << "no options dialog";
-    ASSERT_TRUE(Xdo("windowfocus --sync " + options));
-    ASSERT_TRUE(Xdo("key --clearmodifiers alt+o"));  // Load
-    ASSERT_TRUE(running.WindowGone("^File Processing Options$"));
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_NO_FATAL_FAILURE(OpenAllFilesOfTheFolder(running, frame));
 
     const wxRect rect = ScreenRectOf(frame);
     const wxRect view = LargestInnerWindow(frame);
@@ -687,6 +695,53 @@ TEST(ProgramTest, KeyAPlaysASeriesOfThreePointFilesRecordingEachFrameUntilEscape
     EXPECT_GT(IconMatch(stopped, play, tool.x, tool.y), 0.9) << "the tool does not show Play";
     EXPECT_LT(StronglyChanged(before, stopped, corner), 10) << "the caption stayed";
     EXPECT_EQ(FilesIn(folder, "*.jpg"), expected);
+}
+
+// A signal while a play records its frames ends the program within two seconds: the recording stops
+// between two frames, and the frames' folder goes as at any close of the page (a frame cut short or
+// a new file never put in place would keep it).
+TEST(ProgramTest, ASignalWhileAPlayRecordsEndsTheProgramSoonAndLeavesNoFrameBehind) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    TempDir home;
+    const std::string series = home.Path() + "/series";
+    const int steps = 40;  // 8 s of frames at the profile's 200 ms
+    ASSERT_NO_FATAL_FAILURE(WriteSeries(home, series, steps));
+    RunningProgram running(home);
+    ASSERT_GT(running.pid, 0);
+    const std::string frame = running.MainWindow();
+    ASSERT_FALSE(frame.empty()) << "no window named Zeblin";
+    ASSERT_NO_FATAL_FAILURE(OpenAllFilesOfTheFolder(running, frame));
+    const wxRect view = LargestInnerWindow(frame);
+    ASSERT_GT(view.width, 200) << "no view in the frame";
+    const std::string middle =
+        std::to_string(view.x + view.width / 2) + " " + std::to_string(view.y + view.height / 2);
+    ASSERT_TRUE(Xdo("mousemove " + middle + " click 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Xdo("key --clearmodifiers a"));
+
+    std::string folder;
+    const bool recording = Eventually(
+        [&] {
+            const std::vector<std::string> folders = FilesIn(series, "Zeblin_Animation_*", wxDIR_DIRS);
+            if (folders.size() != 1) return false;
+            folder = series + "/" + folders[0];
+            return FilesIn(folder, "*.jpg").size() >= 3;
+        },
+        150);
+    ASSERT_TRUE(recording) << "no frames in '" << folder << "'";
+    const size_t framesBefore = FilesIn(folder, "*.jpg").size();
+    kill(running.pid, SIGTERM);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("the program ended %.2f s after the signal\n", seconds);
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    EXPECT_LT(framesBefore, size_t(steps)) << "the play had recorded every step before the signal";
+    EXPECT_EQ(FilesIn(series, "*", wxDIR_DIRS | wxDIR_HIDDEN), std::vector<std::string>{})
+        << "the frames' folder stayed";
 }
 
 namespace {

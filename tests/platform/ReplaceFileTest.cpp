@@ -284,3 +284,46 @@ TEST(ReplaceFile, AKilledSaveLeavesTheOldFileWholeAndNoNewFileBeside) {
         EXPECT_EQ(left, (std::vector<std::string>{"big.stl"}));
     }
 }
+
+TEST(ReplaceFile, CommitNewPutsTheWholeFileOnlyUnderANameNoFileHas) {
+    const std::string bytes = Pattern(1 << 20);
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> before;  // what is at "kept.txt" already
+        bool placed;
+    };
+    const Case cases[] = {
+        {"a free name", [](const TempDir&) {}, true},
+        {"a file", [](const TempDir& dir) { dir.Write("kept.txt", "the user's file"); }, false},
+        {"a link to nothing", [](const TempDir& dir) { ::symlink("nowhere", dir.File("kept.txt").c_str()); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.before(dir);
+        const std::vector<std::string> entries = FolderEntries(dir.Path());
+        const std::string old = ReadFileBytes(dir.File("kept.txt"));
+        platform::FileReplacement replacement(dir.File("kept.txt"));
+        ASSERT_TRUE(replacement.Begin());
+        replacement.Write(bytes);
+        const platform::ReplaceFileResult result = replacement.CommitNew();
+        EXPECT_EQ(bool(result), c.placed);
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"kept.txt"});
+        if (c.placed) {
+            EXPECT_TRUE(ReadFileBytes(dir.File("kept.txt")) == bytes);
+        } else {
+            EXPECT_EQ(result.error, EEXIST) << platform::ErrorText(result.error);
+            EXPECT_EQ(ReadFileBytes(dir.File("kept.txt")), old);
+        }
+    }
+    // A file that comes while the new one is written wins too.
+    TempDir dir;
+    platform::FileReplacement late(dir.File("late.txt"));
+    ASSERT_TRUE(late.Begin());
+    late.Write(bytes);
+    dir.Write("late.txt", "came first");
+    EXPECT_EQ(late.CommitNew().error, EEXIST);
+    EXPECT_EQ(ReadFileBytes(dir.File("late.txt")), "came first");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"late.txt"});
+}

@@ -1,10 +1,18 @@
 // Screenshots and clipboard copies of what a page's render window shows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vtkChartXY.h>
@@ -26,6 +34,7 @@
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/ImageFiles.h"
 #include "support/TestSupport.h"
+#include "views/ImageFileWriter.h"
 #include "views/ViewCapture.h"
 #include "../scene/ViewTestSupport.h"
 
@@ -161,16 +170,13 @@ TEST_F(ScreenshotTest, OtherExtensionsAreRefusedAndWriteNothing) {
     }
 }
 
-TEST_F(ScreenshotTest, AMissingFolderGivesTheWritersOwnCodeAndStillMovesTheCurrentFolder) {
+TEST_F(ScreenshotTest, AMissingFolderIsSaidInWordsForEachTypeAndStillMovesTheCurrentFolder) {
     MakePage(false);
     TempDir dir;
     const std::string missing = dir.File("gone");
-    // VTK 9.1's PNG writer reports a file it cannot open as a full disk; the JPEG and BMP writers say
-    // that they cannot open it. The box gives whichever code the writer has.
-    const std::pair<const char*, unsigned long> cases[] = {{"a.png", vtkErrorCode::OutOfDiskSpaceError},
-                                                           {"a.jpg", vtkErrorCode::CannotOpenFileError},
-                                                           {"a.bmp", vtkErrorCode::CannotOpenFileError}};
-    for (const auto& [name, code] : cases) {
+    // VTK 9.1's own writers told a missing folder apart by type (the PNG writer called it a full disk);
+    // the file is now made here, and its failure has one number and its cause for every type.
+    for (const char* name : {"a.png", "a.jpg", "a.bmp"}) {
         SCOPED_TRACE(name);
         MessageRecorder boxes;
         LogRecorder log;
@@ -180,7 +186,9 @@ TEST_F(ScreenshotTest, AMissingFolderGivesTheWritersOwnCodeAndStillMovesTheCurre
         ASSERT_EQ(boxes.Messages().size(), 1u);
         EXPECT_EQ(boxes.Messages()[0].caption, "Error");
         EXPECT_EQ(boxes.Messages()[0].text.utf8_string(),
-                  wxString::Format("Unable to write '%s': %lu.", path, code).utf8_string());
+                  wxString::Format("Unable to write '%s': %lu (No such file or directory).", path,
+                                   static_cast<unsigned long>(vtkErrorCode::FileNotFoundError))
+                      .utf8_string());
         EXPECT_TRUE(log.Lines().empty());
         EXPECT_EQ(AppBase::CurrentFolder(), wxString::FromUTF8(missing));
         EXPECT_FALSE(fs::exists(missing));
@@ -267,6 +275,40 @@ TEST_F(ScreenshotTest, AWindowWithoutPixelsCopiesNothing) {
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text, "Unable to write '" + path + "': the view shows no image yet.");
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST(ScreenshotFile, AWriteKilledPartWayLeavesTheOldFileWholeAndNothingBeside) {
+    // A screenshot of a large window in noise: its PNG takes seconds to make, so the kill comes while
+    // the new file is being made.
+    vtkNew<vtkImageData> image;
+    image->SetDimensions(6000, 6000, 1);
+    image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+    std::mt19937 random(7);
+    auto* bytes = static_cast<uint32_t*>(image->GetScalarPointer());
+    for (size_t i = 0; i < size_t(6000) * 6000 * 3 / 4; ++i) bytes[i] = random();
+    TempDir dir;
+    const std::string path = dir.Write("view.png", "the user's good screenshot");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::write(pipeEnds[1], "s", 1);  // started
+        const bool written = bool(WriteImageFile(image, wxString::FromUTF8(path)));
+        ::write(pipeEnds[1], written ? "w" : "f", 1);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    char said = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &said, 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const ssize_t more = ::read(pipeEnds[0], &said, 1);
+    ::close(pipeEnds[0]);
+    ASSERT_EQ(more, 0) << "the write ended before the kill: the image is too small for this machine";
+    EXPECT_TRUE(ReadFileBytes(path) == "the user's good screenshot") << "the old file changed";
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"view.png"});
 }
 
 TEST(ViewImageToWxImage, TurnsVtkRowsTopFirstAndRefusesEmptyImages) {
