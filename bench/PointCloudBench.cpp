@@ -109,14 +109,15 @@ void BM_LegacyScan(benchmark::State& state) {
     vtkSmartPointer<vtkPolyData> surface = MergePointCloudParts({part}, s, &extruded);
     const double merge = Seconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
-    vtkSmartPointer<vtkImageData> grid =
-        VoxelisePointCloud(nullptr, ClosedPointCloudParts({part}), gridBox, s, n);
+    VoxelGrid grid(n);
+    PointCloudVoxeliser(nullptr, ClosedPointCloudParts({part}), gridBox, s, n).All(grid);
     const double voxelise = Seconds(std::chrono::steady_clock::now() - start);
     // The merged surface's stencil alone, as before closed parts were voxelised each on its own.
     start = std::chrono::steady_clock::now();
-    VoxelisePointCloud(surface, {}, gridBox, s, n);
+    VoxelGrid merged(n);
+    PointCloudVoxeliser(surface, {}, gridBox, s, n).All(merged);
     const double voxeliseMerged = Seconds(std::chrono::steady_clock::now() - start);
-    const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
+    const unsigned char* voxels = grid.data();
     const auto at = [&n](int i, int j, int k) {
         return i + static_cast<size_t>(n[0]) * (j + static_cast<size_t>(n[1]) * k);
     };
