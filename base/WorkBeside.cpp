@@ -36,22 +36,20 @@ bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>&
     const auto wait = std::clamp<std::chrono::milliseconds>(
         reporter.ProgressInterval(), std::chrono::milliseconds(1), std::chrono::milliseconds(100));
     bool cancelled = false;
+    // A look before the first wait: a reporter whose pace is 0 sees every run, however short.
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (ended.wait_for(lock, wait, [&] { return done; })) break;
+        if (pace.Due()) {
+            const double fraction = std::clamp(shared.Fraction(), 0.0, 1.0);
+            const int percent = first + static_cast<int>(fraction * (last - first));
+            if (cancelled) {
+                reporter.Yield();
+            } else if (!reporter.UpdateProgress(percent, message(percent))) {
+                cancelled = true;
+                shared.AskToStop();
+            }
         }
-        if (!pace.Due()) continue;
-        if (cancelled) {
-            reporter.Yield();
-            continue;
-        }
-        const double fraction = std::clamp(shared.Fraction(), 0.0, 1.0);
-        const int percent = first + static_cast<int>(fraction * (last - first));
-        if (!reporter.UpdateProgress(percent, message(percent))) {
-            cancelled = true;
-            shared.AskToStop();
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ended.wait_for(lock, wait, [&] { return done; })) break;
     }
     worker.join();
     if (failure) std::rethrow_exception(failure);
@@ -69,6 +67,10 @@ VtkWorkObserver::VtkWorkObserver(WorkBeside& work, vtkAlgorithm* algorithm, doub
 VtkWorkObserver::~VtkWorkObserver() {
     if (algorithm_) algorithm_->RemoveObserver(tag_);
     callback_->Delete();
+}
+
+vtkCommand* VtkWorkObserver::Command() const {
+    return callback_;
 }
 
 void VtkWorkObserver::OnProgress(vtkObject* caller, unsigned long, void* clientData, void*) {

@@ -8,6 +8,7 @@
 class ReaderReporter;
 class vtkAlgorithm;
 class vtkCallbackCommand;
+class vtkCommand;
 class vtkObject;
 
 // What work handed to RunBeside shares with the GUI thread that waits for it; safe from any thread.
@@ -41,13 +42,16 @@ bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>&
 
 // While it lives, a VTK algorithm run by work of RunBeside moves the work's fraction from first to
 // last with its own progress, and ends early (its AbortExecute) once the work was asked to stop; VTK
-// calls it on the work's thread.
+// calls it on the work's thread. Without an algorithm it follows none: hand Command() to code that
+// adds it to an algorithm of its own as the observer of its progress events.
 class VtkWorkObserver {
   public:
     VtkWorkObserver(WorkBeside& work, vtkAlgorithm* algorithm, double first = 0, double last = 1);
     ~VtkWorkObserver();
     VtkWorkObserver(const VtkWorkObserver&) = delete;
     VtkWorkObserver& operator=(const VtkWorkObserver&) = delete;
+
+    vtkCommand* Command() const;
 
   private:
     static void OnProgress(vtkObject* caller, unsigned long eventId, void* clientData, void* callData);
