@@ -13,8 +13,12 @@
 
 #include "base/ReaderReporter.h"
 
-bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>& work,
-               const std::function<wxString(int percent)>& message, int first, int last) {
+namespace {
+
+// RunBeside, with a dialog of its own titled *title that opens at the first look at the clock when
+// title is given.
+bool Run(ReaderReporter& reporter, const std::function<void(WorkBeside&)>& work,
+         const std::function<wxString(int percent)>& message, int first, int last, const wxString* title) {
     WorkBeside shared;
     std::mutex mutex;
     std::condition_variable ended;
@@ -35,13 +39,16 @@ bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>&
     // The wait between looks never exceeds the pace, and never spins.
     const auto wait = std::clamp<std::chrono::milliseconds>(
         reporter.ProgressInterval(), std::chrono::milliseconds(1), std::chrono::milliseconds(100));
-    bool cancelled = false;
+    bool cancelled = false, opened = false;
     // A look before the first wait: a reporter whose pace is 0 sees every run, however short.
     for (;;) {
         if (pace.Due()) {
             const double fraction = std::clamp(shared.Fraction(), 0.0, 1.0);
             const int percent = first + static_cast<int>(fraction * (last - first));
-            if (cancelled) {
+            if (title && !opened) {
+                reporter.StartProgress(*title, message(percent));
+                opened = true;
+            } else if (cancelled) {
                 reporter.Yield();
             } else if (!reporter.UpdateProgress(percent, message(percent))) {
                 cancelled = true;
@@ -52,8 +59,22 @@ bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>&
         if (ended.wait_for(lock, wait, [&] { return done; })) break;
     }
     worker.join();
+    if (opened) reporter.EndProgress();
     if (failure) std::rethrow_exception(failure);
     return !cancelled;
+}
+
+}  // namespace
+
+bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>& work,
+               const std::function<wxString(int percent)>& message, int first, int last) {
+    return Run(reporter, work, message, first, last, nullptr);
+}
+
+bool RunBesideInDialog(ReaderReporter& reporter, const wxString& title,
+                       const std::function<void(WorkBeside&)>& work,
+                       const std::function<wxString(int percent)>& message) {
+    return Run(reporter, work, message, 0, 99, &title);
 }
 
 VtkWorkObserver::VtkWorkObserver(WorkBeside& work, vtkAlgorithm* algorithm, double first, double last)

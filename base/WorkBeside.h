@@ -40,6 +40,13 @@ class WorkBeside {
 bool RunBeside(ReaderReporter& reporter, const std::function<void(WorkBeside&)>& work,
                const std::function<wxString(int percent)>& message, int first = 0, int last = 99);
 
+// RunBeside for work that is mostly quick (a Boolean of two boxes): no dialog is open; one titled title
+// opens once the work has lasted one pace of the reporter, so that a quick run shows none, and closes
+// as the work ends.
+bool RunBesideInDialog(ReaderReporter& reporter, const wxString& title,
+                       const std::function<void(WorkBeside&)>& work,
+                       const std::function<wxString(int percent)>& message);
+
 // While it lives, a VTK algorithm run by work of RunBeside moves the work's fraction from first to
 // last with its own progress, and ends early (its AbortExecute) once the work was asked to stop; VTK
 // calls it on the work's thread. Without an algorithm it follows none: hand Command() to code that

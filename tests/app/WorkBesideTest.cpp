@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,39 @@ TEST(RunBeside, AnExceptionOfTheWorkComesBackOutOfTheCall) {
                  std::runtime_error);
     EXPECT_TRUE(RunBeside(
         reporter, [](WorkBeside&) {}, [](int) { return wxString(); }));
+}
+
+// Work that ends within one pace of the reporter shows no dialog at all; one that lasts opens its own,
+// which is closed when the work ends, also by an exception of the work.
+TEST(RunBesideInDialog, OpensItsDialogOnlyOnceTheWorkLasts) {
+    const auto message = [](int percent) { return wxString::Format("%d%% processed.", percent); };
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds pace;
+        bool throws;
+        int starts;
+    } cases[] = {
+        {"quick", std::chrono::hours(24), false, 0},
+        {"lasting", std::chrono::milliseconds(0), false, 1},
+        {"lasting, then failing", std::chrono::milliseconds(0), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeReaderReporter reporter;
+        reporter.progressInterval = c.pace;
+        const auto work = [&](WorkBeside& beside) {
+            beside.SetFraction(0.5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (c.throws) throw std::runtime_error("kernel failure");
+        };
+        if (c.throws)
+            EXPECT_THROW(RunBesideInDialog(reporter, "Union", work, message), std::runtime_error);
+        else
+            EXPECT_TRUE(RunBesideInDialog(reporter, "Union", work, message));
+        EXPECT_EQ(reporter.Starts(), c.starts);
+        EXPECT_EQ(reporter.Ends(), c.starts);
+        if (c.starts == 0) continue;
+        EXPECT_EQ(reporter.ProgressTitles(), std::vector<wxString>{"Union"});
+        EXPECT_FALSE(reporter.Updates().empty());
+    }
 }
