@@ -21,8 +21,8 @@
 
 #include "base/AppBase.h"
 #include "base/WorkBeside.h"
-#include "modelling/KernelWork.h"
 #include "modelling/AlgoPrecision.h"
+#include "modelling/KernelWork.h"
 #include "modelling/ShapeCreation.h"
 #include "scene/CadObject.h"
 #include "scene/CadShape.h"
