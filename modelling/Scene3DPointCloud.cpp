@@ -14,13 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include <vtkCellLocator.h>
@@ -259,6 +261,49 @@ long long NodeCount(double low, double high, double s) {
     return count;
 }
 
+// The lines written so far, each once: an open-addressing table of places in one buffer of their
+// bytes. Neither its growth nor its end moves or frees a million small strings one by one, which
+// would hold the scan (and its progress) still for a fifth of a second at a time.
+class WrittenLines {
+  public:
+    // True when the text was not there before (it is now).
+    bool Insert(std::string_view text) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        const uint64_t hash = std::hash<std::string_view>()(text);
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.length == 0) {
+                slot = {hash, bytes_.size(), text.size()};
+                bytes_.insert(bytes_.end(), text.begin(), text.end());
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && Text(slot) == text) return false;
+        }
+    }
+
+  private:
+    struct Slot {
+        uint64_t hash;
+        size_t offset, length;  // length 0: empty (no line is empty)
+    };
+    std::string_view Text(const Slot& slot) const { return {bytes_.data() + slot.offset, slot.length}; }
+    void Grow() {
+        std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.length == 0) continue;
+            size_t at = slot.hash & (slots_.size() - 1);
+            while (slots_[at].length != 0) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<char> bytes_;
+    size_t count_ = 0;
+};
+
 // Points on the surface near the nodes of the grid over the part bounds, each written once. The
 // percentage is that of the nodes visited.
 Ended SurfaceScan(platform::FileReplacement& file, vtkPolyData* surface, vtkCellLocator* locator,
@@ -266,7 +311,7 @@ Ended SurfaceScan(platform::FileReplacement& file, vtkPolyData* surface, vtkCell
     if (surface->GetNumberOfCells() == 0) return Ended::Done;
     FILE* out = file.File();
     vtkNew<vtkGenericCell> cell;
-    std::unordered_set<std::string> written;
+    WrittenLines written;
     const long long counts[3] = {NodeCount(bounds[0], bounds[1], s), NodeCount(bounds[2], bounds[3], s),
                                  NodeCount(bounds[4], bounds[5], s)};
     const long long nodes = counts[0] * counts[1] * counts[2];
@@ -299,7 +344,7 @@ Ended SurfaceScan(platform::FileReplacement& file, vtkPolyData* surface, vtkCell
                 AppendFixedNumber(text, closest[1]);
                 text += ',';
                 AppendFixedNumber(text, closest[2]);
-                if (!written.insert(text).second) continue;
+                if (!written.Insert(text)) continue;
                 text += '\n';
                 fwrite(text.data(), 1, text.size(), out);
                 ++*points;
@@ -424,9 +469,12 @@ std::unique_ptr<VoxelGrid> Voxelise(RunProgress& progress, const PreparedParts& 
     return grid;
 }
 
-// Sends what the files hold to the disk (their own commits then find little left to do); false when
-// Cancel was pressed meanwhile.
-bool FlushToDisk(ReaderReporter& reporter, platform::FileReplacement& file, RandomMaterialFiles& materials) {
+// Sends what the files hold to the disk and puts them in place, the main file first, beside the GUI
+// thread: the flush of a large file and the sync of its folder take seconds. Cancel is taken until the
+// files are on the disk: false then, with nothing put in place. Once they are, they go in place whatever
+// comes; committed holds what the main file's commit gave.
+bool PutInPlace(ReaderReporter& reporter, platform::FileReplacement& file, RandomMaterialFiles& materials,
+                platform::ReplaceFileResult& committed) {
     std::vector<platform::FileReplacement*> all{&file};
     for (RandomMaterialFiles::File& group : materials.files) all.push_back(group.replacement.get());
     std::vector<std::string> names;
@@ -435,7 +483,8 @@ bool FlushToDisk(ReaderReporter& reporter, platform::FileReplacement& file, Rand
         one->Size();  // empties the replacement's own buffer into the file
         names.push_back(one->DirectPath());
     }
-    return RunBeside(
+    bool inPlace = false;
+    RunBeside(
         reporter,
         [&](WorkBeside& work) {
             for (const std::string& name : names) {
@@ -445,8 +494,13 @@ bool FlushToDisk(ReaderReporter& reporter, platform::FileReplacement& file, Rand
                 ::fsync(descriptor);
                 ::close(descriptor);
             }
+            if (work.StopAsked()) return;
+            inPlace = true;
+            committed = file.Commit();
+            if (committed) materials.Commit();
         },
         [](int) { return wxString(); }, 99, 99);
+    return inPlace;
 }
 
 }  // namespace
@@ -541,14 +595,8 @@ bool Scene3D::CreatePointCloudFile(const wxString& path, double pointSize, bool 
         }
     }
 
-    // The flush of a large file to the disk takes seconds: beside the GUI thread, with the dialog up
-    // and Cancel taken until the files are put in place.
     platform::ReplaceFileResult committed;
-    if (ended == Ended::Done && !FlushToDisk(*reporter, *file, materials)) ended = Ended::Cancelled;
-    if (ended == Ended::Done) {
-        committed = file->Commit();
-        if (committed) materials.Commit();
-    }
+    if (ended == Ended::Done && !PutInPlace(*reporter, *file, materials, committed)) ended = Ended::Cancelled;
     progress.reset();
     if (ended == Ended::Cancelled) return false;
     if (ended == Ended::WriteFailed || !committed) {
