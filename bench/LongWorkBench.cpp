@@ -5,11 +5,13 @@
 // its events, a request to end the program among them) at the program's own pace (10 a second) gives,
 // over a run to the end: the seconds, the looks per second and the longest time without one. A second
 // run answers Cancel at the first look after 40 % of the first run's time and gives the time from that
-// answer to the operation's return. Needs an X display (pages).
+// answer to the operation's return (ZEBLIN_BENCH_CANCEL_AT, a fraction, moves the Cancel). Needs an X
+// display (pages).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -152,7 +154,8 @@ void Measure(benchmark::State& state, Scene3D& scene, const std::function<void()
         whole.End(seconds, perSecond, gap, latency);
     }
     if (between) between();
-    TimingReporter cancelling(0.4 * seconds);
+    const char* at = std::getenv("ZEBLIN_BENCH_CANCEL_AT");
+    TimingReporter cancelling((at && *at ? std::atof(at) : 0.4) * seconds);
     scene.reporter = &cancelling;
     cancelling.Begin();
     operation();
