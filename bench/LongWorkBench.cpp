@@ -9,7 +9,6 @@
 // display (pages).
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,22 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepLib.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <BRepPrimAPI_MakeTorus.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <gp_Ax1.hxx>
-#include <gp_Ax2.hxx>
-#include <gp_Trsf.hxx>
 #include <vtkCellArray.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -42,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "PointCloudSolid.h"
 #include "WxBenchMain.h"
 #include "base/ReaderReporter.h"
 #include "modelling/AlgoPrecision.h"
@@ -50,6 +34,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/PolyhedralTorus.h"
 
 namespace {
 
@@ -174,25 +159,13 @@ void Measure(benchmark::State& state, Scene3D& scene, const std::function<void()
         return;                                    \
     }
 
-// A 100³ box less a sphere at one corner, a through cylinder and a torus at the bottom.
-TopoDS_Shape Solid() {
-    TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 100, 100).Shape();
-    const TopoDS_Shape tools[] = {
-        BRepPrimAPI_MakeSphere(gp_Pnt(100, 100, 100), 60).Shape(),
-        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(50, 50, -10), gp_Dir(0, 0, 1)), 20, 120).Shape(),
-        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(50, 50, 0), gp_Dir(0, 0, 1)), 35, 8).Shape(),
-    };
-    for (const TopoDS_Shape& tool : tools) shape = BRepAlgoAPI_Cut(shape, tool).Shape();
-    return shape;
-}
-
 // Model as Point Cloud of the solid at the point size (range(0) in hundredths): 0 the legacy scan,
 // 1 the surface scan, 2 the legacy scan with interior points.
 void BM_ModelAsPointCloud(benchmark::State& state) {
     REQUIRE_DISPLAY();
     Page page(SceneKind::Assembly);
     auto part = std::make_shared<SceneData>(page.scene.get());
-    MakeCadObject(*part, Solid());
+    MakeCadObject(*part, PointCloudSolid());
     double bounds[6];
     part->dataSet->GetBounds(bounds);
     const double pointSize = state.range(0) / 100.0;
@@ -219,7 +192,7 @@ void BM_AnalysisPointCloud(benchmark::State& state) {
     REQUIRE_DISPLAY();
     Page page(SceneKind::Assembly);
     auto part = std::make_shared<SceneData>(page.scene.get());
-    MakeCadObject(*part, Solid());
+    MakeCadObject(*part, PointCloudSolid());
     page.scene->objects = {part};
     const double bounds[6] = {0, 100, 0, 100, 0, 100};
     std::vector<wxPropertyGrid*> grids;
@@ -295,37 +268,13 @@ BENCHMARK(BM_PointsToSurface)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-// A torus of q x q planar quads, turned about x by tilt and moved by (dx, dy, dz).
-TopoDS_Shape PolyhedralTorus(int q, double tilt, double dx, double dy, double dz) {
-    constexpr double pi = 3.141592653589793;
-    const auto at = [q](int i, int j) {
-        const double u = 2 * pi * (i % q) / q;
-        const double v = 2 * pi * (j % q) / q;
-        const double ring = 10 + 3 * std::cos(v);
-        return gp_Pnt(ring * std::cos(u), ring * std::sin(u), 3 * std::sin(v));
-    };
-    BRepBuilderAPI_Sewing sewing(1e-6);
-    for (int i = 0; i < q; ++i)
-        for (int j = 0; j < q; ++j) {
-            BRepBuilderAPI_MakePolygon quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), true);
-            sewing.Add(BRepBuilderAPI_MakeFace(quad.Wire(), true).Face());
-        }
-    sewing.Perform();
-    TopExp_Explorer shell(sewing.SewedShape(), TopAbs_SHELL);
-    TopoDS_Solid solid = BRepBuilderAPI_MakeSolid(TopoDS::Shell(shell.Current())).Solid();
-    BRepLib::OrientClosedSolid(solid);
-    gp_Trsf turn, move;
-    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), tilt);
-    move.SetTranslation(gp_Vec(dx, dy, dz));
-    return BRepBuilderAPI_Transform(solid, move * turn, true).Shape();
-}
-
 // Difference of two polyhedral tori of range(0)² faces each, parts of an assembly page; each run on
 // fresh parts.
 void BM_Difference(benchmark::State& state) {
     REQUIRE_DISPLAY();
     const int q = static_cast<int>(state.range(0));
-    const TopoDS_Shape ring = PolyhedralTorus(q, 0, 0, 0, 0), crossing = PolyhedralTorus(q, 0.3, 3, 1, 0.5);
+    const TopoDS_Shape ring = zeblin::test::PolyhedralTorus(q),
+                       crossing = zeblin::test::PolyhedralTorus(q, 0.3, 3, 1, 0.5);
     Page page(SceneKind::Assembly);
     std::shared_ptr<SceneData> target, cutter;
     const auto fresh = [&] {

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -9,20 +8,10 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <GProp_GProps.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
-#include <TopoDS.hxx>
-#include <gp_Ax1.hxx>
-#include <gp_Trsf.hxx>
 #include <vtkCellArray.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -35,6 +24,7 @@
 #include "scene/CadShape.h"
 #include "scene/SceneData.h"
 #include "support/FakeReaderReporter.h"
+#include "support/PolyhedralTorus.h"
 #include "support/TestSupport.h"
 
 using zeblin::test::FakeReaderReporter;
@@ -216,32 +206,6 @@ TEST(BooleansTest, AUnionOfACadPartAndAMeshIsAMeshThatTransformsWhole) {
 
 namespace {
 
-// A torus of q x q flat quadrilateral faces, sewn into a solid, turned about x by tilt and moved by
-// (dx, dy, dz): two that cross make Booleans of some hundreds of faces that run for a while.
-TopoDS_Shape FacetedTorus(int q, double tilt, double dx, double dy, double dz) {
-    constexpr double pi = 3.141592653589793;
-    const auto at = [q](int i, int j) {
-        const double u = 2 * pi * (i % q) / q;
-        const double v = 2 * pi * (j % q) / q;
-        const double ring = 10 + 3 * std::cos(v);
-        return gp_Pnt(ring * std::cos(u), ring * std::sin(u), 3 * std::sin(v));
-    };
-    BRepBuilderAPI_Sewing sewing(1e-6);
-    for (int i = 0; i < q; ++i)
-        for (int j = 0; j < q; ++j) {
-            BRepBuilderAPI_MakePolygon quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), true);
-            sewing.Add(BRepBuilderAPI_MakeFace(quad.Wire(), true).Face());
-        }
-    sewing.Perform();
-    TopExp_Explorer shell(sewing.SewedShape(), TopAbs_SHELL);
-    TopoDS_Solid solid = BRepBuilderAPI_MakeSolid(TopoDS::Shell(shell.Current())).Solid();
-    BRepLib::OrientClosedSolid(solid);
-    gp_Trsf turn, move;
-    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), tilt);
-    move.SetTranslation(gp_Vec(dx, dy, dz));
-    return BRepBuilderAPI_Transform(solid, move * turn, true).Shape();
-}
-
 vtkSmartPointer<vtkPolyData> Sphere(double x) {
     vtkNew<vtkSphereSource> sphere;
     sphere->SetCenter(x, 0, 0);
@@ -273,7 +237,8 @@ class BooleansProgressTest : public zeblin::test::CadPartTest {
 // reporter's pace while the kernel works on its threads; its result is shown as the display would mesh
 // it. A Cancel there leaves every part as it was, without a box.
 TEST_F(BooleansProgressTest, ALongBooleanMovesItsDialogAndACancelLeavesThePartsAsTheyWere) {
-    const TopoDS_Shape ring = FacetedTorus(20, 0, 0, 0, 0), crossing = FacetedTorus(20, 0.3, 3, 1, 0.5);
+    const TopoDS_Shape ring = zeblin::test::PolyhedralTorus(20),
+                       crossing = zeblin::test::PolyhedralTorus(20, 0.3, 3, 1, 0.5);
     const double cutAway[6] = {-20, 0, -20, 20, -20, 20};
     struct Case {
         const char* title;
