@@ -102,6 +102,18 @@ ProgressScope::~ProgressScope() {
     reporter_.EndProgress();
 }
 
+ProgressPace::ProgressPace(const ReaderReporter& reporter)
+    : interval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::min(reporter.ProgressInterval(), std::chrono::milliseconds(std::chrono::hours(24))))),
+      last_(std::chrono::steady_clock::now()) {}
+
+bool ProgressPace::Due() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < interval_) return false;
+    last_ = now;
+    return true;
+}
+
 VtkProgressObserver::VtkProgressObserver(ReaderReporter& reporter, vtkAlgorithm* algorithm)
     : reporter_(reporter), callback_(vtkCallbackCommand::New()) {
     callback_->SetCallback(&VtkProgressObserver::OnProgress);

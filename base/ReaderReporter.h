@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <wx/string.h>
@@ -36,6 +37,10 @@ class ReaderReporter {
     virtual void EndProgress() = 0;
     // Lets the GUI process pending events, only when needed. Never off the GUI thread.
     virtual void Yield() = 0;
+    // How often work that runs in many small steps moves the dialog (ProgressPace): ten times a
+    // second, so that Cancel is taken at once and the toolkit's events, the request to end the program
+    // among them, are handled while the work runs.
+    virtual std::chrono::milliseconds ProgressInterval() const { return std::chrono::milliseconds(100); }
 };
 
 // The reporter of the program: boxes through AppBase::ShowError, the question as a modal
@@ -93,6 +98,21 @@ class ProgressScope {
 
   private:
     ReaderReporter& reporter_;
+};
+
+// When work that runs in many small steps updates the reporter's dialog: Due() is true once the
+// reporter's interval has passed since the last update, its own or one the work made otherwise and
+// noted with Updated(). A look at the clock costs a few nanoseconds: ask once per row of work, not per
+// item.
+class ProgressPace {
+  public:
+    explicit ProgressPace(const ReaderReporter& reporter);
+    bool Due();
+    void Updated() { last_ = std::chrono::steady_clock::now(); }
+
+  private:
+    std::chrono::steady_clock::duration interval_;
+    std::chrono::steady_clock::time_point last_;
 };
 
 // While it lives, a VTK algorithm's progress events move the reporter's dialog with "%d%% processed."

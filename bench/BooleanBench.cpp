@@ -5,26 +5,16 @@
 // share the inputs' shapes instead of copying them (a copy of one input is timed for comparison).
 // The tori are built once and kept as BREP files in /tmp (ZEBLIN_BENCH_DIR moves them).
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeSolid.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
-#include <TopoDS.hxx>
-#include <gp_Ax1.hxx>
-#include <gp_Trsf.hxx>
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
@@ -36,12 +26,12 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/PolyhedralTorus.h"
 
 namespace {
 
 bool wxStarted = false;
 constexpr int Quads = 100;
-constexpr double Pi = 3.141592653589793;
 
 template <class F>
 double SecondsOf(F&& work) {
@@ -55,40 +45,14 @@ std::string BenchFolder() {
     return folder && *folder ? folder : "/tmp";
 }
 
-// The torus of Quads x Quads planar quads (each an isosceles trapezoid), sewn into a closed solid.
-TopoDS_Shape PolyhedralTorus() {
-    auto at = [](int i, int j) {
-        const double u = 2 * Pi * (i % Quads) / Quads, v = 2 * Pi * (j % Quads) / Quads;
-        const double ring = 10 + 3 * std::cos(v);
-        return gp_Pnt(ring * std::cos(u), ring * std::sin(u), 3 * std::sin(v));
-    };
-    BRepBuilderAPI_Sewing sewing(1e-6);
-    for (int i = 0; i < Quads; ++i)
-        for (int j = 0; j < Quads; ++j) {
-            BRepBuilderAPI_MakePolygon quad(at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), true);
-            sewing.Add(BRepBuilderAPI_MakeFace(quad.Wire(), true).Face());
-        }
-    sewing.Perform();
-    TopoDS_Shape sewn = sewing.SewedShape();
-    TopExp_Explorer shell(sewn, TopAbs_SHELL);
-    TopoDS_Solid solid = BRepBuilderAPI_MakeSolid(TopoDS::Shell(shell.Current())).Solid();
-    BRepLib::OrientClosedSolid(solid);
-    return solid;
-}
-
 // The two tori, read from their BREP files, made and written first when missing.
 void Inputs(TopoDS_Shape& first, TopoDS_Shape& second) {
     const std::string paths[2] = {BenchFolder() + "/zeblin-boolean-torus-1.brep",
                                   BenchFolder() + "/zeblin-boolean-torus-2.brep"};
     BRep_Builder builder;
     if (!wxFileExists(paths[0]) || !wxFileExists(paths[1])) {
-        const TopoDS_Shape torus = PolyhedralTorus();
-        gp_Trsf turn, move;
-        turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 0.3);
-        move.SetTranslation(gp_Vec(3, 1, 0.5));
-        const TopoDS_Shape moved = BRepBuilderAPI_Transform(torus, move * turn, true).Shape();
-        BRepTools::Write(torus, paths[0].c_str());
-        BRepTools::Write(moved, paths[1].c_str());
+        BRepTools::Write(zeblin::test::PolyhedralTorus(Quads), paths[0].c_str());
+        BRepTools::Write(zeblin::test::PolyhedralTorus(Quads, 0.3, 3, 1, 0.5), paths[1].c_str());
     }
     BRepTools::Read(first, paths[0].c_str(), builder);
     BRepTools::Read(second, paths[1].c_str(), builder);

@@ -15,13 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <BRepPrimAPI_MakeTorus.hxx>
-#include <gp_Ax2.hxx>
+#include <gp_Pnt.hxx>
 #include <vtkCellLocator.h>
 #include <vtkGenericCell.h>
 #include <vtkImageData.h>
@@ -30,6 +25,7 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "PointCloudSolid.h"
 #include "WxBenchMain.h"
 #include "modelling/PointCloudGrid.h"
 #include "modelling/SizeGroup.h"
@@ -42,17 +38,6 @@
 namespace {
 
 bool wxStarted = false;
-
-TopoDS_Shape Solid() {
-    TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 100, 100, 100).Shape();
-    const TopoDS_Shape tools[] = {
-        BRepPrimAPI_MakeSphere(gp_Pnt(100, 100, 100), 60).Shape(),
-        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(50, 50, -10), gp_Dir(0, 0, 1)), 20, 120).Shape(),
-        BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(50, 50, 0), gp_Dir(0, 0, 1)), 35, 8).Shape(),
-    };
-    for (const TopoDS_Shape& tool : tools) shape = BRepAlgoAPI_Cut(shape, tool).Shape();
-    return shape;
-}
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -73,7 +58,7 @@ void BM_LegacyScan(benchmark::State& state) {
         state.SkipWithError("needs a display");
         return;
     }
-    const TopoDS_Shape shape = Solid();
+    const TopoDS_Shape shape = PointCloudSolid();
     auto part = std::make_shared<SceneData>(nullptr);
     MakeCadObject(*part, shape);
     const double deflection = CadShapeSource::DefaultLinearDeflection(shape);
@@ -109,14 +94,15 @@ void BM_LegacyScan(benchmark::State& state) {
     vtkSmartPointer<vtkPolyData> surface = MergePointCloudParts({part}, s, &extruded);
     const double merge = Seconds(std::chrono::steady_clock::now() - start);
     start = std::chrono::steady_clock::now();
-    vtkSmartPointer<vtkImageData> grid =
-        VoxelisePointCloud(nullptr, ClosedPointCloudParts({part}), gridBox, s, n);
+    VoxelGrid grid(n);
+    PointCloudVoxeliser(nullptr, ClosedPointCloudParts({part}), gridBox, s, n).All(grid);
     const double voxelise = Seconds(std::chrono::steady_clock::now() - start);
     // The merged surface's stencil alone, as before closed parts were voxelised each on its own.
     start = std::chrono::steady_clock::now();
-    VoxelisePointCloud(surface, {}, gridBox, s, n);
+    VoxelGrid merged(n);
+    PointCloudVoxeliser(surface, {}, gridBox, s, n).All(merged);
     const double voxeliseMerged = Seconds(std::chrono::steady_clock::now() - start);
-    const auto* voxels = static_cast<const unsigned char*>(grid->GetScalarPointer());
+    const unsigned char* voxels = grid.data();
     const auto at = [&n](int i, int j, int k) {
         return i + static_cast<size_t>(n[0]) * (j + static_cast<size_t>(n[1]) * k);
     };

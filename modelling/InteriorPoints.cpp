@@ -1,5 +1,7 @@
 #include "modelling/InteriorPoints.h"
 
+#include <algorithm>
+
 #include <vtkSMPTools.h>
 #include <vtkType.h>
 
@@ -24,12 +26,14 @@ struct GridLines {
         return (line / innerCount) * outerStride + (line % innerCount) * innerStride;
     }
 
-    // Calls work(first voxel of the line) for every line, on several threads.
+    // Calls work(first voxel of the line) for the lines first to end - 1, on several threads.
     template <typename Work>
-    void ForEach(uint8_t* grid, Work work) const {
-        if (length <= 0 || Count() <= 0) return;
-        vtkSMPTools::For(0, Count(), [&](vtkIdType begin, vtkIdType end) {
-            for (vtkIdType line = begin; line < end; ++line) work(grid + Start(line));
+    void ForEach(uint8_t* grid, vtkIdType first, vtkIdType end, Work work) const {
+        first = std::max<vtkIdType>(first, 0);
+        end = std::min(end, Count());
+        if (length <= 0 || first >= end) return;
+        vtkSMPTools::For(first, end, [&](vtkIdType begin, vtkIdType stop) {
+            for (vtkIdType line = begin; line < stop; ++line) work(grid + Start(line));
         });
     }
 
@@ -66,10 +70,20 @@ void ScanInteriorLine(uint8_t* first, std::ptrdiff_t stride, int count, int minW
     }
 }
 
+int64_t InteriorLineCount(const int n[3], int axis) {
+    return GridLines(n, axis).Count();
+}
+
 void ScanInteriorAxis(uint8_t* grid, const int n[3], int axis, int minWall, int maxWall) {
+    ScanInteriorAxis(grid, n, axis, minWall, maxWall, 0, InteriorLineCount(n, axis));
+}
+
+void ScanInteriorAxis(uint8_t* grid, const int n[3], int axis, int minWall, int maxWall, int64_t first,
+                      int64_t end) {
     const GridLines lines(n, axis);
-    lines.ForEach(
-        grid, [&](uint8_t* first) { ScanInteriorLine(first, lines.stride, lines.length, minWall, maxWall); });
+    lines.ForEach(grid, first, end, [&](uint8_t* start) {
+        ScanInteriorLine(start, lines.stride, lines.length, minWall, maxWall);
+    });
 }
 
 void SwapInterior(uint8_t* grid, std::size_t count) {
@@ -80,10 +94,14 @@ void SwapInterior(uint8_t* grid, std::size_t count) {
 }
 
 void ApplyOutsideSpacing(uint8_t* grid, const int n[3], int side, int layer) {
+    ApplyOutsideSpacing(grid, n, side, layer, 0, InteriorLineCount(n, side / 2));
+}
+
+void ApplyOutsideSpacing(uint8_t* grid, const int n[3], int side, int layer, int64_t firstLine, int64_t end) {
     if (layer <= 0) return;
     const GridLines lines(n, side / 2);
     const bool fromMax = side % 2 == 1;
-    lines.ForEach(grid, [&](uint8_t* first) {
+    lines.ForEach(grid, firstLine, end, [&](uint8_t* first) {
         // Walked from the side's end of the line towards the other.
         const std::ptrdiff_t step = fromMax ? -lines.stride : lines.stride;
         uint8_t* start = fromMax ? first + (lines.length - 1) * lines.stride : first;

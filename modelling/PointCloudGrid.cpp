@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
 #include <vtkCleanPolyData.h>
 #include <vtkFeatureEdges.h>
-#include <vtkImageData.h>
-#include <vtkImageStencil.h>
 #include <vtkImageStencilData.h>
 #include <vtkLinearExtrusionFilter.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataToImageStencil.h>
 
+#include "platform/LargeArrays.h"
 #include "scene/SceneData.h"
 
 bool CountPointCloudVoxels(const double box[6], double spacing, int counts[3], int64_t* total) {
@@ -126,57 +127,65 @@ std::vector<vtkSmartPointer<vtkPolyData>> ClosedPointCloudParts(
     return closed;
 }
 
-namespace {
-
-vtkSmartPointer<vtkImageStencilData> StencilOf(vtkPolyData* surface, vtkImageData* grid) {
-    vtkNew<vtkPolyDataToImageStencil> stencil;
-    stencil->SetInputData(surface);
-    stencil->SetOutputOrigin(grid->GetOrigin());
-    stencil->SetOutputSpacing(grid->GetSpacing());
-    stencil->SetOutputWholeExtent(grid->GetExtent());
-    stencil->SetTolerance(0);
-    stencil->Update();
-    vtkSmartPointer<vtkImageStencilData> data = stencil->GetOutput();
-    return data;
+void VoxelGrid::Free::operator()(uint8_t* bytes) const {
+    std::free(bytes);
 }
 
-}  // namespace
+VoxelGrid::VoxelGrid(const int n[3]) {
+    std::copy(n, n + 3, n_);
+    size_ = static_cast<size_t>(n[0]) * static_cast<size_t>(n[1]) * static_cast<size_t>(n[2]);
+    bytes_.reset(static_cast<uint8_t*>(platform::AllocateLarge(std::max<size_t>(size_, 1))));
+    if (!bytes_) throw std::bad_alloc();
+}
 
-// 255 for the voxels whose centres lie inside the merged surface or inside any closed part, 0
-// elsewhere. The merged surface alone counts a voxel inside two nested parts as outside; where every
-// part is closed it adds nothing (a voxel it finds inside lies inside one of them) and may be left out.
-vtkSmartPointer<vtkImageData> VoxelisePointCloud(vtkPolyData* surface,
-                                                 const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
-                                                 const double gridBox[6], double s, const int n[3]) {
-    auto grid = vtkSmartPointer<vtkImageData>::New();
-    grid->SetSpacing(s, s, s);
-    grid->SetOrigin(gridBox[0] + s / 2, gridBox[2] + s / 2, gridBox[4] + s / 2);
-    grid->SetExtent(0, n[0] - 1, 0, n[1] - 1, 0, n[2] - 1);
-    grid->AllocateScalars(VTK_UNSIGNED_CHAR, 1);
-    auto* scalars = static_cast<unsigned char*>(grid->GetScalarPointer());
-    std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(255));
-    vtkSmartPointer<vtkImageStencilData> inside;
-    auto add = [&](vtkPolyData* part) {
-        vtkSmartPointer<vtkImageStencilData> stencil = StencilOf(part, grid);
-        if (inside)
-            inside->Add(stencil);
-        else
-            inside = stencil;
-    };
-    if (surface) add(surface);
-    for (const auto& part : closedParts) add(part);
-    if (!inside) {
-        std::fill(scalars, scalars + static_cast<size_t>(n[0]) * n[1] * n[2], static_cast<unsigned char>(0));
-        return grid;
+SurfaceStencil::SurfaceStencil(vtkPolyData* surface, const double origin[3], double spacing, const int n[3])
+    : stencil_(vtkSmartPointer<vtkPolyDataToImageStencil>::New()) {
+    std::copy(n, n + 3, n_);
+    stencil_->SetInputData(surface);
+    stencil_->SetOutputOrigin(origin[0], origin[1], origin[2]);
+    stencil_->SetOutputSpacing(spacing, spacing, spacing);
+    stencil_->SetOutputWholeExtent(0, n[0] - 1, 0, n[1] - 1, 0, n[2] - 1);
+    stencil_->SetTolerance(0);
+}
+
+SurfaceStencil::~SurfaceStencil() = default;
+SurfaceStencil::SurfaceStencil(SurfaceStencil&&) noexcept = default;
+
+void SurfaceStencil::Runs(int k, const std::function<void(size_t first, size_t count)>& run) const {
+    if (k < 0 || k >= n_[2] || n_[0] <= 0 || n_[1] <= 0) return;
+    int extent[6] = {0, n_[0] - 1, 0, n_[1] - 1, k, k};
+    stencil_->UpdateExtent(extent);
+    vtkImageStencilData* inside = stencil_->GetOutput();
+    const size_t row = static_cast<size_t>(n_[0]);
+    const size_t slice = static_cast<size_t>(k) * row * n_[1];
+    for (int j = 0; j < n_[1]; ++j) {
+        int iterator = 0, first = 0, last = 0;
+        while (inside->GetNextExtent(first, last, 0, n_[0] - 1, j, k, iterator))
+            if (last >= first) run(slice + j * row + first, static_cast<size_t>(last - first + 1));
     }
-    vtkNew<vtkImageStencil> cut;
-    cut->SetInputData(grid);
-    cut->SetStencilData(inside);
-    cut->ReverseStencilOff();
-    cut->SetBackgroundColor(0, 0, 0, 0);
-    cut->SetEnableSMP(true);
-    cut->Update();
-    auto result = vtkSmartPointer<vtkImageData>::New();
-    result->ShallowCopy(cut->GetOutput());
-    return result;
+}
+
+PointCloudVoxeliser::PointCloudVoxeliser(vtkPolyData* surface,
+                                         const std::vector<vtkSmartPointer<vtkPolyData>>& closedParts,
+                                         const double gridBox[6], double s, const int n[3]) {
+    std::copy(n, n + 3, n_);
+    const double origin[3] = {gridBox[0] + s / 2, gridBox[2] + s / 2, gridBox[4] + s / 2};
+    if (surface) stencils_.emplace_back(surface, origin, s, n);
+    for (const auto& part : closedParts) stencils_.emplace_back(part, origin, s, n);
+}
+
+// The merged surface alone counts a voxel inside two nested parts as outside; where every part is
+// closed it adds nothing (a voxel it finds inside lies inside one of them) and may be left out.
+void PointCloudVoxeliser::Slice(int k, VoxelGrid& grid) const {
+    uint8_t* values = grid.data();
+    const size_t slice = grid.SliceSize();
+    std::fill(values + k * slice, values + (k + 1) * slice, uint8_t(0));
+    for (const SurfaceStencil& stencil : stencils_)
+        stencil.Runs(k, [values](size_t first, size_t count) {
+            std::fill(values + first, values + first + count, uint8_t(255));
+        });
+}
+
+void PointCloudVoxeliser::All(VoxelGrid& grid) const {
+    for (int k = 0; k < n_[2]; ++k) Slice(k, grid);
 }

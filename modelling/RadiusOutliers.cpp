@@ -11,14 +11,22 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 
+#include "base/WorkBeside.h"
 #include "scene/NeighborCount.h"
 
-std::vector<vtkIdType> FindPointsWithNeighbors(vtkPoints* points, double radius, int minNeighbors) {
+std::vector<vtkIdType> FindPointsWithNeighbors(vtkPoints* points, double radius, int minNeighbors,
+                                               WorkBeside* work, double first, double last) {
     const NeighborGrid grid(points, radius);
     // The grid counts a point among its own neighbours: one more than the others that are needed.
     const int limit = std::clamp(minNeighbors, 1, INT_MAX - 1) + 1;
     std::vector<int> counts(static_cast<size_t>(grid.PointCount()), 0);
-    grid.Count(0, grid.GridPointCount(), limit, counts.data());
+    // Steps of some milliseconds each, spread over the cores by the grid.
+    const vtkIdType total = grid.GridPointCount(), step = work ? 1 << 16 : std::max<vtkIdType>(total, 1);
+    for (vtkIdType begin = 0; begin < total; begin += step) {
+        if (work && work->StopAsked()) return {};
+        grid.Count(begin, std::min(total, begin + step), limit, counts.data());
+        if (work) work->SetFraction(first + (last - first) * static_cast<double>(begin + step) / total);
+    }
     std::vector<vtkIdType> ids;
     for (vtkIdType p = 0; p < grid.PointCount(); ++p)
         if (counts[p] >= limit) ids.push_back(p);

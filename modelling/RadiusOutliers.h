@@ -5,6 +5,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkType.h>
 
+class WorkBeside;
 class vtkPoints;
 class vtkPointSet;
 class vtkPolyData;
@@ -14,7 +15,10 @@ class vtkPolyData;
 // counts, the point itself does not). Points with a coordinate that is not finite have no neighbours
 // and are nobody's neighbour. The radius is kept within 0 and the largest float, minNeighbors at 1
 // or more. Counted on a NeighborGrid (scene/NeighborCount.h), each point stopping once it has enough.
-std::vector<vtkIdType> FindPointsWithNeighbors(vtkPoints* points, double radius, int minNeighbors);
+// Work running beside the GUI thread, when given, sees the count's progress as its fraction from first
+// to last and stops it at its next step once asked to (the result is then incomplete).
+std::vector<vtkIdType> FindPointsWithNeighbors(vtkPoints* points, double radius, int minNeighbors,
+                                               WorkBeside* work = nullptr, double first = 0, double last = 1);
 
 // A new poly data of the input's points at the ids, in the order given, with every point array of
 // the input (same names, types, components and values, the active attributes kept) and one vertex

@@ -14,7 +14,6 @@
 #include <vtkCellArrayIterator.h>
 #include <vtkDataArray.h>
 #include <vtkImageData.h>
-#include <vtkImageStencil.h>
 #include <vtkLinearExtrusionFilter.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
@@ -22,7 +21,6 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataNormals.h>
-#include <vtkPolyDataToImageStencil.h>
 #include <vtkSMPTools.h>
 #include <vtkSmartPointer.h>
 #include <vtkSphereSource.h>
@@ -147,19 +145,52 @@ void Fill(uint32_t* labels, size_t count, uint32_t value) {
     });
 }
 
+// The progress of the cloud: the dialog with "%d%% scanned." and the pace of its passes. A pass over
+// the grid goes a slice at a time (a band of x for the emission), between which the dialog moves to
+// the share of the entries done; false once the user pressed Cancel.
+class CloudProgress {
+  public:
+    CloudProgress(ReaderReporter& reporter, int divisor)
+        : scope_(reporter, _("Creating Point Cloud"), _("Analyzing Data...")),
+          pace_(reporter),
+          divisor_(divisor) {}
+
+    // The update after an entry, and the first and last ones: at once.
+    bool Update(int percent) {
+        pace_.Updated();
+        return scope_.Update(percent, ScannedMessage(percent));
+    }
+    // Between steps of the entry after `done` entries, `fraction` of the way through it.
+    bool Beat(int done, double fraction) {
+        if (!pace_.Due()) return true;
+        const int percent = std::min(static_cast<int>(100 * (done + fraction) / divisor_), 99);
+        return scope_.Update(percent, ScannedMessage(percent));
+    }
+    void SetDivisor(int divisor) { divisor_ = divisor; }
+
+  private:
+    ProgressScope scope_;
+    ProgressPace pace_;
+    int divisor_;
+};
+
 // Samples every segment of the entry's lines one spacing apart into the work labels. The lines are
-// lowered by one spacing in Z, where the analysis files expect an edge's nodes.
-void SampleEdges(vtkPolyData* edges, const AnalysisGrid& grid, uint32_t label, uint32_t* work) {
+// lowered by one spacing in Z, where the analysis files expect an edge's nodes. False once the
+// progress answered Cancel.
+bool SampleEdges(vtkPolyData* edges, const AnalysisGrid& grid, uint32_t label, uint32_t* work,
+                 CloudProgress& progress, int done) {
     const int* n = grid.Dimensions();
     const double* lo = grid.Low();
     const double s = grid.Spacing();
     vtkCellArray* lines = edges->GetLines();
-    PostLogMessage(wxString::Format(_("Process edge with %lld lines."),
-                                    static_cast<long long>(lines ? lines->GetNumberOfCells() : 0)));
-    if (!lines) return;
+    const vtkIdType lineCount = lines ? lines->GetNumberOfCells() : 0;
+    PostLogMessage(wxString::Format(_("Process edge with %lld lines."), static_cast<long long>(lineCount)));
+    if (!lines) return true;
+    vtkIdType line = 0;
     vtkPoints* points = edges->GetPoints();
     auto iterator = vtk::TakeSmartPointer(lines->NewIterator());
-    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell()) {
+    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell(), ++line) {
+        if (!progress.Beat(done, static_cast<double>(line) / lineCount)) return false;
         vtkIdType size = 0;
         const vtkIdType* ids = nullptr;
         iterator->GetCurrentCell(size, ids);
@@ -191,10 +222,12 @@ void SampleEdges(vtkPolyData* edges, const AnalysisGrid& grid, uint32_t label, u
             }
         }
     }
+    return true;
 }
 
-// Gives each node of merged the smaller of the two labels, where the new one is set.
+// Gives each of the count nodes of merged the smaller of the two labels, where the new one is set.
 void MergeLabels(const uint32_t* labels, uint32_t* merged, size_t count) {
+    if (count == 0) return;
     vtkSMPTools::For(0, static_cast<vtkIdType>(count), [labels, merged](vtkIdType begin, vtkIdType end) {
         for (vtkIdType node = begin; node < end; ++node) {
             const uint32_t label = labels[node];
@@ -203,9 +236,10 @@ void MergeLabels(const uint32_t* labels, uint32_t* merged, size_t count) {
     });
 }
 
-// Appends a point at every labelled node, x index outermost and z innermost.
-void EmitNodes(const AnalysisGrid& grid, const uint32_t* merged, vtkPoints* points,
-               vtkTypeUInt32Array* labels) {
+// Appends a point at every labelled node, x index outermost and z innermost. False once the progress
+// answered Cancel.
+bool EmitNodes(const AnalysisGrid& grid, const uint32_t* merged, vtkPoints* points,
+               vtkTypeUInt32Array* labels, CloudProgress& progress, int done) {
     const int* n = grid.Dimensions();
     const double* lo = grid.Low();
     const double s = grid.Spacing();
@@ -218,20 +252,24 @@ void EmitNodes(const AnalysisGrid& grid, const uint32_t* merged, vtkPoints* poin
     for (int first = 0; first < n[0]; first += Band) {
         const int width = std::min(Band, n[0] - first);
         for (int b = 0; b < width; ++b) found[b].clear();
-        for (int j = 0; j < n[1]; ++j)
+        for (int j = 0; j < n[1]; ++j) {
+            if (!progress.Beat(done, (first + static_cast<double>(width) * j / n[1]) / n[0])) return false;
             for (int k = 0; k < n[2]; ++k) {
                 const uint32_t* line = merged + first + j * row + k * plane;
                 for (int b = 0; b < width; ++b)
                     if (line[b] != 0) found[b].emplace_back(j, k);
             }
+        }
         for (int b = 0; b < width; ++b) {
             const int i = first + b;
+            if (!progress.Beat(done, static_cast<double>(i + 1) / n[0])) return false;
             for (const auto& [j, k] : found[b]) {
                 points->InsertNextPoint(lo[0] + i * s, lo[1] + j * s, lo[2] + k * s);
                 labels->InsertNextValue(merged[i + j * row + k * plane]);
             }
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -255,8 +293,8 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     const double s = spacing > 0 ? spacing : 1.0;
     AnalysisGrid grid(bounds, s);
 
-    ProgressScope progress(*reporter, _("Creating Point Cloud"), _("Analyzing Data..."));
-    if (!progress.Update(0, ScannedMessage(0))) return;
+    CloudProgress progress(*reporter, 1);
+    if (!progress.Update(0)) return;
 
     long long total = 0, surfacePoints = 0;
     for (const auto& part : parts) {
@@ -298,6 +336,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
     result->SetPoints(points);
     result->GetPointData()->AddArray(labels);
     const int divisor = static_cast<int>(entries.size()) + 1;
+    progress.SetDivisor(divisor);
 
     vtkSmartPointer<vtkImageData> merged;
     int scanned = 0;
@@ -307,14 +346,8 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             return;
         }
         vtkSmartPointer<vtkImageData> work = grid.NewImage();
-        const size_t nodes = grid.Nodes();
-        vtkNew<vtkPolyDataToImageStencil> stencilSource;
-        stencilSource->SetOutputOrigin(work->GetOrigin());
-        stencilSource->SetOutputSpacing(work->GetSpacing());
-        vtkNew<vtkImageStencil> stencil;
-        stencil->SetEnableSMP(true);
-        stencil->SetBackgroundColor(0, 0, 0, 0);
-        stencil->ReverseStencilOff();
+        const int* n = grid.Dimensions();
+        const size_t slice = static_cast<size_t>(n[0]) * n[1];
         for (size_t index = 0; index < entries.size(); ++index) {
             const AnalysisEntry& entry = entries[index];
             if (!entry.scan) continue;
@@ -330,40 +363,44 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             PostLogMessage(wxString::Format(_("Scan Part #%d, %d polygons."), number,
                                             geometry ? static_cast<int>(geometry->GetNumberOfPolys()) : 0));
             const uint32_t label = AnalysisLabel(entry.kind, index);
-            const uint32_t* drawn = nullptr;
-            vtkSmartPointer<vtkImageData> output;
+            uint32_t* drawn = nullptr;
             if (entry.kind == PickingKind::PickEdge) {
-                Fill(Labels(work), nodes, 0);
-                if (geometry) SampleEdges(geometry, grid, label, Labels(work));
                 drawn = Labels(work);
+                for (int k = 0; k < n[2]; ++k) {
+                    Fill(drawn + k * slice, slice, 0);
+                    if (!progress.Beat(scanned, 0)) return;
+                }
+                if (geometry && !SampleEdges(geometry, grid, label, drawn, progress, scanned)) return;
             } else if (geometry && geometry->GetNumberOfPoints() > 0) {
-                Fill(Labels(work), nodes, label);
-                work->Modified();
-                stencilSource->SetInputData(geometry);
-                stencilSource->SetOutputWholeExtent(work->GetExtent());
-                stencil->SetInputData(work);
-                stencil->SetStencilConnection(stencilSource->GetOutputPort());
-                stencil->Update();
-                output = stencil->GetOutput();
-                drawn = Labels(output);
+                // Inside the closed surface the entry's label, 0 elsewhere; a slice at a time.
+                drawn = Labels(work);
+                const SurfaceStencil inside(geometry, work->GetOrigin(), grid.Spacing(), n);
+                for (int k = 0; k < n[2]; ++k) {
+                    Fill(drawn + k * slice, slice, 0);
+                    inside.Runs(k, [drawn, label](size_t first, size_t count) {
+                        std::fill(drawn + first, drawn + first + count, label);
+                    });
+                    if (!progress.Beat(scanned, static_cast<double>(k + 1) / n[2])) return;
+                }
             }
-            if (!merged) {
-                merged = grid.NewImage();
-                if (drawn)
-                    std::copy(drawn, drawn + nodes, Labels(merged));
+            const bool first = !merged;
+            if (first) merged = grid.NewImage();
+            for (int k = 0; k < n[2]; ++k) {
+                uint32_t* into = Labels(merged) + k * slice;
+                if (!first)
+                    MergeLabels(drawn ? drawn + k * slice : nullptr, into, drawn ? slice : 0);
+                else if (drawn)
+                    std::copy(drawn + k * slice, drawn + (k + 1) * slice, into);
                 else
-                    Fill(Labels(merged), nodes, 0);
-            } else if (drawn) {
-                MergeLabels(drawn, Labels(merged), nodes);
+                    Fill(into, slice, 0);
+                if (!progress.Beat(scanned, 1)) return;
             }
             ++scanned;
-            const int percent = std::min(100 * scanned / divisor, 99);
-            if (!progress.Update(percent, ScannedMessage(percent))) return;
+            if (!progress.Update(std::min(100 * scanned / divisor, 99))) return;
         }
-        if (merged) EmitNodes(grid, Labels(merged), points, labels);
+        if (merged && !EmitNodes(grid, Labels(merged), points, labels, progress, scanned)) return;
     }
-    const int percent = std::min(100 * (scanned + 1) / divisor, 99);
-    if (!progress.Update(percent, ScannedMessage(percent))) return;
+    if (!progress.Update(std::min(100 * (scanned + 1) / divisor, 99))) return;
 
     if (total != surfacePoints) {
         uint32_t* taken = merged ? Labels(merged) : nullptr;
@@ -374,6 +411,7 @@ void Scene3D::CreateAnalysisPointCloud(vtkSmartPointer<vtkPolyData>& cloud, doub
             vtkPoints* free = entry.geometry->GetPoints();
             const vtkIdType count = free ? free->GetNumberOfPoints() : 0;
             for (vtkIdType p = 0; p < count; ++p) {
+                if (p % 4096 == 0 && !progress.Beat(scanned + 1, static_cast<double>(p) / count)) return;
                 double x[3];
                 free->GetPoint(p, x);
                 if (taken) {

@@ -16,6 +16,10 @@
 #include "base/AppBase.h"
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
+#include "base/PathText.h"
+#include "base/ReaderReporter.h"
+#include "base/WriteFailure.h"
+#include "modelling/PointCloudFiles.h"
 #include "modelling/SizeGroup.h"
 #include "scene/Scene3D.h"
 
@@ -57,20 +61,75 @@ std::vector<Offset> SphereOffsets(double d, double s) {
     return offsets;
 }
 
+// The run's progress while the particles are placed and written: the fixed value, at the pace.
+class Heartbeat {
+  public:
+    explicit Heartbeat(const RandomMaterialProgress* progress) : progress_(progress) {}
+    // False once the progress answered Cancel.
+    bool Beat() {
+        if (!progress_ || !progress_->pace.Due()) return true;
+        return progress_->progress.Update(progress_->value, wxString());
+    }
+
+  private:
+    const RandomMaterialProgress* progress_;
+};
+
+wxString GroupFilePath(const wxString& path, int group) {
+    wxFileName name(path);
+    name.MakeAbsolute();
+    name.SetName(wxString::Format("%s_random_material_%d", name.GetName(), group));
+    return name.GetFullPath();
+}
+
 }  // namespace
 
-bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSize, const double gridBox[6],
-                                            int nx, int ny, int nz, std::vector<uint8_t>& grid,
-                                            const std::vector<SizeGroup>& groups, bool singleParticle,
-                                            uint32_t seed) {
-    if (nx < 0 || ny < 0 || nz < 0 ||
-        grid.size() != static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz))
+std::unique_ptr<platform::FileReplacement> BeginPointCloudFile(
+    const wxString& path, const std::function<void(const wxString&)>& show) {
+    const std::string bytes = PathBytes(path);
+    auto replacement = std::make_unique<platform::FileReplacement>(bytes);
+    const platform::ReplaceFileResult begun =
+        bytes.empty() ? platform::ReplaceFileResult{platform::ReplaceFileResult::Open, EINVAL}
+                      : replacement->Begin();
+    if (begun) return replacement;
+    show(wxString::Format(_("Unable to open '%s': %s."), path,
+                          NumberAndCause(begun.error, ErrnoText(begun.error))));
+    return nullptr;
+}
+
+void RandomMaterialFiles::Commit() {
+    results_.clear();
+    for (File& file : files) {
+        results_.push_back(file.replacement->Commit());
+        if (!results_.back()) break;
+    }
+}
+
+bool RandomMaterialFiles::Report() {
+    for (size_t f = 0; f < results_.size(); ++f) {
+        const platform::ReplaceFileResult& result = results_[f];
+        if (result) continue;
+        AppBase::ShowError(nullptr,
+                           wxString::Format(_("Unable to write '%s': %s."), files[f].path,
+                                            NumberAndCause(result.error, ErrnoText(result.error))),
+                           _("Error"));
         return false;
-    const double s = pointSize;
+    }
+    for (const wxString& line : lines) PostLogMessage(line);
+    return complete;
+}
+
+bool WriteRandomMaterialFiles(const wxString& path, double s, const double gridBox[6], const int n[3],
+                              uint8_t* grid, const std::vector<SizeGroup>& groups, bool singleParticle,
+                              uint32_t seed, const RandomMaterialProgress* progress,
+                              RandomMaterialFiles& out) {
+    const int nx = n[0], ny = n[1], nz = n[2];
     const auto at = [nx, ny](int i, int j, int k) {
         return static_cast<size_t>(i) +
                static_cast<size_t>(nx) * (static_cast<size_t>(j) + static_cast<size_t>(ny) * k);
     };
+    const size_t voxels = static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
+    Heartbeat heartbeat(progress);
 
     std::mt19937 engine(seed);
     std::vector<size_t> order(groups.size());
@@ -83,18 +142,19 @@ bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSi
         int i, j, k;
     };
     std::vector<Entry> table;
-    for (uint8_t& value : grid)
-        if (value != 0) value = 1;
-    for (int i = 0; i < nx; ++i)
+    for (size_t v = 0; v < voxels; ++v)
+        if (grid[v] != 0) grid[v] = 1;
+    for (int i = 0; i < nx; ++i) {
+        if (!heartbeat.Beat()) return false;
         for (int j = 0; j < ny; ++j)
             for (int k = 0; k < nz; ++k)
                 if (grid[at(i, j, k)] == 1) table.push_back({i, j, k});
-    const long long n = static_cast<long long>(table.size());
-    PostLogMessage(wxString::Format(_("Replaceable Points: %lld\n"), n));
+    }
+    const long long count = static_cast<long long>(table.size());
+    out.lines.push_back(wxString::Format(_("Replaceable Points: %lld\n"), count));
 
-    std::vector<uint32_t> particleNumber(grid.size(), 0);
+    std::vector<uint32_t> particleNumber(voxels, 0);
     std::vector<double> volume(groups.size(), 0.0);
-    const int dims[3] = {nx, ny, nz};
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const SizeGroup& group = groups[*it];
         const double d = group.size;
@@ -107,17 +167,17 @@ bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSi
         // where a small particle does not cover it.
         std::vector<Offset> checked = offsets;
         if (singleParticle) checked.push_back({middle, middle, middle});
-        const double target = n * group.volumePercent / 100;
+        const double target = count * group.volumePercent / 100;
         uint32_t counter = 0;
-        for (long long attempts = 0; volume[*it] < target && attempts < n;) {
+        for (long long attempts = 0; volume[*it] < target && attempts < count;) {
             ++attempts;
-            const Entry& pick = table[engine() % static_cast<unsigned long long>(n)];
+            if (attempts % 1024 == 0 && !heartbeat.Beat()) return false;
+            const Entry& pick = table[engine() % static_cast<unsigned long long>(count)];
             if (grid[at(pick.i, pick.j, pick.k)] != 1) continue;
             bool fits = true;
             for (const Offset& o : checked) {
                 const int v[3] = {pick.i + o.a, pick.j + o.b, pick.k + o.e};
-                if (v[0] >= dims[0] || v[1] >= dims[1] || v[2] >= dims[2] ||
-                    grid[at(v[0], v[1], v[2])] != 1) {
+                if (v[0] >= nx || v[1] >= ny || v[2] >= nz || grid[at(v[0], v[1], v[2])] != 1) {
                     fits = false;
                     break;
                 }
@@ -140,24 +200,24 @@ bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSi
 
     for (const SizeGroup& group : groups) {
         const int g = group.index + 1;
-        wxFileName name(path);
-        name.MakeAbsolute();
-        name.SetName(wxString::Format("%s_random_material_%d", name.GetName(), g));
-        const wxString fullPath = name.GetFullPath();
-        FILE* file = std::fopen(fullPath.utf8_string().c_str(), "wb");
-        if (!file) {
-            const int error = errno;
-            AppBase::ShowError(nullptr, wxString::Format(_("Unable to open '%s': %d."), fullPath, error),
-                               _("Error"));
-            return false;
+        const wxString fullPath = GroupFilePath(path, g);
+        std::unique_ptr<platform::FileReplacement> replacement = BeginPointCloudFile(
+            fullPath, [](const wxString& message) { AppBase::ShowError(nullptr, message, _("Error")); });
+        if (!replacement) {
+            out.complete = false;
+            return true;
         }
+        FILE* file = replacement->File();
         long long rows = 0;
         {
             ClassicNumbers classic;
             std::fputs("ID,X,Y,Z,Material,GroupID,Diameter\n", file);
             if (g >= 1 && g <= 254) {
                 const uint8_t material = static_cast<uint8_t>(g + 1);
-                for (int i = 0; i < nx; ++i)
+                for (int i = 0; i < nx; ++i) {
+                    if (!heartbeat.Beat()) return false;
+                    // A full disk fails every write from here on: nothing more to format.
+                    if (replacement->Error()) break;
                     for (int j = 0; j < ny; ++j)
                         for (int k = 0; k < nz; ++k) {
                             const size_t index = at(i, j, k);
@@ -166,16 +226,32 @@ bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSi
                                          gridBox[0] + i * s, gridBox[2] + j * s, gridBox[4] + k * s, g,
                                          static_cast<long long>(particleNumber[index]), group.size);
                         }
+                }
             }
         }
-        std::fclose(file);
-        PostLogMessage(wxString::Format(_("Created point cloud file '%s' with %s points."), fullPath,
-                                        FormatCount(rows)));
+        out.files.push_back({fullPath, std::move(replacement)});
+        out.lines.push_back(wxString::Format(_("Created point cloud file '%s' with %s points."), fullPath,
+                                             FormatCount(rows)));
     }
     for (size_t x = 0; x < groups.size(); ++x)
-        PostLogMessage(wxString::Format(_("Material %d Volume=%s (%4.1f%%)."), groups[x].index + 1,
-                                        FormatCount(static_cast<long long>(volume[x])),
-                                        n > 0 ? volume[x] * 100 / n : 0.0));
-    PostLogMessage(wxString::Format(_("Normal Volume=%s (100%%)."), FormatCount(n)));
+        out.lines.push_back(wxString::Format(_("Material %d Volume=%s (%4.1f%%)."), groups[x].index + 1,
+                                             FormatCount(static_cast<long long>(volume[x])),
+                                             count > 0 ? volume[x] * 100 / count : 0.0));
+    out.lines.push_back(wxString::Format(_("Normal Volume=%s (100%%)."), FormatCount(count)));
     return true;
+}
+
+bool Scene3D::WriteRandomMaterialPointCloud(const wxString& path, double pointSize, const double gridBox[6],
+                                            int nx, int ny, int nz, std::vector<uint8_t>& grid,
+                                            const std::vector<SizeGroup>& groups, bool singleParticle,
+                                            uint32_t seed) {
+    if (nx < 0 || ny < 0 || nz < 0 ||
+        grid.size() != static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz))
+        return false;
+    const int n[3] = {nx, ny, nz};
+    RandomMaterialFiles files;
+    WriteRandomMaterialFiles(path, pointSize, gridBox, n, grid.data(), groups, singleParticle, seed, nullptr,
+                             files);
+    files.Commit();
+    return files.Report();
 }

@@ -1,4 +1,5 @@
 // Tools > Remove Outliers: the isolated points of the steps of a time series are dropped.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/AppBase.h"
 #include "base/LogMessages.h"
 #include "base/ReaderReporter.h"
+#include "base/WorkBeside.h"
 #include "modelling/RadiusOutliers.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -36,28 +38,55 @@ bool Scene3D::RemoveOutliers(bool allScenes, int minNeighbors, double radius) {
         }
     }
 
-    for (int index = first; index <= last; ++index) {
-        const int number = index + 1;
-        SceneData* step = steps[index].get();
-        vtkPointSet* data = step ? step->dataSet.GetPointer() : nullptr;
-        const vtkIdType count = data ? data->GetNumberOfPoints() : 0;
-        const std::vector<vtkIdType> kept =
-            count > 0 ? FindPointsWithNeighbors(data->GetPoints(), radius, minNeighbors)
-                      : std::vector<vtkIdType>();
-        if (kept.empty()) {
+    // The counting of a large step takes seconds: beside the GUI thread, in steps that take Cancel,
+    // which leaves every step as it was. Nothing changes the steps meanwhile: the modal dialog keeps
+    // every command from them, and the loader has ended.
+    struct Outcome {
+        vtkIdType count = 0, kept = 0;
+        vtkSmartPointer<vtkPolyData> thinned;
+    };
+    std::vector<Outcome> outcomes(static_cast<size_t>(std::max(last - first + 1, 0)));
+    if (!outcomes.empty()) {
+        const auto message = [](int percent) { return wxString::Format(_("%d%% processed."), percent); };
+        ProgressScope progress(*reporter, _("Remove Outliers"), message(0));
+        const bool done = RunBeside(
+            *reporter,
+            [&](WorkBeside& work) {
+                const double share = 1.0 / static_cast<double>(outcomes.size());
+                for (size_t o = 0; o < outcomes.size() && !work.StopAsked(); ++o) {
+                    SceneData* step = steps[first + o].get();
+                    vtkPointSet* data = step ? step->dataSet.GetPointer() : nullptr;
+                    Outcome& outcome = outcomes[o];
+                    outcome.count = data ? data->GetNumberOfPoints() : 0;
+                    if (outcome.count == 0) continue;
+                    const std::vector<vtkIdType> kept = FindPointsWithNeighbors(
+                        data->GetPoints(), radius, minNeighbors, &work, o * share, (o + 1) * share);
+                    if (work.StopAsked()) return;
+                    outcome.kept = static_cast<vtkIdType>(kept.size());
+                    if (outcome.kept > 0 && outcome.kept < outcome.count)
+                        outcome.thinned = ExtractPointCloud(data, kept);
+                }
+            },
+            message);
+        if (!done) return false;
+    }
+
+    for (size_t o = 0; o < outcomes.size(); ++o) {
+        const int number = first + static_cast<int>(o) + 1;
+        const Outcome& outcome = outcomes[o];
+        if (outcome.kept == 0) {
             PostLogMessage(wxString::Format(_("#%d No points remaining: Skip removal."), number));
-        } else if (static_cast<vtkIdType>(kept.size()) == count) {
+        } else if (!outcome.thinned) {
             PostLogMessage(wxString::Format(_("#%d No points removed."), number));
         } else {
-            vtkSmartPointer<vtkPolyData> thinned = ExtractPointCloud(data, kept);
+            SceneData* step = steps[first + o].get();
             {
                 std::lock_guard<std::recursive_mutex> lock(AppBase::AppLock());
-                step->SetDataSet(thinned);
+                step->SetDataSet(outcome.thinned);
                 step->UpdateBounds();
             }
-            PostLogMessage(
-                wxString::Format(_("#%d: %lld points removed."), number,
-                                 static_cast<long long>(count - static_cast<vtkIdType>(kept.size()))));
+            PostLogMessage(wxString::Format(_("#%d: %lld points removed."), number,
+                                            static_cast<long long>(outcome.count - outcome.kept)));
         }
     }
 

@@ -1,6 +1,7 @@
 // Trimming an object to the inside or the outside of an axis-aligned box.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -15,6 +16,7 @@
 #include <wx/intl.h>
 
 #include "base/AppBase.h"
+#include "modelling/KernelWork.h"
 #include "modelling/ShapeCreation.h"
 #include "scene/CadObject.h"
 #include "scene/CadShape.h"
@@ -63,15 +65,21 @@ bool SceneData::IntersectWithBoundingBox(const double box[6], bool outside) {
             SetDataSet(ExtractCells(dataSet, box, outside));
             done = true;
         } else {
-            TopoDS_Shape solid =
+            const TopoDS_Shape solid =
                 BRepPrimAPI_MakeBox(gp_Pnt(box[0], box[2], box[4]), gp_Pnt(box[1], box[3], box[5])).Shape();
-            TopoDS_Shape result;
-            if (outside)
-                result = BRepAlgoAPI_Cut(shape, solid).Shape();
-            else
-                result = BRepAlgoAPI_Common(shape, solid).Shape();
-            if (!result.IsNull()) {
-                ReplaceCadShape(*this, std::make_shared<CadShape>(result));
+            // A part of an assembly is cut in the dialog of its scene, beside the GUI thread; a step of a
+            // time series (cut as the scene moves to it) where it is.
+            ReaderReporter* reporter =
+                owner && owner->sceneKind == SceneKind::Assembly ? owner->reporter : nullptr;
+            const KernelResults cut =
+                RunKernelWork(reporter, _("Volume Cut"), [&](const Message_ProgressRange& range) {
+                    const TopoDS_Shape result = outside ? BRepAlgoAPI_Cut(shape, solid, range).Shape()
+                                                        : BRepAlgoAPI_Common(shape, solid, range).Shape();
+                    return std::vector<TopoDS_Shape>{result};
+                });
+            if (cut.cancelled) return false;
+            if (!cut.shapes.empty() && cut.shapes.front()) {
+                ReplaceCadShape(*this, cut.shapes.front());
                 done = true;
             }
         }

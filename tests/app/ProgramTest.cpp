@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1311,6 +1312,64 @@ bool SaveAs(const RunningProgram& running, const std::string& path) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new assembly's box (100 on each side, walls of 2) exported by File > Export > Model as Point Cloud
+// at point size 0.3 (some 30 s of surface scan) over the file at path, the file dialog's question
+// answered with Replace: true once the "Creating Point Cloud" dialog is open.
+bool StartALongPointCloud(const RunningProgram& running, const std::string& path) {
+    if (!running.KeysTo("^Zeblin$", "ctrl+n") || !running.KeysTo("^Select Profile$", "alt+o") ||
+        !running.WindowGone("^Select Profile$"))
+        return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the page and its menu bar
+    if (!InsertPart(running, "b", "^Create Box$") || !running.Settled()) return false;
+    const std::string settings = "^Point Cloud Settings$", save = "^Save Point Cloud$";
+    if (!running.KeysTo("^Zeblin$", "alt+f e c") || !running.KeysTo(settings, "alt+p ctrl+a") ||
+        !Xdo("type --delay 30 '0.3'") || !running.KeysTo(settings, "Return"))
+        return false;
+    if (!running.KeysTo(save, "alt+n ctrl+a") || !Xdo("windowfocus --sync " + running.WindowNamed(save)) ||
+        !Xdo("type --delay 30 '" + path + "'") || !running.KeysTo(save, "Return"))
+        return false;
+    // GTK's question whether to replace the file is a window without a title.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return Xdo("key --clearmodifiers alt+r") && !running.WindowNamed("^Creating Point Cloud$").empty();
+}
+
+}  // namespace
+
+// A signal that ends the program during a long Model as Point Cloud ends it within seconds (the bound
+// here is a generous 10 s) and leaves the file it was to replace byte for byte, with nothing beside it;
+// a kill at that point leaves the old file whole too.
+TEST(ProgramTest, ASignalDuringALongPointCloudEndsTheProgramAndKeepsTheOldFile) {
+    ZEBLIN_REQUIRE_PROGRAM_AND_TOOLS();
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        TempDir home;
+        const std::string folder = home.File("exports"), path = folder + "/cloud.csv";
+        ASSERT_TRUE(wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL));
+        const std::string old = "X,Y,Z\n1,2,3\n";
+        ASSERT_TRUE(std::ofstream(path, std::ios::binary) << old);
+        RunningProgram running(home);
+        ASSERT_GT(running.pid, 0);
+        ASSERT_FALSE(running.MainWindow().empty()) << "no window named Zeblin";
+        ASSERT_TRUE(StartALongPointCloud(running, path));
+        std::this_thread::sleep_for(std::chrono::seconds(2));  // well into the scan
+        ASSERT_FALSE(running.WindowNamed("^Creating Point Cloud$", 1).empty()) << "the scan ended already";
+
+        const auto sent = std::chrono::steady_clock::now();
+        kill(running.pid, signal);
+        int status = 0;
+        ASSERT_TRUE(running.EndsWithin(100, status)) << "still running 10 s after the signal";
+        RecordProperty(
+            signal == SIGTERM ? "SecondsToEndAfterSIGTERM" : "SecondsToEndAfterSIGKILL",
+            std::to_string(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count()));
+        EXPECT_TRUE(ReadFileBytes(path) == old) << "the old file was changed";
+        if (signal == SIGKILL) continue;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"cloud.csv"});
+    }
+}
 
 // Delete in the view of an assembly deletes the selected part, once: of a box and a sphere the sphere is
 // selected by the view's key n, then Delete. The Object menu's Delete, whose shortcut is the same key,

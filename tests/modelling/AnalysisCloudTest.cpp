@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -360,5 +362,44 @@ TEST_F(AnalysisCloudTest, RefusedEmptyOrCancelledRunsGiveNoCloud) {
             EXPECT_EQ(PointsIn(cloud)[0].label, Label(7, 65535));
             EXPECT_EQ(grids.size(), 65536u);
         }
+    }
+}
+
+// On a fine grid the dialog moves at the reporter's pace through every pass, here with every look at
+// the clock due: the solid's slices, and the emission of the nodes. A Cancel in any of them ends the
+// run there without a cloud.
+TEST_F(AnalysisCloudTest, EveryPassUpdatesAtThePaceAndACancelThereGivesNoCloud) {
+    using Update = FakeReaderReporter::Progress;
+    scene->objects = {Part(Cube(10))};
+    // Spacing 0.1: 103 slices. One entry: its passes fill 0 to 50 %, the emission 50 to 99 %.
+    std::vector<Update> updates;
+    {
+        ScopedFakeReporter progress(*scene);
+        progress.progressInterval = std::chrono::milliseconds(0);
+        ASSERT_TRUE(Run(0.1, TenCube));
+        updates = progress.Updates();
+    }
+    const auto within = [&updates](int low, int high) {
+        return std::count_if(updates.begin(), updates.end(),
+                             [&](const Update& u) { return u.percent > low && u.percent < high; });
+    };
+    EXPECT_GE(within(0, 50), 100);
+    EXPECT_GE(within(50, 99), 10);
+    for (const auto& u : updates) EXPECT_EQ(u.message, wxString::Format("%d%% scanned.", u.percent));
+
+    const std::function<bool(const Update&)> stages[] = {
+        [](const Update& u) { return u.percent >= 25; },  // the solid's slices
+        [](const Update& u) { return u.percent >= 75; },  // the emission
+    };
+    for (const auto& stage : stages) {
+        ScopedFakeReporter progress(*scene);
+        progress.progressInterval = std::chrono::milliseconds(0);
+        progress.cancelWhen = stage;
+        EXPECT_FALSE(Run(0.1, TenCube));
+        const std::vector<Update> seen = progress.Updates();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(stage(seen.back()));
+        EXPECT_EQ(std::count_if(seen.begin(), seen.end(), stage), 1);
+        EXPECT_LT(seen.back().percent, 99);
     }
 }

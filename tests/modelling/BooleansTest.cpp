@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <GProp_GProps.hxx>
@@ -13,13 +16,18 @@
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
 
+#include "CadPartFixture.h"
 #include "modelling/AlgoPrecision.h"
 #include "scene/CadObject.h"
 #include "scene/CadShape.h"
 #include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
+#include "support/PolyhedralTorus.h"
 #include "support/TestSupport.h"
 
+using zeblin::test::FakeReaderReporter;
 using zeblin::test::MessageRecorder;
 
 namespace {
@@ -194,4 +202,103 @@ TEST(BooleansTest, AUnionOfACadPartAndAMeshIsAMeshThatTransformsWhole) {
     box->Translate(1, 0, 0);
     EXPECT_EQ(Cells(*box), cells);
     EXPECT_DOUBLE_EQ(box->bounds[1], 22);
+}
+
+namespace {
+
+vtkSmartPointer<vtkPolyData> Sphere(double x) {
+    vtkNew<vtkSphereSource> sphere;
+    sphere->SetCenter(x, 0, 0);
+    sphere->SetThetaResolution(400);
+    sphere->SetPhiResolution(400);
+    sphere->Update();
+    return sphere->GetOutput();
+}
+
+class BooleansProgressTest : public zeblin::test::CadPartTest {
+  protected:
+    void SetUp() override {
+        CadPartTest::SetUp();
+        if (!scene) return;
+        scene->sceneKind = SceneKind::Assembly;
+        scene->reporter = &reporter;
+    }
+    void TearDown() override {
+        if (scene) scene->reporter = nullptr;
+        CadPartTest::TearDown();
+    }
+
+    zeblin::test::FakeReaderReporter reporter;
+};
+
+}  // namespace
+
+// A Boolean of parts of an assembly runs in a dialog of its own named after the command, moving at the
+// reporter's pace while the kernel works on its threads; its result is shown as the display would mesh
+// it. A Cancel there leaves every part as it was, without a box.
+TEST_F(BooleansProgressTest, ALongBooleanMovesItsDialogAndACancelLeavesThePartsAsTheyWere) {
+    const TopoDS_Shape ring = zeblin::test::PolyhedralTorus(20),
+                       crossing = zeblin::test::PolyhedralTorus(20, 0.3, 3, 1, 0.5);
+    const double cutAway[6] = {-20, 0, -20, 20, -20, 20};
+    struct Case {
+        const char* title;
+        bool cad;
+        std::function<bool(const Parts&)> run;
+    };
+    const AlgoPrecision precision;
+    const std::vector<Case> cases = {
+        {"Difference", true, [&](const Parts& p) { return SceneData::Subtract({p[0]}, {p[1]}, precision); }},
+        {"Intersect", true, [&](const Parts& p) { return SceneData::Intersect(p, precision); }},
+        {"Union", true, [&](const Parts& p) { return SceneData::Union(p, precision); }},
+        {"Volume Cut", true, [&](const Parts& p) { return p[0]->IntersectWithBoundingBox(cutAway, true); }},
+        {"Union", false, [&](const Parts& p) { return SceneData::Union(p, precision); }},
+    };
+    const auto makeParts = [&](bool cad) -> Parts {
+        if (cad) return {Part(ring), Part(crossing)};
+        Parts meshes;
+        for (double x : {0.0, 0.5}) {
+            meshes.push_back(std::make_shared<SceneData>(scene.get()));
+            meshes.back()->InitFromPointSet(Sphere(x));
+        }
+        return meshes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (bool cancel : {false, true}) {
+            SCOPED_TRACE(cancel ? "cancelled" : "to its end");
+            zeblin::test::MessageRecorder boxes;
+            zeblin::test::ScopedFakeReporter<Scene3D> fake(*scene);
+            fake.progressInterval = std::chrono::milliseconds(0);
+            // Cancel once the work is well under way: the kernel is broken off in the midst.
+            const auto underWay = [](const FakeReaderReporter::Progress& u) { return u.percent >= 20; };
+            if (cancel) fake.cancelWhen = underWay;
+            const Parts parts = makeParts(c.cad);
+            const TopoDS_Shape shape = parts[0]->shape;
+            vtkPointSet* data = parts[0]->dataSet;
+
+            EXPECT_EQ(c.run(parts), !cancel);
+            EXPECT_TRUE(boxes.Messages().empty());
+            EXPECT_EQ(fake.ProgressTitles(), std::vector<wxString>{c.title});
+            EXPECT_EQ(fake.Ends(), 1);
+            const std::vector<FakeReaderReporter::Progress> updates = fake.Updates();
+            ASSERT_FALSE(updates.empty());
+            EXPECT_EQ(updates.back().message, wxString::Format("%d%% processed.", updates.back().percent));
+            if (cancel) {
+                EXPECT_EQ(std::count_if(updates.begin(), updates.end(), underWay), 1);
+                EXPECT_TRUE(underWay(updates.back()));
+                EXPECT_TRUE(parts[0]->shape.IsSame(shape));
+                EXPECT_EQ(parts[0]->dataSet.GetPointer(), data);
+                continue;
+            }
+            EXPECT_GE(updates.size(), 10u);
+            EXPECT_GT(updates.back().percent, updates.front().percent);
+            EXPECT_NE(parts[0]->dataSet.GetPointer(), data);
+            if (!c.cad) continue;
+            // The same triangles as the display makes of an unmeshed copy of the result.
+            auto fresh = std::make_shared<SceneData>(scene.get());
+            MakeCadObject(*fresh, BRepBuilderAPI_Copy(parts[0]->shape, true, false).Shape());
+            EXPECT_GT(Cells(*fresh), 100);
+            EXPECT_EQ(Cells(*parts[0]), Cells(*fresh));
+        }
+    }
 }

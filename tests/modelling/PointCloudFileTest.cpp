@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -279,12 +282,12 @@ TEST_F(PointCloudFileTest, RefusedOrCancelledRunsLeaveNoFile) {
     }
 }
 
-TEST_F(PointCloudFileTest, AFileThatDoesNotOpenIsReportedWithItsErrorNumber) {
+TEST_F(PointCloudFileTest, AFileThatDoesNotOpenIsReportedWithItsErrorNumberAndCause) {
     ScopedFakeReporter progress(*scene);
     const std::string path = dir.File("missing/box.csv");
     EXPECT_FALSE(Write(path, 1, false, {Box(0, 0, 0, 10)}));
-    EXPECT_EQ(progress.Errors(),
-              std::vector<wxString>{"Unable to open '" + wxString::FromUTF8(path) + "': 2."});
+    EXPECT_EQ(progress.Errors(), std::vector<wxString>{"Unable to open '" + wxString::FromUTF8(path) +
+                                                       "': 2 (No such file or directory)."});
     EXPECT_TRUE(progress.ProgressTitles().empty());
 }
 
@@ -487,22 +490,142 @@ TEST_F(PointCloudFileTest, InteriorStepsShowFixedProgressAndCancelAtAnyOfThem) {
                                   : std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
             EXPECT_EQ(percents, expected);
         }
-        std::remove(group.c_str());
-        // A cancel at any update leaves no main file and no log line; the particle files are written
-        // just before the last update.
+        // A cancel at any update, the last one after the particle files were written included, leaves
+        // the files that were there as they were and nothing beside them.
+        ASSERT_EQ(std::ofstream(path) << "old main\n" ? 0 : 1, 0);
+        if (withGroups) {
+            ASSERT_EQ(std::ofstream(group) << "old group\n" ? 0 : 1, 0);
+        }
+        const std::vector<std::string> before = FolderEntries(dir.Path());
         for (size_t cancelAt = 1; cancelAt <= expected.size() + 1; ++cancelAt) {
             SCOPED_TRACE(cancelAt);
             ScopedFakeReporter progress(*scene);
             progress.cancelAtUpdate = static_cast<int>(cancelAt);
             LogRecorder log;
             EXPECT_FALSE(WriteInterior(path, {HollowBox()}, settings));
-            EXPECT_FALSE(Exists(path));
+            EXPECT_EQ(ReadFileBytes(path), "old main\n");
+            if (withGroups) {
+                EXPECT_EQ(ReadFileBytes(group), "old group\n");
+            }
+            EXPECT_EQ(FolderEntries(dir.Path()), before);
             EXPECT_EQ(progress.Updates().size(), cancelAt);
-            const bool groupWritten = withGroups && cancelAt == expected.size() + 1;
-            EXPECT_EQ(Exists(group), groupWritten);
-            std::remove(group.c_str());
-            for (const RecordedLogLine& line : log.Lines())
-                EXPECT_EQ(line.text.find("'" + path + "'"), wxString::npos) << line.text;
+            EXPECT_TRUE(log.Lines().empty());
         }
+        std::remove(path.c_str());
+        std::remove(group.c_str());
     }
+}
+
+// A long run on the GUI thread moves its dialog at the reporter's pace in every stage: here every
+// look at the clock is due, as on a machine where each step takes the whole interval. The grid is
+// voxelised slice by slice ("Analyzing Data..." with the share of slices done) and the surface scan
+// counts the nodes it has visited. A Cancel in any stage ends the run at that update, with the file
+// that was in its place as it was and nothing left beside it.
+TEST_F(PointCloudFileTest, EveryStageUpdatesAtThePaceAndACancelThereKeepsTheOldFile) {
+    using Update = FakeReaderReporter::Progress;
+    using Stage = std::function<bool(const Update&)>;
+    const Stage voxelising = [](const Update& u) {
+        return u.message == "Analyzing Data..." && u.percent >= 50;
+    };
+    const Stage scanning = [](const Update& u) { return u.message.Contains("scanned") && u.percent >= 50; };
+    // The interior's own steps keep the message as it is.
+    const Stage filling = [](const Update& u) { return u.message.empty() && u.percent >= 50; };
+    // At point size 0.2 the hollow box's grid has 52 slices and its surface scan 50³ nodes.
+    struct Case {
+        const char* what;
+        bool surface, interior;
+        size_t slices, least;
+        std::vector<Stage> cancels;
+    } cases[] = {
+        {"legacy scan", false, false, 52, 60, {voxelising, scanning}},
+        {"surface scan", true, false, 0, 1000, {scanning}},
+        {"interior points", false, true, 52, 60, {voxelising, filling}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("long.csv");
+        std::vector<Update> updates;
+        {
+            ScopedFakeReporter progress(*scene);
+            progress.progressInterval = std::chrono::milliseconds(0);
+            LogRecorder log;
+            ASSERT_TRUE(Write(path, 0.2, c.surface, {HollowBox()}, c.interior));
+            updates = progress.Updates();
+        }
+        EXPECT_GE(
+            std::count_if(updates.begin(), updates.end(),
+                          [](const Update& u) { return u.message == "Analyzing Data..." && u.percent > 0; }),
+            static_cast<long>(c.slices));
+        EXPECT_GE(updates.size(), c.least);
+        ASSERT_TRUE(std::ofstream(path) << "old\n");
+        const std::vector<std::string> before = FolderEntries(dir.Path());
+        for (size_t stage = 0; stage < c.cancels.size(); ++stage) {
+            SCOPED_TRACE(stage);
+            ScopedFakeReporter progress(*scene);
+            progress.progressInterval = std::chrono::milliseconds(0);
+            progress.cancelWhen = c.cancels[stage];
+            LogRecorder log;
+            EXPECT_FALSE(Write(path, 0.2, c.surface, {HollowBox()}, c.interior));
+            // The update that answered Cancel was the last.
+            const std::vector<Update> seen = progress.Updates();
+            EXPECT_EQ(std::count_if(seen.begin(), seen.end(), c.cancels[stage]), 1);
+            EXPECT_TRUE(!seen.empty() && c.cancels[stage](seen.back()));
+            EXPECT_EQ(ReadFileBytes(path), "old\n");
+            EXPECT_EQ(FolderEntries(dir.Path()), before);
+            EXPECT_TRUE(log.Lines().empty());
+        }
+        std::remove(path.c_str());
+    }
+}
+
+// A write that fails part-way (a file-size limit, as a disk that fills up) keeps the file that was
+// there byte for byte, leaves nothing beside it and says why in words. A particle file that fails
+// keeps its old self the same way, and its box names it.
+TEST_F(PointCloudFileTest, AWriteThatFailsKeepsTheOldFileAndSaysWhy) {
+    const std::string path = dir.File("full.csv");
+    const wxString expected =
+        "Unable to write '" + wxString::FromUTF8(path) + "': " + std::to_string(EFBIG) + " (File too large).";
+    struct Case {
+        const char* what;
+        bool surface, interior;
+    } cases[] = {
+        {"legacy scan", false, false}, {"surface scan", true, false}, {"interior points", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(std::ofstream(path) << "old contents\n");
+        const std::vector<std::string> before = FolderEntries(dir.Path());
+        ScopedFakeReporter progress(*scene);
+        LogRecorder log;
+        {
+            ScopedFileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(Write(path, 0.2, c.surface, {HollowBox()}, c.interior));
+        }
+        EXPECT_EQ(progress.Errors(), std::vector<wxString>{expected});
+        EXPECT_EQ(ReadFileBytes(path), "old contents\n");
+        EXPECT_EQ(FolderEntries(dir.Path()), before);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+
+    // The particle file: a limit between the sizes the two files have.
+    const std::string group = dir.File("full_random_material_1.csv");
+    Interior settings;
+    settings.groups = {{0, 100, 1}};
+    ScopedFakeReporter progress(*scene);
+    LogRecorder log;
+    ASSERT_TRUE(WriteInterior(path, {HollowBox()}, settings));
+    const size_t mainSize = ReadFileBytes(path).size(), groupSize = ReadFileBytes(group).size();
+    ASSERT_GT(groupSize, mainSize + 4096);
+    ASSERT_TRUE(std::ofstream(group) << "old particles\n");
+    const std::vector<std::string> before = FolderEntries(dir.Path());
+    MessageRecorder boxes;
+    {
+        ScopedFileSizeLimit limit(static_cast<long long>(mainSize + groupSize) / 2);
+        EXPECT_TRUE(WriteInterior(path, {HollowBox()}, settings));
+    }
+    EXPECT_EQ(ReadFileBytes(path).size(), mainSize);
+    EXPECT_EQ(ReadFileBytes(group), "old particles\n");
+    EXPECT_EQ(FolderEntries(dir.Path()), before);
+    ASSERT_EQ(boxes.Messages().size(), 1u);
+    EXPECT_EQ(boxes.Messages()[0].text, "Unable to write '" + wxString::FromUTF8(group) +
+                                            "': " + std::to_string(EFBIG) + " (File too large).");
 }

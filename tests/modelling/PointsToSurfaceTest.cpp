@@ -2,6 +2,7 @@
 // their writers, and the settings dialog.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -265,6 +266,8 @@ TEST_F(PointsToSurfaceTest, TwoPointsEndInTheWritersFailureAndACancelWritesNothi
     for (bool volume : {false, true}) {
         SCOPED_TRACE(volume);
         ScopedFakeReporter cancelling(*scene);
+        // Every look at the clock an update: the first comes before the work can end.
+        cancelling.progressInterval = std::chrono::milliseconds(0);
         cancelling.cancelAtUpdate = 1;
         const std::string path = dir.File(volume ? "cancel.vtk" : "cancel.stl");
         if (volume)
@@ -280,6 +283,65 @@ TEST_F(PointsToSurfaceTest, TwoPointsEndInTheWritersFailureAndACancelWritesNothi
         EXPECT_TRUE(boxes.Messages().empty());
         EXPECT_TRUE(Created(log).empty());
         EXPECT_EQ(grid->dataSet.GetPointer(), own);
+    }
+}
+
+// Each stage of the work (the alignment, the Delaunay filter, the filling of holes) moves the dialog at
+// the reporter's pace, whatever the filter's own reports, and a Cancel there writes nothing: an old
+// file at the path stays as it was, and so does the object.
+TEST_F(PointsToSurfaceTest, EveryStageUpdatesAtThePaceAndACancelThereWritesNothing) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(0.0, 100.0);
+    // Aligned to whole numbers, 800,000 points merge into a 100 x 100 grid that is quickly meshed.
+    std::vector<std::array<double, 3>> dense(800000);
+    for (auto& p : dense) p = {uniform(random), uniform(random), 0};
+    // A 200 x 200 grid without a fifth of its points: triangles of side 1 only, around many holes.
+    std::vector<std::array<double, 3>> holed;
+    for (const auto& p : Grid(200))
+        if (uniform(random) < 80) holed.push_back(p);
+    struct Case {
+        const char* what;
+        const std::vector<std::array<double, 3>>& points;
+        bool volume;
+        double radius, alignment, maxHole;
+        int from, to;  // the percentages of the stage
+    } cases[] = {
+        {"alignment", dense, false, 0, 1, 0, 0, 10},
+        {"holes", holed, false, 1.01, 0, 1e9, 90, 100},
+        {"tetrahedra", Jittered(25), true, 0, 0, 0, 0, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->objects.clear();
+        auto object = AddObject(c.points);
+        vtkPointSet* own = object->dataSet;
+        const vtkMTimeType changed = own->GetMTime();
+        const std::string path = dir.File(c.volume ? "stage.vtk" : "stage.stl");
+        ASSERT_TRUE(std::ofstream(path) << "old\n");
+
+        LogRecorder log;
+        ScopedFakeReporter cancelling(*scene);
+        cancelling.progressInterval = std::chrono::milliseconds(0);
+        int inStage = 0;
+        cancelling.cancelWhen = [&](const FakeReaderReporter::Progress& update) {
+            return update.percent >= c.from && update.percent < c.to && ++inStage == 25;
+        };
+        if (c.volume)
+            scene->PointsToSurface3D(wxFileName(wxString::FromUTF8(path)), false, true, 0, c.radius,
+                                     c.alignment, c.maxHole);
+        else
+            scene->PointsToSurface2D(wxFileName(wxString::FromUTF8(path)), false, 0, c.radius, c.alignment,
+                                     c.maxHole);
+        EXPECT_EQ(inStage, 25);
+        const std::vector<FakeReaderReporter::Progress> updates = cancelling.Updates();
+        ASSERT_FALSE(updates.empty());
+        EXPECT_EQ(updates.back().message, wxString::Format("%d%% processed.", updates.back().percent));
+        EXPECT_EQ(cancelling.ProgressTitles(), std::vector<wxString>{"Creating Mesh"});
+        EXPECT_TRUE(ReadFileBytes(path) == "old\n") << "the old file was replaced";
+        EXPECT_TRUE(Created(log).empty());
+        EXPECT_TRUE(cancelling.Errors().empty());
+        EXPECT_EQ(object->dataSet.GetPointer(), own);
+        EXPECT_EQ(own->GetMTime(), changed);
     }
 }
 

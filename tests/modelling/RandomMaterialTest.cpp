@@ -190,7 +190,7 @@ TEST_F(RandomMaterialTest, AGroupFileThatDoesNotOpenStopsWithItsBox) {
     EXPECT_FALSE(Run({{0, 10, 2}, {1, 10, 2}, {2, 10, 2}}, 5, false, 8));
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text,
-              "Unable to open '" + GroupFile(2) + "': " + std::to_string(EISDIR) + ".");
+              "Unable to open '" + GroupFile(2) + "': " + std::to_string(EISDIR) + " (Is a directory).");
     EXPECT_EQ(boxes.Messages()[0].caption, "Error");
     EXPECT_FALSE(Rows(GroupFile(1)).empty()) << ReadFileBytes(GroupFile(1));
     EXPECT_FALSE(std::ifstream(GroupFile(3)).good());

@@ -1,6 +1,7 @@
 // Outlier removal: the neighbour search against VTK's radius outlier removal, and the scene operation
 // over the steps of a time series.
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestSupport.h"
 
 using namespace zeblin::test;
@@ -301,6 +303,47 @@ TEST_F(RemoveOutliersTest, AnEmptySeriesRecomputesTheBoundsAndOtherPagesOrALoadR
     EXPECT_EQ(boxes.Messages()[0].caption, "Error");
     EXPECT_EQ(step->dataSet.GetPointer(), data);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// Steps of many points take their time: the count runs beside the GUI thread, whose dialog moves
+// meanwhile ("%d%% processed." on to 99), and a Cancel there leaves every step as it was, unlogged.
+TEST_F(RemoveOutliersTest, ALongRemovalMovesItsDialogAndACancelLeavesEveryStep) {
+    std::mt19937 engine(3);
+    std::uniform_real_distribution<double> along(0, 1000);
+    std::vector<vtkPointSet*> before;
+    for (int s = 0; s < 3; ++s) {
+        std::vector<double> xs(200000);
+        for (double& x : xs) x = along(engine);
+        before.push_back(AddStep(xs)->dataSet);
+    }
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        ScopedFakeReporter progress(*scene);
+        progress.progressInterval = std::chrono::milliseconds(0);
+        if (cancel) progress.cancelAtUpdate = 1;
+        LogRecorder log;
+        EXPECT_EQ(scene->RemoveOutliers(true, 2, 0.01), !cancel);
+        EXPECT_EQ(progress.ProgressTitles(), std::vector<wxString>{"Remove Outliers"});
+        EXPECT_EQ(progress.Ends(), 1);
+        const auto updates = progress.Updates();
+        ASSERT_FALSE(updates.empty());
+        for (size_t u = 0; u < updates.size(); ++u) {
+            EXPECT_EQ(updates[u].message, wxString::Format("%d%% processed.", updates[u].percent));
+            if (u > 0) {
+                EXPECT_GE(updates[u].percent, updates[u - 1].percent);
+            }
+        }
+        if (cancel) {
+            EXPECT_EQ(updates.size(), 1u);
+            EXPECT_TRUE(log.Lines().empty());
+            for (size_t s = 0; s < before.size(); ++s)
+                EXPECT_EQ(scene->objects[s]->dataSet.GetPointer(), before[s]);
+        } else {
+            EXPECT_EQ(log.Lines().size(), 3u);
+            for (size_t s = 0; s < before.size(); ++s)
+                EXPECT_NE(scene->objects[s]->dataSet.GetPointer(), before[s]);
+        }
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ void FakeReaderReporter::StartProgress(const wxString& title, const wxString& me
 bool FakeReaderReporter::UpdateProgress(int percent, const wxString& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     updates_.push_back({percent, message});
-    return cancelAtUpdate <= 0 || static_cast<int>(updates_.size()) < cancelAtUpdate;
+    if (cancelWhen && cancelWhen(updates_.back())) cancelledWhen_ = true;
+    return !cancelledWhen_ && (cancelAtUpdate <= 0 || static_cast<int>(updates_.size()) < cancelAtUpdate);
 }
 
 void FakeReaderReporter::EndProgress() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,8 +28,16 @@ class FakeReaderReporter : public ReaderReporter {
     bool UpdateProgress(int percent, const wxString& message) override;
     void EndProgress() override;
     void Yield() override;
+    std::chrono::milliseconds ProgressInterval() const override { return progressInterval; }
 
     int cancelAtUpdate = 0;
+    // Also plays that user at the first update for which it is true, and every later one: a stage of
+    // the work named by its percentage or message, however many updates came before.
+    std::function<bool(const Progress& update)> cancelWhen;
+    // The pace of work that updates by time (ProgressPace): by default never within a test's run,
+    // so that what a test sees does not hang on the machine's speed; 0 makes every look at the clock
+    // an update, as a very slow machine would.
+    std::chrono::milliseconds progressInterval = std::chrono::hours(24);
     // What AskToContinue answers: Cancel unless a test says OK, so that an unexpected question stops
     // the work rather than going on unseen.
     bool continueAnswer = false;
@@ -49,6 +59,7 @@ class FakeReaderReporter : public ReaderReporter {
     std::vector<int> maximums_;
     std::vector<Progress> updates_;
     int yields_ = 0, starts_ = 0, ends_ = 0;
+    bool cancelledWhen_ = false;
 };
 
 // The fake that an owner of a reporter (a scene: anything with a `reporter` member) reports to while
