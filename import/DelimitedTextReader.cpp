@@ -582,7 +582,7 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
         reporter.Error(_("First line does not contain field definitions."));
         return false;
     }
-    if (csvMode) {
+    if (haveBlock && blockBegin < blockEnd) {
         const char* lineEnd = nullptr;
         NextPiece(blockBegin, blockEnd, &lineEnd);
         const char ownDelimiter = DetectDelimiterIn(blockBegin, lineEnd);
@@ -607,15 +607,27 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
                     shared = ';';
             }
         }
+        // Point-cloud tools begin their header with the comment mark "//" ("//X Y Z R G B").
+        const char* namesBegin = firstBegin;
+        if (firstEnd - firstBegin >= 2 && firstBegin[0] == '/' && firstBegin[1] == '/') namesBegin += 2;
         std::vector<Range> ranges(kMaxHeaderFields);
-        int count = SplitRanges(firstBegin, firstEnd, shared ? shared : ownDelimiter, ranges.data(),
+        int count = SplitRanges(namesBegin, firstEnd, shared ? shared : ownDelimiter, ranges.data(),
                                 kMaxHeaderFields);
         std::vector<std::string> names;
-        bool header = false;
+        bool someName = false, onlyNames = count > 0, x = false, y = false;
         for (int i = 0; i < count; ++i) {
             names.push_back(FieldText(ranges[i].b, ranges[i].e, ranges[i].quoted));
-            if (!IsNumberField(names.back())) header = true;
+            const bool name = !IsNumberField(names.back());
+            someName |= name;
+            onlyNames &= name;
+            x |= CoordinateOf(FromFileBytes(names.back())) == 0;
+            y |= CoordinateOf(FromFileBytes(names.back())) == 1;
         }
+        // A csv file has a header when one field of its first line is no number. A ".dat" file takes its
+        // field names from the profile, and so does a ".txt" file unless its first line names its
+        // columns as point-cloud tools write them: names only, X and Y among them.
+        const bool pointText = !csvMode && wxFileName(fileName).GetExt().IsSameAs("txt", false);
+        const bool header = csvMode ? someName : pointText && onlyNames && x && y;
         if (header) {
             std::vector<wxString> texts;
             for (const auto& bytes : names) texts.push_back(FromFileBytes(bytes));

@@ -487,6 +487,96 @@ TEST(DelimitedText, DatesAndTimesAreTextColumns) {
     }
 }
 
+// A ".txt" file whose first line names its columns as point-cloud tools write it (CloudCompare's
+// export with a header, tests/import/data/peers/make-cloudcompare.sh: "//X Y Z R G B intensity")
+// takes those names, and its first line is no point; the same header opens a csv file. A first line
+// that does not name X and Y, or holds a number, is data as before, and ".dat" files keep the
+// profile's names.
+TEST(DelimitedText, PointTextHeadersAsPointCloudToolsWriteThem) {
+    for (const char* file : {"cloudcompare-rgb.txt", "cloudcompare-rgb.csv"}) {
+        SCOPED_TRACE(file);
+        Options o;
+        o.csv = std::string(file).substr(std::string(file).size() - 3) == "csv";
+        o.defaultFields = "X,Y,Z,VX,VY,VZ";
+        o.types = {{"R", "int"}, {"G", "int"}, {"B", "int"}};
+        const Outcome out = Parse(
+            file, zeblin::test::ReadFileBytes(zeblin::test::PeerFixture(std::string("text/") + file)), o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, (Names{"X", "Y", "Z", "R", "G", "B", "intensity"}));
+        EXPECT_EQ(out.errorLines, 0);
+        ASSERT_EQ(out.points.size(), 40u);
+        auto* red = vtkDataArray::SafeDownCast(out.Column("R")->array);
+        auto* blue = vtkDataArray::SafeDownCast(out.Column("B")->array);
+        auto* intensity = vtkDataArray::SafeDownCast(out.Column("intensity")->array);
+        ASSERT_TRUE(red && blue && intensity);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(out.points[i], (std::array<double, 3>{0.25 * i, -0.5 * i, double(i % 7)})) << i;
+            EXPECT_EQ(red->GetTuple1(i), 5 * i % 256) << i;
+            EXPECT_EQ(blue->GetTuple1(i), 255 - i) << i;
+            EXPECT_EQ(intensity->GetTuple1(i), 1.5 * i) << i;
+        }
+    }
+
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        Names names;
+        P points;
+        int64_t errorLines;
+    };
+    const Case cases[] = {
+        {"names without the comment mark",
+         "a.txt",
+         "X Y Z R G B\n1 2 3 4 5 6\n",
+         {"X", "Y", "Z", "R", "G", "B"},
+         {{1, 2, 3}},
+         0},
+        {"a blank after the comment mark, lower case, tabs",
+         "a.txt",
+         "// x\ty\tz\n1\t2\t3\n",
+         {"x", "y", "z"},
+         {{1, 2, 3}},
+         0},
+        {"every n-th line counts from the line after the header",
+         "a.txt",
+         "X Y\n1 1\n2 2\n3 3\n",
+         {"X", "Y"},
+         {{1, 1, 0}, {3, 3, 0}},
+         0},
+        {"names without X and Y are data",
+         "a.txt",
+         "Easting Northing Height\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 0}, {1, 2, 3}},
+         1},
+        {"a number among names is data",
+         "a.txt",
+         "X Y 3\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 3}, {1, 2, 3}},
+         1},
+        {"a .dat file keeps the profile's names",
+         "a.dat",
+         "X Y Z\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 0}, {1, 2, 3}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.csv = false;
+        o.defaultFields = "X,Y,Z";
+        if (std::string(c.what).rfind("every", 0) == 0) o.nth = 2;
+        const Outcome out = Parse(c.file, c.text, o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, c.names);
+        EXPECT_EQ(out.points, c.points);
+        EXPECT_EQ(out.errorLines, c.errorLines);
+    }
+}
+
 // An empty cell is a missing value: NaN in a real column, the same NaN that the text "NaN" reads, and
 // no error; integer columns keep their rules. A comma or semicolon at the end of a row leaves its last
 // cell empty.
