@@ -299,7 +299,7 @@ TEST(DelimitedText, FilesAsPandasWritesThemByDefault) {
 }
 
 // Numbers with a decimal comma as pandas writes them with decimal="," (tests/import/data/peers/
-// make-decimal-comma.sh): a ";" or tab file, with or without a header, reads every number whole. In a
+// make-pandas.sh): a ";" or tab file, with or without a header, reads every number whole. In a
 // comma file pandas quotes such numbers; there the comma is the delimiter, so each is an error and a
 // missing value, never the number before its comma.
 TEST(DelimitedText, DecimalCommasAsSpreadsheetsWriteThem) {
@@ -524,6 +524,7 @@ TEST(DelimitedText, PointTextHeadersAsPointCloudToolsWriteThem) {
         Names names;
         P points;
         int64_t errorLines;
+        int nth = 1;  // every n-th point
     };
     const Case cases[] = {
         {"names without the comment mark",
@@ -543,7 +544,8 @@ TEST(DelimitedText, PointTextHeadersAsPointCloudToolsWriteThem) {
          "X Y\n1 1\n2 2\n3 3\n",
          {"X", "Y"},
          {{1, 1, 0}, {3, 3, 0}},
-         0},
+         0,
+         2},
         {"names without X and Y are data",
          "a.txt",
          "Easting Northing Height\n1 2 3\n",
@@ -568,7 +570,7 @@ TEST(DelimitedText, PointTextHeadersAsPointCloudToolsWriteThem) {
         Options o;
         o.csv = false;
         o.defaultFields = "X,Y,Z";
-        if (std::string(c.what).rfind("every", 0) == 0) o.nth = 2;
+        o.nth = c.nth;
         const Outcome out = Parse(c.file, c.text, o);
         ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
         EXPECT_EQ(out.names, c.names);

@@ -58,6 +58,18 @@ class SceneDisplayTest : public SceneObjectsFixture {
             (*step->fieldTable)[name] = std::make_unique<FieldInfo>(name, "double", false, "", "Other");
         return step;
     }
+    // A time step of three points along x with the diameters 2, 4 and 6 in the array `name`, which the
+    // field table lists as the field "D".
+    std::shared_ptr<SceneData> MakeSizedStep(Scene3D* scene, const char* name) {
+        vtkSmartPointer<vtkPolyData> data = MakeLine(3);
+        vtkNew<vtkFloatArray> d;
+        d->SetName(name);
+        for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
+        data->GetPointData()->AddArray(d);
+        auto step = MakeObject(scene, "s.csv", data);
+        (*step->fieldTable)[name] = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
+        return step;
+    }
     // The scene's render window once the frame shows it with a ready context, else null.
     vtkRenderWindow* ShownWindow(Scene3D* scene) {
         frame->Show();
@@ -244,13 +256,7 @@ TEST_F(SceneDisplayTest, SizeAndColouringFieldsFindTheirArraysInAnyLetterCase) {
     profile->PointQuality = 12;
     profile->SizeField = "D";
     Scene3D* scene = MakeScene(SceneKind::TimeSeries);
-    vtkSmartPointer<vtkPolyData> data = MakeLine(3);
-    vtkNew<vtkFloatArray> d;
-    d->SetName("d");
-    for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
-    data->GetPointData()->AddArray(d);
-    auto step = MakeObject(scene, "s.csv", data);
-    (*step->fieldTable)["d"] = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
+    auto step = MakeSizedStep(scene, "d");
     ASSERT_TRUE(scene->AddSceneData(step, false));
     scene->SelectStep(0, true, 0);
     EXPECT_TRUE(step->glyphsBuilt);
@@ -380,15 +386,9 @@ TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
     profile->PointQuality = 12;
     profile->SizeField = "D";
     Scene3D* scene = MakeScene(SceneKind::TimeSeries);
-    vtkSmartPointer<vtkPolyData> data = MakeLine(3);
-    vtkNew<vtkFloatArray> d;
-    d->SetName("D");
-    for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
-    data->GetPointData()->AddArray(d);
-    auto step = MakeObject(scene, "s.csv", data);
-    auto& size = (*step->fieldTable)["D"];
-    size = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
-    size->contentDetail = "Diameter";
+    auto step = MakeSizedStep(scene, "D");
+    (*step->fieldTable)["D"]->contentDetail = "Diameter";
+    vtkSmartPointer<vtkDataSet> data = step->dataSet;
     ASSERT_TRUE(scene->AddSceneData(step, false));
     scene->SelectStep(0, true, 0);
 
