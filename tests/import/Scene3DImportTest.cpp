@@ -659,7 +659,7 @@ std::vector<std::string> FieldUse(Scene3D& scene, FilterBoxHost& box, const std:
 
 }  // namespace
 
-// A logger's table as pandas writes it (tests/import/data/peers/make-logger.sh), its names in lower
+// A logger's table as pandas writes it (tests/import/data/peers/make-pandas.sh), its names in lower
 // case where the profile spells "Temperature", "Pressure" and "Density", beside the same rows under
 // the profile's spellings on a page of their own: every field colours, filters, charts and exports
 // alike on both pages, and "temperature > 22" keeps the 61 rows that pandas counts.
