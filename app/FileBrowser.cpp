@@ -1,6 +1,11 @@
 // The file browser pane and the frame's handlers of its events.
 #include "app/FileBrowser.h"
 
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/fswatcher.h>
@@ -9,6 +14,7 @@
 #include <wx/treectrl.h>
 
 #include "base/FrameEvents.h"
+#include "base/LogMessages.h"
 #include "app/OpenDataRules.h"
 #include "app/ZeblinApp.h"
 #include "app/ZeblinFrame.h"
@@ -26,9 +32,34 @@ ZeblinFileBrowserPanel::~ZeblinFileBrowserPanel() {
 ZeblinFileBrowser::ZeblinFileBrowser(wxWindow* parent, wxWindowID id, const wxString& dir, const wxPoint& pos,
                                      const wxSize& size, long style, const wxString& filter,
                                      int defaultFilter, const wxString& name)
-    : wxGenericDirCtrl(parent, id, dir, pos, size, style, filter, defaultFilter, name) {}
+    : wxGenericDirCtrl(parent, id, dir, pos, size, style, filter, defaultFilter, name) {
+    // Before the control's own handler lists the folder.
+    Bind(wxEVT_TREE_ITEM_EXPANDING, &ZeblinFileBrowser::OnExpanding, this);
+    // The start folder was listed while the control was made.
+    NoteUnreadableFolder(dir);
+}
 
 ZeblinFileBrowser::~ZeblinFileBrowser() = default;
+
+void ZeblinFileBrowser::OnExpanding(wxTreeEvent& event) {
+    event.Skip();
+    if (event.GetItem().IsOk()) NoteUnreadableFolder(GetPath(event.GetItem()));
+}
+
+void ZeblinFileBrowser::NoteUnreadableFolder(const wxString& folder) {
+    if (folder.empty() || !wxDirExists(folder)) return;
+    DIR* listing = opendir(folder.fn_str());
+    const int error = listing ? 0 : errno;
+    if (listing) closedir(listing);
+    if (!error) {
+        unreadable_.erase(folder);
+        return;
+    }
+    if (!unreadable_.insert(folder).second) return;
+    PostLogMessage(wxString::Format(_("The folder '%s' cannot be read: %s."), folder,
+                                    wxString::FromUTF8(std::strerror(error))),
+                   "YELLOW");
+}
 
 void ZeblinFileBrowser::RelistAt(const wxString& path) {
     CollapsePath(path);

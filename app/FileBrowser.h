@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <set>
 
 #include <wx/datetime.h>
 #include <wx/dirctrl.h>
 #include <wx/filename.h>
 #include <wx/panel.h>
+#include <wx/treebase.h>
 
 #include <wx/fswatcher.h>
 
@@ -36,6 +38,14 @@ class ZeblinFileBrowser : public wxGenericDirCtrl {
     wxFileName lastChangePath;
     wxDateTime lastChangeTime;  // invalid until the first change
     bool changed = false;
+
+  private:
+    // The tree lists a folder it cannot read as empty: one log line says why, once for each folder
+    // until it can be read again.
+    void NoteUnreadableFolder(const wxString& folder);
+    void OnExpanding(wxTreeEvent& event);
+
+    std::set<wxString> unreadable_;
 };
 
 // True when a change is pending and more than 999 ms have passed since it.

@@ -19,7 +19,7 @@ wxString DataFileFilter() {
         "Polygon Files (*.ply)|*.ply|"
         "STEP AP203/AP214 Files(*.step,*.stp)|*.step;*.stp|"
         "Stereolithography Files (*.stl)|*.stl|"
-        "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|"
+        "Visualization Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|"
         "VRML Files (*.wrl)|*.wrl|"
         "Wavefront Files (*.obj)|*.obj|"
         "All files (*.*)|*.*");

@@ -40,6 +40,7 @@
 #include "base/WriteFailure.h"
 #include "export/SaveFiles.h"
 #include "platform/CNumericLocale.h"
+#include "scene/FieldArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/SceneData.h"
 
@@ -347,9 +348,9 @@ vtkSmartPointer<vtkPolyData> UserPolyData(const SceneData& object) {
     if (faces || !object.fieldTable) return out;
     for (const auto& [name, field] : *object.fieldTable) {
         if (!field || field->isX || field->isY || field->isZ) continue;
-        if (vtkAbstractArray* a = source->GetPointData()->GetAbstractArray(field->name.c_str()))
+        if (vtkAbstractArray* a = FindFieldArray(source->GetPointData(), field->name))
             out->GetPointData()->AddArray(a);
-        if (vtkAbstractArray* a = source->GetCellData()->GetAbstractArray(field->name.c_str()))
+        if (vtkAbstractArray* a = FindFieldArray(source->GetCellData(), field->name))
             out->GetCellData()->AddArray(a);
     }
     return out;

@@ -27,7 +27,7 @@ wxString SavePointDataWildcard() {
         "Point Cloud Files|*.csv;*.dat;*.obj;*.ply;*.stl;*.txt;*.vtk;*.vtp|CSV Files (*.csv)|*.csv|"
         "Plain Data Files (*.dat,*.txt)|*.dat;*.txt|Wavefront Files (*.obj)|*.obj|"
         "Polygon Files (*.ply)|*.ply|Stereolithography Files (*.stl)|*.stl|"
-        "Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All files (*.*)|*.*");
+        "Visualization Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|All files (*.*)|*.*");
 }
 
 void SavePointDataDialog::Build(wxWindow* parent, const wxString& title) {

@@ -241,6 +241,86 @@ char DetectDelimiterIn(const char* b, const char* e) {
     return FirstDelimiterOf(DelimitersIn(b, e));
 }
 
+// Only white space: a cell left empty, which in a real column is a missing value (as pandas writes
+// one).
+bool IsMissing(const Range& f) {
+    for (const char* p = f.b; p < f.e; ++p)
+        if (!IsBlank(*p)) return false;
+    return true;
+}
+
+// What a cell gives as a real number, read with the file's decimal separator ('.' or ','): nothing;
+// a number, alone or followed by its unit ("5mm", "20 °C", "12%": a letter, "%" or a character beyond
+// ASCII after it); or a number cut short, followed by what carries on a number, a date or a time (a
+// digit or other punctuation): strtod reads -4 of "-4,96" and 2024 of "2024-03-01 00:00:10", and
+// neither is the cell's number. Hexadecimal, "inf" and "nan" read as strtod reads them.
+enum class RealRead { None, Number, CutShort };
+
+template <class T>
+RealRead ReadReal(const char* b, const char* e, char decimal, T& value) {
+    auto rest = [e](const char* p) {
+        while (p < e && IsBlank(*p)) ++p;
+        if (p == e) return RealRead::Number;
+        const auto c = static_cast<unsigned char>(*p);
+        const bool unit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '%' || c >= 0x80;
+        return unit ? RealRead::Number : RealRead::CutShort;
+    };
+    const char* p = b;
+    bool fast = p < e && ((*p >= '0' && *p <= '9') || *p == decimal || *p == '-');
+    if (fast) {
+        const char* q = (*p == '-') ? p + 1 : p;
+        if (q + 1 < e && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) fast = false;
+    }
+    if (fast) {
+        const auto r = fast_float::from_chars_advanced(
+            b, e, value, fast_float::parse_options(fast_float::chars_format::general, decimal));
+        if (r.ec == std::errc()) return rest(r.ptr);
+    }
+    std::string text(b, e);
+    if (decimal != '.') {
+        // A point in a file of decimal commas ends the number where it stands.
+        for (char& c : text)
+            if (c == '.')
+                c = '\x01';
+            else if (c == decimal)
+                c = '.';
+    }
+    char* end = nullptr;
+    if constexpr (std::is_same_v<T, float>)
+        value = strtof_l(text.c_str(), &end, CLocale());
+    else
+        value = strtod_l(text.c_str(), &end, CLocale());
+    if (end == text.c_str()) {
+        value = 0;
+        return RealRead::None;
+    }
+    return rest(b + (end - text.c_str()));
+}
+
+bool IsNumber(const char* b, const char* e, char decimal) {
+    double value = 0;
+    return ReadReal(b, e, decimal, value) == RealRead::Number;
+}
+
+// The delimiter of a data line: as DetectDelimiter chooses, except that a line of commas and
+// semicolons without a tab is split at its semicolons when every field between them is empty or a
+// number read with a decimal comma, and one at least holds a comma (-4,96;2,955;1): the comma first
+// would cut every such number in two.
+char DataDelimiterIn(const char* b, const char* e) {
+    const unsigned set = DelimitersIn(b, e);
+    if ((set & kTab) || !(set & kComma) || !(set & kSemicolon)) return FirstDelimiterOf(set);
+    std::vector<Range> fields(kMaxHeaderFields);
+    const int n = SplitRanges(b, e, ';', fields.data(), kMaxHeaderFields, true);
+    bool comma = false;
+    for (int i = 0; i < n; ++i) {
+        const Range& f = fields[i];
+        if (IsMissing(f)) continue;
+        if (std::memchr(f.b, '.', f.e - f.b) || !IsNumber(f.b, f.e, ',')) return ',';
+        comma |= std::memchr(f.b, ',', f.e - f.b) != nullptr;
+    }
+    return comma ? ';' : ',';
+}
+
 wxString FromFileBytes(const std::string& bytes) {
     wxString s = wxString::FromUTF8(bytes.data(), bytes.size());
     if (s.empty() && !bytes.empty()) s = wxString::From8BitData(bytes.data(), bytes.size());
@@ -277,22 +357,31 @@ struct Destination {
     double* doublePoints = nullptr;
 };
 
-// Only white space: a cell left empty, which in a real column is a missing value (as pandas writes
-// one).
-bool IsMissing(const Range& f) {
-    for (const char* p = f.b; p < f.e; ++p)
-        if (!IsBlank(*p)) return false;
-    return true;
-}
-
 bool IsReal(Kind kind) {
     return kind == Kind::X || kind == Kind::Y || kind == Kind::Z || kind == Kind::Float ||
            kind == Kind::Double;
 }
 
+// A real cell's value; true when it counts as an error: no number (0), a number with text after it
+// (NaN: the value is missing, never the number cut short), or plus infinity.
+template <class T>
+[[gnu::always_inline]] inline bool StoreReal(const Range& f, char decimal, T& out) {
+    switch (ReadReal(f.b, f.e, decimal, out)) {
+        case RealRead::Number:
+            return out == std::numeric_limits<T>::infinity();
+        case RealRead::CutShort:
+            out = std::numeric_limits<T>::quiet_NaN();
+            return true;
+        default:
+            out = 0;
+            return true;
+    }
+}
+
 // Stores one value; true when it counts as an error. A missing real is NaN, as the text "NaN" reads.
+// decimal: the file's decimal separator.
 [[gnu::always_inline]] inline bool StoreValue(const ParseColumn& col, const Range& f, size_t index,
-                                              float* xyz, void* out, vtkStringArray* strings) {
+                                              float* xyz, void* out, vtkStringArray* strings, char decimal) {
     if (col.skip || col.kind == Kind::Id) return false;
     if (IsReal(col.kind) && IsMissing(f)) {
         if (col.kind == Kind::Double)
@@ -307,7 +396,11 @@ bool IsReal(Kind kind) {
         case Kind::X:
         case Kind::Y:
         case Kind::Z:
-            return StoreTextValue(Kind::Float, f.b, f.e, xyz, nullptr, static_cast<size_t>(col.kind));
+            return StoreReal(f, decimal, xyz[static_cast<size_t>(col.kind)]);
+        case Kind::Float:
+            return StoreReal(f, decimal, static_cast<float*>(out)[index]);
+        case Kind::Double:
+            return StoreReal(f, decimal, static_cast<double*>(out)[index]);
         default:
             return StoreTextValue(col.kind, f.b, f.e, out, strings, index, f.quoted);
     }
@@ -315,8 +408,8 @@ bool IsReal(Kind kind) {
 
 class Parser {
   public:
-    Parser(const std::vector<ParseColumn>& columns, int fileFields, char delimiter)
-        : columns_(columns), fileFields_(fileFields), delimiter_(delimiter) {}
+    Parser(const std::vector<ParseColumn>& columns, int fileFields, char delimiter, char decimal)
+        : columns_(columns), fileFields_(fileFields), delimiter_(delimiter), decimal_(decimal) {}
 
     // Parses lines [0, count) into destination slots first..first+count; status per line: 0 point,
     // 1 point with an error, 2 error line without a point.
@@ -335,7 +428,8 @@ class Parser {
             bool error = false;
             float xyz[3] = {0.0f, 0.0f, 0.0f};
             for (int c = 0; c < fileFields_; ++c)
-                error |= StoreValue(columns_[c], fields[c], index, xyz, to.values[c], to.strings[c]);
+                error |=
+                    StoreValue(columns_[c], fields[c], index, xyz, to.values[c], to.strings[c], decimal_);
             if (to.floatPoints) {
                 std::memcpy(to.floatPoints + index * 3, xyz, sizeof xyz);
             } else {
@@ -358,7 +452,7 @@ class Parser {
             alignas(8) unsigned char scratch[8];
             float xyz[3];
             if (columns_[c].kind == Kind::String) continue;
-            if (StoreValue(columns_[c], fields[c], 0, xyz, scratch, nullptr)) {
+            if (StoreValue(columns_[c], fields[c], 0, xyz, scratch, nullptr, decimal_)) {
                 column = c;
                 text = FieldText(fields[c].b, fields[c].e, fields[c].quoted);
                 return;
@@ -370,6 +464,7 @@ class Parser {
     const std::vector<ParseColumn>& columns_;
     int fileFields_;
     char delimiter_;
+    char decimal_;
 };
 
 // The records of a block [b, e), f(record begin, content end, line feeds inside) for each until it
@@ -483,11 +578,11 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
         columns.push_back(col);
     };
 
-    if (csvMode) {
-        if (!haveBlock || blockBegin >= blockEnd) {
-            reporter.Error(_("First line does not contain field definitions."));
-            return false;
-        }
+    if (csvMode && (!haveBlock || blockBegin >= blockEnd)) {
+        reporter.Error(_("First line does not contain field definitions."));
+        return false;
+    }
+    if (haveBlock && blockBegin < blockEnd) {
         const char* lineEnd = nullptr;
         NextPiece(blockBegin, blockEnd, &lineEnd);
         const char ownDelimiter = DetectDelimiterIn(blockBegin, lineEnd);
@@ -499,23 +594,40 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             NextRecord(firstBegin, blockEnd, ownDelimiter, &firstEnd, &firstLineFeeds, &open);
         // A name may hold a character that is not the file's delimiter without quotes ("Velocity, m/s"
         // in a ";" file, as pandas writes it): the header takes the delimiter that it shares with the
-        // first data line, and the data lines take it too.
+        // first data line, and the data lines take it too. The commas of numbers with a decimal comma
+        // in a ";" file are not that delimiter.
         char shared = 0;
         if (afterFirst < blockEnd) {
             const char* dataEnd = nullptr;
             NextPiece(afterFirst, blockEnd, &dataEnd);
-            if (const unsigned both = DelimitersIn(firstBegin, firstEnd) & DelimitersIn(afterFirst, dataEnd))
+            if (const unsigned both =
+                    DelimitersIn(firstBegin, firstEnd) & DelimitersIn(afterFirst, dataEnd)) {
                 shared = FirstDelimiterOf(both);
+                if (shared == ',' && (both & kSemicolon) && DataDelimiterIn(afterFirst, dataEnd) == ';')
+                    shared = ';';
+            }
         }
+        // Point-cloud tools begin their header with the comment mark "//" ("//X Y Z R G B").
+        const char* namesBegin = firstBegin;
+        if (firstEnd - firstBegin >= 2 && firstBegin[0] == '/' && firstBegin[1] == '/') namesBegin += 2;
         std::vector<Range> ranges(kMaxHeaderFields);
-        int count = SplitRanges(firstBegin, firstEnd, shared ? shared : ownDelimiter, ranges.data(),
+        int count = SplitRanges(namesBegin, firstEnd, shared ? shared : ownDelimiter, ranges.data(),
                                 kMaxHeaderFields);
         std::vector<std::string> names;
-        bool header = false;
+        bool someName = false, onlyNames = count > 0, x = false, y = false;
         for (int i = 0; i < count; ++i) {
             names.push_back(FieldText(ranges[i].b, ranges[i].e, ranges[i].quoted));
-            if (!IsNumberField(names.back())) header = true;
+            const bool name = !IsNumberField(names.back());
+            someName |= name;
+            onlyNames &= name;
+            x |= CoordinateOf(FromFileBytes(names.back())) == 0;
+            y |= CoordinateOf(FromFileBytes(names.back())) == 1;
         }
+        // A csv file has a header when one field of its first line is no number. A ".dat" file takes its
+        // field names from the profile, and so does a ".txt" file unless its first line names its
+        // columns as point-cloud tools write them: names only, X and Y among them.
+        const bool pointText = !csvMode && wxFileName(fileName).GetExt().IsSameAs("txt", false);
+        const bool header = csvMode ? someName : pointText && onlyNames && x && y;
         if (header) {
             std::vector<wxString> texts;
             for (const auto& bytes : names) texts.push_back(FromFileBytes(bytes));
@@ -598,14 +710,21 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
         if (delimiter || !haveBlock || blockBegin >= blockEnd) return;
         const char* lineEnd = nullptr;
         NextPiece(blockBegin, blockEnd, &lineEnd);
-        delimiter = DetectDelimiterIn(blockBegin, lineEnd);
+        delimiter = DataDelimiterIn(blockBegin, lineEnd);
     };
     chooseDelimiter();
 
-    // A column of text (labels, materials) would read as a field of zeros and make every row an error
-    // line: a number column whose first data rows mostly hold no number is left out.
+    // The decimal separator, from the number cells of the first data rows: a file whose delimiter is
+    // not the comma, whose numbers hold decimal commas and none a decimal point (as spreadsheets write
+    // them in most of Europe: -4,96;2,955), is read with the decimal comma; every other file with the
+    // point. A column of text (labels, materials, dates and times) would read as a field of zeros or
+    // of numbers cut short and make every row an error line: a number column whose first data rows
+    // mostly hold no number that fills its cell is left out.
+    char decimal = '.';
     if (delimiter) {
-        std::vector<int> filled(fileFields), words(fileFields);
+        std::vector<int> filled(fileFields), pointWords(fileFields), commaWords(fileFields);
+        int64_t commaCells = 0, pointCells = 0;
+        const bool commaPossible = delimiter != ',';
         std::vector<Range> fields(fileFields);
         int rows = 0;
         int64_t record = 0;
@@ -614,15 +733,27 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
             const int found = SplitRanges(b, e, delimiter, fields.data(), fileFields, true);
             for (int c = 0; c < found; ++c) {
                 const Kind kind = parseColumns[c].kind;
-                if (kind == Kind::String || kind == Kind::X || kind == Kind::Y || kind == Kind::Z ||
-                    IsMissing(fields[c]))
-                    continue;
+                const Range& f = fields[c];
+                if (kind == Kind::String || IsMissing(f)) continue;
+                const bool point = IsNumber(f.b, f.e, '.');
+                const bool comma = IsNumber(f.b, f.e, ',');
+                // A number with a decimal comma where the comma is the delimiter (in quotes) is a
+                // number in the wrong form, an error of its row; a date is text.
+                const bool commaForm =
+                    comma && std::memchr(f.b, ',', f.e - f.b) && !std::memchr(f.b, '.', f.e - f.b);
+                if (commaForm && commaPossible)
+                    ++commaCells;
+                else if (point && std::memchr(f.b, '.', f.e - f.b))
+                    ++pointCells;
+                if (kind == Kind::X || kind == Kind::Y || kind == Kind::Z) continue;
                 ++filled[c];
-                double value = 0;
-                if (!ParseReal(fields[c].b, fields[c].e, value)) ++words[c];
+                pointWords[c] += !point && !commaForm;
+                commaWords[c] += !comma;
             }
             return ++rows < kJudgedRows;
         });
+        if (commaPossible && commaCells > 0 && pointCells == 0) decimal = ',';
+        const std::vector<int>& words = decimal == ',' ? commaWords : pointWords;
         for (int c = 0; c < fileFields; ++c)
             if (filled[c] > 0 && 2 * words[c] > filled[c]) {
                 parseColumns[c].skip = true;
@@ -701,7 +832,8 @@ bool ParseDelimitedText(ReaderContext& context, const wxString& fileName, bool c
     while (haveBlock) {
         if (context.Aborted()) return false;
         chooseDelimiter();
-        if (!parser && delimiter) parser = std::make_unique<Parser>(parseColumns, fileFields, delimiter);
+        if (!parser && delimiter)
+            parser = std::make_unique<Parser>(parseColumns, fileFields, delimiter, decimal);
         kept.clear();
         // A quoted field still open at the end of the block may close in the next one: its record is
         // read again with that block, once.

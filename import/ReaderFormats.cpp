@@ -182,12 +182,12 @@ std::vector<ReaderFormat> MakeFormats() {
             .Fuzz({"stl"}),
         Row("vtk", {"vtk"}, "ReadVtkFile", Vtk)
             .InAllData()
-            .Filter("Visualation Toolkit Files (*.vtk,*.vtp)")
+            .Filter("Visualization Toolkit Files (*.vtk,*.vtp)")
             .Fuzz({"vtk"}),
         // "vtppoly" seeds are poly data only, which the reader hands to VTK's poly-data reader itself.
         Row("vtp", {"vtp"}, "ReadVtpFile", Vtp)
             .InAllData()
-            .Filter("Visualation Toolkit Files (*.vtk,*.vtp)")
+            .Filter("Visualization Toolkit Files (*.vtk,*.vtp)")
             .Fuzz({"vtp", "vtppoly"}),
         // Refused with their own message; the Open dialog offers only "*.wrl".
         Row("wrl", {"wrl"}, "", nullptr).Refuse(ReaderRefusal::Vrml).Filter("VRML Files (*.wrl)"),

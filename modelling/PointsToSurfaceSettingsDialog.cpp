@@ -16,7 +16,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(PointsToSurfaceSettingsDialog, PromptDialog);
 wxString PointsToSurfaceWildcard() {
     return _(
         "Mesh Files (*.stl,*.obj,*.vtk,*.vtp)|*.stl;*.obj;*.vtk;*.vtp|Stereolithography Files "
-        "(*.stl)|*.stl|Visualation Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
+        "(*.stl)|*.stl|Visualization Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|Wavefront Files "
         "(*.obj)|*.obj|All files (*.*)|*.*");
 }
 

@@ -136,7 +136,7 @@ const char* FilterErrorFormat(FilterError error) {
         case FilterError::Operator:
             return "Invalid expression '%s'.\n\nExpected relational operator but found '%s'.";
         case FilterError::Number:
-            return "Invalid expression '%s'.\n\n.  Expected a numeric value but found '%s'.";
+            return "Invalid expression '%s'.\n\nExpected a numeric value but found '%s'.";
         case FilterError::Subexpression:
             return "Invalid expression '%s'.\n\nExpected a subexpression beginning at '%s'.";
         case FilterError::None:

@@ -27,6 +27,7 @@
 #include "base/Helpers.h"
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
+#include "scene/FieldArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/LabelFormat.h"
 #include "scene/Profile.h"
@@ -85,17 +86,16 @@ void Scene3D::ColorByField(const std::string& fieldName, bool storeOnly) {
     vtkPointSet* shown = currentObject->filteredDataSet
                              ? static_cast<vtkPointSet*>(currentObject->filteredDataSet)
                              : currentObject->dataSet.GetPointer();
-    // The array of the field: under the name asked for, else the descriptor's spelling of it.
+    // The array of the field: under the name asked for, else the descriptor's spelling of it. VTK is
+    // told the array's own name.
     vtkDataSetAttributes* where = nullptr;
     std::string arrayName;
     if (field && shown) {
         for (const std::string& name : {fieldName, field->name}) {
-            if (shown->GetPointData()->GetArray(name.c_str()))
-                where = shown->GetPointData();
-            else if (shown->GetCellData()->GetArray(name.c_str()))
-                where = shown->GetCellData();
-            if (where) {
-                arrayName = name;
+            const FieldArray found = FindFieldArray(shown, name);
+            if (vtkDataArray::SafeDownCast(found.array)) {
+                where = found.where;
+                arrayName = found.array->GetName();
                 break;
             }
         }

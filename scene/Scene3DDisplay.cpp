@@ -41,6 +41,7 @@
 #include "base/AppBase.h"
 #include "base/ReaderReporter.h"
 #include "scene/CadShapePicker.h"
+#include "scene/FieldArrays.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
@@ -392,9 +393,10 @@ vtkSmartPointer<vtkPointSet> Scene3D::CreateSphereGlyphs(std::shared_ptr<SceneDa
     if (!object->dataSet || object->glyphsBuilt) return object->dataSet;
     // The size of point i's sphere is value i of the field: on the points, else on the cells, which
     // then need a value for every point.
-    vtkDataArray* size = object->dataSet->GetPointData()->GetArray(sizeField.c_str());
+    vtkDataArray* size =
+        vtkDataArray::SafeDownCast(FindFieldArray(object->dataSet->GetPointData(), sizeField));
     const bool onCells = !size;
-    if (!size) size = object->dataSet->GetCellData()->GetArray(sizeField.c_str());
+    if (!size) size = vtkDataArray::SafeDownCast(FindFieldArray(object->dataSet->GetCellData(), sizeField));
     if (!size || (onCells && size->GetNumberOfTuples() < object->dataSet->GetNumberOfPoints()))
         return object->dataSet;
 
@@ -409,7 +411,8 @@ vtkSmartPointer<vtkPointSet> Scene3D::CreateSphereGlyphs(std::shared_ptr<SceneDa
     sphereSource->Update();
 
     object->glyphsBuilt = true;
-    object->glyphSizeField = sizeField;
+    // The glyph mapper finds the array by its own name.
+    object->glyphSizeField = size->GetName();
     object->glyphSizeOnCells = onCells;
     object->glyphScale = scale;
     object->glyphResolution = r;

@@ -11,6 +11,7 @@
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
 #include "base/ReaderReporter.h"
+#include "scene/FieldArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"
 #include "scene/Scene3D.h"
@@ -30,10 +31,12 @@ FilterOperand OperandOf(SceneData& object, FieldInfo* field) {
     else if (field->isZ)
         operand.coordinate = 2;
     else
-        operand.array = object.dataSet->GetPointData()->GetArray(field->name.c_str());
+        operand.array =
+            vtkDataArray::SafeDownCast(FindFieldArray(object.dataSet->GetPointData(), field->name));
     // Readers keep results per element in the cell data: the cell's own value decides there.
     if (operand.coordinate < 0 && !operand.array) {
-        operand.array = object.dataSet->GetCellData()->GetArray(field->name.c_str());
+        operand.array =
+            vtkDataArray::SafeDownCast(FindFieldArray(object.dataSet->GetCellData(), field->name));
         operand.cells = operand.array != nullptr;
     }
     return operand;
@@ -59,7 +62,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
     if (cached.object.lock() == object && cached.data == object->dataSet.Get() &&
         cached.dataTime == object->dataSet->GetMTime() && cached.expression == expression && cached.result) {
         object->filteredDataSet = cached.result;
-        if (!colorFieldName.empty()) cached.result->GetPointData()->SetActiveScalars(colorFieldName.c_str());
+        ActivateFieldScalars(cached.result->GetPointData(), colorFieldName);
         return true;
     }
 
@@ -88,7 +91,7 @@ bool Scene3D::ApplyFilterExpression(std::shared_ptr<SceneData> object, std::stri
         reporter->Error(_("Thresholder output not found."));
         return true;
     }
-    if (!colorFieldName.empty()) result->GetPointData()->SetActiveScalars(colorFieldName.c_str());
+    ActivateFieldScalars(result->GetPointData(), colorFieldName);
     object->filteredDataSet = result;
     cached.object = object;
     cached.data = object->dataSet.Get();
@@ -109,8 +112,7 @@ bool Scene3D::ApplyRangeFilter(std::shared_ptr<SceneData> object, FieldInfo* fie
         return true;
     }
     vtkPolyData* filtered = object->filteredDataSet;
-    vtkDataArray* array = filtered->GetPointData()->GetArray(field->name.c_str());
-    if (!array) array = filtered->GetCellData()->GetArray(field->name.c_str());
+    auto* array = vtkDataArray::SafeDownCast(FindFieldArray(filtered, field->name).array);
     if (!array || filtered->GetNumberOfPoints() == 0) {
         if (!quiet)
             PostLogMessage(wxString::Format(_("#%d Filtered range for %s:  No points selected."),

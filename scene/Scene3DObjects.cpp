@@ -30,6 +30,7 @@
 #include "base/LogMessages.h"
 #include "base/AppBase.h"
 #include "scene/CadShape.h"
+#include "scene/FieldArrays.h"
 #include "scene/ImageGreyRange.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -570,7 +571,7 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
             auto lines = vtkSmartPointer<vtkPolyData>::New();
             lines->ShallowCopy(hedgeHog->GetOutput());
             if (!colorFieldName.empty()) {
-                if (!lines->GetPointData()->GetArray(colorFieldName.c_str())) {
+                if (!FindFieldArray(lines->GetPointData(), colorFieldName)) {
                     // Each vector is a line of two points: both ends take the value of its point.
                     if (FieldInfo* field = currentObject->FindField(colorFieldName)) {
                         try {
@@ -579,7 +580,9 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
                             if (values && values->GetNumberOfTuples() * 2 == lines->GetNumberOfPoints()) {
                                 vtkSmartPointer<vtkDataArray> doubled =
                                     vtkSmartPointer<vtkDataArray>::Take(values->NewInstance());
-                                doubled->SetName(colorFieldName.c_str());
+                                // The array's own name; the coordinates' values have none.
+                                const char* own = values->GetName();
+                                doubled->SetName(own && *own ? own : colorFieldName.c_str());
                                 doubled->SetNumberOfComponents(values->GetNumberOfComponents());
                                 doubled->SetNumberOfTuples(lines->GetNumberOfPoints());
                                 for (vtkIdType i = 0; i < values->GetNumberOfTuples(); ++i) {
@@ -593,7 +596,7 @@ void Scene3D::UpdatePartMapper(int index, vtkPointSet* dataSet) {
                         }
                     }
                 }
-                lines->GetPointData()->SetActiveScalars(colorFieldName.c_str());
+                ActivateFieldScalars(lines->GetPointData(), colorFieldName);
             }
             shown = lines;
         }

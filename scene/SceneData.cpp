@@ -29,6 +29,7 @@
 #include <wx/thread.h>
 
 #include "base/LogMessages.h"
+#include "scene/FieldArrays.h"
 #include "scene/PartProperties.h"
 #include "scene/Scene3D.h"
 
@@ -157,15 +158,17 @@ bool SceneData::GetFieldRange(FieldInfo* field, double range[2], bool makeActive
         return false;
     }
     if (!dataSet) return false;
-    const char* arrayName = field->name.empty() ? nullptr : field->name.c_str();
-    vtkDataSetAttributes* where = dataSet->GetPointData();
-    vtkDataArray* array = arrayName ? where->GetArray(arrayName) : where->GetScalars();
-    if (!array) {
-        where = dataSet->GetCellData();
-        array = arrayName ? where->GetArray(arrayName) : where->GetScalars();
+    vtkDataArray* array = nullptr;
+    if (field->name.empty()) {
+        // The active scalars, of the points or else of the cells.
+        array = dataSet->GetPointData()->GetScalars();
+        if (!array) array = dataSet->GetCellData()->GetScalars();
+    } else {
+        const FieldArray found = FindFieldArray(dataSet, field->name);
+        array = vtkDataArray::SafeDownCast(found.array);
+        if (array && makeActive) found.where->SetActiveScalars(array->GetName());
     }
     if (!array) return false;
-    if (makeActive && arrayName) where->SetActiveScalars(arrayName);
     array->GetRange(range, 0);
     if (!quiet) {
         PostLogMessage(wxString::Format(wxGetTranslation("#%d %s range is %g to %g."), index + 1,
@@ -181,11 +184,7 @@ vtkSmartPointer<vtkAbstractArray> SceneData::GetArray(vtkPointSet* source, Field
         throw std::runtime_error(std::string("FieldInfo not available in SceneData::") + caller + ".");
     const int axis = field->isX ? 0 : field->isY ? 1 : field->isZ ? 2 : -1;
     if (axis >= 0) return CoordinateArray(source, axis);
-    vtkAbstractArray* array = nullptr;
-    if (source) {
-        array = source->GetPointData()->GetAbstractArray(field->name.c_str());
-        if (!array) array = source->GetCellData()->GetAbstractArray(field->name.c_str());
-    }
+    vtkAbstractArray* array = FindFieldArray(source, field->name).array;
     if (!array)
         throw std::runtime_error("Array '" + field->name + "' not found in SceneData::" + caller + ".");
     return array;

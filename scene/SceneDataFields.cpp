@@ -4,16 +4,18 @@
 #include <vtkPointSet.h>
 #include <vtkStringArray.h>
 
+#include "scene/FieldArrays.h"
 #include "scene/SceneData.h"
 
 bool SceneData::AddMatchingField(const std::shared_ptr<SceneData>& other, const std::string& name,
                                  const FieldInfo* field) {
     if (!other || !other->dataSet || !dataSet) return false;
-    vtkAbstractArray* source = other->dataSet->GetPointData()->GetAbstractArray(name.c_str());
+    vtkAbstractArray* source = FindFieldArray(other->dataSet->GetPointData(), name);
     if (!source) return false;
     vtkSmartPointer<vtkAbstractArray> array;
     array.TakeReference(source->NewInstance());
-    array->SetName(name.c_str());
+    // Under the other step's spelling, so that both steps name their arrays alike to VTK.
+    array->SetName(source->GetName());
     array->SetNumberOfComponents(source->GetNumberOfComponents());
     array->SetNumberOfTuples(dataSet->GetNumberOfPoints());
     if (auto* numbers = vtkDataArray::SafeDownCast(array)) {

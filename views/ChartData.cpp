@@ -15,6 +15,7 @@
 #include <vtkPolyData.h>
 #include <vtkVariant.h>
 
+#include "scene/FieldArrays.h"
 #include "scene/FieldInfo.h"
 #include "scene/FilterExpression.h"
 #include "scene/SceneData.h"
@@ -46,9 +47,7 @@ ChartFieldValues ChartValuesOf(SceneData& step, FieldInfo* field, const ChartIte
     vtkPointSet* data = ChartDataSet(step);
     const bool coordinate = field->isX || field->isY || field->isZ;
     // A cell array holds one value per cell: item i reads it at cell i, not at a point id.
-    const bool onCells = !coordinate && data &&
-                         !data->GetPointData()->GetAbstractArray(field->name.c_str()) &&
-                         data->GetCellData()->GetAbstractArray(field->name.c_str()) == values.array.Get();
+    const bool onCells = !coordinate && FindFieldArray(data, field->name).onCells;
     if (!onCells && !items.InPointOrder()) values.at = items.FirstPoints().data();
     return values;
 }

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include <wx/choice.h>
 #include <wx/dirctrl.h>
 #include <wx/evtloop.h>
+#include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
 #include "FrameTestSupport.h"
@@ -29,6 +38,41 @@ bool Lists(ZeblinFileBrowser* browser, const wxString& name) {
         return false;
     };
     return walk(tree->GetRootItem());
+}
+
+// Takes from this thread the privileges that let root read any folder (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH), so that a folder without read permission is refused here as it is refused to a
+// normal user; a thread without them keeps what it has. Capabilities belong to the thread that sets
+// them: the GUI thread, which lists the tree.
+class ScopedNoReadOverride {
+  public:
+    ScopedNoReadOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct dropped[2];
+        std::memcpy(dropped, saved_, sizeof saved_);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            dropped[cap / 32].effective &= ~(1u << (cap % 32));
+        set_ = syscall(SYS_capset, &header_, dropped) == 0;
+    }
+    ~ScopedNoReadOverride() {
+        if (set_) syscall(SYS_capset, &header_, saved_);
+    }
+    ScopedNoReadOverride(const ScopedNoReadOverride&) = delete;
+    ScopedNoReadOverride& operator=(const ScopedNoReadOverride&) = delete;
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool set_ = false;
+};
+
+// The rows of the frame's message log, as the user reads them.
+std::vector<wxString> LogRows(ZeblinFrame* frame) {
+    std::vector<wxString> rows;
+    for (long row = 0; row < frame->messageLog->GetItemCount(); ++row)
+        rows.push_back(frame->messageLog->GetItemText(row, 1));
+    return rows;
 }
 
 class BrowserFixture {
@@ -144,6 +188,60 @@ TEST(FileBrowser, MountTableChangesListTheCurrentFolderAgain) {
                  "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n");
     f.frame->OnTimer(tick);
     EXPECT_TRUE(Lists(f.frame->fileBrowser, "drive.csv"));
+}
+
+// A folder the user cannot read shows in the tree without entries, and one log line says why, however
+// often the tree lists it again; once it can be read it lists its files. The test reads as a normal
+// user would (ScopedNoReadOverride), since root reads a folder whatever its permissions.
+TEST(FileBrowser, AFolderTheUserCannotReadIsNamedInOneLogLine) {
+    ZEBLIN_REQUIRE_DISPLAY();
+    BrowserFixture f;
+    const std::string locked = f.dir.Path() + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    f.dir.Write("locked/inside.csv", "X,Y,Z\n0,0,0\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    struct Unlock {
+        std::string path;
+        ~Unlock() { chmod(path.c_str(), 0755); }  // so that the folder can be removed
+    } unlock{locked};
+    ScopedNoReadOverride normalUser;
+    DIR* listing = opendir(locked.c_str());
+    ASSERT_EQ(listing, nullptr) << "the test cannot take the privilege to read any folder";
+    ASSERT_EQ(errno, EACCES);
+
+    f.frame->CreateFileBrowser();
+    ZeblinFileBrowser* browser = f.frame->fileBrowser;
+    ASSERT_TRUE(Lists(browser, "locked"));
+    const wxString folder = wxString::FromUTF8(locked);
+    const wxString line =
+        "The folder '" + folder + "' cannot be read: " + wxString::FromUTF8(std::strerror(EACCES)) + ".";
+    auto mentions = [&] {
+        RunPending();
+        std::vector<wxString> found;
+        for (const wxString& row : LogRows(f.frame))
+            if (row.Contains("cannot be read")) found.push_back(row);
+        return found;
+    };
+    EXPECT_TRUE(mentions().empty()) << "a folder is read when the user opens it, not before";
+    browser->ExpandPath(folder);  // as a double click on it
+    EXPECT_EQ(mentions(), std::vector<wxString>{line});
+    EXPECT_FALSE(Lists(browser, "inside.csv"));
+    browser->RelistAt(folder);
+    wxTimerEvent tick(f.frame->browserTimer);
+    f.frame->OnTimer(tick);
+    EXPECT_EQ(mentions(), std::vector<wxString>{line});
+
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+    browser->RelistAt(folder);
+    EXPECT_TRUE(Lists(browser, "inside.csv"));
+    EXPECT_EQ(mentions(), std::vector<wxString>{line});
+
+    // The pane opened again on the folder, the first of the recent folders, while it cannot be read.
+    f.frame->DestroyFileBrowser();
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    ZeblinApp::LoadRecentFolders({folder});
+    f.frame->CreateFileBrowser();
+    EXPECT_EQ(mentions(), (std::vector<wxString>{line, line}));
 }
 
 TEST(FileBrowser, ActivatingAFileOpensEverySelectedPath) {

@@ -7,7 +7,9 @@
 
 #include "app/FileBrowser.h"
 #include "app/OpenDataRules.h"
+#include "export/SavePointDataDialog.h"
 #include "import/ReaderFormats.h"
+#include "modelling/PointsToSurfaceSettingsDialog.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(OpenDataRules, FilterHasSixteenEntriesAndOutOfRangeIndexesFallToAllFiles) {
                             "Polygon Files (*.ply)",
                             "STEP AP203/AP214 Files(*.step,*.stp)",
                             "Stereolithography Files (*.stl)",
-                            "Visualation Toolkit Files (*.vtk,*.vtp)",
+                            "Visualization Toolkit Files (*.vtk,*.vtp)",
                             "VRML Files (*.wrl)",
                             "Wavefront Files (*.obj)",
                             "All files (*.*)"};
@@ -88,6 +90,29 @@ TEST(OpenDataRules, TheDataFileFilterOffersWhatTheReadersTableReads) {
         EXPECT_EQ(split(parts[2 * entry + 1]), patterns) << label;
     }
     EXPECT_EQ(split(parts[1]), allData);
+}
+
+// Every file-type list the program shows (the Open dialog and the file browser, the point data and the
+// Points to Surface pickers, the reader table that builds the Open list) names VTK's files as the
+// toolkit spells its name.
+TEST(OpenDataRules, EveryFileTypeListSpellsTheVisualizationToolkit) {
+    const std::pair<const char*, wxString> lists[] = {
+        {"open", DataFileFilter()},
+        {"save point data", SavePointDataWildcard()},
+        {"points to surface", PointsToSurfaceWildcard()},
+    };
+    for (const auto& [what, list] : lists) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(list.Find("Visualation"), wxNOT_FOUND) << list;
+        EXPECT_NE(list.Find("|Visualization Toolkit Files (*.vtk,*.vtp)|*.vtk;*.vtp|"), wxNOT_FOUND) << list;
+    }
+    int vtkRows = 0;
+    for (const ReaderFormat& format : ReaderFormats())
+        if (format.key == std::string("vtk") || format.key == std::string("vtp")) {
+            ++vtkRows;
+            EXPECT_STREQ(format.filterLabel, "Visualization Toolkit Files (*.vtk,*.vtp)") << format.key;
+        }
+    EXPECT_EQ(vtkRows, 2);
 }
 
 TEST(OpenDataRules, OneMissingD3plotCsvLosesItsExtension) {

@@ -298,6 +298,287 @@ TEST(DelimitedText, FilesAsPandasWritesThemByDefault) {
     }
 }
 
+// Numbers with a decimal comma as pandas writes them with decimal="," (tests/import/data/peers/
+// make-pandas.sh): a ";" or tab file, with or without a header, reads every number whole. In a
+// comma file pandas quotes such numbers; there the comma is the delimiter, so each is an error and a
+// missing value, never the number before its comma.
+TEST(DelimitedText, DecimalCommasAsSpreadsheetsWriteThem) {
+    const struct {
+        const char* file;
+        bool csv;
+        Names names;
+    } files[] = {
+        {"pandas-decimal-semicolon.csv", true, {"X", "Y", "Z", "Temperature", "Velocity, m/s", "Cell"}},
+        {"pandas-decimal-semicolon.dat", false, {"X", "Y", "Z", "Temperature", "Velocity", "Cell"}},
+        {"pandas-decimal-tab.txt", false, {"X", "Y", "Z", "Temperature", "Velocity", "Cell"}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        Options o;
+        o.csv = f.csv;
+        o.defaultFields = "X,Y,Z,Temperature,Velocity,Cell";
+        o.types = {{"Cell", "int"}, {"Temperature", "double"}};
+        const Outcome out = Parse(
+            f.file, zeblin::test::ReadFileBytes(zeblin::test::PeerFixture(std::string("text/") + f.file)), o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, f.names);
+        EXPECT_EQ(out.errorLines, 0);
+        ASSERT_EQ(out.points.size(), 20u);
+        auto* temperature = vtkDataArray::SafeDownCast(out.Column("Temperature")->array);
+        auto* speed = vtkDataArray::SafeDownCast(out.Column(f.names[4])->array);
+        auto* cell = vtkDataArray::SafeDownCast(out.Column("Cell")->array);
+        ASSERT_TRUE(temperature && speed && cell);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_FLOAT_EQ(out.points[i][0], -4.96 + 0.37 * i) << i;
+            EXPECT_FLOAT_EQ(out.points[i][1], 2.955 - 0.125 * i) << i;
+            EXPECT_EQ(out.points[i][2], 0.5 * i) << i;
+            EXPECT_EQ(temperature->GetTuple1(i), 20 + i / 8.0) << i;
+            EXPECT_EQ(speed->GetTuple1(i), 1.5 * i) << i;
+            EXPECT_EQ(cell->GetTuple1(i), i + 1) << i;
+        }
+    }
+
+    Options o;
+    o.types = {{"Cell", "int"}};
+    const Outcome out =
+        Parse("pandas-decimal-comma.csv",
+              zeblin::test::ReadFileBytes(zeblin::test::PeerFixture("text/pandas-decimal-comma.csv")), o);
+    ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+    EXPECT_EQ(out.names, (Names{"X", "Y", "Z", "Temperature", "Velocity", "Cell"}));
+    EXPECT_EQ(out.errorLines, 20);
+    ASSERT_EQ(out.points.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        // "0,0" of the first row and every other row's decimal-comma number: none is cut at its comma.
+        EXPECT_TRUE(std::isnan(out.points[i][0])) << i;
+        EXPECT_TRUE(std::isnan(out.points[i][2])) << i;
+    }
+    std::string missing = "nan";
+    for (int i = 1; i < 20; ++i) missing += " nan";
+    EXPECT_EQ(Reals(out, "Temperature"), missing);
+    EXPECT_EQ(out.Values("Cell"), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
+}
+
+// When a file reads with the decimal comma, and what a number cut short by other characters in its
+// cell gives: an error and a missing value, while a unit after a number leaves the number.
+TEST(DelimitedText, TheDecimalSeparatorOfAFileAndNumbersCutShort) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        bool csv;
+        Names names;
+        P points;
+        int64_t errorLines;
+    };
+    const double nan = NAN;
+    const Case cases[] = {
+        {"a headerless ; file with decimal commas",
+         "a.csv",
+         "1,5;2,5;3,5\n4;-5,25;6\n",
+         true,
+         {"X", "Y", "Z"},
+         {{1.5, 2.5, 3.5}, {4, -5.25, 6}},
+         0},
+        {"a tab file with decimal commas and integers",
+         "a.txt",
+         "1,5\t2\t3\n",
+         false,
+         {"X", "Y", "Z"},
+         {{1.5, 2, 3}},
+         0},
+        {"a space file with decimal commas is split at its commas",
+         "a.txt",
+         "1,5 2,5 3,5\n",
+         false,
+         {"X", "Y", "Z"},
+         {{1, nan, nan}},
+         1},
+        {"a ; file with decimal points keeps them",
+         "a.csv",
+         "X;Y\n1.5;2.5\n",
+         true,
+         {"X", "Y"},
+         {{1.5, 2.5, 0}},
+         0},
+        {"points and commas in one file: the point, and the comma cuts short",
+         "a.csv",
+         "X;Y\n1.5;2,5\n3;4\n",
+         true,
+         {"X", "Y"},
+         {{1.5, nan, 0}, {3, 4, 0}},
+         1},
+        {"a semicolon in a text of a comma file",
+         "a.csv",
+         "X,Y,Z,T\n1,2,3,a;b\n",
+         true,
+         {"X", "Y", "Z"},
+         {{1, 2, 3}},
+         0},
+        {"a quoted decimal comma where the comma is the delimiter",
+         "a.csv",
+         "X,Y\n1,\"2,5\"\n",
+         true,
+         {"X", "Y"},
+         {{1, nan, 0}},
+         1},
+        {"more of a number after the number",
+         "a.csv",
+         "X,Y,Z\n1.5.3,2-3,4:30\n",
+         true,
+         {"X", "Y", "Z"},
+         {{nan, nan, nan}},
+         1},
+        {"units after numbers",
+         "a.csv",
+         "X,Y,Z\n5mm,20 \xC2\xB0"
+         "C,12%\n",
+         true,
+         {"X", "Y", "Z"},
+         {{5, 20, 12}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.csv = c.csv;
+        const Outcome out = Parse(c.file, c.text, o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, c.names);
+        EXPECT_EQ(out.errorLines, c.errorLines);
+        ASSERT_EQ(out.points.size(), c.points.size());
+        for (size_t i = 0; i < c.points.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (std::isnan(c.points[i][k]))
+                    EXPECT_TRUE(std::isnan(out.points[i][k])) << i << "," << k << " " << out.points[i][k];
+                else
+                    EXPECT_FLOAT_EQ(out.points[i][k], c.points[i][k]) << i << "," << k;
+    }
+}
+
+// Dates and times are text: the logger's first column as pandas writes it (2024-03-01 00:00:10) is
+// left out with the warning text columns get, never a field of the year on every row; so are dates
+// and times in other forms.
+TEST(DelimitedText, DatesAndTimesAreTextColumns) {
+    zeblin::test::LogRecorder log;
+    const Outcome out =
+        Parse("pandas-logger.csv",
+              zeblin::test::ReadFileBytes(zeblin::test::PeerFixture("text/pandas-logger.csv")));
+    ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+    EXPECT_EQ(out.names, (Names{"x", "y", "z", "temperature", "pressure", "density"}));
+    EXPECT_EQ(YellowLines(log), std::vector<wxString>{"Column 'time' holds text and was left out."});
+    EXPECT_EQ(out.errorLines, 0);
+    EXPECT_EQ(out.points.size(), 120u);
+
+    const std::pair<const char*, std::string> forms[] = {
+        {"ISO date", "2024-03-01"},    {"date and time", "2024-03-01T00:00:10"},
+        {"German date", "01.03.2024"}, {"US date", "3/1/2024"},
+        {"time of day", "00:00:10"},   {"time with seconds' fraction", "12:30:05.5"},
+    };
+    for (const auto& [what, value] : forms) {
+        SCOPED_TRACE(what);
+        zeblin::test::LogRecorder dates;
+        Options o;
+        o.types = {{"When", "double"}};
+        const Outcome r = Parse("d.csv", "X,Y,When\n1,2," + value + "\n3,4," + value + "\n", o);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.names, (Names{"X", "Y"}));
+        EXPECT_EQ(YellowLines(dates), std::vector<wxString>{"Column 'When' holds text and was left out."});
+        EXPECT_EQ(r.errorLines, 0);
+    }
+}
+
+// A ".txt" file whose first line names its columns as point-cloud tools write it (CloudCompare's
+// export with a header, tests/import/data/peers/make-cloudcompare.sh: "//X Y Z R G B intensity")
+// takes those names, and its first line is no point; the same header opens a csv file. A first line
+// that does not name X and Y, or holds a number, is data as before, and ".dat" files keep the
+// profile's names.
+TEST(DelimitedText, PointTextHeadersAsPointCloudToolsWriteThem) {
+    for (const char* file : {"cloudcompare-rgb.txt", "cloudcompare-rgb.csv"}) {
+        SCOPED_TRACE(file);
+        Options o;
+        o.csv = std::string(file).substr(std::string(file).size() - 3) == "csv";
+        o.defaultFields = "X,Y,Z,VX,VY,VZ";
+        o.types = {{"R", "int"}, {"G", "int"}, {"B", "int"}};
+        const Outcome out = Parse(
+            file, zeblin::test::ReadFileBytes(zeblin::test::PeerFixture(std::string("text/") + file)), o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, (Names{"X", "Y", "Z", "R", "G", "B", "intensity"}));
+        EXPECT_EQ(out.errorLines, 0);
+        ASSERT_EQ(out.points.size(), 40u);
+        auto* red = vtkDataArray::SafeDownCast(out.Column("R")->array);
+        auto* blue = vtkDataArray::SafeDownCast(out.Column("B")->array);
+        auto* intensity = vtkDataArray::SafeDownCast(out.Column("intensity")->array);
+        ASSERT_TRUE(red && blue && intensity);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(out.points[i], (std::array<double, 3>{0.25 * i, -0.5 * i, double(i % 7)})) << i;
+            EXPECT_EQ(red->GetTuple1(i), 5 * i % 256) << i;
+            EXPECT_EQ(blue->GetTuple1(i), 255 - i) << i;
+            EXPECT_EQ(intensity->GetTuple1(i), 1.5 * i) << i;
+        }
+    }
+
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string text;
+        Names names;
+        P points;
+        int64_t errorLines;
+        int nth = 1;  // every n-th point
+    };
+    const Case cases[] = {
+        {"names without the comment mark",
+         "a.txt",
+         "X Y Z R G B\n1 2 3 4 5 6\n",
+         {"X", "Y", "Z", "R", "G", "B"},
+         {{1, 2, 3}},
+         0},
+        {"a blank after the comment mark, lower case, tabs",
+         "a.txt",
+         "// x\ty\tz\n1\t2\t3\n",
+         {"x", "y", "z"},
+         {{1, 2, 3}},
+         0},
+        {"every n-th line counts from the line after the header",
+         "a.txt",
+         "X Y\n1 1\n2 2\n3 3\n",
+         {"X", "Y"},
+         {{1, 1, 0}, {3, 3, 0}},
+         0,
+         2},
+        {"names without X and Y are data",
+         "a.txt",
+         "Easting Northing Height\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 0}, {1, 2, 3}},
+         1},
+        {"a number among names is data",
+         "a.txt",
+         "X Y 3\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 3}, {1, 2, 3}},
+         1},
+        {"a .dat file keeps the profile's names",
+         "a.dat",
+         "X Y Z\n1 2 3\n",
+         {"X", "Y", "Z"},
+         {{0, 0, 0}, {1, 2, 3}},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options o;
+        o.csv = false;
+        o.defaultFields = "X,Y,Z";
+        o.nth = c.nth;
+        const Outcome out = Parse(c.file, c.text, o);
+        ASSERT_TRUE(out.ok) << (out.errors.empty() ? "" : out.errors[0].ToStdString());
+        EXPECT_EQ(out.names, c.names);
+        EXPECT_EQ(out.points, c.points);
+        EXPECT_EQ(out.errorLines, c.errorLines);
+    }
+}
+
 // An empty cell is a missing value: NaN in a real column, the same NaN that the text "NaN" reads, and
 // no error; integer columns keep their rules. A comma or semicolon at the end of a row leaves its last
 // cell empty.

@@ -17,11 +17,14 @@
 #include <vtkScalarBarActor.h>
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridWriter.h>
+#include <vtkXMLPolyDataReader.h>
 #include <vtkPointData.h>
 #include <vtkPointSet.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "ReaderTestSupport.h"
+#include "export/MeshWriters.h"
 #include "import/FileOptionsData.h"
 #include "import/LoadEvents.h"
 #include "import/ReaderContext.h"
@@ -31,7 +34,9 @@
 #include "scene/SceneData.h"
 #include "scene/ViewTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/FakeReaderReporter.h"
 #include "support/TestDataDir.h"
+#include "views/ChartData.h"
 
 using zeblin::test::FilterBoxHost;
 using zeblin::test::LogRecorder;
@@ -588,4 +593,109 @@ TEST_F(Scene3DImportTest, FiniteElementModelBecomesItsResultStepsOnATimeSeriesPa
     EXPECT_FALSE(scene->feModel);
     ASSERT_EQ(boxes.Messages().size(), 1u);
     EXPECT_EQ(boxes.Messages()[0].text, "Expected field 'node_result' not found.");
+}
+
+namespace {
+
+// What a page does with each field of its step, in words that leave out how the names are spelled:
+// the colouring (mapper range and scalar-bar title), the filter "temperature > 22", the chart values
+// of the filtered step and the arrays that a VTP file of it holds.
+std::vector<std::string> FieldUse(Scene3D& scene, FilterBoxHost& box, const std::string& vtp) {
+    std::vector<std::string> use;
+    std::shared_ptr<SceneData> step = scene.objects.at(0);
+    scene.frame = &box;
+    for (const auto& [key, field] : *step->fieldTable) {
+        if (field->isX || field->isY || field->isZ) continue;
+        const std::string name = wxString::FromUTF8(key).Lower().utf8_string();
+        box.text.clear();
+        scene.filterValid = true;
+        scene.SelectStep(0, false, 0);
+        scene.ColorByField(key, false);
+        auto* mapper = vtkPolyDataMapper::SafeDownCast(scene.partActors.at(0)->GetMapper());
+        use.push_back(wxString::Format("colour %s: %s %g to %g, bar '%s'", name,
+                                       mapper->GetScalarVisibility() ? "on" : "off",
+                                       mapper->GetScalarRange()[0], mapper->GetScalarRange()[1],
+                                       scene.scalarBarActor->GetTitle())
+                          .utf8_string());
+    }
+    box.text = "temperature > 22";
+    scene.filterValid = true;
+    scene.SelectStep(0, false, 0);
+    use.push_back(
+        "filter: " +
+        std::to_string(step->filteredDataSet ? step->filteredDataSet->GetNumberOfPoints() : vtkIdType(-1)) +
+        " points");
+    FieldInfo* temperature = step->FindField("temperature");
+    if (temperature) {
+        try {
+            const ChartItems items(ChartDataSet(*step));
+            vtkSmartPointer<vtkDataArray> column =
+                MakeChartColumn(ChartValuesOf(*step, temperature, items), false, "T");
+            double low = 1e9;
+            for (vtkIdType i = 0; i < column->GetNumberOfTuples(); ++i)
+                low = std::min(low, column->GetTuple1(i));
+            use.push_back(wxString::Format("chart: %lld values from %g", column->GetNumberOfTuples(), low)
+                              .utf8_string());
+        } catch (const std::exception& e) {
+            use.push_back(std::string("chart: ") + e.what());
+        }
+    }
+    zeblin::test::FakeReaderReporter reporter;
+    if (WriteVtpFile(reporter, wxString::FromUTF8(vtp), true, {step})) {
+        vtkNew<vtkXMLPolyDataReader> reader;
+        reader->SetFileName(vtp.c_str());
+        reader->Update();
+        vtkPointData* written = reader->GetOutput()->GetPointData();
+        std::string arrays = "export:";
+        for (int i = 0; i < written->GetNumberOfArrays(); ++i)
+            arrays += wxString::Format(" %s[%lld]", wxString::FromUTF8(written->GetArrayName(i)).Lower(),
+                                       written->GetAbstractArray(i)->GetNumberOfTuples())
+                          .utf8_string();
+        use.push_back(arrays);
+    }
+    scene.frame = nullptr;
+    return use;
+}
+
+}  // namespace
+
+// A logger's table as pandas writes it (tests/import/data/peers/make-pandas.sh), its names in lower
+// case where the profile spells "Temperature", "Pressure" and "Density", beside the same rows under
+// the profile's spellings on a page of their own: every field colours, filters, charts and exports
+// alike on both pages, and "temperature > 22" keeps the 61 rows that pandas counts.
+TEST_F(Scene3DImportTest, FieldsInAnyLetterCaseWorkAsTheProfileSpellsThem) {
+    const std::string bytes =
+        zeblin::test::ReadFileBytes(zeblin::test::PeerFixture("text/pandas-logger.csv"));
+    const size_t headerEnd = bytes.find('\n');
+    ASSERT_EQ(bytes.substr(0, headerEnd), "time,x,y,z,temperature,pressure,density");
+    const std::string lower = dir.Write("lower.csv", bytes);
+    const std::string profiled =
+        dir.Write("profiled.csv", "time,X,Y,Z,Temperature,Pressure,Density" + bytes.substr(headerEnd));
+
+    std::vector<std::string> uses[2];
+    const std::string paths[2] = {lower, profiled};
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(paths[page]);
+        std::unique_ptr<Scene3D> opened = NewScene();
+        FileOptionsData options;
+        ASSERT_TRUE(opened->OpenFiles(Files({paths[page]}), SceneKind::TimeSeries, options));
+        ASSERT_EQ(opened->objects.size(), 1u);
+        FilterBoxHost box;
+        uses[page] = FieldUse(*opened, box, dir.File("page" + std::to_string(page) + ".vtp"));
+    }
+    EXPECT_EQ(uses[0], uses[1]);
+    const std::vector<std::string>& use = uses[1];
+    EXPECT_NE(std::find(use.begin(), use.end(), "filter: 61 points"), use.end());
+    EXPECT_NE(std::find(use.begin(), use.end(), "chart: 61 values from 22.02"), use.end());
+    for (const char* name : {"temperature", "pressure", "density"}) {
+        SCOPED_TRACE(name);
+        const std::string colour = std::string("colour ") + name + ": on";
+        EXPECT_EQ(std::count_if(uses[0].begin(), uses[0].end(),
+                                [&](const std::string& line) { return line.rfind(colour, 0) == 0; }),
+                  1);
+    }
+    ASSERT_FALSE(uses[0].empty());
+    EXPECT_EQ(uses[0].back().rfind("export:", 0), 0u);
+    for (const char* array : {" temperature[120]", " pressure[120]", " density[120]"})
+        EXPECT_NE(uses[0].back().find(array), std::string::npos) << uses[0].back();
 }

@@ -110,7 +110,7 @@ TEST(FilterParser, NumbersFollowTheUsersDecimalSeparator) {
 
 TEST(FilterErrorFormat, TextsAreTheUsersMessages) {
     EXPECT_STREQ(FilterErrorFormat(FilterError::Number),
-                 "Invalid expression '%s'.\n\n.  Expected a numeric value but found '%s'.");
+                 "Invalid expression '%s'.\n\nExpected a numeric value but found '%s'.");
     EXPECT_STREQ(FilterErrorFormat(FilterError::Subexpression),
                  "Invalid expression '%s'.\n\nExpected a subexpression beginning at '%s'.");
 }

@@ -58,6 +58,18 @@ class SceneDisplayTest : public SceneObjectsFixture {
             (*step->fieldTable)[name] = std::make_unique<FieldInfo>(name, "double", false, "", "Other");
         return step;
     }
+    // A time step of three points along x with the diameters 2, 4 and 6 in the array `name`, which the
+    // field table lists as the field "D".
+    std::shared_ptr<SceneData> MakeSizedStep(Scene3D* scene, const char* name) {
+        vtkSmartPointer<vtkPolyData> data = MakeLine(3);
+        vtkNew<vtkFloatArray> d;
+        d->SetName(name);
+        for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
+        data->GetPointData()->AddArray(d);
+        auto step = MakeObject(scene, "s.csv", data);
+        (*step->fieldTable)[name] = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
+        return step;
+    }
     // The scene's render window once the frame shows it with a ready context, else null.
     vtkRenderWindow* ShownWindow(Scene3D* scene) {
         frame->Show();
@@ -237,6 +249,39 @@ TEST_F(SceneDisplayTest, VectorLinesCarryTheColouringFieldAtBothEnds) {
     }
 }
 
+// The size field and the colouring field name their arrays in any letter case: the profile's "D"
+// sizes the spheres by the array "d", and vector lines coloured by "vx" show the array "VX"; VTK is
+// told the arrays' own names.
+TEST_F(SceneDisplayTest, SizeAndColouringFieldsFindTheirArraysInAnyLetterCase) {
+    profile->PointQuality = 12;
+    profile->SizeField = "D";
+    Scene3D* scene = MakeScene(SceneKind::TimeSeries);
+    auto step = MakeSizedStep(scene, "d");
+    ASSERT_TRUE(scene->AddSceneData(step, false));
+    scene->SelectStep(0, true, 0);
+    EXPECT_TRUE(step->glyphsBuilt);
+    EXPECT_EQ(step->glyphSizeField, "d");
+    auto* mapper = ScenePolyDataMapper::SafeDownCast(scene->partActors[0]->GetMapper());
+    ASSERT_TRUE(mapper && mapper->ShowsSphereGlyphs());
+    EXPECT_STREQ(mapper->GetGlyphMapper()
+                     ->GetInputArrayInformation(vtkGlyph3DMapper::SCALE)
+                     ->Get(vtkDataObject::FIELD_NAME()),
+                 "d");
+
+    Scene3D* vectors = MakeScene(SceneKind::TimeSeries);
+    ASSERT_TRUE(vectors->AddSceneData(MakeVectorStep(vectors, 3), false));
+    vectors->SelectStep(0, true, 0);
+    ASSERT_TRUE(vectors->DefineVectors("vx,vy,vz", 1.0));
+    vectors->colorFieldName = "vx";
+    vectors->SetDisplayMode(-1, "Vectors", false, true);
+    vtkPolyData* lines = vtkPolyDataMapper::SafeDownCast(vectors->partActors[0]->GetMapper())->GetInput();
+    ASSERT_TRUE(lines);
+    vtkDataArray* scalars = lines->GetPointData()->GetScalars();
+    ASSERT_TRUE(scalars);
+    EXPECT_STREQ(scalars->GetName(), "VX");
+    EXPECT_EQ(scalars->GetNumberOfTuples(), lines->GetNumberOfPoints());
+}
+
 TEST_F(SceneDisplayTest, SelectingPartsDimsTheOthersAndTheLastDeselectRestoresThem) {
     auto table = vtkSmartPointer<vtkLookupTable>::New();
     table->SetNumberOfTableValues(2);
@@ -341,15 +386,9 @@ TEST_F(SceneDisplayTest, SizedSpheresKeepTheUsersPointsAndShareOneSphere) {
     profile->PointQuality = 12;
     profile->SizeField = "D";
     Scene3D* scene = MakeScene(SceneKind::TimeSeries);
-    vtkSmartPointer<vtkPolyData> data = MakeLine(3);
-    vtkNew<vtkFloatArray> d;
-    d->SetName("D");
-    for (float v : {2.0f, 4.0f, 6.0f}) d->InsertNextValue(v);
-    data->GetPointData()->AddArray(d);
-    auto step = MakeObject(scene, "s.csv", data);
-    auto& size = (*step->fieldTable)["D"];
-    size = std::make_unique<FieldInfo>("D", "float", false, "", "Geometry");
-    size->contentDetail = "Diameter";
+    auto step = MakeSizedStep(scene, "D");
+    (*step->fieldTable)["D"]->contentDetail = "Diameter";
+    vtkSmartPointer<vtkDataSet> data = step->dataSet;
     ASSERT_TRUE(scene->AddSceneData(step, false));
     scene->SelectStep(0, true, 0);
 

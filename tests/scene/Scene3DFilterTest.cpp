@@ -120,8 +120,9 @@ TEST_F(Scene3DFilterTest, ParseErrorsShowTheirBoxAndKeepTheFilteredCopy) {
         {"Pressure > 1", "Invalid expression 'Pressure > 1'.\n\nUnknown field name 'Pressure'."},
         {"X > 0 XOR Y < 1",
          "Invalid expression 'X > 0 XOR Y < 1'.\n\nFound 'xor' where 'and' or 'or' was expected."},
-        {"X > inf", "Invalid expression 'X > inf'.\n\n.  Expected a numeric value but found 'inf'."},
-        {"X => 0", "Invalid expression 'X => 0'.\n\n.  Expected a numeric value but found '>'."},
+        {"X > inf", "Invalid expression 'X > inf'.\n\nExpected a numeric value but found 'inf'."},
+        {"X => 0", "Invalid expression 'X => 0'.\n\nExpected a numeric value but found '>'."},
+        {"X == 0", "Invalid expression 'X == 0'.\n\nExpected a numeric value but found '='."},
         {"X ~ 0", "Invalid expression 'X ~ 0'.\n\nExpected relational operator but found '~'."},
         {"X > 0 and", "Invalid expression 'X > 0 and'.\n\nExpected a subexpression beginning at 'and'."},
     };

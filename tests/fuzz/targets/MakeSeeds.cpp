@@ -315,7 +315,17 @@ void WriteTextSeeds() {
     WriteText("csv", "pandas-semicolon-names.csv",
               "X;Y;Z;Velocity, m/s;Note\n0.0;-0.0;0.0;0.0;inlet\n1.0;-1.0;10.0;;\"probe moved\r\nafter run 2\"\n"
               "2.0;-2.0;20.0;0.5;\n");
+    // Decimal commas, as spreadsheets in most of Europe write them, with a date column, a unit after a
+    // number and a cell that mixes both separators.
+    WriteText("csv", "decimal-comma-dates-units.csv",
+              "Time;X;Y;Z;T\n2024-03-01 00:00:10;-4,96;2,955;0;21,5 \xC2\xB0"
+              "C\n"
+              "2024-03-01 00:00:20;1,25;-0,5;1e-3;22%\n2024-03-01 00:00:30;3,5;4,5;1,5,2;\"2,5\"\n");
     WriteText("txt", "spaces.txt", "0 0 0 1 0 0\n1 0 0 0 1 0\n1 1 0 0 0 1\n0 1 0 1 1 1\n");
+    // A header of names as point cloud tools write it, and decimal commas between tabs.
+    WriteText("txt", "slashes-header.txt",
+              "//X Y Z R G B intensity\n0.5 1 0 255 0 0 0.25\n1.5 2 1 0 255 0 1\n");
+    WriteText("txt", "decimal-comma-tabs.txt", "X\tY\tZ\tT\n0,5\t1,25\t-3\t1,5e2\n,5\t2\t3,0\t4,\n");
     WriteText("txt", "tabs-short-rows.txt", "1.5\t2.5\t3.5\n4\t5\n6\t7\t8\t9\t10\t11\t12\n-1e10\t+2\t.5\n");
     WriteText("txt", "commas-crlf.txt", "1,2,3\r\n4,5,6\r\n7,8,9\r\n");
     WriteText("txt", "quoted-tabs.txt", "\"0.5\"\t\"-3\"\t\"100\"\n\"1\"\t\"a\tb\"\t2\t3\n");
