@@ -13,21 +13,20 @@
 #include <vtkCellArray.h>
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSMPThreadLocal.h>
 #include <vtkSMPTools.h>
 #include <vtkType.h>
-#include <vtkTypeInt32Array.h>
-#include <vtkIdTypeArray.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "import/ImageFileReader.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
+#include "import/VertexCells.h"
 #include "platform/LargeArrays.h"
-#include "platform/MachineMemory.h"
 #include "scene/SceneData.h"
 
 namespace {
@@ -184,21 +183,6 @@ void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool inv
     }
 }
 
-// One vertex cell per point, cell k holding point k. The point ids 0..n-1 are the offsets 0..n
-// without their last, so both arrays share one block of memory.
-template <class Array>
-void SetVertexCells(vtkIdType count, vtkCellArray* cells) {
-    vtkNew<Array> offsets, connectivity;
-    if (!platform::ShareLargeValues(offsets, count + 1, connectivity, count))
-        throw platform::OutOfMemory(uint64_t(2 * count + 1) * sizeof(typename Array::ValueType));
-    using Id = typename Array::ValueType;
-    Id* offset = offsets->GetPointer(0);
-    vtkSMPTools::For(0, count + 1, vtkIdType(1) << 20, [offset](vtkIdType begin, vtkIdType end) {
-        for (vtkIdType k = begin; k < end; ++k) offset[k] = static_cast<Id>(k);
-    });
-    cells->SetData(offsets, connectivity);
-}
-
 // An object of the scene from the file, unnamed: neither reader gives it a type or part name.
 std::shared_ptr<SceneData> NewImageObject(ReaderContext& context, const wxString& fileName,
                                           const wxString& groupName) {
@@ -239,10 +223,7 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
                static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0));
     // The pixels go before the cells take their memory, which can then be the pixels' own again.
     image = nullptr;
-    if (count < vtkIdType(INT32_MAX))
-        SetVertexCells<vtkTypeInt32Array>(count, cells);
-    else
-        SetVertexCells<vtkTypeInt64Array>(count, cells);
+    SetOneVertexPerPoint(count, cells);
     return polyData;
 }
 

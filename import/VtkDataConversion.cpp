@@ -26,6 +26,9 @@
 #include <vtkGeometryFilter.h>
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 
 #include "import/VtkOutputChecks.h"
@@ -33,6 +36,16 @@
 vtkSmartPointer<vtkPolyData> ToPolyData(vtkDataObject* data) {
     if (!data) return nullptr;
     if (auto* polyData = vtkPolyData::SafeDownCast(data)) return polyData;
+    // The surface filter keeps only the points that cells use: a grid of points alone would come out
+    // empty. Its points are the cloud.
+    if (auto* pointSet = vtkPointSet::SafeDownCast(data);
+        pointSet && pointSet->GetPoints() && pointSet->GetNumberOfCells() == 0) {
+        auto cloud = vtkSmartPointer<vtkPolyData>::New();
+        cloud->SetPoints(pointSet->GetPoints());
+        cloud->GetPointData()->ShallowCopy(pointSet->GetPointData());
+        cloud->GetFieldData()->ShallowCopy(pointSet->GetFieldData());
+        return cloud;
+    }
     if (vtkDataSet::SafeDownCast(data)) {
         vtkNew<vtkGeometryFilter> filter;
         filter->SetInputData(data);
