@@ -42,9 +42,10 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
     // VTK's PLY and OBJ readers run past their buffers on damaged files and crash, and its STL reader
     // returns the part before a cut without a word: such files are refused before VTK sees them.
     std::string reason;
+    bool facesWithoutNormals = false;
     if ((format == MeshFormat::Ply && !CheckPlyFile(path, reason)) ||
         (format == MeshFormat::Stl && !CheckStlFile(path, reason)) ||
-        (format == MeshFormat::Obj && !CheckObjFile(path, true, reason))) {
+        (format == MeshFormat::Obj && !CheckObjFile(path, true, reason, &facesWithoutNormals))) {
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
     }
@@ -55,6 +56,7 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
                      : format == MeshFormat::Ply ? VtkReadFormat::Ply
                                                  : VtkReadFormat::Stl;
     request.path = path;
+    if (facesWithoutNormals) request.dataKind = kObjFacesWithoutNormals;
     bool cancelled = false;
     // Only the STL reader shows progress: OBJ and PLY files are read in one go.
     VtkProcessRead read = ReadInVtkReaderProgram(context, fileName, request,
