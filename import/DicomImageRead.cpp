@@ -88,52 +88,77 @@ bool LongLength(const char vr[2]) {
     return true;
 }
 
-// The file meta information (group 0002 after the preamble and "DICM", explicit VR little endian) as
-// GDCM reads it again for compressed pixel data: an element whose length runs past the end of the file
-// has GDCM take and fill that much memory (gigabytes, for the four-byte length that letters of no known
-// value representation give) for seconds before it aborts. vtk-dicom reads such an element with the
-// dictionary's representation and goes on. False, with the refusal, for such an element.
-// The few bytes of each element are read where they stand: a buffered stream read a block again for
-// each of them, which cost a series of small slices more than the rest of the check.
-bool MetaElementsFit(const std::string& path, DicomImage& result) {
-    struct File {
-        int fd;
-        ~File() {
-            if (fd >= 0) close(fd);
-        }
-    } file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return true;  // the reader says why it cannot read the file
-    struct stat status {};
-    const uint64_t size = fstat(file.fd, &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
+// A file read where its bytes stand, with its size.
+class PlacedFile {
+  public:
+    explicit PlacedFile(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat status {};
+        if (fd_ >= 0 && fstat(fd_, &status) == 0 && status.st_size > 0) size_ = uint64_t(status.st_size);
+    }
+    ~PlacedFile() {
+        if (fd_ >= 0) close(fd_);
+    }
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    uint64_t Size() const { return size_; }
+    bool ReadAt(uint64_t at, void* into, size_t bytes) const {
+        return at + bytes <= size_ && pread(fd_, into, bytes, off_t(at)) == ssize_t(bytes);
+    }
+
+  private:
+    int fd_;
+    uint64_t size_ = 0;
+};
+
+// The elements of the file meta information (group 0002 after the preamble and "DICM", explicit VR
+// little endian) in their order: visit(element number of group 0002, offset, header bytes, value
+// length) for each until it answers false. The walk ends at the data set, at an element of undefined
+// length (a sequence, which has items to walk) and after 4096 elements: a header of thousands is no
+// file meta information. False when the file has no "DICM" mark.
+template <class Visit>
+bool ForEachMetaElement(const PlacedFile& file, Visit visit) {
     unsigned char head[12];
-    auto readAt = [&](uint64_t at, size_t bytes) {
-        return at + bytes <= size && pread(file.fd, head, bytes, off_t(at)) == ssize_t(bytes);
-    };
-    if (!readAt(128, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
+    if (!file.ReadAt(128, head, 4) || std::memcmp(head, "DICM", 4) != 0) return false;
     uint64_t at = 132;
-    // A header of thousands of elements is no file meta information.
-    for (int element = 0; element < 4096 && readAt(at, 8); ++element) {
+    for (int element = 0; element < 4096 && file.ReadAt(at, head, 8); ++element) {
         if (head[0] != 2 || head[1] != 0) break;  // the data set begins
-        uint64_t length = 0, header = 8;
+        const unsigned tag = unsigned(head[2]) | unsigned(head[3]) << 8;
+        uint64_t length = uint64_t(head[6]) | uint64_t(head[7]) << 8, header = 8;
         if (LongLength(reinterpret_cast<const char*>(head + 4))) {
-            if (!readAt(at, 12)) break;
+            if (!file.ReadAt(at, head, 12)) break;
             length = uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 |
                      uint64_t(head[11]) << 24;
             header = 12;
-            if (length == 0xffffffffu) break;  // undefined: a sequence, which has items to walk
-        } else {
-            length = uint64_t(head[6]) | uint64_t(head[7]) << 8;
+            if (length == 0xffffffffu) break;
         }
-        const uint64_t left = size - at - header;
-        if (length > left) {
-            result.refusal = DicomRefusal::HeaderPastEnd;
-            result.declared = length;
-            result.available = left;
-            return false;
-        }
+        if (!visit(tag, at, header, length)) break;
         at += header + length;
     }
     return true;
+}
+
+// The file meta information as GDCM reads it again for compressed pixel data: an element whose length
+// runs past the end of the file has GDCM take and fill that much memory (gigabytes, for the four-byte
+// length that letters of no known value representation give) for seconds before it aborts. vtk-dicom
+// reads such an element with the dictionary's representation and goes on. False, with the refusal,
+// for such an element.
+// The few bytes of each element are read where they stand: a buffered stream read a block again for
+// each of them, which cost a series of small slices more than the rest of the check.
+bool MetaElementsFit(const std::string& path, DicomImage& result) {
+    const PlacedFile file(path);
+    if (!file.IsOpen()) return true;  // the reader says why it cannot read the file
+    bool fit = true;
+    ForEachMetaElement(file, [&](unsigned, uint64_t at, uint64_t header, uint64_t length) {
+        const uint64_t left = file.Size() - at - header;
+        if (length <= left) return true;
+        result.refusal = DicomRefusal::HeaderPastEnd;
+        result.declared = length;
+        result.available = left;
+        return fit = false;
+    });
+    return fit;
 }
 
 // The transfer syntax of a file whose data set is deflated (zlib's raw deflate) after its file meta
@@ -164,38 +189,19 @@ class InflatedCopy {
 };
 
 bool InflatedCopy::Make(const std::string& path, DicomImage& result) {
-    struct File {
-        int fd;
-        ~File() {
-            if (fd >= 0) close(fd);
-        }
-    } file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) return true;  // the reader says why it cannot read the file
-    struct stat status {};
-    const uint64_t size = fstat(file.fd, &status) == 0 && status.st_size > 0 ? uint64_t(status.st_size) : 0;
-    auto readAt = [&](uint64_t at, void* into, size_t bytes) {
-        return at + bytes <= size && pread(file.fd, into, bytes, off_t(at)) == ssize_t(bytes);
-    };
-    unsigned char head[12];
-    if (!readAt(128, head, 4) || std::memcmp(head, "DICM", 4) != 0) return true;
+    const PlacedFile file(path);
+    if (!file.IsOpen()) return true;  // the reader says why it cannot read the file
     // The elements of the file meta information, kept as they stand but for the transfer syntax.
     std::string meta(132, '\0'), syntax;
-    if (!readAt(0, &meta[0], 132)) return true;
+    if (!file.ReadAt(0, &meta[0], 132)) return true;
     uint64_t at = 132;
     size_t groupLength = std::string::npos;  // where the group length's value stands in meta
-    for (int element = 0; element < 4096 && readAt(at, head, 8) && head[0] == 2 && head[1] == 0; ++element) {
-        const unsigned tag = unsigned(head[2]) | unsigned(head[3]) << 8;
-        uint64_t length = uint64_t(head[6]) | uint64_t(head[7]) << 8, header = 8;
-        if (LongLength(reinterpret_cast<const char*>(head + 4))) {
-            if (!readAt(at, head, 12)) return true;
-            length = uint64_t(head[8]) | uint64_t(head[9]) << 8 | uint64_t(head[10]) << 16 |
-                     uint64_t(head[11]) << 24;
-            header = 12;
-        }
+    bool whole = true;
+    ForEachMetaElement(file, [&](unsigned tag, uint64_t start, uint64_t header, uint64_t length) {
         // What MetaElementsFit does not refuse is left to the reader.
-        if (length == 0xffffffffu || length > size - at - header) return true;
-        std::string bytes(size_t(header + length), '\0');
-        if (!readAt(at, &bytes[0], bytes.size())) return true;
+        std::string bytes(size_t(std::min(header + length, file.Size())), '\0');
+        if (length > file.Size() - start - header || !file.ReadAt(start, &bytes[0], bytes.size()))
+            return whole = false;
         if (tag == 0x0010) {
             syntax = bytes.substr(size_t(header));
             while (!syntax.empty() && (syntax.back() == '\0' || syntax.back() == ' ')) syntax.pop_back();
@@ -207,8 +213,10 @@ bool InflatedCopy::Make(const std::string& path, DicomImage& result) {
             groupLength = meta.size() + 8;
         }
         meta += bytes;
-        at += header + length;
-    }
+        at = start + header + length;
+        return true;
+    });
+    if (!whole) return true;
     if (syntax != kDeflatedExplicitLittle) return true;
     if (groupLength != std::string::npos) {
         const uint32_t length = uint32_t(meta.size() - groupLength - 4);
@@ -217,8 +225,8 @@ bool InflatedCopy::Make(const std::string& path, DicomImage& result) {
 
     // The data set after the meta information, inflated into the copy. Its size is that of one image
     // at most, and a few megabytes of attributes.
-    std::vector<unsigned char> deflated(size_t(size - at));
-    if (!deflated.empty() && !readAt(at, deflated.data(), deflated.size())) return true;
+    std::vector<unsigned char> deflated(size_t(file.Size() - at));
+    if (!deflated.empty() && !file.ReadAt(at, deflated.data(), deflated.size())) return true;
     const uint64_t limit = DicomImageByteLimit() + (uint64_t(64) << 20);
     fd_ = memfd_create("zeblin-dicom-inflated", MFD_CLOEXEC);
     if (fd_ < 0) throw std::bad_alloc();

@@ -10,17 +10,11 @@
 #include <vtkImageViewer2.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
-
-#include "import/FileOptionsData.h"
-#include "scene/Profile.h"
 #include "scene/Scene3D.h"
 #include "scene/SceneData.h"
-#include "scene/ViewTestSupport.h"
-#include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "ShownPage.h"
 
 using namespace zeblin::test;
 
@@ -32,24 +26,15 @@ TEST(ImagePages, ADicomMaskShowsItsRegionWhiteOnBlack) {
     for (const char* file : {"dicom/pydicom-seg-1bit.dcm", "dicom/pydicom-mask-8bit.dcm"}) {
         SCOPED_TRACE(file);
         MessageRecorder boxes;
-        auto* frame = new wxFrame(nullptr, wxID_ANY, "mask", wxPoint(0, 0), wxSize(400, 400));
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        frame->SetSizer(sizer);
-        auto scene = std::make_unique<Scene3D>(frame, sizer, std::make_shared<Profile>());
-        auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
-        ASSERT_TRUE(view);
-        frame->Show();
-        frame->Layout();
-        ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady() && view->GetClientSize().x > 100; }));
-
-        auto files = std::make_unique<wxArrayString>();
-        files->Add(wxString::FromUTF8(PeerFixture(file)));
-        ASSERT_TRUE(scene->OpenFiles(std::move(files), SceneKind::ImageStack, FileOptionsData()));
+        ShownPage page;
+        ASSERT_TRUE(page.ready);
+        ASSERT_TRUE(page.Open(PeerFixture(file), SceneKind::ImageStack));
+        Scene3D* scene = page.scene.get();
         ASSERT_EQ(scene->objects.size(), 1u);
         scene->SelectStep(0, false, 0);
         ASSERT_TRUE(scene->imageViewer);
         scene->imageViewer->GetRenderer()->ResetCamera();
-        const auto shown = CaptureWindow(view->GetRenderWindow());
+        const auto shown = CaptureWindow(page.view->GetRenderWindow());
         // The region (8 columns by 4 rows of the mask) is white on the black of the rest, twice as
         // wide as it is high.
         int white = 0, x0 = INT_MAX, x1 = -1, y0 = INT_MAX, y1 = -1;
@@ -64,8 +49,5 @@ TEST(ImagePages, ADicomMaskShowsItsRegionWhiteOnBlack) {
         EXPECT_NEAR(double(x1 - x0 + 1) / double(y1 - y0 + 1), 2.0, 0.5);  // its edges blur
         EXPECT_GT(white, (x1 - x0 + 1) * (y1 - y0 + 1) * 9 / 10);
         EXPECT_TRUE(boxes.Messages().empty());
-        scene.reset();
-        frame->Destroy();
-        PumpFor(20);
     }
 }

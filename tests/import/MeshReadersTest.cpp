@@ -1,9 +1,11 @@
 // OBJ, PLY and STL files read as mesh objects through VTK's readers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <vector>
 
 #include <vtkDataArray.h>
 #include <vtkDataSet.h>
@@ -519,31 +521,17 @@ TEST(MeshReaders, StlTextOrBinaryIsDecidedAsVtkDecides) {
     }
 }
 
-// An OBJ file as the format defines it (tests/import/data/obj/relative-indices.obj, written by hand):
-// groups, a material library and quads whose vertices, texture coordinates and normals are named by
-// relative indices, each counted back from the statement, not from the end of the file. Every face
-// reads with its own corners, its normal and its texture coordinates.
-TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
-    const std::string path = std::string(TestDataDir()) + "/obj/relative-indices.obj";
-    const std::string before = ReadFileBytes(path);
-    // The corners of each quad in the file's order: bottom, top, front, back, left, right.
-    const double corners[6][4][3] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
-    };
-    const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-    ReaderHarness h;
-    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
-        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
-    EXPECT_TRUE(h.reporter.Errors().empty());
-    vtkDataSet* data = h.objects.at(0)->dataSet;
-    ASSERT_EQ(data->GetNumberOfCells(), 6);
+namespace {
+
+// Every quad of the data set in cell order has the given corners, each with the given normal of its
+// quad (within tolerance: 0 for the file's own normals).
+void ExpectQuads(vtkDataSet* data, const std::vector<std::array<std::array<double, 3>, 4>>& corners,
+                 const std::vector<std::array<double, 3>>& normals, double tolerance) {
+    ASSERT_EQ(data->GetNumberOfCells(), vtkIdType(corners.size()));
     vtkDataArray* normal = data->GetPointData()->GetNormals();
     ASSERT_TRUE(normal);
-    EXPECT_TRUE(data->GetPointData()->GetTCoords());
     vtkNew<vtkIdList> ids;
-    for (vtkIdType c = 0; c < 6; ++c) {
+    for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
         data->GetCellPoints(c, ids);
         ASSERT_EQ(ids->GetNumberOfIds(), 4) << "face " << c;
         for (vtkIdType k = 0; k < 4; ++k) {
@@ -551,10 +539,36 @@ TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
             const double* n = normal->GetTuple3(ids->GetId(k));
             for (int axis = 0; axis < 3; ++axis) {
                 EXPECT_EQ(p[axis], corners[c][k][axis]) << "face " << c << ", corner " << k;
-                EXPECT_EQ(n[axis], normals[c][axis]) << "face " << c << ", corner " << k;
+                EXPECT_NEAR(n[axis], normals[c][axis], tolerance) << "face " << c << ", corner " << k;
             }
         }
     }
+}
+
+}  // namespace
+
+// An OBJ file as the format defines it (tests/import/data/obj/relative-indices.obj, written by hand):
+// groups, a material library and quads whose vertices, texture coordinates and normals are named by
+// relative indices, each counted back from the statement, not from the end of the file. Every face
+// reads with its own corners, its normal and its texture coordinates.
+TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
+    const std::string path = std::string(TestDataDir()) + "/obj/relative-indices.obj";
+    const std::string before = ReadFileBytes(path);
+    ReaderHarness h;
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
+        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    vtkDataSet* data = h.objects.at(0)->dataSet;
+    EXPECT_TRUE(data->GetPointData()->GetTCoords());
+    // The corners of each quad in the file's order: bottom, top, front, back, left, right.
+    ExpectQuads(data,
+                {{{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+                 {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+                 {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
+                 {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
+                 {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},
+                 {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}}},
+                {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}}, 0);
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 
@@ -565,35 +579,16 @@ TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
 TEST(MeshReaders, ObjFacesOfVerticesAloneReadBesideFacesWithNormals) {
     const std::string path = std::string(TestDataDir()) + "/obj/mixed-faces.obj";
     const std::string before = ReadFileBytes(path);
-    const double corners[4][4][3] = {
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-        {{0, 0, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}},
-        {{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}},
-        {{2, 1, 1}, {3, 1, 1}, {3, 1, 0}, {2, 1, 0}},
-    };
-    const double normals[4][3] = {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
     ReaderHarness h;
     ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
         << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
     EXPECT_TRUE(h.reporter.Errors().empty());
-    const SceneData& object = *h.objects.at(0);
-    EXPECT_TRUE(object.isShape);
-    vtkDataSet* data = object.dataSet;
-    ASSERT_EQ(data->GetNumberOfCells(), 4);
-    vtkDataArray* normal = data->GetPointData()->GetNormals();
-    ASSERT_TRUE(normal);
-    vtkNew<vtkIdList> ids;
-    for (vtkIdType c = 0; c < 4; ++c) {
-        data->GetCellPoints(c, ids);
-        ASSERT_EQ(ids->GetNumberOfIds(), 4) << "face " << c;
-        for (vtkIdType k = 0; k < 4; ++k) {
-            const double* p = data->GetPoint(ids->GetId(k));
-            const double* n = normal->GetTuple3(ids->GetId(k));
-            for (int axis = 0; axis < 3; ++axis) {
-                EXPECT_EQ(p[axis], corners[c][k][axis]) << "face " << c << ", corner " << k;
-                EXPECT_NEAR(n[axis], normals[c][axis], 1e-12) << "face " << c << ", corner " << k;
-            }
-        }
-    }
+    EXPECT_TRUE(h.objects.at(0)->isShape);
+    ExpectQuads(h.objects[0]->dataSet,
+                {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+                 {{{0, 0, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}}},
+                 {{{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}}},
+                 {{{2, 1, 1}, {3, 1, 1}, {3, 1, 0}, {2, 1, 0}}}},
+                {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}}, 1e-12);
     EXPECT_EQ(ReadFileBytes(path), before);
 }

@@ -20,10 +20,6 @@
 #include <vtkUnstructuredGrid.h>
 #include <vtkUnstructuredGridWriter.h>
 #include <vtkXMLPolyDataWriter.h>
-#include <wx/frame.h>
-#include <wx/sizer.h>
-
-#include "import/FileOptionsData.h"
 #include "import/Readers.h"
 #include "scene/Profile.h"
 #include "scene/Scene3D.h"
@@ -32,6 +28,7 @@
 #include "scene/wxVTKRenderWindowInteractor.h"
 #include "support/TestSupport.h"
 #include "ReaderTestSupport.h"
+#include "ShownPage.h"
 
 using namespace zeblin::test;
 
@@ -168,21 +165,13 @@ TEST(PointCloudFiles, AnOpen3dCloudsFieldsHoldEachPointsColourAndNormal) {
 TEST(PointCloudFiles, AnOpen3dCloudShowsItsPointsOnAPage) {
     ZEBLIN_REQUIRE_DISPLAY();
     MessageRecorder boxes;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "cloud", wxPoint(0, 0), wxSize(400, 400));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    frame->SetSizer(sizer);
     auto profile = std::make_shared<Profile>();
     profile->PointSize = 6;
-    auto scene = std::make_unique<Scene3D>(frame, sizer, profile);
-    auto* view = dynamic_cast<wxVTKRenderWindowInteractor*>(scene->interactor);
-    ASSERT_TRUE(view);
-    frame->Show();
-    frame->Layout();
-    ASSERT_TRUE(PumpUntil([&] { return view->IsGLReady() && view->GetClientSize().x > 100; }));
-
-    auto files = std::make_unique<wxArrayString>();
-    files->Add(wxString::FromUTF8(PeerFixture("clouds/open3d-binary.ply")));
-    ASSERT_TRUE(scene->OpenFiles(std::move(files), SceneKind::TimeSeries, FileOptionsData()));
+    ShownPage page(profile);
+    ASSERT_TRUE(page.ready);
+    ASSERT_TRUE(page.Open(PeerFixture("clouds/open3d-binary.ply"), SceneKind::TimeSeries));
+    Scene3D* scene = page.scene.get();
+    wxVTKRenderWindowInteractor* view = page.view;
     ASSERT_EQ(scene->objects.size(), 1u);
     scene->SelectStep(0, false, 0);
     scene->renderer->ResetCamera();
@@ -201,7 +190,4 @@ TEST(PointCloudFiles, AnOpen3dCloudShowsItsPointsOnAPage) {
     scene->ColorByField("RGBX", false);
     EXPECT_GT(ColouredPixels(CaptureWindow(view->GetRenderWindow())), 150 * 10);
     EXPECT_TRUE(boxes.Messages().empty());
-    scene.reset();
-    frame->Destroy();
-    PumpFor(20);
 }
