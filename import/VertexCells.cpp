@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkSMPTools.h>
@@ -41,5 +42,8 @@ bool GiveBarePointsVertices(vtkPolyData* polyData) {
     vtkNew<vtkCellArray> cells;
     SetOneVertexPerPoint(polyData->GetNumberOfPoints(), cells);
     polyData->SetVerts(cells);
+    // Arrays the file kept for cells it had not (an OBJ reader's groups and materials, a cut file's
+    // cell values) hold no value for these vertices and would be read past their end.
+    polyData->GetCellData()->Initialize();
     return true;
 }

@@ -12,5 +12,6 @@ void SetOneVertexPerPoint(vtkIdType count, vtkCellArray* cells);
 
 // Points that no cell uses are not drawn: a reader's poly data that holds points and no cells at all
 // (a PLY or OBJ file of vertices only, poly data of points only) gets one vertex cell per point, so
-// that every point shows. True when it got them.
+// that every point shows, and loses the cell arrays, which had no cells to hold values for. True when
+// it got them.
 bool GiveBarePointsVertices(vtkPolyData* polyData);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <vtkCellData.h>
 #include <vtkDataArray.h>
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
+#include <vtkIntArray.h>
 #include <vtkNew.h>
 #include <vtkPointData.h>
 #include <vtkPoints.h>
@@ -59,6 +61,16 @@ vtkSmartPointer<PointSet> FivePoints() {
     return set;
 }
 
+// The five points with a cell array of no values, as a file of points whose cells were cut away keeps
+// the arrays it had for them.
+vtkSmartPointer<vtkPolyData> FivePointsAndAnEmptyCellArray() {
+    auto set = FivePoints<vtkPolyData>();
+    vtkNew<vtkIntArray> part;
+    part->SetName("Part");
+    set->GetCellData()->AddArray(part);
+    return set;
+}
+
 template <class Writer, class Data>
 std::string Write(const TempDir& dir, const std::string& name, Data* data) {
     vtkNew<Writer> writer;
@@ -91,10 +103,19 @@ TEST(PointCloudFiles, PointsWithoutCellsAreACloudWithAVertexEachAndTheirValuesAs
          dir.Write("v.obj", "# points\nv 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 1 0\n"),
          4,
          {"X", "Y", "Z"}},
+        // VTK's OBJ reader gives such a file its group and material arrays, with no cells to hold them.
+        {"OBJ of v lines in a group with a material",
+         ReadObjFileAsMesh,
+         dir.Write("vg.obj", "mtllib none.mtl\ng side\nusemtl red\nv 0 0 0\nv 1 0 0\nv 2 0 0\n"),
+         3,
+         {"X", "Y", "Z"}},
         {"legacy poly data of points only", ReadVtk,
          Write<vtkPolyDataWriter>(dir, "points.vtk", FivePoints<vtkPolyData>().Get()), 5, temperatureFields},
         {"XML poly data of points only", ReadVtp,
          Write<vtkXMLPolyDataWriter>(dir, "points.vtp", FivePoints<vtkPolyData>().Get()), 5,
+         temperatureFields},
+        {"XML poly data of points only and an empty cell array", ReadVtp,
+         Write<vtkXMLPolyDataWriter>(dir, "part.vtp", FivePointsAndAnEmptyCellArray().Get()), 5,
          temperatureFields},
         {"legacy unstructured grid of points only", ReadVtk,
          Write<vtkUnstructuredGridWriter>(dir, "grid.vtk", FivePoints<vtkUnstructuredGrid>().Get()), 5,
@@ -114,6 +135,12 @@ TEST(PointCloudFiles, PointsWithoutCellsAreACloudWithAVertexEachAndTheirValuesAs
         ASSERT_TRUE(poly);
         ASSERT_EQ(poly->GetNumberOfVerts(), c.points);
         EXPECT_EQ(poly->GetNumberOfCells(), c.points);
+        // An array of the cells the file had not is no array of the vertices: colouring or a filter
+        // would read past its end.
+        vtkCellData* cellValues = poly->GetCellData();
+        for (int i = 0; i < cellValues->GetNumberOfArrays(); ++i)
+            EXPECT_EQ(cellValues->GetAbstractArray(i)->GetNumberOfTuples(), c.points)
+                << cellValues->GetArrayName(i);
         for (vtkIdType k : {vtkIdType(0), c.points - 1}) {
             vtkIdType count = 0;
             const vtkIdType* ids = nullptr;
