@@ -35,6 +35,8 @@ target_link_libraries(zeblin_occt INTERFACE
 
 # PNG files are decoded with libpng itself: VTK's PNG reader ends the process on a damaged file.
 find_package(PNG REQUIRED)
+# Deflated DICOM files are inflated before vtk-dicom reads them.
+find_package(ZLIB REQUIRED)
 # JPEG files are decoded with libjpeg into large-array memory, VTK's reader taking what that leaves.
 find_package(JPEG REQUIRED)
 # TIFF files are checked against libtiff's decoders before VTK's TIFF reader sees them.

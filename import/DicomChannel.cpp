@@ -251,7 +251,7 @@ DicomReplyStatus ReceiveDicomReply(int channel, DicomImage& result) {
     uint64_t withImage = 0, errorCode = 0, refusal = 0, outOfMemory = 0, messages = 0;
     bool whole = in.Mark(kReplyMark, sizeof kReplyMark) && in.Number(withImage) && withImage <= 1 &&
                  in.Number(errorCode) && in.Number(refusal) &&
-                 refusal <= uint64_t(DicomRefusal::HeaderPastEnd) && in.Number(read.declared) &&
+                 refusal <= uint64_t(DicomRefusal::DeflatedDamaged) && in.Number(read.declared) &&
                  in.Number(read.available) && in.Number(outOfMemory) && outOfMemory <= 1 &&
                  in.Text(read.reason) && in.Number(messages) && messages <= bytes.size();
     for (uint64_t i = 0; whole && i < messages; ++i) {

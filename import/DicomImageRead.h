@@ -30,6 +30,14 @@ enum class DicomRefusal {
     // An element of the file meta information claims `declared` bytes, more than the `available`
     // bytes the file holds after it.
     HeaderPastEnd,
+    // The file has no pixel data: an object of no image (a structure set, a waveform, a report),
+    // whose kind (the name of its SOP class, or its UID) is the reason.
+    NoPixelData,
+    // The file ends before its data does: in its pixel data (`available` of the `declared` bytes held)
+    // or before it (both 0).
+    CutShort,
+    // A deflated file whose data set does not inflate.
+    DeflatedDamaged,
 };
 
 // What a VTK object said while the image was read.

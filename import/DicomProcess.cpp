@@ -186,6 +186,17 @@ std::string DicomFailureReason(const DicomProcessRead& read) {
                 reason = wxString::Format(
                     _("An element of the file's header claims %s, more than the %s the file holds after it"),
                     Size(read.image.declared), Size(read.image.available));
+            else if (read.image.refusal == DicomRefusal::NoPixelData)
+                reason = wxString::Format(_("The file holds no image, only data of another kind (%s)"),
+                                          wxString::FromUTF8(read.image.reason));
+            else if (read.image.refusal == DicomRefusal::CutShort && read.image.declared > 0)
+                reason = wxString::Format(
+                    _("The file is cut short: it holds %s of the %s of pixel data it declares"),
+                    Size(read.image.available), Size(read.image.declared));
+            else if (read.image.refusal == DicomRefusal::CutShort)
+                reason = _("The file is cut short before its pixel data");
+            else if (read.image.refusal == DicomRefusal::DeflatedDamaged)
+                reason = _("The file's deflated data is damaged");
             else if (read.image.reason.empty())
                 reason = _("The file holds no image");
             break;

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <exception>
 #include <memory>
 #include <new>
@@ -12,40 +15,82 @@
 
 #include <vtkCellArray.h>
 #include <vtkFloatArray.h>
+#include <vtkIdTypeArray.h>
 #include <vtkImageData.h>
+#include <vtkNew.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSMPThreadLocal.h>
 #include <vtkSMPTools.h>
 #include <vtkType.h>
-#include <vtkTypeInt32Array.h>
-#include <vtkIdTypeArray.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
 #include "import/ImageFileReader.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
+#include "import/VertexCells.h"
 #include "platform/LargeArrays.h"
-#include "platform/MachineMemory.h"
 #include "scene/SceneData.h"
 
 namespace {
 
-// The luminance of one pixel, from its components as 8-bit values.
+// Where the samples of an image lie on the grey scale of 0 to 255. 8- and 16-bit unsigned samples
+// (photographs, scans) span their type: black is 0, white the type's largest value. Other samples
+// (the signed and floating-point heights of elevation images) have no white of their own: their own
+// lowest value is black and their highest white, so a relief spans 0 to the scale as a photograph's
+// does. A NaN sample (a missing height) takes no part in the range.
+struct GreyScale {
+    double low = 0.0;
+    double factor = 1.0;  // grey levels per unit of the samples
+};
+
+// The sample as a grey value of 0 to 255.
 template <class T>
-double SampleValue(T value) {
+double SampleValue(T value, const GreyScale& grey) {
+    return (double(value) - grey.low) * grey.factor;
+}
+template <>
+double SampleValue<unsigned char>(unsigned char value, const GreyScale&) {
     return double(value);
 }
 template <>
-double SampleValue<unsigned short>(unsigned short value) {
+double SampleValue<unsigned short>(unsigned short value, const GreyScale&) {
     return double(value) / 257.0;
 }
 
 template <class T>
-double Luminance(const T* pixel, int components) {
-    if (components < 3) return SampleValue(pixel[0]);
-    return 0.587 * SampleValue(pixel[1]) + 0.2989 * SampleValue(pixel[0]) + 0.114 * SampleValue(pixel[2]);
+double Luminance(const T* pixel, int components, const GreyScale& grey) {
+    if (components < 3) return SampleValue(pixel[0], grey);
+    return 0.587 * SampleValue(pixel[1], grey) + 0.2989 * SampleValue(pixel[0], grey) +
+           0.114 * SampleValue(pixel[2], grey);
+}
+
+// The grey scale of the first slice's samples of type T: the components the luminance uses (the
+// first, or the first three), NaN left out. missing tells whether any pixel has a NaN among them.
+template <class T>
+GreyScale GreyScaleOf(const T* pixels, vtkIdType count, int components, bool& missing) {
+    missing = false;
+    GreyScale grey;
+    if constexpr (std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>) {
+        return grey;
+    } else {
+        const int used = components < 3 ? 1 : 3;
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (vtkIdType i = 0; i < count; ++i)
+            for (int k = 0; k < used; ++k) {
+                const double v = double(pixels[i * components + k]);
+                if (std::isnan(v)) {
+                    missing = true;
+                    continue;
+                }
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        // An image of one height (or of none) is flat at 0.
+        if (!(high > low)) return GreyScale{std::isfinite(low) ? low : 0.0, 0.0};
+        return GreyScale{low, 255.0 / (high - low)};
+    }
 }
 
 // The luminance of a pixel of any sample type. 8-bit colour pixels take the three products from
@@ -54,25 +99,26 @@ double Luminance(const T* pixel, int components) {
 template <class T>
 class LuminanceOf {
   public:
-    explicit LuminanceOf(int components) : components_(components) {}
-    double operator()(const T* pixel) const { return Luminance(pixel, components_); }
+    LuminanceOf(int components, const GreyScale& grey) : components_(components), grey_(grey) {}
+    double operator()(const T* pixel) const { return Luminance(pixel, components_, grey_); }
 
   private:
     int components_;
+    GreyScale grey_;
 };
 template <>
 class LuminanceOf<unsigned char> {
   public:
-    explicit LuminanceOf(int components) : components_(components) {
+    LuminanceOf(int components, const GreyScale& grey) : components_(components) {
         for (int v = 0; v < 256; ++v) {
-            const double sample = SampleValue(static_cast<unsigned char>(v));
+            const double sample = SampleValue(static_cast<unsigned char>(v), grey);
             red_[v] = 0.2989 * sample;
             green_[v] = 0.587 * sample;
             blue_[v] = 0.114 * sample;
         }
     }
     double operator()(const unsigned char* pixel) const {
-        if (components_ < 3) return SampleValue(pixel[0]);
+        if (components_ < 3) return double(pixel[0]);
         return green_[pixel[1]] + red_[pixel[0]] + blue_[pixel[2]];
     }
 
@@ -99,8 +145,8 @@ DoublePair LoadPair(const double* at) {
 // the whole image is needed and the band's memory is first touched by the thread that fills it.
 template <class T>
 void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, const LuminanceOf<T>& luminance,
-                       int components, bool invert, double scale, vtkIdType begin, vtkIdType end,
-                       LuminanceBand& band, float* xyz) {
+                       int components, bool invert, double scale, bool missing, vtkIdType begin,
+                       vtkIdType end, LuminanceBand& band, float* xyz) {
     const vtkIdType lo = std::max<vtkIdType>(0, begin - 3), hi = std::min(width, end + 2);
     band.resize(static_cast<size_t>((hi - lo) * height));
     // Eight rows at a time, so that each column of the band is written a cache line at once.
@@ -124,6 +170,32 @@ void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, const
         point[1] = float(y);
         point[2] = float(double(v) * scale);
     };
+    if (missing) {
+        // A missing pixel is a hole: its point keeps its place at a NaN height. Its neighbours'
+        // windows take the pixels they hold that are not missing.
+        for (vtkIdType x = begin; x < end; ++x) {
+            const vtkIdType c0 = std::max<vtkIdType>(0, x - 3), c1 = std::min(width, x + 3);
+            for (vtkIdType y = 0; y < height; ++y) {
+                if (std::isnan(lum[x * height + y])) {
+                    store(x, y, std::numeric_limits<double>::quiet_NaN(), 1);
+                    continue;
+                }
+                const vtkIdType r0 = std::max<vtkIdType>(0, y - 3), r1 = std::min(height, y + 3);
+                double sum = 0.0;
+                vtkIdType counted = 0;
+                for (vtkIdType c = c0; c < c1; ++c) {
+                    const double* column = lum + c * height;
+                    for (vtkIdType r = r0; r < r1; ++r)
+                        if (!std::isnan(column[r])) {
+                            sum += column[r];
+                            ++counted;
+                        }
+                }
+                store(x, y, sum, counted);
+            }
+        }
+        return;
+    }
     // Sixteen points whose windows hold all six rows are summed side by side in eight pairs of
     // lanes held in registers: each sum still runs column by column, rows inside, as for a single
     // point.
@@ -160,8 +232,9 @@ void FillReliefColumns(const T* pixels, vtkIdType width, vtkIdType height, const
     }
 }
 
-// The points of the relief, from the pixels of the first slice.
-void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool invert, double scale,
+// The points of the relief, from the pixels of the first slice. True when a pixel is missing (a NaN
+// sample), whose point then has a NaN height.
+bool FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool invert, double scale,
                 float* xyz) {
     int extent[6];
     image->GetExtent(extent);
@@ -173,29 +246,33 @@ void FillRelief(vtkImageData* image, vtkIdType width, vtkIdType height, bool inv
     constexpr vtkIdType kBandColumns = 128;
     switch (image->GetScalarType()) {
         vtkTemplateMacro({
-            const LuminanceOf<VTK_TT> luminance(components);
+            const auto* samples = static_cast<const VTK_TT*>(pixels);
+            bool missing = false;
+            const GreyScale grey = GreyScaleOf(samples, width * height, components, missing);
+            const LuminanceOf<VTK_TT> luminance(components, grey);
             vtkSMPTools::For(0, width, kBandColumns, [&](vtkIdType begin, vtkIdType end) {
-                FillReliefColumns(static_cast<const VTK_TT*>(pixels), width, height, luminance, components,
-                                  invert, scale, begin, end, bands.Local(), xyz);
+                FillReliefColumns(samples, width, height, luminance, components, invert, scale, missing,
+                                  begin, end, bands.Local(), xyz);
             });
+            return missing;
         });
         default:
             throw std::runtime_error("unsupported pixel type");
     }
 }
 
-// One vertex cell per point, cell k holding point k. The point ids 0..n-1 are the offsets 0..n
-// without their last, so both arrays share one block of memory.
-template <class Array>
-void SetVertexCells(vtkIdType count, vtkCellArray* cells) {
-    vtkNew<Array> offsets, connectivity;
-    if (!platform::ShareLargeValues(offsets, count + 1, connectivity, count))
-        throw platform::OutOfMemory(uint64_t(2 * count + 1) * sizeof(typename Array::ValueType));
-    using Id = typename Array::ValueType;
-    Id* offset = offsets->GetPointer(0);
-    vtkSMPTools::For(0, count + 1, vtkIdType(1) << 20, [offset](vtkIdType begin, vtkIdType end) {
-        for (vtkIdType k = begin; k < end; ++k) offset[k] = static_cast<Id>(k);
-    });
+// One vertex cell for each point of a known height, in point order: the missing ones are holes.
+void SetVerticesOfHeights(const float* xyz, vtkIdType count, vtkCellArray* cells) {
+    vtkIdType kept = 0;
+    for (vtkIdType k = 0; k < count; ++k) kept += !std::isnan(xyz[3 * k + 2]);
+    vtkNew<vtkIdTypeArray> offsets, connectivity;
+    platform::SetLargeTupleCountOrThrow(connectivity, kept);
+    vtkIdType* ids = connectivity->GetPointer(0);
+    for (vtkIdType k = 0; k < count; ++k)
+        if (!std::isnan(xyz[3 * k + 2])) *ids++ = k;
+    platform::SetLargeTupleCountOrThrow(offsets, kept + 1);
+    vtkIdType* offset = offsets->GetPointer(0);
+    for (vtkIdType k = 0; k <= kept; ++k) offset[k] = k;
     cells->SetData(offsets, connectivity);
 }
 
@@ -235,14 +312,15 @@ vtkSmartPointer<vtkPolyData> BuildLithophane(vtkSmartPointer<vtkImageData> image
     // Points and cells come from large-array memory (huge pages where the system has them): first
     // touching a gigabyte page by page costs more than computing the relief.
     platform::SetLargeTupleCountOrThrow(points->GetData(), count);
-    FillRelief(image, width, height, invert, scale,
-               static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0));
+    float* xyz = static_cast<vtkFloatArray*>(points->GetData())->GetPointer(0);
+    const bool missing = FillRelief(image, width, height, invert, scale, xyz);
     // The pixels go before the cells take their memory, which can then be the pixels' own again.
     image = nullptr;
-    if (count < vtkIdType(INT32_MAX))
-        SetVertexCells<vtkTypeInt32Array>(count, cells);
+    if (missing)
+        SetVerticesOfHeights(xyz, count, cells);
     else
-        SetVertexCells<vtkTypeInt64Array>(count, cells);
+        SetOneVertexPerPoint(count, cells);
+    points->Modified();
     return polyData;
 }
 

@@ -3,13 +3,16 @@
 #include <exception>
 #include <string>
 
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <wx/intl.h>
 
 #include "base/Helpers.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
+#include "import/VertexCells.h"
 #include "import/VtkDataConversion.h"
+#include "import/VtkDataReaders.h"
 #include "import/VtkOutputChecks.h"
 #include "import/VtkFileChecks.h"
 #include "import/VtkProcess.h"
@@ -39,9 +42,10 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
     // VTK's PLY and OBJ readers run past their buffers on damaged files and crash, and its STL reader
     // returns the part before a cut without a word: such files are refused before VTK sees them.
     std::string reason;
+    bool facesWithoutNormals = false;
     if ((format == MeshFormat::Ply && !CheckPlyFile(path, reason)) ||
         (format == MeshFormat::Stl && !CheckStlFile(path, reason)) ||
-        (format == MeshFormat::Obj && !CheckObjFile(path, true, reason))) {
+        (format == MeshFormat::Obj && !CheckObjFile(path, true, reason, &facesWithoutNormals))) {
         reporter.Error(wxString::Format(_("Unable to read '%s': %s."), fileName, wxString::FromUTF8(reason)));
         return false;
     }
@@ -52,6 +56,7 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
                      : format == MeshFormat::Ply ? VtkReadFormat::Ply
                                                  : VtkReadFormat::Stl;
     request.path = path;
+    if (facesWithoutNormals) request.dataKind = kObjFacesWithoutNormals;
     bool cancelled = false;
     // Only the STL reader shows progress: OBJ and PLY files are read in one go.
     VtkProcessRead read = ReadInVtkReaderProgram(context, fileName, request,
@@ -89,8 +94,13 @@ bool ReadMesh(MeshFormat format, ReaderContext& context, const wxString& fileNam
         polyData = result.polyData;
     }
     read = VtkProcessRead();
+    // A file of vertices only is a cloud of points: each gets a vertex cell to be drawn, and the
+    // values the file gives its points (normals, colours) are its only data, so they are its fields.
+    const bool cloud = GiveBarePointsVertices(polyData);
     object->InitFromPointSet(polyData);
-    object->isShape = true;
+    object->isShape = !cloud;
+    // The arrays are mapped from the reader program's memory files: the split copies them.
+    if (cloud) AddArrayFields(*object, context.profile, polyData->GetPointData(), false);
     object->shapeKind = "Object";
     objects.push_back(object);
     reporter.Log(wxString::Format(_("Loaded %s points, %s errors detected."), FormatCount(object->pointCount),

@@ -1,6 +1,8 @@
 #include "import/TiffDecoder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +10,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <tiffio.h>
@@ -401,6 +405,42 @@ bool PageReader::Decode(const PageLayout& l, void* slice) {
     }
 }
 
+// GDAL's tag of the value that marks a missing sample (a void of an elevation image), as text.
+constexpr ttag_t kGdalNoDataTag = 42113;
+
+// The no-data value of the current page, when it names a number.
+bool NoDataValue(TIFF* tiff, double& value) {
+    uint32_t count = 0;
+    const char* text = nullptr;
+    // libtiff keeps a tag it does not know as an anonymous field, counted.
+    if (!TIFFFindField(tiff, kGdalNoDataTag, TIFF_ANY) ||
+        !TIFFGetField(tiff, kGdalNoDataTag, &count, &text) || !text)
+        return false;
+    std::string number(text, strnlen(text, count));
+    number.erase(0, number.find_first_not_of(" \t"));
+    number.erase(number.find_last_not_of(" \t") + 1);
+    if (!number.empty() && number[0] == '+') number.erase(0, 1);
+    const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return failure == std::errc() && end == number.data() + number.size();
+}
+
+// Floating-point samples equal to the no-data value are missing: NaN, as a missing value is
+// everywhere else, so that they take no part in a range. The alpha sample is left as it is.
+template <class T>
+void MarkMissing(vtkDataArray* scalars, double noData) {
+    if (std::isnan(noData)) return;
+    const T missing = T(noData);
+    if (double(missing) != noData) return;  // no sample can hold it
+    const int components = scalars->GetNumberOfComponents();
+    const int colours = components < 3 ? 1 : 3;
+    T* samples = static_cast<T*>(scalars->GetVoidPointer(0));
+    const vtkIdType tuples = scalars->GetNumberOfTuples();
+    for (vtkIdType i = 0; i < tuples; ++i)
+        for (int k = 0; k < colours; ++k)
+            if (samples[i * components + k] == missing)
+                samples[i * components + k] = std::numeric_limits<T>::quiet_NaN();
+}
+
 bool SameLayout(const PageLayout& a, const PageLayout& b) {
     const Placement pa = PlacementFor(a.orientation, a.width, a.height),
                     pb = PlacementFor(b.orientation, b.width, b.height);
@@ -450,6 +490,8 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
     PageReader reader(tiff.get(), error);
     PageLayout first;
     if (!reader.ReadLayout(first) || !reader.ChooseOutput(first)) return Result::Failed;
+    double noData = 0;
+    const bool hasNoData = NoDataValue(tiff.get(), noData);
     const Placement place = PlacementFor(first.orientation, first.width, first.height);
     const uint64_t scratch = reader.ScratchBytes(first);
     error = budget.Refusal(place.outWidth, place.outHeight, pages, uint64_t(reader.Components()),
@@ -495,6 +537,8 @@ TiffDecoder::Result TiffDecoder::Decode(const std::string& path, const ImageBudg
         }
         if (!reader.Decode(layout, base)) return Result::Failed;
     }
+    if (hasNoData && reader.ScalarType() == VTK_FLOAT) MarkMissing<float>(scalars, noData);
+    if (hasNoData && reader.ScalarType() == VTK_DOUBLE) MarkMissing<double>(scalars, noData);
     image = decoded.Get();
     return Result::Decoded;
 }

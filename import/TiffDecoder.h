@@ -17,6 +17,7 @@ class vtkImageData;
 // (0 and 255 for 1-bit); min-is-white grey is turned into min-is-black. Palettes become RGB, or one
 // grey sample when every colour of the palette is grey. Other colour spaces (YCbCr, CMYK, CIE L*a*b*)
 // come through libtiff's RGBA conversion as 8-bit RGB, with alpha when the file has extra samples.
+// Floating-point samples equal to the no-data value of GDAL's tag (42113) are missing: NaN.
 // Strips or tiles, contiguous or separate sample planes. The structure is checked against the file
 // (CheckTiffFile) before libtiff reads it, and the pages must share one layout.
 class TiffDecoder {

@@ -13,10 +13,17 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <fast_float/fast_float.h>
 
 #include <vtkAlgorithm.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkDataArray.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkCompositeDataGeometryFilter.h>
@@ -26,13 +33,27 @@
 #include <vtkGeometryFilter.h>
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
+#include <vtkPointData.h>
+#include <vtkPointSet.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
+#include <vtkPolygon.h>
 
 #include "import/VtkOutputChecks.h"
 
 vtkSmartPointer<vtkPolyData> ToPolyData(vtkDataObject* data) {
     if (!data) return nullptr;
     if (auto* polyData = vtkPolyData::SafeDownCast(data)) return polyData;
+    // The surface filter keeps only the points that cells use: a grid of points alone would come out
+    // empty. Its points are the cloud.
+    if (auto* pointSet = vtkPointSet::SafeDownCast(data);
+        pointSet && pointSet->GetPoints() && pointSet->GetNumberOfCells() == 0) {
+        auto cloud = vtkSmartPointer<vtkPolyData>::New();
+        cloud->SetPoints(pointSet->GetPoints());
+        cloud->GetPointData()->ShallowCopy(pointSet->GetPointData());
+        cloud->GetFieldData()->ShallowCopy(pointSet->GetFieldData());
+        return cloud;
+    }
     if (vtkDataSet::SafeDownCast(data)) {
         vtkNew<vtkGeometryFilter> filter;
         filter->SetInputData(data);
@@ -754,7 +775,8 @@ bool NextObjStatement(std::istream& in, std::string& statement, std::string& lin
 
 }  // namespace
 
-bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason) {
+bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason,
+                  bool* facesWithoutNormals) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return true;  // VTK reports a file it cannot open
     std::vector<char> buffer(1 << 20);
@@ -763,7 +785,7 @@ bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reaso
     // VTK's reader crashes on a face with texture coordinates in a file that names a material of
     // kMaxObjMaterialName bytes or more, wherever the material statement stands.
     size_t longestMaterial = 0;
-    bool facesUseTextures = false;
+    bool facesUseTextures = false, faceWithoutNormal = false;
     std::string statement, line;
     auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
@@ -795,9 +817,12 @@ bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reaso
             // Entries "v", "v/vt", "v//vn" or "v/vt/vn".
             const char* c = statement.c_str() + e;
             const char* end = statement.c_str() + statement.size();
+            const bool face = is("f");
             while (c < end) {
                 while (c < end && blank(*c)) ++c;
+                if (c == end) break;
                 int kind = 0;
+                bool normal = false;
                 while (c < end && !blank(*c)) {
                     if (*c == '/') {
                         ++kind;
@@ -827,10 +852,13 @@ bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reaso
                     }
                     if (index > 0) k.highestUsed = std::max<int64_t>(k.highestUsed, index);
                     facesUseTextures = facesUseTextures || kind == 1;
+                    normal = normal || kind == 2;
                 }
+                faceWithoutNormal = faceWithoutNormal || (face && !normal);
             }
         }
     }
+    if (facesWithoutNormals) *facesWithoutNormals = faceWithoutNormal && kinds[2].seen > 0;
     for (const ObjIndexKind& k : kinds) {
         if (k.highestUsed > k.seen) {
             reason = kMissingPointReason;
@@ -842,4 +870,94 @@ bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reaso
         return false;
     }
     return true;
+}
+
+const char* const kObjFacesWithoutNormals = "faces without normals";
+
+bool ObjWithEveryFaceNormal(const std::string& path, int& fd, std::string& copyPath) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> buffer(1 << 20);
+    in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    // The normals are counted first: the one added is the last of them.
+    int64_t normals = 0;
+    std::string statement, line;
+    const char* blanks = " \t\r\v\f";
+    auto keyword = [&](const std::string& text, size_t& after) {
+        const size_t p = text.find_first_not_of(blanks);
+        if (p == std::string::npos) return std::string();
+        after = std::min(text.find_first_of(blanks, p), text.size());
+        return text.substr(p, after - p);
+    };
+    size_t after = 0;
+    while (NextObjStatement(in, statement, line)) normals += keyword(statement, after) == "vn";
+    const std::string filler = std::to_string(normals + 1);
+    in.clear();
+    in.seekg(0);
+
+    fd = memfd_create("zeblin-obj-normals", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    std::string out;
+    auto flush = [&](bool all) {
+        if (!all && out.size() < (size_t(1) << 20)) return true;
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        out.clear();
+        return true;
+    };
+    while (NextObjStatement(in, statement, line)) {
+        if (keyword(statement, after) != "f") {
+            out += statement;
+            out += '\n';
+        } else {
+            // Each entry "v", "v/vt", "v//vn" or "v/vt/vn"; the first two get the added normal.
+            out.append(statement, 0, after);
+            size_t c = after;
+            while (c < statement.size()) {
+                const size_t start = statement.find_first_not_of(blanks, c);
+                if (start == std::string::npos) break;
+                const size_t end = std::min(statement.find_first_of(blanks, start), statement.size());
+                const std::string entry = statement.substr(start, end - start);
+                out.append(statement, c, start - c);
+                out += entry;
+                const size_t slashes = size_t(std::count(entry.begin(), entry.end(), '/'));
+                if (slashes == 0) out += "//" + filler;
+                if (slashes == 1) out += "/" + filler;
+                c = end;
+            }
+            out += '\n';
+        }
+        if (!flush(false)) return false;
+    }
+    out += "vn 0 0 0\n";
+    if (!flush(true)) return false;
+    copyPath = "/proc/self/fd/" + std::to_string(fd);
+    return true;
+}
+
+void ObjFaceNormalsForZeroNormals(vtkPolyData* polyData) {
+    vtkDataArray* normals = polyData ? polyData->GetPointData()->GetNormals() : nullptr;
+    vtkCellArray* polys = polyData ? polyData->GetPolys() : nullptr;
+    if (!normals || !polys || normals->GetNumberOfComponents() != 3) return;
+    vtkIdType count = 0;
+    const vtkIdType* ids = nullptr;
+    auto iterator = vtk::TakeSmartPointer(polys->NewIterator());
+    for (iterator->GoToFirstCell(); !iterator->IsDoneWithTraversal(); iterator->GoToNextCell()) {
+        iterator->GetCurrentCell(count, ids);
+        double faceNormal[3] = {0, 0, 0};
+        bool computed = false;
+        for (vtkIdType k = 0; k < count; ++k) {
+            double n[3];
+            normals->GetTuple(ids[k], n);
+            if (n[0] != 0 || n[1] != 0 || n[2] != 0) continue;
+            if (!computed) {
+                vtkPolygon::ComputeNormal(polyData->GetPoints(), int(count), ids, faceNormal);
+                computed = true;
+            }
+            normals->SetTuple(ids[k], faceNormal);
+        }
+    }
 }

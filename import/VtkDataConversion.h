@@ -90,5 +90,21 @@ bool CheckStlFile(const std::string& path, std::string& reason);
 // indices must lie within the lines of their kind in the file, negative ones within those read so far;
 // 0 is no index. For VTK's reader (forVtkReader), which crashes on them, a file whose faces use
 // texture coordinates must also name no material of 112 bytes or more. Files that cannot be opened
-// pass (VTK reports those).
-bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason);
+// pass (VTK reports those). facesWithoutNormals, when given, tells whether the file has normals and
+// a face that names none: VTK's reader leaves out such faces once any normal index differs from its
+// vertex's (see ObjWithEveryFaceNormal).
+bool CheckObjFile(const std::string& path, bool forVtkReader, std::string& reason,
+                  bool* facesWithoutNormals = nullptr);
+
+// The request's data kind for an OBJ file whose faces need ObjWithEveryFaceNormal.
+extern const char* const kObjFacesWithoutNormals;
+
+// A copy of an OBJ file in which every face names a normal, for VTK's reader: a face without one
+// names a zero normal added at the end of the file, which ObjFaceNormalsForZeroNormals then replaces.
+// Continued lines are joined; nothing else changes. The copy is a memory file, its name a path of
+// /proc/self/fd; fd is its descriptor, the caller's to close. False when the file cannot be read.
+bool ObjWithEveryFaceNormal(const std::string& path, int& fd, std::string& copyPath);
+
+class vtkPolyData;
+// Points of a polygon whose normal is zero (no normal of their own) get the polygon's normal.
+void ObjFaceNormalsForZeroNormals(vtkPolyData* polyData);

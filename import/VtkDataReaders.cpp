@@ -15,6 +15,7 @@
 #include "import/MeshReaders.h"
 #include "import/ReaderDispatch.h"
 #include "import/Readers.h"
+#include "import/VertexCells.h"
 #include "import/VtkDataConversion.h"
 #include "import/VtkFileChecks.h"
 #include "import/VtkLegacyFileCheck.h"
@@ -51,6 +52,7 @@ void AddArrayFields(SceneData& object, const std::shared_ptr<Profile>& profile, 
 
 void AdoptVtkPolyData(SceneData& object, const std::shared_ptr<Profile>& profile, vtkPolyData* polyData,
                       bool splitInPlace) {
+    GiveBarePointsVertices(polyData);
     object.InitFromPointSet(polyData);
     object.isShape = HasPolygons(polyData);
     AddArrayFields(object, profile, polyData->GetPointData(), splitInPlace);

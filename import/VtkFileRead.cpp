@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include <vtkAbstractPolyDataReader.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCellData.h>
@@ -212,8 +214,24 @@ VtkReadResult ReadData(const VtkReadRequest& request, const std::function<bool(d
     return result;
 }
 
+// A descriptor closed when it goes.
+struct ClosedAtEnd {
+    int fd = -1;
+    ~ClosedAtEnd() {
+        if (fd >= 0) close(fd);
+    }
+};
+
 VtkReadResult ReadMesh(const VtkReadRequest& request, const std::function<bool(double)>& progress) {
-    vtkSmartPointer<vtkAlgorithm> reader = NewMeshReader(request.format, request.path);
+    // VTK's OBJ reader leaves out the faces without normals of a file whose other faces name theirs:
+    // it reads a copy in which every face names one.
+    const bool fillNormals =
+        request.format == VtkReadFormat::Obj && request.dataKind == kObjFacesWithoutNormals;
+    ClosedAtEnd copy;
+    std::string path = request.path;
+    if (fillNormals && !ObjWithEveryFaceNormal(request.path, copy.fd, path))
+        return FailedVtkRead(VtkReadResult::Outcome::ReadFailure, "the file cannot be read");
+    vtkSmartPointer<vtkAlgorithm> reader = NewMeshReader(request.format, path);
     ProgressRelay relay(reader, progress);
     VtkErrorWatch watch(reader);
     reader->Update();
@@ -230,6 +248,7 @@ VtkReadResult ReadMesh(const VtkReadRequest& request, const std::function<bool(d
     if (!CheckCellPointIds(output, reason)) return FailedVtkRead(VtkReadResult::Outcome::Refused, reason);
     DropMisfitArrays(output->GetPointData(), output->GetNumberOfPoints());
     DropMisfitArrays(output->GetCellData(), output->GetNumberOfCells());
+    if (fillNormals) ObjFaceNormalsForZeroNormals(output);
     VtkReadResult result;
     result.polyData = output;
     result.outcome = VtkReadResult::Outcome::Read;

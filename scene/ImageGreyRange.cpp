@@ -43,6 +43,15 @@ void ToEightBits(const T* in, unsigned char* out, vtkIdType count, double low, d
     });
 }
 
+// 8-bit grey samples of a DICOM file are values like those of wider samples, not a picture's grey
+// levels: a segmentation's mask of 0 and 1 would show black on black.
+bool ValuesOfAScan(vtkImageData* shown, const std::vector<std::shared_ptr<SceneData>>& page) {
+    if (shown->GetNumberOfScalarComponents() != 1) return false;
+    for (const auto& object : page)
+        if (object && object->imageData == shown) return object->fileType == "dcm";
+    return false;
+}
+
 }  // namespace
 
 vtkSmartPointer<vtkImageData> EightBitColours(vtkImageData* image,
@@ -80,7 +89,7 @@ void ShowImageInViewer(vtkImageViewer2* viewer, vtkImageData* image,
 
 GreyRange ImageGreyRange(vtkImageData* shown, const std::vector<std::shared_ptr<SceneData>>& page) {
     GreyRange grey;
-    if (!shown || shown->GetScalarType() == VTK_UNSIGNED_CHAR) return grey;
+    if (!shown || (shown->GetScalarType() == VTK_UNSIGNED_CHAR && !ValuesOfAScan(shown, page))) return grey;
     const int type = shown->GetScalarType();
     double low = std::numeric_limits<double>::infinity(), high = -low;
     Widen(shown, low, high);

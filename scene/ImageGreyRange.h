@@ -14,8 +14,9 @@ struct GreyRange {
     double window = 255, level = 127.5;
 };
 
-// 8-bit images (grey or colour) show their samples as they are, 0 black to 255 white. Wider and
-// floating-point samples (16-bit TIFF and PNG files, 12-bit DICOM, CT values) are shown from the
+// 8-bit pictures (grey or colour) show their samples as they are, 0 black to 255 white. Wider and
+// floating-point samples (16-bit TIFF and PNG files, 12-bit DICOM, CT values), and the 8-bit grey
+// samples of a DICOM file (a segmentation's mask of 0 and 1, an 8-bit scan) are shown from the
 // lowest to the highest value of the colour components of every image of the page with the same
 // sample type as shown: a window of 0..255 would show 12-bit data almost white, and one range for the
 // page keeps the slices of a series alike. The samples themselves are left as they are.

@@ -285,21 +285,52 @@ TEST(DicomReader, PaletteFileComesOutRgb) {
     EXPECT_LT(r, g);
 }
 
-TEST(DicomReader, MissingOrCutFile) {
+// A missing file keeps vtk-dicom's failure and its number; a file of no image (pydicom's RT structure
+// set and ECG), one cut short (in its header or its pixel data, deflated or not) and one whose deflated
+// data is damaged say so in words, where vtk-dicom gave only "ReadFile failed 20005." or "20008.".
+TEST(DicomReader, MissingCutAndImagelessFilesSayWhy) {
     TempDir dir;
     const std::string good = WriteDicom(dir, "good.dcm", Modality::SC, 3);
-    for (const std::string& path : {dir.File("none.dcm"), WriteFirstHalf(dir, good, "cut.dcm")}) {
+    const std::string goodBytes = ReadFileBytes(good),
+                      deflated = ReadFileBytes(PeerFile("pydicom-deflated.dcm"));
+    std::string damaged = deflated;
+    // Inside the deflated data set, well after the file meta information.
+    for (size_t i = deflated.size() / 2; i < deflated.size() / 2 + 24; ++i) damaged[i] = char(0xff);
+    vtkNew<vtkDICOMReader> reader;
+    reader->SetFileName(dir.File("none.dcm").c_str());
+    reader->Update();
+    const std::string cutShort = "Unable to read '%s': The file is cut short: it holds ";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;  // the start of the one error box, '%s' standing for the path
+    } cases[] = {
+        {"missing", dir.File("none.dcm"),
+         wxString::Format("Unable to read '%%s': ReadFile failed %lu.", reader->GetErrorCode())
+             .utf8_string()},
+        {"cut in its pixel data", WriteFirstHalf(dir, good, "cut.dcm"), cutShort},
+        {"cut in its last pixel", dir.Write("last.dcm", goodBytes.substr(0, goodBytes.size() - 1)), cutShort},
+        {"cut in its header", dir.Write("head.dcm", goodBytes.substr(0, 200)),
+         "Unable to read '%s': The file is cut short before its pixel data."},
+        {"deflated, cut", dir.Write("deflated-cut.dcm", deflated.substr(0, deflated.size() - 30)),
+         "Unable to read '%s': The file is cut short before its pixel data."},
+        {"deflated, damaged", dir.Write("deflated-damaged.dcm", damaged),
+         "Unable to read '%s': The file's deflated data is damaged."},
+        {"an RT structure set", PeerFile("pydicom-rtstruct.dcm"),
+         "Unable to read '%s': The file holds no image, only data of another kind (RT Structure Set "
+         "Storage)."},
+        {"an ECG", PeerFile("pydicom-ecg.dcm"),
+         "Unable to read '%s': The file holds no image, only data of another kind (12-lead ECG Waveform "
+         "Storage)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ReaderHarness h;
-        EXPECT_FALSE(ReadDicomFile(h.context, true, wxString::FromUTF8(path), "", false, h.objects));
+        EXPECT_FALSE(ReadDicomFile(h.context, true, wxString::FromUTF8(c.path), "", false, h.objects));
         EXPECT_TRUE(h.objects.empty());
-        vtkNew<vtkDICOMReader> reader;
-        reader->SetFileName(path.c_str());
-        reader->Update();
-        ASSERT_NE(reader->GetErrorCode(), 0ul);
-        EXPECT_EQ(h.reporter.Errors(),
-                  std::vector<wxString>{wxString::Format("Unable to read '%s': ReadFile failed %lu.", path,
-                                                         reader->GetErrorCode())})
-            << path;
+        ASSERT_EQ(h.reporter.Errors().size(), 1u);
+        const wxString expected = wxString::Format(wxString::FromUTF8(c.message), wxString::FromUTF8(c.path));
+        EXPECT_TRUE(h.reporter.Errors()[0].StartsWith(expected)) << h.reporter.Errors()[0];
     }
 }
 
@@ -340,6 +371,7 @@ TEST(DicomReader, SliceFilesOfPydicomAndDcmtkReadAsTheirWritersMeantThem) {
     };
     auto ct = [](int s) { return [s](int r, int c, int) { return 100.0 * s + 10 * r + c; }; };
     auto mr = [](int s) { return [s](int r, int c, int) { return 50.0 * s + 10 * r + c - 30; }; };
+    auto mask = [](int r, int c, int) { return r >= 2 && r <= 5 && c >= 4 && c <= 11 ? 1.0 : 0.0; };
     const Case cases[] = {
         {"pydicom-ct-series/slice-1.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(0)},
         {"pydicom-ct-series/slice-2.dcm", 6, 8, 1, VTK_SHORT, 0.8, 0.5, ct(1)},
@@ -351,6 +383,12 @@ TEST(DicomReader, SliceFilesOfPydicomAndDcmtkReadAsTheirWritersMeantThem) {
          [](int r, int c, int component) {
              return component == 0 ? 40.0 * c : component == 1 ? 80.0 * r : 200;
          }},
+        // Deflated after the file meta information: inflated before vtk-dicom reads it.
+        {"pydicom-deflated.dcm", 5, 6, 1, VTK_UNSIGNED_SHORT, 1, 1,
+         [](int r, int c, int) { return 100.0 + 10 * r + c; }},
+        // A mask of one bit a pixel, and of 8-bit samples of 0 and 1.
+        {"pydicom-seg-1bit.dcm", 8, 16, 1, VTK_UNSIGNED_CHAR, 1, 1, mask},
+        {"pydicom-mask-8bit.dcm", 8, 16, 1, VTK_UNSIGNED_CHAR, 1, 1, mask},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,9 +1,11 @@
 // OBJ, PLY and STL files read as mesh objects through VTK's readers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <vector>
 
 #include <vtkDataArray.h>
 #include <vtkDataSet.h>
@@ -418,19 +420,35 @@ TEST(MeshReaders, ObjIndicesOutsideTheirArraysAndOverlongMaterialNamesAreRefused
     }
 }
 
-// A warning of VTK's reader means part of the file was not read: faces with and without texture
-// coordinates mixed make VTK skip some of them.
-TEST(MeshReaders, VtkWarningsFailTheRead) {
+// VTK's reader leaves out the faces that name no normal of a file whose other faces name theirs
+// (warning "Skipping poly"), which refused the file: every face reads, a face without a normal of its
+// own lit by its plane's normal.
+TEST(MeshReaders, FacesWithAndWithoutNormalsAllRead) {
     TempDir dir;
     const std::string path = dir.Write("mixed.obj",
                                        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 "
-                                       "1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/2\nf 1 2 4\n");
+                                       "1\nvn 0 0 1\nf 1/1/1 2/2/2 3/3/2\nf 1 2 4\nf 4/2 3/1 1/3\n");
     ReaderHarness h;
-    EXPECT_FALSE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects));
-    EXPECT_TRUE(h.objects.empty());
-    ASSERT_EQ(h.reporter.Errors().size(), 1u);
-    EXPECT_TRUE(h.reporter.Errors()[0].StartsWith(wxString::Format("Unable to read '%s': Skipping", path)))
-        << h.reporter.Errors()[0];
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
+        << h.reporter.Errors().at(0);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    vtkDataSet* data = h.objects.at(0)->dataSet;
+    ASSERT_EQ(data->GetNumberOfCells(), 3);
+    vtkDataArray* normals = data->GetPointData()->GetNormals();
+    ASSERT_TRUE(normals);
+    // The last two lie in the plane z = 0, the third one turned over.
+    const double expected[3] = {1, 1, -1};
+    vtkNew<vtkIdList> ids;
+    for (vtkIdType c = 0; c < 3; ++c) {
+        data->GetCellPoints(c, ids);
+        ASSERT_EQ(ids->GetNumberOfIds(), 3);
+        for (vtkIdType k = 0; k < 3; ++k) {
+            const double* n = normals->GetTuple3(ids->GetId(k));
+            EXPECT_EQ(n[0], 0);
+            EXPECT_EQ(n[1], 0);
+            EXPECT_EQ(n[2], expected[c]) << "face " << c << ", corner " << k;
+        }
+    }
 }
 
 // Normals that the faces do not use come back from VTK with fewer tuples than points, and more normal
@@ -503,31 +521,17 @@ TEST(MeshReaders, StlTextOrBinaryIsDecidedAsVtkDecides) {
     }
 }
 
-// An OBJ file as the format defines it (tests/import/data/obj/relative-indices.obj, written by hand):
-// groups, a material library and quads whose vertices, texture coordinates and normals are named by
-// relative indices, each counted back from the statement, not from the end of the file. Every face
-// reads with its own corners, its normal and its texture coordinates.
-TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
-    const std::string path = std::string(TestDataDir()) + "/obj/relative-indices.obj";
-    const std::string before = ReadFileBytes(path);
-    // The corners of each quad in the file's order: bottom, top, front, back, left, right.
-    const double corners[6][4][3] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
-    };
-    const double normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
-    ReaderHarness h;
-    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
-        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
-    EXPECT_TRUE(h.reporter.Errors().empty());
-    vtkDataSet* data = h.objects.at(0)->dataSet;
-    ASSERT_EQ(data->GetNumberOfCells(), 6);
+namespace {
+
+// Every quad of the data set in cell order has the given corners, each with the given normal of its
+// quad (within tolerance: 0 for the file's own normals).
+void ExpectQuads(vtkDataSet* data, const std::vector<std::array<std::array<double, 3>, 4>>& corners,
+                 const std::vector<std::array<double, 3>>& normals, double tolerance) {
+    ASSERT_EQ(data->GetNumberOfCells(), vtkIdType(corners.size()));
     vtkDataArray* normal = data->GetPointData()->GetNormals();
     ASSERT_TRUE(normal);
-    EXPECT_TRUE(data->GetPointData()->GetTCoords());
     vtkNew<vtkIdList> ids;
-    for (vtkIdType c = 0; c < 6; ++c) {
+    for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
         data->GetCellPoints(c, ids);
         ASSERT_EQ(ids->GetNumberOfIds(), 4) << "face " << c;
         for (vtkIdType k = 0; k < 4; ++k) {
@@ -535,9 +539,56 @@ TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
             const double* n = normal->GetTuple3(ids->GetId(k));
             for (int axis = 0; axis < 3; ++axis) {
                 EXPECT_EQ(p[axis], corners[c][k][axis]) << "face " << c << ", corner " << k;
-                EXPECT_EQ(n[axis], normals[c][axis]) << "face " << c << ", corner " << k;
+                EXPECT_NEAR(n[axis], normals[c][axis], tolerance) << "face " << c << ", corner " << k;
             }
         }
     }
+}
+
+}  // namespace
+
+// An OBJ file as the format defines it (tests/import/data/obj/relative-indices.obj, written by hand):
+// groups, a material library and quads whose vertices, texture coordinates and normals are named by
+// relative indices, each counted back from the statement, not from the end of the file. Every face
+// reads with its own corners, its normal and its texture coordinates.
+TEST(MeshReaders, ObjRelativeIndicesCountBackFromTheirFace) {
+    const std::string path = std::string(TestDataDir()) + "/obj/relative-indices.obj";
+    const std::string before = ReadFileBytes(path);
+    ReaderHarness h;
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
+        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    vtkDataSet* data = h.objects.at(0)->dataSet;
+    EXPECT_TRUE(data->GetPointData()->GetTCoords());
+    // The corners of each quad in the file's order: bottom, top, front, back, left, right.
+    ExpectQuads(data,
+                {{{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+                 {{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}},
+                 {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
+                 {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
+                 {{{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}},
+                 {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}}},
+                {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}}, 0);
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+// An OBJ file with both kinds of face (tests/import/data/obj/mixed-faces.obj, written by hand): a quad
+// with texture coordinates and a normal, and quads of vertices alone, named by absolute indices and by
+// relative ones ("f -8 -7 -6 -5"), in groups with a material library. Every face reads with its own
+// corners; the quads without normals are lit by their planes' normals.
+TEST(MeshReaders, ObjFacesOfVerticesAloneReadBesideFacesWithNormals) {
+    const std::string path = std::string(TestDataDir()) + "/obj/mixed-faces.obj";
+    const std::string before = ReadFileBytes(path);
+    ReaderHarness h;
+    ASSERT_TRUE(ReadObjFileAsMesh(h.context, wxString::FromUTF8(path), "", h.objects))
+        << (h.reporter.Errors().empty() ? wxString() : h.reporter.Errors()[0]);
+    EXPECT_TRUE(h.reporter.Errors().empty());
+    EXPECT_TRUE(h.objects.at(0)->isShape);
+    ExpectQuads(h.objects[0]->dataSet,
+                {{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+                 {{{0, 0, 1}, {0, 1, 1}, {0, 1, 2}, {0, 0, 2}}},
+                 {{{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}}},
+                 {{{2, 1, 1}, {3, 1, 1}, {3, 1, 0}, {2, 1, 0}}}},
+                {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}}, 1e-12);
     EXPECT_EQ(ReadFileBytes(path), before);
 }

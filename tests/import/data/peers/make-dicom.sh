@@ -11,6 +11,15 @@
 #                               move 0.5 along y per slice, as a gantry tilt of about 27 degrees leaves them
 #   pydicom-ct-enhanced.dcm     pydicom 2.3.1: an enhanced CT of 5 frames, 4 x 3 pixels of 16 bits signed,
 #                               frame f at z = 10 + 2.5 f, pixel (row r, column c) = 100 f + 10 r + c
+#   pydicom-deflated.dcm        pydicom 2.3.1: an MR slice of 6 x 5 pixels of 16 bits in deflated explicit VR
+#                               little endian (1.2.840.10008.1.2.1.99), pixel (row r, column c) = 100 +
+#                               10 r + c
+#   pydicom-seg-1bit.dcm        pydicom 2.3.1: a segmentation of one frame, 16 x 8 pixels of one bit each,
+#                               set in rows 2 to 5 and columns 4 to 11
+#   pydicom-mask-8bit.dcm       pydicom 2.3.1: the same mask as 8-bit samples of 0 and 1 in an MR file
+#   pydicom-rtstruct.dcm        pydicom 2.3.1: an RT structure set of one region, which has no pixel data
+#   pydicom-ecg.dcm             pydicom 2.3.1: a 12-lead ECG of one channel of 8 samples, a waveform and
+#                               no pixel data
 #   dcmtk-mr-series/mr-N.dcm    dcmtk 3.6.7 dump2dcm, implicit VR little endian: an MR series of 2 slice
 #                               files, 7 x 4 pixels of 16 bits signed, pixel spacing 1.25 \ 0.75, value
 #                               of slice s pixel (r, c) = 50 s + 10 r + c - 30
@@ -156,6 +165,75 @@ f, r, c = np.mgrid[0:5, 0:3, 0:4]
 ds.PixelData = (100 * f + 10 * r + c).astype("<i2").tobytes()
 ds.save_as("pydicom-ct-enhanced.dcm", write_like_original=False)
 
+# A slice in deflated explicit VR little endian, as pydicom compresses the data set after the file
+# meta information.
+from pydicom.uid import DeflatedExplicitVRLittleEndian
+ds = dataset("1.2.840.10008.5.1.4.1.1.4", "7.1")
+ds.file_meta.TransferSyntaxUID = DeflatedExplicitVRLittleEndian
+ds.SeriesInstanceUID = ROOT + "7"
+ds.Modality = "MR"
+grey16(ds, 5, 6, False)
+ds.ImagePositionPatient = [0.0, 0.0, 0.0]
+ds.ImageOrientationPatient = [1, 0, 0, 0, 1, 0]
+ds.PixelSpacing = [1, 1]
+r, c = np.mgrid[0:5, 0:6]
+ds.PixelData = (100 + 10 * r + c).astype("<u2").tobytes()
+ds.save_as("pydicom-deflated.dcm", write_like_original=False)
+
+# A mask as a segmentation stores it, one bit a pixel, and as 8-bit samples of 0 and 1.
+from pydicom.pixel_data_handlers.numpy_handler import pack_bits
+mask = np.zeros((8, 16), dtype=np.uint8)
+mask[2:6, 4:12] = 1
+ds = dataset("1.2.840.10008.5.1.4.1.1.66.4", "8.1")
+ds.SeriesInstanceUID = ROOT + "8"
+ds.Modality = "SEG"
+ds.Rows, ds.Columns = mask.shape
+ds.SamplesPerPixel = 1
+ds.PhotometricInterpretation = "MONOCHROME2"
+ds.BitsAllocated, ds.BitsStored, ds.HighBit = 1, 1, 0
+ds.PixelRepresentation = 0
+ds.NumberOfFrames = 1
+ds.SegmentationType = "BINARY"
+segment = Dataset()
+segment.SegmentNumber = 1
+segment.SegmentLabel = "region"
+segment.SegmentAlgorithmType = "MANUAL"
+ds.SegmentSequence = Sequence([segment])
+ds.PixelData = pack_bits(mask)
+ds.save_as("pydicom-seg-1bit.dcm", write_like_original=False)
+ds = dataset("1.2.840.10008.5.1.4.1.1.4", "8.2")
+ds.SeriesInstanceUID = ROOT + "8"
+ds.Modality = "MR"
+ds.Rows, ds.Columns = mask.shape
+ds.SamplesPerPixel = 1
+ds.PhotometricInterpretation = "MONOCHROME2"
+ds.BitsAllocated, ds.BitsStored, ds.HighBit = 8, 8, 7
+ds.PixelRepresentation = 0
+ds.PixelData = mask.tobytes()
+ds.save_as("pydicom-mask-8bit.dcm", write_like_original=False)
+
+# Files of no image: an RT structure set and a waveform.
+ds = dataset("1.2.840.10008.5.1.4.1.1.481.3", "9.1")
+ds.Modality = "RTSTRUCT"
+ds.StructureSetLabel = "regions"
+roi = Dataset()
+roi.ROINumber = 1
+roi.ROIName = "region"
+ds.StructureSetROISequence = Sequence([roi])
+ds.save_as("pydicom-rtstruct.dcm", write_like_original=False)
+ds = dataset("1.2.840.10008.5.1.4.1.1.9.1.1", "9.2")
+ds.Modality = "ECG"
+wave = Dataset()
+wave.WaveformOriginality = "ORIGINAL"
+wave.NumberOfWaveformChannels = 1
+wave.NumberOfWaveformSamples = 8
+wave.SamplingFrequency = 500
+wave.WaveformBitsAllocated = 16
+wave.WaveformSampleInterpretation = "SS"
+wave.WaveformData = np.arange(8, dtype="<i2").tobytes()
+ds.WaveformSequence = Sequence([wave])
+ds.save_as("pydicom-ecg.dcm", write_like_original=False)
+
 # The dcmtk fixtures' pixels and picture.
 for s in range(2):
     r, c = np.mgrid[0:4, 0:7]
@@ -240,6 +318,7 @@ dump2dcm "$work/short.dump" ../../../../fuzz/corpus/dcm/pixel-data-far-short-of-
 
 # Every file must be one dcmtk reads.
 for f in pydicom-multiframe.dcm pydicom-ct-series/*.dcm pydicom-ct-tilted.dcm pydicom-ct-enhanced.dcm \
+  pydicom-deflated.dcm pydicom-seg-1bit.dcm pydicom-mask-8bit.dcm pydicom-rtstruct.dcm pydicom-ecg.dcm \
   dcmtk-mr-series/*.dcm \
   dcmtk-rgb.dcm dcmtk-ct-jpeg-lossless.dcm dcmtk-100000-frames.dcm; do
   dcmdump -q "$f" >/dev/null
